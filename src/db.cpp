@@ -1,0 +1,111 @@
+#include "db.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <stdexcept>
+
+namespace zelvo {
+
+const QString APP_DIR = QDir(QDir::homePath()).filePath(QStringLiteral("Documents/Zelvo"));
+const QString DB_PATH = QDir(APP_DIR).filePath(QStringLiteral("zelvo.sqlite3"));
+
+const char* const SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS zutat (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    einheit TEXT NOT NULL DEFAULT 'kg',
+    preis_pro_einheit REAL NOT NULL DEFAULT 0, -- Euro netto je Einheit
+    lieferant TEXT NOT NULL DEFAULT '',
+    aktualisiert_am TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS gericht (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    verkaufspreis REAL NOT NULL DEFAULT 0, -- Euro brutto (Menükarte)
+    mwst_satz INTEGER NOT NULL DEFAULT 19, -- 7 oder 19
+    aktualisiert_am TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS rezeptzeile (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    gericht_id INTEGER NOT NULL REFERENCES gericht(id) ON DELETE CASCADE,
+    zutat_id INTEGER NOT NULL REFERENCES zutat(id) ON DELETE CASCADE,
+    menge REAL NOT NULL DEFAULT 0 -- in Einheit der Zutat
+);
+CREATE INDEX IF NOT EXISTS idx_rezeptzeile_gericht ON rezeptzeile(gericht_id);
+)sql";
+
+SQLite::Database connect(const QString& db_path) {
+    const QString ordner = QFileInfo(db_path).absolutePath();
+    if (!QDir().mkpath(ordner))
+        throw std::runtime_error("Ordner kann nicht angelegt werden: " + ordner.toStdString());
+    SQLite::Database con(db_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                         5000);
+    // A per-connection setting, not stored in the file; it must precede every other statement.
+    con.exec("PRAGMA foreign_keys = ON");
+    return con;
+}
+
+void ensure_schema(SQLite::Database& con) {
+    SQLite::Transaction tx(con);
+    con.exec(SCHEMA);
+    tx.commit();
+}
+
+void seed_if_empty(SQLite::Database& con) {
+    if (con.execAndGet("SELECT COUNT(*) FROM zutat").getInt64() > 0)
+        return;
+
+    struct Zutat {
+        const char* name;
+        const char* einheit;
+        double preis;
+        const char* lieferant;
+    };
+    static const Zutat zutaten[] = {
+        {"Rinderhack", "kg", 8.9, "Metzgerei Bauer"}, {"Burger-Bun", "Stück", 0.35, "Bäckerei Wolf"},
+        {"Cheddar", "kg", 11.5, "Großmarkt"},         {"Pommes (TK)", "kg", 2.2, "Großmarkt"},
+        {"Salat", "kg", 3.8, "Großmarkt"},
+    };
+    struct Zeile {
+        int zutat; // index into zutaten
+        double menge;
+    };
+    static const Zeile zeilen[] = {{0, 0.18}, {1, 1.0}, {2, 0.03}, {4, 0.02}};
+
+    SQLite::Transaction tx(con);
+    std::int64_t ids[std::size(zutaten)];
+    SQLite::Statement insert_zutat(
+        con, "INSERT INTO zutat(name, einheit, preis_pro_einheit, lieferant) VALUES (?,?,?,?)");
+    for (std::size_t i = 0; i < std::size(zutaten); ++i) {
+        insert_zutat.bind(1, zutaten[i].name);
+        insert_zutat.bind(2, zutaten[i].einheit);
+        insert_zutat.bind(3, zutaten[i].preis);
+        insert_zutat.bind(4, zutaten[i].lieferant);
+        insert_zutat.exec();
+        insert_zutat.reset();
+        ids[i] = con.getLastInsertRowid();
+    }
+
+    SQLite::Statement insert_gericht(
+        con, "INSERT INTO gericht(name, verkaufspreis, mwst_satz) VALUES (?,?,?)");
+    insert_gericht.bind(1, "Cheeseburger");
+    insert_gericht.bind(2, 12.5);
+    insert_gericht.bind(3, 19);
+    insert_gericht.exec();
+    const std::int64_t gericht_id = con.getLastInsertRowid();
+
+    SQLite::Statement insert_zeile(
+        con, "INSERT INTO rezeptzeile(gericht_id, zutat_id, menge) VALUES (?,?,?)");
+    for (const Zeile& z : zeilen) {
+        insert_zeile.bind(1, gericht_id);
+        insert_zeile.bind(2, ids[z.zutat]);
+        insert_zeile.bind(3, z.menge);
+        insert_zeile.exec();
+        insert_zeile.reset();
+    }
+    tx.commit();
+}
+
+} // namespace zelvo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <SQLiteCpp/Database.h>
+
+namespace zelvo {
+
+// Fixed when the unit loads: the literal "Documents/Zelvo" below the user's home
+// (HOME), not the platform's documents location.
+extern const QString APP_DIR;
+extern const QString DB_PATH;
+extern const char* const SCHEMA;
+
+// Opens (and creates) the database file, creating its folder with any missing parent,
+// with foreign keys enforced and a 5 s wait for another instance's lock. Throws on
+// failure. Tests pass a path of their own.
+SQLite::Database connect(const QString& db_path = DB_PATH);
+
+void ensure_schema(SQLite::Database& con);
+
+// Inserts the sample kitchen when the ingredient table is empty, as one transaction.
+void seed_if_empty(SQLite::Database& con);
+
+} // namespace zelvo

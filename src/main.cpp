@@ -1,0 +1,134 @@
+#include "main.h"
+
+#include "db.h"
+#include "main_window.h"
+#include "ocr.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QStringList>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#ifdef Q_OS_WIN
+#include <QLibrary>
+#include <windows.h>
+#endif
+
+namespace zelvo {
+
+namespace {
+
+// The running program's own file, known without a QCoreApplication (the self-test has none).
+QString programm_datei() {
+#if defined(Q_OS_LINUX)
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+#elif defined(Q_OS_WIN)
+    wchar_t puffer[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, puffer, DWORD(std::size(puffer)));
+    return QFileInfo(QString::fromWCharArray(puffer, int(n))).canonicalFilePath();
+#else
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+#endif
+}
+
+// <prefix>/share/zelvo when the program runs from an installed <prefix>/bin.
+std::optional<QString> installierte_daten() {
+    const QString datei = programm_datei();
+    if (datei.isEmpty())
+        return std::nullopt;
+    const QDir bin = QFileInfo(datei).dir();
+    const QString daten =
+        QDir::cleanPath(bin.filePath(QStringLiteral("../") + QStringLiteral(ZELVO_DATA_SUBDIR)));
+    if (QFileInfo(QDir(daten).filePath(QStringLiteral("assets"))).isDir())
+        return daten;
+    return std::nullopt;
+}
+
+void setze_taskleisten_identitaet() {
+#ifdef Q_OS_WIN
+    // Looked up at run time: an older shell32 without it is simply ignored.
+    using Setter = HRESULT(WINAPI*)(PCWSTR);
+    if (auto setter = reinterpret_cast<Setter>(QLibrary::resolve(
+            QStringLiteral("shell32"), "SetCurrentProcessExplicitAppUserModelID")))
+        setter(L"Morvalden.ZelvoGastro-Kalkulation");
+#endif
+}
+
+} // namespace
+
+bool ist_installiert() { return installierte_daten().has_value(); }
+
+QString resource_path(const QString& rel) {
+    static const QString basis = installierte_daten().value_or(QStringLiteral(ZELVO_SOURCE_ROOT));
+    return QDir::toNativeSeparators(QDir(basis).filePath(rel));
+}
+
+int _selftest() {
+    const QString pfad = QDir(QDir::tempPath()).filePath(QStringLiteral("zelvo_selftest.txt"));
+#ifdef Q_OS_WIN
+    const QString umbruch = QStringLiteral("\r\n");
+#else
+    const QString umbruch = QStringLiteral("\n");
+#endif
+    const QStringList zeilen = {
+        QStringLiteral("qt=") + QString::fromLatin1(qVersion()),
+        QStringLiteral("frozen=") + QLatin1String(ist_installiert() ? "True" : "False"),
+        QStringLiteral("ocr_available=") + QLatin1String(ocr_available() ? "True" : "False"),
+    };
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("Selbsttest-Bericht nicht schreibbar: " +
+                                 datei.errorString().toStdString());
+    const QByteArray inhalt = zeilen.join(umbruch).toUtf8();
+    if (datei.write(inhalt) != inhalt.size() || !datei.flush())
+        throw std::runtime_error("Selbsttest-Bericht nicht schreibbar: " +
+                                 datei.errorString().toStdString());
+    return 0;
+}
+
+int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--selftest") == 0)
+            return _selftest();
+
+    std::optional<SQLite::Database> con;
+    try {
+        con.emplace(connect());
+        ensure_schema(*con);
+        seed_if_empty(*con);
+    } catch (const std::exception& fehler) {
+        // Nothing of the application can work without its file: say which and why, then end.
+        QApplication app(argc, argv);
+        QMessageBox::critical(nullptr, QStringLiteral("Zelvo"),
+                              QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n%2")
+                                  .arg(QDir::toNativeSeparators(DB_PATH),
+                                       QString::fromUtf8(fehler.what())));
+        return 1;
+    }
+
+    setze_taskleisten_identitaet();
+
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVO_DESKTOP_ID));
+    const QIcon icon(resource_path(QStringLiteral("assets/zelvo.ico")));
+    QApplication::setWindowIcon(icon);
+    app.setStyleSheet(STYLE());
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+
+    MainWindow fenster(*con);
+    fenster.setWindowIcon(icon);
+    fenster.resize(1040, 680);
+    fenster.showNormal();
+    return app.exec();
+}
+
+} // namespace zelvo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace zelvo {
+
+// The application's entry: the self-test when "--selftest" is among the arguments,
+// otherwise the store, the Qt application and the main window. Returns the exit status.
+int main(int argc, char* argv[]);
+
+// True for the installed build: the program lies in <prefix>/bin and its data in
+// <prefix>/share/zelvo. A build run from its build tree is the development build.
+bool ist_installiert();
+
+// Absolute path of a file below the resource base: <prefix>/share/zelvo for the
+// installed build, the project root (symbolic links resolved) for the development
+// build. Independent of the working directory; does not check that the file exists.
+QString resource_path(const QString& rel);
+
+// Writes zelvo_selftest.txt into the temporary directory and returns 0. Touches no
+// database and creates no Qt application.
+int _selftest();
+
+} // namespace zelvo

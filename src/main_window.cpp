@@ -1,0 +1,92 @@
+#include "main_window.h"
+
+#include "main.h"
+#include "pages/belege_page.h"
+#include "pages/kalkulation_page.h"
+#include "pages/zutaten_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace zelvo {
+
+MainWindow::MainWindow(SQLite::Database& con, QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Zelvo – weiß, was dein Teller kostet"));
+    resize(1040, 680);
+
+    auto* zentral = new QWidget(this);
+    auto* zentral_layout = new QHBoxLayout(zentral);
+    zentral_layout->setContentsMargins(0, 0, 0, 0);
+    zentral_layout->setSpacing(0);
+
+    // A plain QWidget paints the background the style sheet gives it; a subclass would not.
+    auto* sidebar = new QWidget(zentral);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(190);
+    auto* sidebar_layout = new QVBoxLayout(sidebar);
+    sidebar_layout->setContentsMargins(16, 22, 16, 16);
+    sidebar_layout->setSpacing(4);
+
+    auto* logo = new QLabel(sidebar);
+    const QPixmap bild(resource_path(QStringLiteral("assets/zelvo.png")));
+    if (!bild.isNull())
+        logo->setPixmap(bild.scaled(58, 58, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    sidebar_layout->addWidget(logo);
+
+    auto* brand = new QLabel(QStringLiteral("Zelvo"), sidebar);
+    brand->setObjectName(QStringLiteral("brand"));
+    sidebar_layout->addWidget(brand);
+    auto* brandsub = new QLabel(QStringLiteral("Gastro-Kalkulation"), sidebar);
+    brandsub->setObjectName(QStringLiteral("brandsub"));
+    sidebar_layout->addWidget(brandsub);
+    sidebar_layout->addSpacing(22);
+
+    stack = new QStackedWidget(zentral);
+    stack->addWidget(new KalkulationPage(con));
+    stack->addWidget(new ZutatenPage(con));
+    stack->addWidget(new BelegePage(con));
+
+    const QString texte[] = {QStringLiteral("Kalkulation"), QStringLiteral("Zutaten"),
+                             QStringLiteral("Belege")};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(texte[i], sidebar);
+        button->setObjectName(QStringLiteral("nav"));
+        button->setCheckable(true);
+        // clicked, not toggled: the check states that go() sets must not navigate again.
+        connect(button, &QPushButton::clicked, this, [this, i] { go(i); });
+        sidebar_layout->addWidget(button);
+        nav_buttons.append(button);
+    }
+
+    sidebar_layout->addStretch(1);
+    auto* foot = new QLabel(QStringLiteral("v0.1 · lokal"), sidebar);
+    foot->setObjectName(QStringLiteral("foot"));
+    sidebar_layout->addWidget(foot);
+
+    zentral_layout->addWidget(sidebar);
+    zentral_layout->addWidget(stack, 1);
+    setCentralWidget(zentral);
+
+    go(0);
+}
+
+void MainWindow::go(int idx) {
+    stack->setCurrentIndex(idx);
+    for (int i = 0; i < nav_buttons.size(); ++i)
+        nav_buttons[i]->setChecked(i == idx);
+
+    // Each page names its own refresh operation; the dish costing page's rebuilds its lists.
+    QWidget* seite = stack->widget(idx);
+    const QMetaObject* meta = seite->metaObject();
+    if (meta->indexOfMethod("reload_lists()") >= 0)
+        QMetaObject::invokeMethod(seite, "reload_lists", Qt::DirectConnection);
+    else if (meta->indexOfMethod("reload()") >= 0)
+        QMetaObject::invokeMethod(seite, "reload", Qt::DirectConnection);
+}
+
+} // namespace zelvo

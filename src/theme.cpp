@@ -1,0 +1,91 @@
+#include "theme.h"
+
+#include <QStringList>
+
+namespace zelvo {
+
+QString AmpelPalette::operator[](QStringView ampel) const {
+    if (ampel == u"gruen")
+        return QString::fromLatin1(gruen);
+    if (ampel == u"gelb")
+        return QString::fromLatin1(gelb);
+    if (ampel == u"rot")
+        return QString::fromLatin1(rot);
+    return QString::fromLatin1(grau);
+}
+
+namespace {
+
+QString baue_style() {
+    struct Regel {
+        const char* selektor;
+        const char* deklarationen;
+    };
+    // Order matters: among rules of equal weight the later one wins.
+    static const Regel regeln[] = {
+        {"*", "font-family: 'Segoe UI', system-ui; color: {TEXT}; font-size: 14px;"},
+        {"QMainWindow, QStackedWidget", "background: {BG};"},
+        {"#sidebar", "background: {SIDEBAR};"},
+        {"#brand", "color: #F4F3EF; font-size: 22px; font-weight: 700; margin-top: 6px;"},
+        {"#brandsub",
+         "color: #9FB8AC; font-size: 11px; letter-spacing: 1px; text-transform: uppercase;"},
+        {"#foot", "color: #6E706A; font-size: 11px;"},
+        {"QPushButton#nav", "color: #C9C8C2; background: transparent; border: none; "
+                            "text-align: left; padding: 10px 12px; border-radius: 8px; "
+                            "font-size: 15px;"},
+        {"QPushButton#nav:hover", "background: #2B2D29; color: #F4F3EF;"},
+        {"QPushButton#nav:checked", "background: {ACCENT}; color: #FFFFFF; font-weight: 600;"},
+        {"#h1", "font-size: 26px; font-weight: 600;"},
+        {"#h1edit", "font-size: 24px; font-weight: 600; border: none; background: transparent; "
+                    "padding: 2px 0;"},
+        {"#h2", "font-size: 13px; font-weight: 700; color: {MUTED}; text-transform: uppercase; "
+                "letter-spacing: 1px;"},
+        {"#sub", "color: {MUTED}; font-size: 14px;"},
+        {"#listcol", "background: #F2F1EC; border-right: 1px solid {LINE};"},
+        {"QListWidget", "border: none; background: transparent;"},
+        {"QListWidget::item", "padding: 9px 10px; border-radius: 6px;"},
+        {"QListWidget::item:selected", "background: {ACCENT}; color: white;"},
+        {"QTableWidget", "border: 1px solid {LINE}; border-radius: 8px; background: white; "
+                         "gridline-color: {LINE};"},
+        {"QHeaderView::section", "background: #F2F1EC; border: none; border-bottom: 1px solid "
+                                 "{LINE}; padding: 8px; font-weight: 600;"},
+        {"QPushButton", "background: white; border: 1px solid {LINE}; border-radius: 8px; "
+                        "padding: 8px 14px;"},
+        {"QPushButton:hover", "border-color: {ACCENT};"},
+        {"QPushButton#primary", "background: {ACCENT}; color: white; border: none; "
+                                "font-weight: 600;"},
+        {"QPushButton#primary:hover", "background: #285C44;"},
+        {"QPushButton#rowdel", "background: transparent; border: none; color: {AMPEL rot}; "
+                               "font-size: 15px; font-weight: 700;"},
+        {"QPushButton#rowdel:hover", "background: #F3E3DF; border-radius: 6px;"},
+        {"QLineEdit, QDoubleSpinBox, QComboBox", "background: white; border: 1px solid {LINE}; "
+                                                 "border-radius: 8px; padding: 6px 10px;"},
+        {"#kpi", "background: white; border: 1px solid {LINE}; border-radius: 12px;"},
+        {"#kpiTitle", "color: {MUTED}; font-size: 12px; text-transform: uppercase; "
+                      "letter-spacing: 1px;"},
+        {"#kpiValue", "font-size: 24px; font-weight: 700;"},
+    };
+
+    QStringList teile;
+    for (const Regel& r : regeln) {
+        QString d = QString::fromUtf8(r.deklarationen);
+        d.replace(QLatin1String("{TEXT}"), QLatin1String(TEXT))
+            .replace(QLatin1String("{BG}"), QLatin1String(BG))
+            .replace(QLatin1String("{SIDEBAR}"), QLatin1String(SIDEBAR))
+            .replace(QLatin1String("{MUTED}"), QLatin1String(MUTED))
+            .replace(QLatin1String("{LINE}"), QLatin1String(LINE))
+            .replace(QLatin1String("{ACCENT}"), QLatin1String(ACCENT))
+            .replace(QLatin1String("{AMPEL rot}"), QLatin1String(AMPEL.rot));
+        teile << QString::fromUtf8(r.selektor) + QStringLiteral(" { ") + d + QStringLiteral(" }");
+    }
+    return teile.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+const QString& STYLE() {
+    static const QString sheet = baue_style();
+    return sheet;
+}
+
+} // namespace zelvo

@@ -1,0 +1,148 @@
+#include "db.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <SQLiteCpp/Statement.h>
+
+using namespace zelvo;
+
+namespace {
+
+QList<QVariantList> zeilen(SQLite::Database& con, const char* sql) {
+    QList<QVariantList> ergebnis;
+    SQLite::Statement q(con, sql);
+    while (q.executeStep()) {
+        QVariantList zeile;
+        for (int i = 0; i < q.getColumnCount(); ++i) {
+            const SQLite::Column c = q.getColumn(i);
+            if (c.isInteger())
+                zeile << QVariant::fromValue<qint64>(c.getInt64());
+            else if (c.isFloat())
+                zeile << c.getDouble();
+            else
+                zeile << QString::fromStdString(c.getString());
+        }
+        ergebnis << zeile;
+    }
+    return ergebnis;
+}
+
+qint64 anzahl(SQLite::Database& con, const char* sql) { return con.execAndGet(sql).getInt64(); }
+
+} // namespace
+
+class TestDb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void erster_start_legt_ordner_und_beispiel_an();
+    void spaeterer_start_aendert_nichts();
+    void zutaten_ohne_gericht_verhindern_beispiel();
+    void nach_loeschen_aller_zutaten_neues_beispiel();
+    void loeschen_kaskadiert_und_verweise_werden_geprueft();
+};
+
+void TestDb::erster_start_legt_ordner_und_beispiel_an() {
+    // The test runner gives this process a fresh, empty HOME.
+    QVERIFY(!QFileInfo::exists(QDir::home().filePath(QStringLiteral("Documents"))));
+    QCOMPARE(DB_PATH, QDir::home().filePath(QStringLiteral("Documents/Zelvo/zelvo.sqlite3")));
+
+    SQLite::Database con = zelvo::connect();
+    ensure_schema(con);
+    seed_if_empty(con);
+    QVERIFY(QFileInfo(APP_DIR).isDir());
+    QVERIFY(QFileInfo::exists(DB_PATH));
+
+    QCOMPARE(anzahl(con, "PRAGMA foreign_keys"), 1);
+    const QList<QVariantList> zutaten = {
+        {qint64(1), QStringLiteral("Rinderhack"), QStringLiteral("kg"), 8.9, QStringLiteral("Metzgerei Bauer")},
+        {qint64(2), QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35, QStringLiteral("Bäckerei Wolf")},
+        {qint64(3), QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5, QStringLiteral("Großmarkt")},
+        {qint64(4), QStringLiteral("Pommes (TK)"), QStringLiteral("kg"), 2.2, QStringLiteral("Großmarkt")},
+        {qint64(5), QStringLiteral("Salat"), QStringLiteral("kg"), 3.8, QStringLiteral("Großmarkt")},
+    };
+    QCOMPARE(zeilen(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant FROM zutat ORDER BY id"),
+             zutaten);
+    QCOMPARE(zeilen(con, "SELECT id, name, verkaufspreis, mwst_satz FROM gericht"),
+             (QList<QVariantList>{{qint64(1), QStringLiteral("Cheeseburger"), 12.5, qint64(19)}}));
+    const QList<QVariantList> rezept = {
+        {qint64(1), qint64(1), qint64(1), 0.18},
+        {qint64(2), qint64(1), qint64(2), 1.0},
+        {qint64(3), qint64(1), qint64(3), 0.03},
+        {qint64(4), qint64(1), qint64(5), 0.02},
+    };
+    QCOMPARE(zeilen(con, "SELECT id, gericht_id, zutat_id, menge FROM rezeptzeile ORDER BY id"), rezept);
+    // Quantities are REAL even where the sample gives a whole number.
+    QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM rezeptzeile WHERE typeof(menge) <> 'real'"), 0);
+    QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM zutat WHERE aktualisiert_am > datetime('now', '-1 minute')"), 5);
+
+    // The schema comments travel with the file.
+    const QString sql = QString::fromStdString(
+        con.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'gericht'").getString());
+    QVERIFY(sql.contains(QStringLiteral("-- Euro brutto (Menükarte)")));
+    QVERIFY(sql.contains(QStringLiteral("-- 7 oder 19")));
+}
+
+void TestDb::spaeterer_start_aendert_nichts() {
+    test::TestDatenbank db;
+    const QString vorher = QString::fromStdString(
+        db.con.execAndGet("SELECT group_concat(sql, ';') FROM sqlite_master").getString());
+    ensure_schema(db.con);
+    seed_if_empty(db.con);
+    SQLite::Database zweite = zelvo::connect(db.pfad());
+    ensure_schema(zweite);
+    seed_if_empty(zweite);
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM zutat"), 5);
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 1);
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 4);
+    QCOMPARE(QString::fromStdString(
+                 db.con.execAndGet("SELECT group_concat(sql, ';') FROM sqlite_master").getString()),
+             vorher);
+}
+
+void TestDb::zutaten_ohne_gericht_verhindern_beispiel() {
+    test::TestDatenbank db(false);
+    db.con.exec("INSERT INTO zutat(name) VALUES ('Mehl')");
+    seed_if_empty(db.con);
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM zutat"), 1);
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 0);
+}
+
+void TestDb::nach_loeschen_aller_zutaten_neues_beispiel() {
+    test::TestDatenbank db;
+    db.con.exec("DELETE FROM zutat");
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
+    seed_if_empty(db.con);
+    QCOMPARE(zeilen(db.con, "SELECT id FROM zutat ORDER BY id"),
+             (QList<QVariantList>{{qint64(6)}, {qint64(7)}, {qint64(8)}, {qint64(9)}, {qint64(10)}}));
+    QCOMPARE(zeilen(db.con, "SELECT id, name FROM gericht ORDER BY id"),
+             (QList<QVariantList>{{qint64(1), QStringLiteral("Cheeseburger")},
+                                  {qint64(2), QStringLiteral("Cheeseburger")}}));
+    QCOMPARE(zeilen(db.con, "SELECT id, gericht_id, zutat_id FROM rezeptzeile ORDER BY id"),
+             (QList<QVariantList>{{qint64(5), qint64(2), qint64(6)},
+                                  {qint64(6), qint64(2), qint64(7)},
+                                  {qint64(7), qint64(2), qint64(8)},
+                                  {qint64(8), qint64(2), qint64(10)}}));
+}
+
+void TestDb::loeschen_kaskadiert_und_verweise_werden_geprueft() {
+    test::TestDatenbank db;
+    db.con.exec("INSERT INTO gericht(name) VALUES ('Pasta')");
+    db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id, menge) VALUES (2, 3, 0.05)");
+    db.con.exec("DELETE FROM zutat WHERE name = 'Cheddar'");
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile WHERE zutat_id = 3"), 0);
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 2);
+
+    db.con.exec("DELETE FROM gericht WHERE id = 1");
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
+
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+        db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (99, 1)"));
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+        db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (2, 99)"));
+}
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "test_db.moc"

@@ -1,0 +1,82 @@
+#include "main_window.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace zelvo;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { db = std::make_unique<test::TestDatenbank>(); }
+    void cleanup() { db.reset(); }
+
+    void aufbau();
+    void genau_ein_knopf_bleibt_gedrueckt_data();
+    void genau_ein_knopf_bleibt_gedrueckt();
+
+private:
+    static QList<bool> gedrueckt(const MainWindow& w) {
+        QList<bool> zustand;
+        for (QPushButton* b : w.nav_buttons)
+            zustand << b->isChecked();
+        return zustand;
+    }
+
+    std::unique_ptr<test::TestDatenbank> db;
+};
+
+void TestMainWindow::aufbau() {
+    MainWindow w(db->con);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Zelvo – weiß, was dein Teller kostet"));
+    QCOMPARE(w.size(), QSize(1040, 680));
+    auto* sidebar = w.findChild<QWidget*>(QStringLiteral("sidebar"));
+    QVERIFY(sidebar);
+    QCOMPARE(sidebar->minimumWidth(), 190);
+    QCOMPARE(sidebar->maximumWidth(), 190);
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("brand"))->text(), QStringLiteral("Zelvo"));
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("brandsub"))->text(), QStringLiteral("Gastro-Kalkulation"));
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("foot"))->text(), QStringLiteral("v0.1 · lokal"));
+    QStringList texte;
+    for (QPushButton* b : w.nav_buttons)
+        texte << b->text();
+    QCOMPARE(texte, (QStringList{"Kalkulation", "Zutaten", "Belege"}));
+    QCOMPARE(w.stack->count(), 3);
+    QCOMPARE(w.stack->currentIndex(), 0);
+    QCOMPARE(gedrueckt(w), (QList<bool>{true, false, false}));
+
+    // The logo from the source tree's assets, fitted into 58 x 58.
+    const QLabel* logo = sidebar->findChildren<QLabel*>().first();
+    QVERIFY(!logo->pixmap().isNull());
+    QVERIFY(logo->pixmap().width() <= 58 && logo->pixmap().height() <= 58);
+    QVERIFY(logo->pixmap().width() == 58 || logo->pixmap().height() == 58);
+}
+
+void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt_data() {
+    QTest::addColumn<QList<int>>("klicks");
+    QTest::addColumn<int>("seite");
+    QTest::addRow("to ingredients") << QList<int>{1} << 1;
+    QTest::addRow("to receipts and back") << QList<int>{2, 0} << 0;
+    QTest::addRow("click on the page shown") << QList<int>{0} << 0;
+    QTest::addRow("twice on ingredients") << QList<int>{1, 1} << 1;
+}
+
+void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt() {
+    QFETCH(QList<int>, klicks);
+    QFETCH(int, seite);
+    MainWindow w(db->con);
+    w.show();
+    for (int k : klicks)
+        QTest::mouseClick(w.nav_buttons[k], Qt::LeftButton);
+    QCOMPARE(w.stack->currentIndex(), seite);
+    QList<bool> erwartet{false, false, false};
+    erwartet[seite] = true;
+    QCOMPARE(gedrueckt(w), erwartet);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,51 @@
+#include "test_support.h"
+
+#include "db.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+namespace zelvo::test {
+
+
+TestDatenbank::TestDatenbank(bool mit_beispiel)
+    : dir(), con(connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
+    ensure_schema(con);
+    if (mit_beispiel)
+        seed_if_empty(con);
+}
+
+GesehenerDialog beantworte_dialog(const std::function<void()>& ausloeser,
+                                  QMessageBox::StandardButton antwort) {
+    GesehenerDialog gesehen;
+    QTimer waechter;
+    waechter.setInterval(5);
+    QObject::connect(&waechter, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        waechter.stop();
+        gesehen.erschienen = true;
+        gesehen.titel = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            gesehen.text = box->text();
+            gesehen.icon = box->icon();
+            if (QAbstractButton* knopf = box->button(antwort))
+                knopf->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    waechter.start();
+    ausloeser();
+    waechter.stop();
+    return gesehen;
+}
+
+} // namespace zelvo::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <functional>
+
+namespace zelvo::test {
+
+// A fresh database file of its own, with the schema and, unless asked otherwise, the
+// sample data of a first start.
+class TestDatenbank {
+public:
+    explicit TestDatenbank(bool mit_beispiel = true);
+
+    QString pfad() const { return dir.filePath(QStringLiteral("zelvo.sqlite3")); }
+
+    QTemporaryDir dir;
+    SQLite::Database con;
+};
+
+// What the box that opened showed.
+struct GesehenerDialog {
+    bool erschienen = false;
+    QString titel;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs `ausloeser`, which is expected to open a modal dialog, answers the first modal
+// widget that appears with `antwort` (message boxes) or by rejecting it, and tells what
+// it showed. Never leaves a dialog waiting.
+GesehenerDialog beantworte_dialog(const std::function<void()>& ausloeser,
+                                  QMessageBox::StandardButton antwort = QMessageBox::Ok);
+
+} // namespace zelvo::test
