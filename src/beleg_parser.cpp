@@ -2,8 +2,12 @@
 
 namespace zelvo {
 
-double Position::einzelpreis() const { return preis; }
+double Position::einzelpreis() const {
+    return preis;
+}
 
-QList<Position> parse_positionen(const QString&) { return {}; }
+QList<Position> parse_positionen(const QString&) {
+    return {};
+}
 
 } // namespace zelvo

@@ -40,8 +40,7 @@ SQLite::Database connect(const QString& db_path) {
     const QString ordner = QFileInfo(db_path).absolutePath();
     if (!QDir().mkpath(ordner))
         throw std::runtime_error("Ordner kann nicht angelegt werden: " + ordner.toStdString());
-    SQLite::Database con(db_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                         5000);
+    SQLite::Database con(db_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
     // A per-connection setting, not stored in the file; it must precede every other statement.
     con.exec("PRAGMA foreign_keys = ON");
     return con;
@@ -64,8 +63,10 @@ void seed_if_empty(SQLite::Database& con) {
         const char* lieferant;
     };
     static const Zutat zutaten[] = {
-        {"Rinderhack", "kg", 8.9, "Metzgerei Bauer"}, {"Burger-Bun", "Stück", 0.35, "Bäckerei Wolf"},
-        {"Cheddar", "kg", 11.5, "Großmarkt"},         {"Pommes (TK)", "kg", 2.2, "Großmarkt"},
+        {"Rinderhack", "kg", 8.9, "Metzgerei Bauer"},
+        {"Burger-Bun", "Stück", 0.35, "Bäckerei Wolf"},
+        {"Cheddar", "kg", 11.5, "Großmarkt"},
+        {"Pommes (TK)", "kg", 2.2, "Großmarkt"},
         {"Salat", "kg", 3.8, "Großmarkt"},
     };
     struct Zeile {

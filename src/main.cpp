@@ -65,7 +65,9 @@ void setze_taskleisten_identitaet() {
 
 } // namespace
 
-bool ist_installiert() { return installierte_daten().has_value(); }
+bool ist_installiert() {
+    return installierte_daten().has_value();
+}
 
 QString resource_path(const QString& rel) {
     static const QString basis = installierte_daten().value_or(QStringLiteral(ZELVO_SOURCE_ROOT));
@@ -108,10 +110,10 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& fehler) {
         // Nothing of the application can work without its file: say which and why, then end.
         QApplication app(argc, argv);
-        QMessageBox::critical(nullptr, QStringLiteral("Zelvo"),
-                              QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n%2")
-                                  .arg(QDir::toNativeSeparators(DB_PATH),
-                                       QString::fromUtf8(fehler.what())));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Zelvo"),
+            QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n%2")
+                .arg(QDir::toNativeSeparators(DB_PATH), QString::fromUtf8(fehler.what())));
         return 1;
     }
 

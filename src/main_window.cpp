@@ -15,7 +15,8 @@
 
 namespace zelvo {
 
-MainWindow::MainWindow(SQLite::Database& con, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
+    : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvo – weiß, was dein Teller kostet"));
     resize(1040, 680);
 

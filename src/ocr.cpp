@@ -2,10 +2,14 @@
 
 namespace zelvo {
 
-bool ocr_available() { return false; }
+bool ocr_available() {
+    return false;
+}
 
 QString recognize_text(const QString&) {
     throw OcrFehler(QStringLiteral("Windows-OCR nicht verfügbar."));
 }
+
+void alle_erkennungen_abbrechen() {}
 
 } // namespace zelvo

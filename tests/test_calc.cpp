@@ -24,22 +24,35 @@ void TestCalc::kalkuliere_data() {
     QTest::addColumn<double>("foodcost");
     QTest::addColumn<QString>("ampel");
 
-    QTest::addRow("sample dish at 19 percent") << 2.373 << 12.5 << 19 << 2.373 << 10.5042 << 8.1312 << 22.6 << "gruen";
-    QTest::addRow("sample dish at 7 percent") << 2.373 << 12.5 << 7 << 2.373 << 11.6822 << 9.3092 << 20.3 << "gruen";
-    QTest::addRow("exactly 30 is green") << 3.0 << 11.9 << 19 << 3.0 << 10.0 << 7.0 << 30.0 << "gruen";
-    QTest::addRow("exactly 35 is yellow") << 3.5 << 11.9 << 19 << 3.5 << 10.0 << 6.5 << 35.0 << "gelb";
+    QTest::addRow("sample dish at 19 percent")
+        << 2.373 << 12.5 << 19 << 2.373 << 10.5042 << 8.1312 << 22.6 << "gruen";
+    QTest::addRow("sample dish at 7 percent")
+        << 2.373 << 12.5 << 7 << 2.373 << 11.6822 << 9.3092 << 20.3 << "gruen";
+    QTest::addRow("exactly 30 is green")
+        << 3.0 << 11.9 << 19 << 3.0 << 10.0 << 7.0 << 30.0 << "gruen";
+    QTest::addRow("exactly 35 is yellow")
+        << 3.5 << 11.9 << 19 << 3.5 << 10.0 << 6.5 << 35.0 << "gelb";
     QTest::addRow("35.1 is red") << 3.51 << 11.9 << 19 << 3.51 << 10.0 << 6.49 << 35.1 << "rot";
-    QTest::addRow("30.04 rounds to green") << 3.004 << 11.9 << 19 << 3.004 << 10.0 << 6.996 << 30.0 << "gruen";
-    QTest::addRow("35.05 just below half stays yellow") << 3.505 << 11.9 << 19 << 3.505 << 10.0 << 6.495 << 35.0 << "gelb";
-    QTest::addRow("22.25 exact half to even") << 2.225 << 11.9 << 19 << 2.225 << 10.0 << 7.775 << 22.2 << "gruen";
-    QTest::addRow("net 9.999999999999998 at 7 percent") << 3.0 << 10.7 << 7 << 3.0 << 10.0 << 7.0 << 30.0 << "gruen";
-    QTest::addRow("no selling price is grey") << 3.0 << 0.0 << 19 << 3.0 << 0.0 << -3.0 << 0.0 << "grau";
+    QTest::addRow("30.04 rounds to green")
+        << 3.004 << 11.9 << 19 << 3.004 << 10.0 << 6.996 << 30.0 << "gruen";
+    QTest::addRow("35.05 just below half stays yellow")
+        << 3.505 << 11.9 << 19 << 3.505 << 10.0 << 6.495 << 35.0 << "gelb";
+    QTest::addRow("22.25 exact half to even")
+        << 2.225 << 11.9 << 19 << 2.225 << 10.0 << 7.775 << 22.2 << "gruen";
+    QTest::addRow("net 9.999999999999998 at 7 percent")
+        << 3.0 << 10.7 << 7 << 3.0 << 10.0 << 7.0 << 30.0 << "gruen";
+    QTest::addRow("no selling price is grey")
+        << 3.0 << 0.0 << 19 << 3.0 << 0.0 << -3.0 << 0.0 << "grau";
     QTest::addRow("no cost is green") << 0.0 << 11.9 << 19 << 0.0 << 10.0 << 10.0 << 0.0 << "gruen";
-    QTest::addRow("nothing at all is grey") << 0.0 << 0.0 << 19 << 0.0 << 0.0 << 0.0 << 0.0 << "grau";
+    QTest::addRow("nothing at all is grey")
+        << 0.0 << 0.0 << 19 << 0.0 << 0.0 << 0.0 << 0.0 << "grau";
     QTest::addRow("loss is red") << 2.0 << 1.0 << 19 << 2.0 << 0.8403 << -1.1597 << 238.0 << "rot";
-    QTest::addRow("negative cost is green") << -1.0 << 11.9 << 19 << -1.0 << 10.0 << 11.0 << -10.0 << "gruen";
-    QTest::addRow("rate 0 keeps the gross price") << 2.0 << 10.0 << 0 << 2.0 << 10.0 << 8.0 << 20.0 << "gruen";
-    QTest::addRow("tiny net price rounds to grey") << 0.00004 << 0.00005 << 19 << 0.0 << 0.0 << 0.0 << 95.2 << "grau";
+    QTest::addRow("negative cost is green")
+        << -1.0 << 11.9 << 19 << -1.0 << 10.0 << 11.0 << -10.0 << "gruen";
+    QTest::addRow("rate 0 keeps the gross price")
+        << 2.0 << 10.0 << 0 << 2.0 << 10.0 << 8.0 << 20.0 << "gruen";
+    QTest::addRow("tiny net price rounds to grey")
+        << 0.00004 << 0.00005 << 19 << 0.0 << 0.0 << 0.0 << 95.2 << "grau";
 }
 
 void TestCalc::kalkuliere() {

@@ -29,7 +29,9 @@ QList<QVariantList> zeilen(SQLite::Database& con, const char* sql) {
     return ergebnis;
 }
 
-qint64 anzahl(SQLite::Database& con, const char* sql) { return con.execAndGet(sql).getInt64(); }
+qint64 anzahl(SQLite::Database& con, const char* sql) {
+    return con.execAndGet(sql).getInt64();
+}
 
 } // namespace
 
@@ -57,14 +59,21 @@ void TestDb::erster_start_legt_ordner_und_beispiel_an() {
 
     QCOMPARE(anzahl(con, "PRAGMA foreign_keys"), 1);
     const QList<QVariantList> zutaten = {
-        {qint64(1), QStringLiteral("Rinderhack"), QStringLiteral("kg"), 8.9, QStringLiteral("Metzgerei Bauer")},
-        {qint64(2), QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35, QStringLiteral("Bäckerei Wolf")},
-        {qint64(3), QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5, QStringLiteral("Großmarkt")},
-        {qint64(4), QStringLiteral("Pommes (TK)"), QStringLiteral("kg"), 2.2, QStringLiteral("Großmarkt")},
-        {qint64(5), QStringLiteral("Salat"), QStringLiteral("kg"), 3.8, QStringLiteral("Großmarkt")},
+        {qint64(1), QStringLiteral("Rinderhack"), QStringLiteral("kg"), 8.9,
+         QStringLiteral("Metzgerei Bauer")},
+        {qint64(2), QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35,
+         QStringLiteral("Bäckerei Wolf")},
+        {qint64(3), QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5,
+         QStringLiteral("Großmarkt")},
+        {qint64(4), QStringLiteral("Pommes (TK)"), QStringLiteral("kg"), 2.2,
+         QStringLiteral("Großmarkt")},
+        {qint64(5), QStringLiteral("Salat"), QStringLiteral("kg"), 3.8,
+         QStringLiteral("Großmarkt")},
     };
-    QCOMPARE(zeilen(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant FROM zutat ORDER BY id"),
-             zutaten);
+    QCOMPARE(
+        zeilen(con,
+               "SELECT id, name, einheit, preis_pro_einheit, lieferant FROM zutat ORDER BY id"),
+        zutaten);
     QCOMPARE(zeilen(con, "SELECT id, name, verkaufspreis, mwst_satz FROM gericht"),
              (QList<QVariantList>{{qint64(1), QStringLiteral("Cheeseburger"), 12.5, qint64(19)}}));
     const QList<QVariantList> rezept = {
@@ -73,10 +82,14 @@ void TestDb::erster_start_legt_ordner_und_beispiel_an() {
         {qint64(3), qint64(1), qint64(3), 0.03},
         {qint64(4), qint64(1), qint64(5), 0.02},
     };
-    QCOMPARE(zeilen(con, "SELECT id, gericht_id, zutat_id, menge FROM rezeptzeile ORDER BY id"), rezept);
+    QCOMPARE(zeilen(con, "SELECT id, gericht_id, zutat_id, menge FROM rezeptzeile ORDER BY id"),
+             rezept);
     // Quantities are REAL even where the sample gives a whole number.
     QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM rezeptzeile WHERE typeof(menge) <> 'real'"), 0);
-    QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM zutat WHERE aktualisiert_am > datetime('now', '-1 minute')"), 5);
+    QCOMPARE(
+        anzahl(con,
+               "SELECT COUNT(*) FROM zutat WHERE aktualisiert_am > datetime('now', '-1 minute')"),
+        5);
 
     // The schema comments travel with the file.
     const QString sql = QString::fromStdString(
@@ -115,8 +128,9 @@ void TestDb::nach_loeschen_aller_zutaten_neues_beispiel() {
     db.con.exec("DELETE FROM zutat");
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
     seed_if_empty(db.con);
-    QCOMPARE(zeilen(db.con, "SELECT id FROM zutat ORDER BY id"),
-             (QList<QVariantList>{{qint64(6)}, {qint64(7)}, {qint64(8)}, {qint64(9)}, {qint64(10)}}));
+    QCOMPARE(
+        zeilen(db.con, "SELECT id FROM zutat ORDER BY id"),
+        (QList<QVariantList>{{qint64(6)}, {qint64(7)}, {qint64(8)}, {qint64(9)}, {qint64(10)}}));
     QCOMPARE(zeilen(db.con, "SELECT id, name FROM gericht ORDER BY id"),
              (QList<QVariantList>{{qint64(1), QStringLiteral("Cheeseburger")},
                                   {qint64(2), QStringLiteral("Cheeseburger")}}));
@@ -138,9 +152,11 @@ void TestDb::loeschen_kaskadiert_und_verweise_werden_geprueft() {
     db.con.exec("DELETE FROM gericht WHERE id = 1");
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
 
-    QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+    QVERIFY_THROWS_EXCEPTION(
+        SQLite::Exception,
         db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (99, 1)"));
-    QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+    QVERIFY_THROWS_EXCEPTION(
+        SQLite::Exception,
         db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (2, 99)"));
 }
 

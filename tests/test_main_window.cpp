@@ -39,7 +39,8 @@ void TestMainWindow::aufbau() {
     QCOMPARE(sidebar->minimumWidth(), 190);
     QCOMPARE(sidebar->maximumWidth(), 190);
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("brand"))->text(), QStringLiteral("Zelvo"));
-    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("brandsub"))->text(), QStringLiteral("Gastro-Kalkulation"));
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("brandsub"))->text(),
+             QStringLiteral("Gastro-Kalkulation"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("foot"))->text(), QStringLiteral("v0.1 · lokal"));
     QStringList texte;
     for (QPushButton* b : w.nav_buttons)

@@ -9,9 +9,9 @@
 
 namespace zelvo::test {
 
-
 TestDatenbank::TestDatenbank(bool mit_beispiel)
-    : dir(), con(connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
+    : dir()
+    , con(connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
     ensure_schema(con);
     if (mit_beispiel)
         seed_if_empty(con);

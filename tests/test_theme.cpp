@@ -22,8 +22,10 @@ void TestTheme::regeln_in_ihrer_reihenfolge() {
     QCOMPARE(selektoren.size(), 29);
     QCOMPARE(selektoren.first(), QStringLiteral("*"));
     // Rules whose relative order decides the look.
-    QVERIFY(selektoren.indexOf("QPushButton#nav:hover") < selektoren.indexOf("QPushButton#nav:checked"));
-    QVERIFY(selektoren.indexOf("#h1edit") < selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox"));
+    QVERIFY(selektoren.indexOf("QPushButton#nav:hover") <
+            selektoren.indexOf("QPushButton#nav:checked"));
+    QVERIFY(selektoren.indexOf("#h1edit") <
+            selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox"));
     QVERIFY(selektoren.indexOf("QPushButton") < selektoren.indexOf("QPushButton#primary"));
     QCOMPARE(selektoren.last(), QStringLiteral("#kpiValue"));
     QVERIFY(!STYLE().contains(QStringLiteral("{TEXT}")));
@@ -32,11 +34,16 @@ void TestTheme::regeln_in_ihrer_reihenfolge() {
 
 void TestTheme::farben_kommen_aus_der_palette_data() {
     QTest::addColumn<QString>("regel");
-    QTest::addRow("text colour") << QStringLiteral("* { font-family: 'Segoe UI', system-ui; color: #1C1C1A; font-size: 14px; }");
+    QTest::addRow("text colour") << QStringLiteral(
+        "* { font-family: 'Segoe UI', system-ui; color: #1C1C1A; font-size: 14px; }");
     QTest::addRow("sidebar") << QStringLiteral("#sidebar { background: #1F211E; }");
-    QTest::addRow("checked navigation") << QStringLiteral("QPushButton#nav:checked { background: #2F6B4F; color: #FFFFFF; font-weight: 600; }");
-    QTest::addRow("row delete in red") << QStringLiteral("QPushButton#rowdel { background: transparent; border: none; color: #B4432E; font-size: 15px; font-weight: 700; }");
-    QTest::addRow("list column") << QStringLiteral("#listcol { background: #F2F1EC; border-right: 1px solid #E6E5E0; }");
+    QTest::addRow("checked navigation") << QStringLiteral(
+        "QPushButton#nav:checked { background: #2F6B4F; color: #FFFFFF; font-weight: 600; }");
+    QTest::addRow("row delete in red")
+        << QStringLiteral("QPushButton#rowdel { background: transparent; border: none; color: "
+                          "#B4432E; font-size: 15px; font-weight: 700; }");
+    QTest::addRow("list column") << QStringLiteral(
+        "#listcol { background: #F2F1EC; border-right: 1px solid #E6E5E0; }");
 }
 
 void TestTheme::farben_kommen_aus_der_palette() {

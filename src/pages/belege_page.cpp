@@ -4,7 +4,11 @@
 
 namespace zelvo {
 
-BelegePage::BelegePage(SQLite::Database& con, QWidget* parent) : QWidget(parent), con(con) { reload(); }
+BelegePage::BelegePage(SQLite::Database& con, QWidget* parent)
+    : QWidget(parent)
+    , con(con) {
+    reload();
+}
 
 void BelegePage::reload() {}
 

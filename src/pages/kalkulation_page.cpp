@@ -4,7 +4,11 @@
 
 namespace zelvo {
 
-KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent) : QWidget(parent), con(con) { reload_lists(); }
+KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
+    : QWidget(parent)
+    , con(con) {
+    reload_lists();
+}
 
 void KalkulationPage::reload_lists() {}
 

@@ -2,8 +2,8 @@
 
 #include "text.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -21,7 +21,9 @@ QString preis_text(double preis) {
 
 namespace {
 
-bool ist_ziffer(char c) { return c >= '0' && c <= '9'; }
+bool ist_ziffer(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The grammar, checked by hand so that from_chars only ever sees what it must accept.
 bool hat_zahlenform(const std::string& s) {

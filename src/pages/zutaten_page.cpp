@@ -4,7 +4,11 @@
 
 namespace zelvo {
 
-ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent) : QWidget(parent), con(con) { reload(); }
+ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
+    : QWidget(parent)
+    , con(con) {
+    reload();
+}
 
 void ZutatenPage::reload() {}
 
