@@ -1,0 +1,885 @@
+#include "main_window.h"
+#include "ocr.h"
+#include "pages/belege_page.h"
+#include "test_support.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMutex>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWaitCondition>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+using namespace zelvo;
+
+namespace {
+
+// A recogniser under the test's control: each path blocks until the test answers it,
+// or until the page asks running recognitions to stop.
+class Steuerung {
+public:
+    Erkennung erkennung(bool verfuegbar = true) {
+        return {[this, verfuegbar] {
+                    ++gefragt;
+                    return verfuegbar;
+                },
+                [this](const QString& pfad) { return lies(pfad); }, [this] { abbrechen(); }};
+    }
+
+    void antworte(const QString& pfad, const QString& text) { setze(pfad, {true, text}); }
+    void scheitere(const QString& pfad, const QString& meldung) { setze(pfad, {false, meldung}); }
+
+    // Waits until `n` recognitions have begun.
+    bool begonnen(int n) {
+        return QTest::qWaitFor([&] {
+            QMutexLocker sperre(&mutex);
+            return anfaenge.size() >= n;
+        });
+    }
+    QStringList angefangen() {
+        QMutexLocker sperre(&mutex);
+        return anfaenge;
+    }
+    bool beendet(const QString& pfad) {
+        QMutexLocker sperre(&mutex);
+        return fertige.contains(pfad);
+    }
+    bool abgebrochen() {
+        QMutexLocker sperre(&mutex);
+        return abbruch;
+    }
+
+    std::atomic<int> gefragt = 0;
+
+private:
+    struct Antwort {
+        bool gelungen;
+        QString text;
+    };
+
+    void setze(const QString& pfad, Antwort antwort) {
+        QMutexLocker sperre(&mutex);
+        antworten.insert(pfad, antwort);
+        bedingung.wakeAll();
+    }
+
+    void abbrechen() {
+        QMutexLocker sperre(&mutex);
+        abbruch = true;
+        bedingung.wakeAll();
+    }
+
+    QString lies(const QString& pfad) {
+        QMutexLocker sperre(&mutex);
+        anfaenge << pfad;
+        while (!antworten.contains(pfad) && !abbruch)
+            bedingung.wait(&mutex);
+        fertige.insert(pfad);
+        if (!antworten.contains(pfad))
+            throw OcrFehler(QStringLiteral("Abgebrochen."));
+        const Antwort a = antworten.value(pfad);
+        if (!a.gelungen)
+            throw std::runtime_error(a.text.toStdString());
+        return a.text;
+    }
+
+    QMutex mutex;
+    QWaitCondition bedingung;
+    QHash<QString, Antwort> antworten;
+    QStringList anfaenge;
+    QSet<QString> fertige;
+    bool abbruch = false;
+};
+
+// Closes any modal widget that appears and remembers its title: for steps after which
+// no box must show, so that a wrong one fails the test instead of blocking it.
+class KeinDialog {
+public:
+    KeinDialog() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                titel << modal->windowTitle();
+                modal->close();
+            }
+        });
+        timer.start();
+    }
+    QStringList titel;
+
+private:
+    QTimer timer;
+};
+
+QCheckBox* haken(const BelegePage& page, int r) {
+    QWidget* huelle = page.table->cellWidget(r, 0);
+    return huelle ? huelle->findChild<QCheckBox*>() : nullptr;
+}
+
+QComboBox* wahl(const BelegePage& page, int r) {
+    return qobject_cast<QComboBox*>(page.table->cellWidget(r, 3));
+}
+
+QStringList eintraege(const QComboBox* box) {
+    QStringList texte;
+    for (int i = 0; i < box->count(); ++i)
+        texte << box->itemText(i);
+    return texte;
+}
+
+// What a row shows and carries, for comparing the table before and after.
+QStringList zeile(const BelegePage& page, int r) {
+    const QComboBox* box = wahl(page, r);
+    return {haken(page, r)->isChecked() ? QStringLiteral("x") : QStringLiteral("-"),
+            page.table->item(r, 1)->text(),
+            page.table->item(r, 2)->text(),
+            box->currentText(),
+            box->currentData().toString(),
+            box->property("name").toString(),
+            box->property("einheit").toString(),
+            QString::number(box->count())};
+}
+
+QList<QStringList> tabelle(const BelegePage& page) {
+    QList<QStringList> zeilen;
+    for (int r = 0; r < page.table->rowCount(); ++r)
+        zeilen << zeile(page, r);
+    return zeilen;
+}
+
+QStringList positionsnamen(const BelegePage& page) {
+    QStringList namen;
+    for (int r = 0; r < page.table->rowCount(); ++r)
+        namen << page.table->item(r, 1)->text();
+    return namen;
+}
+
+// Every ingredient as "name|einheit|preis|lieferant|stempel", in id order; the stamp
+// tells whether the row was touched since `alle_stempel_alt` ran.
+QStringList zutaten(SQLite::Database& con) {
+    QStringList zeilen;
+    SQLite::Statement q(con,
+                        "SELECT name, einheit, preis_pro_einheit, lieferant, "
+                        "aktualisiert_am = '2000-01-01 00:00:00' AS alt FROM zutat ORDER BY id");
+    while (q.executeStep())
+        zeilen << QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(QString::fromStdString(q.getColumn(0).getString()),
+                           QString::fromStdString(q.getColumn(1).getString()),
+                           QString::number(q.getColumn(2).getDouble()),
+                           QString::fromStdString(q.getColumn(3).getString()),
+                           q.getColumn(4).getInt() ? QStringLiteral("alt") : QStringLiteral("neu"));
+    return zeilen;
+}
+
+void alle_stempel_alt(SQLite::Database& con) {
+    con.exec("UPDATE zutat SET aktualisiert_am = '2000-01-01 00:00:00'");
+}
+
+const QStringList BEISPIEL{"Rinderhack|kg|8.9|Metzgerei Bauer|alt",
+                           "Burger-Bun|Stück|0.35|Bäckerei Wolf|alt",
+                           "Cheddar|kg|11.5|Großmarkt|alt", "Pommes (TK)|kg|2.2|Großmarkt|alt",
+                           "Salat|kg|3.8|Großmarkt|alt"};
+
+QStringList beispiel_mit(std::initializer_list<std::pair<int, QString>> ersetzt,
+                         const QStringList& neu = {}) {
+    QStringList zeilen = BEISPIEL;
+    for (const auto& [i, z] : ersetzt)
+        zeilen[i] = z;
+    return zeilen + neu;
+}
+
+const QString SO_NICHT =
+    QStringLiteral("Keine Positionen erkannt. Text prüfen oder manuell einfügen.");
+
+} // namespace
+
+class TestBelegePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void vorschlag_data();
+    void vorschlag();
+    void aufbau_data();
+    void aufbau();
+    void zeilen_aus_text();
+    void neuer_text_baut_alle_zeilen_neu();
+    void text_ohne_positionen_leert_die_tabelle_data();
+    void text_ohne_positionen_leert_die_tabelle();
+    void einfuegen_data();
+    void einfuegen();
+    void uebernehmen_data();
+    void uebernehmen();
+    void fehlschlag_schreibt_nichts_data();
+    void fehlschlag_schreibt_nichts();
+    void navigation_behaelt_alles();
+    void dateidialog();
+    void datei_ohne_erkennung();
+    void fehler_behaelt_die_zeilen_data();
+    void fehler_behaelt_die_zeilen();
+    void zwei_erkennungen_ueberlappen_data();
+    void zwei_erkennungen_ueberlappen();
+    void schliessen_waehrend_erkennung_data();
+    void schliessen_waehrend_erkennung();
+    void beleg_bis_zur_kalkulation();
+
+private:
+    std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
+        auto page = std::make_unique<BelegePage>(db->con, steuerung->erkennung(verfuegbar));
+        page->waehle_datei = [this] { return naechste_datei; };
+        return page;
+    }
+
+    std::unique_ptr<test::TestDatenbank> db;
+    std::unique_ptr<Steuerung> steuerung;
+    QString naechste_datei;
+};
+
+void TestBelegePage::init() {
+    db = std::make_unique<test::TestDatenbank>();
+    steuerung = std::make_unique<Steuerung>();
+    naechste_datei = QStringLiteral("/beleg/a.png");
+}
+
+void TestBelegePage::cleanup() {
+    steuerung.reset();
+    db.reset();
+}
+
+void TestBelegePage::vorschlag_data() {
+    QTest::addColumn<QStringList>("zutaten");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("vorschlag");
+
+    const QStringList kueche{"Burger-Bun", "Cheddar", "Pommes (TK)", "Rinderhack", "Salat"};
+    const QStringList gouda{"Gouda", "Gouda jung", "Tomaten geschält", "Tomaten passiert"};
+    QTest::addRow("one shared word") << kueche << "Rinderhack 20% Fett"
+                                     << "Rinderhack";
+    QTest::addRow("upper case") << kueche << "CHEDDAR SCHEIBEN"
+                                << "Cheddar";
+    QTest::addRow("punctuation stays, short word dropped") << kueche << "Pommes frites TK"
+                                                           << "Pommes (TK)";
+    QTest::addRow("hyphenated name is one word") << kueche << "Burger Bun Sesam"
+                                                 << "";
+    QTest::addRow("comma stays part of the word") << kueche << "Cheddar, gerieben"
+                                                  << "";
+    QTest::addRow("no partial words") << kueche << "Eisbergsalat"
+                                      << "";
+    QTest::addRow("too short for any word") << kueche << "Ei"
+                                            << "";
+    QTest::addRow("tie goes to the first") << gouda << "Tomaten stückig"
+                                           << "Tomaten geschält";
+    QTest::addRow("two shared words beat one") << gouda << "Gouda jung 45%"
+                                               << "Gouda jung";
+    QTest::addRow("a later one needs more") << gouda << "Gouda alt"
+                                            << "Gouda";
+
+    QTest::addRow("umlauts lower-cased") << QStringList{"Äpfel"} << "ÄPFEL rot"
+                                         << "Äpfel";
+    QTest::addRow("no-break space separates")
+        << kueche << QStringLiteral("Cheddar\u00A0Scheiben") << "Cheddar";
+    QTest::addRow("information separator separates")
+        << kueche << QStringLiteral("Salat\u001Cbunt") << "Salat";
+    QTest::addRow("ideographic space separates")
+        << kueche << QStringLiteral("Salat\u3000bunt") << "Salat";
+    QTest::addRow("three characters outside the BMP are a word")
+        << QStringList{QStringLiteral("\U0001D538\U0001D539\U0001D53B Tee")}
+        << QStringLiteral("\U0001D538\U0001D539\U0001D53B Kaffee")
+        << QStringLiteral("\U0001D538\U0001D539\U0001D53B Tee");
+    QTest::addRow("two characters outside the BMP are too short")
+        << QStringList{QStringLiteral("\U0001D538\U0001D539 Tee")}
+        << QStringLiteral("\U0001D538\U0001D539 Kaffee") << "";
+    QTest::addRow("repeated word counts once")
+        << QStringList{"Salz grob", "Salz Salz fein"} << "Salz fein Salz"
+        << "Salz Salz fein";
+    QTest::addRow("no ingredients") << QStringList{} << "Cheddar"
+                                    << "";
+}
+
+void TestBelegePage::vorschlag() {
+    QFETCH(QStringList, zutaten);
+    QFETCH(QString, position);
+    QFETCH(QString, vorschlag);
+    QList<ZutatZeile> zeilen;
+    for (qsizetype i = 0; i < zutaten.size(); ++i)
+        zeilen.append({100 + i, zutaten[i]});
+    const std::optional<qint64> id = _match_zutat(position, Zutatenliste(zeilen));
+    if (vorschlag.isEmpty()) {
+        QVERIFY2(!id, qPrintable(QStringLiteral("suggested %1").arg(*id)));
+    } else {
+        QVERIFY(id);
+        QCOMPARE(zutaten.value(*id - 100), vorschlag);
+    }
+}
+
+void TestBelegePage::aufbau_data() {
+    QTest::addColumn<bool>("verfuegbar");
+    QTest::addColumn<QString>("status");
+    QTest::addRow("with recognition") << true << "";
+    QTest::addRow("without recognition")
+        << false << "Hinweis: Windows-OCR nicht verfügbar – nutze 'Text einfügen'.";
+}
+
+void TestBelegePage::aufbau() {
+    QFETCH(bool, verfuegbar);
+    QFETCH(QString, status);
+    const auto page = seite(verfuegbar);
+    QCOMPARE(steuerung->gefragt.load(), 1);
+    QCOMPARE(page->status->text(), status);
+    QCOMPARE(page->status->objectName(), QStringLiteral("sub"));
+    QVERIFY(!page->status->wordWrap());
+    QCOMPARE(page->table->rowCount(), 0);
+    QCOMPARE(page->table->columnCount(), 4);
+    QStringList koepfe;
+    for (int c = 0; c < 4; ++c)
+        koepfe << page->table->horizontalHeaderItem(c)->text();
+    QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat"}));
+    QVERIFY(page->table->verticalHeader()->isHidden());
+    QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    QCOMPARE(page->table->columnWidth(0), 90);
+    QCOMPARE(page->table->columnWidth(2), 110);
+    QCOMPARE(page->apply_btn->text(), QStringLiteral("Preise übernehmen"));
+    QCOMPARE(page->apply_btn->objectName(), QStringLiteral("primary"));
+    QVERIFY(!page->apply_btn->isEnabled());
+    QVERIFY(!page->worker);
+}
+
+void TestBelegePage::zeilen_aus_text() {
+    // Capital letters sort before small ones, so the tie below goes to 'Zwiebel rot'.
+    db->con.exec("INSERT INTO zutat(name) VALUES ('apfel rot'), ('Zwiebel rot')");
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Großmarkt\n"
+                                  "Rinderhack 2 kg 19,00\n"
+                                  "Eisbergsalat 2 Stk 3,00\n"
+                                  "Kräutermix 3,49\n"
+                                  "Summe 25,49\n"
+                                  "Salz 1000 kg 1,00\n"
+                                  "rot Mischung 3,00\n"));
+
+    QCOMPARE(page->status->text(),
+             QStringLiteral("5 Position(en) erkannt – prüfen und übernehmen."));
+    QVERIFY(page->apply_btn->isEnabled());
+    const QList<QStringList> erwartet{
+        {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "8"},
+        {"x", "Eisbergsalat", "1.50", "+ neu anlegen", "-1", "Eisbergsalat", "Stück", "8"},
+        {"x", "Kräutermi", "3.49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
+        {"x", "Salz", "0.00", "+ neu anlegen", "-1", "Salz", "kg", "8"},
+        {"x", "rot Mischung", "3.00", "Zwiebel rot", "7", "rot Mischung", "kg", "8"},
+    };
+    QCOMPARE(tabelle(*page), erwartet);
+
+    const QStringList alle{"+ neu anlegen", "Burger-Bun", "Cheddar",     "Pommes (TK)",
+                           "Rinderhack",    "Salat",      "Zwiebel rot", "apfel rot"};
+    QCOMPARE(eintraege(wahl(*page, 0)), alle);
+    QCOMPARE(wahl(*page, 0)->itemData(0), QVariant(NEU));
+
+    // The check box sits alone and centred in its cell's wrapper.
+    QWidget* huelle = page->table->cellWidget(0, 0);
+    auto* mitte = qobject_cast<QHBoxLayout*>(huelle->layout());
+    QVERIFY(mitte);
+    QCOMPARE(mitte->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(mitte->alignment(), Qt::AlignCenter);
+    QVERIFY(haken(*page, 0)->text().isEmpty());
+
+    // Every chooser works on the same entries instead of a copy of its own.
+    for (int r = 1; r < page->table->rowCount(); ++r)
+        QCOMPARE(wahl(*page, r)->model(), wahl(*page, 0)->model());
+}
+
+void TestBelegePage::neuer_text_baut_alle_zeilen_neu() {
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nRinderhack 1 kg 9,00"));
+    haken(*page, 0)->setChecked(false);
+    page->table->item(0, 2)->setText(QStringLiteral("99"));
+    wahl(*page, 0)->setCurrentIndex(0);
+    const QPointer<QComboBox> alte_wahl = wahl(*page, 0);
+    const QPointer<QAbstractItemModel> altes_modell = alte_wahl->model();
+
+    page->_on_text(QStringLiteral("Pommes 2 kg 5,00"));
+    QCOMPARE(tabelle(*page), (QList<QStringList>{{"x", "Pommes", "2.50", "Pommes (TK)", "4",
+                                                  "Pommes", "kg", "6"}}));
+
+    // An old chooser that still waits for its deletion keeps its entries until it goes.
+    QVERIFY(alte_wahl.isNull() || !altes_modell.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alte_wahl.isNull());
+    QVERIFY(altes_modell.isNull());
+    QCOMPARE(wahl(*page, 0)->count(), 6);
+}
+
+void TestBelegePage::text_ohne_positionen_leert_die_tabelle_data() {
+    QTest::addColumn<bool>("ueber_erkennung");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("pasted text without amounts") << false << "Großmarkt\nLieferung am Montag";
+    QTest::addRow("only totals") << false << "Zwischensumme 85,37\nGesamt 91,35";
+    QTest::addRow("empty recognition") << true << "";
+    QTest::addRow("recognised text without amounts") << true << "Vielen Dank für Ihren Einkauf";
+}
+
+void TestBelegePage::text_ohne_positionen_leert_die_tabelle() {
+    QFETCH(bool, ueber_erkennung);
+    QFETCH(QString, text);
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    QCOMPARE(page->table->rowCount(), 2);
+
+    KeinDialog waechter;
+    if (ueber_erkennung) {
+        page->choose_file();
+        steuerung->antworte(naechste_datei, text);
+        QTRY_COMPARE(page->status->text(), SO_NICHT);
+    } else {
+        page->_on_text(text);
+        QCOMPARE(page->status->text(), SO_NICHT);
+    }
+    QCOMPARE(page->table->rowCount(), 0);
+    QVERIFY(!page->apply_btn->isEnabled());
+    QTest::qWait(30);
+    QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::einfuegen_data() {
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<bool>("annehmen");
+    QTest::addColumn<bool>("aendert");
+    QTest::addRow("spaces and line breaks") << " \n\t \r\n  " << true << false;
+    QTest::addRow("white space Qt does not call space")
+        << QStringLiteral("\u001C\u3000\u2029\u00A0") << true << false;
+    QTest::addRow("empty") << "" << true << false;
+    QTest::addRow("cancelled") << "Cheddar 1 kg 12,00" << false << false;
+    QTest::addRow("invoice text") << "  Cheddar 1 kg 12,00\n" << true << true;
+}
+
+void TestBelegePage::einfuegen() {
+    QFETCH(QString, eingabe);
+    QFETCH(bool, annehmen);
+    QFETCH(bool, aendert);
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Salat 1 kg 4,00\nRinderhack 1 kg 9,00"));
+    haken(*page, 1)->setChecked(false);
+    page->status->setText(QStringLiteral("vorher"));
+    const QPointer<QCheckBox> alter_haken = haken(*page, 1);
+
+    QString titel, beschriftung;
+    bool mehrzeilig = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        titel = dialog->windowTitle();
+        beschriftung = dialog->labelText();
+        mehrzeilig = dialog->testOption(QInputDialog::UsePlainTextEditForTextInput);
+        QVERIFY(dialog->textValue().isEmpty());
+        dialog->setTextValue(eingabe);
+        annehmen ? dialog->accept() : dialog->reject();
+    });
+    page->paste_text();
+    QCOMPARE(titel, QStringLiteral("Text einfügen"));
+    QCOMPARE(beschriftung, QStringLiteral("Rechnungstext hier einfügen:"));
+    QVERIFY(mehrzeilig);
+
+    if (aendert) {
+        QCOMPARE(positionsnamen(*page), QStringList{"Cheddar"});
+        QCOMPARE(page->status->text(),
+                 QStringLiteral("1 Position(en) erkannt – prüfen und übernehmen."));
+    } else {
+        QCOMPARE(positionsnamen(*page), (QStringList{"Salat", "Rinderhack"}));
+        QCOMPARE(haken(*page, 1), alter_haken.data());
+        QVERIFY(!alter_haken->isChecked());
+        QCOMPARE(page->status->text(), QStringLiteral("vorher"));
+        QVERIFY(page->apply_btn->isEnabled());
+    }
+    QCOMPARE(steuerung->gefragt.load(), 1); // pasting asks for no recognition
+}
+
+void TestBelegePage::uebernehmen_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("preise");  // per row; "=" leaves the cell as built
+    QTest::addColumn<QList<bool>>("haken");   // per row
+    QTest::addColumn<QStringList>("wahl");    // per row; "=" leaves the suggestion
+    QTest::addColumn<QString>("vorher");      // SQL run after the rows were built
+    QTest::addColumn<QStringList>("zutaten"); // afterwards, in id order
+    QTest::addColumn<QString>("status");
+
+    const QString nichts = QStringLiteral("0 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.");
+    const QString eins = QStringLiteral("1 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.");
+    const QString cheddar = QStringLiteral("Cheddar 1 kg 12,00");
+
+    QTest::addRow("price as built")
+        << "Rinderhack 3 kg 10,00" << QStringList{"="} << QList<bool>{true} << QStringList{"="}
+        << "" << beispiel_mit({{0, "Rinderhack|kg|3.33|Metzgerei Bauer|neu"}}) << eins;
+    QTest::addRow("decimal comma")
+        << cheddar << QStringList{"12,5"} << QList<bool>{true} << QStringList{"="} << ""
+        << beispiel_mit({{2, "Cheddar|kg|12.5|Großmarkt|neu"}}) << eins;
+    QTest::addRow("decimal point and spaces")
+        << cheddar << QStringList{" 12.5 "} << QList<bool>{true} << QStringList{"="} << ""
+        << beispiel_mit({{2, "Cheddar|kg|12.5|Großmarkt|neu"}}) << eins;
+    QTest::addRow("negative") << cheddar << QStringList{"-2,50"} << QList<bool>{true}
+                              << QStringList{"="} << ""
+                              << beispiel_mit({{2, "Cheddar|kg|-2.5|Großmarkt|neu"}}) << eins;
+    for (const char* kaputt : {"1.234,56", "", "abc", "nan", "inf", "1e999", "12,5 €"})
+        QTest::addRow("skipped price '%s'", kaputt)
+            << cheddar << QStringList{kaputt} << QList<bool>{true} << QStringList{"="} << ""
+            << BEISPIEL << nichts;
+    QTest::addRow("unchecked rows")
+        << "Cheddar 1 kg 12,00\nMöhren 1 kg 1,00" << QStringList{"=", "="}
+        << QList<bool>{false, false} << QStringList{"=", "="} << "" << BEISPIEL << nichts;
+    QTest::addRow("only the checked row")
+        << "Cheddar 1 kg 12,00\nSalat 1 kg 4,00" << QStringList{"=", "="}
+        << QList<bool>{false, true} << QStringList{"=", "="} << ""
+        << beispiel_mit({{4, "Salat|kg|4|Großmarkt|neu"}}) << eins;
+    QTest::addRow("new ingredients with the recognised unit or kg")
+        << "Eisbergsalat 2 Stk 3,00\nKräutermix 3,49" << QStringList{"=", "="}
+        << QList<bool>{true, true} << QStringList{"=", "="} << ""
+        << beispiel_mit({}, {"Eisbergsalat|Stück|1.5||neu", "Kräutermi|kg|3.49||neu"})
+        << "0 Preis(e) aktualisiert, 2 Zutat(en) neu angelegt.";
+    QTest::addRow("suggestion changed to a new ingredient")
+        << cheddar << QStringList{"="} << QList<bool>{true} << QStringList{"+ neu anlegen"} << ""
+        << beispiel_mit({}, {"Cheddar|kg|12||neu"})
+        << "0 Preis(e) aktualisiert, 1 Zutat(en) neu angelegt.";
+    QTest::addRow("another ingredient chosen, its unit kept")
+        << "Cheddar 10 Stk 5,00" << QStringList{"="} << QList<bool>{true}
+        << QStringList{"Burger-Bun"} << ""
+        << beispiel_mit({{1, "Burger-Bun|Stück|0.5|Bäckerei Wolf|neu"}}) << eins;
+    QTest::addRow("the same ingredient twice")
+        << "Cheddar 1 kg 12,00\nCheddar 1 kg 13,00" << QStringList{"=", "="}
+        << QList<bool>{true, true} << QStringList{"=", "="} << ""
+        << beispiel_mit({{2, "Cheddar|kg|13|Großmarkt|neu"}})
+        << "2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.";
+    QTest::addRow("two new ingredients of one name")
+        << "Möhren 1 kg 1,00\nMöhren 2 kg 1,00" << QStringList{"=", "="} << QList<bool>{true, true}
+        << QStringList{"=", "="} << ""
+        << beispiel_mit({}, {"Möhren|kg|1||neu", "Möhren|kg|0.5||neu"})
+        << "0 Preis(e) aktualisiert, 2 Zutat(en) neu angelegt.";
+    QTest::addRow("ingredient deleted meanwhile")
+        << "Salat 1 kg 4,00\nCheddar 1 kg 12,00" << QStringList{"=", "="} << QList<bool>{true, true}
+        << QStringList{"=", "="} << "DELETE FROM zutat WHERE name = 'Salat'"
+        << QStringList{BEISPIEL[0], BEISPIEL[1], "Cheddar|kg|12|Großmarkt|neu", BEISPIEL[3]}
+        << "1 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt. 1 Zeile(n) übersprungen: Zutat "
+           "nicht mehr vorhanden.";
+}
+
+void TestBelegePage::uebernehmen() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, preise);
+    QFETCH(QList<bool>, haken);
+    QFETCH(QStringList, wahl);
+    QFETCH(QString, vorher);
+    QFETCH(QStringList, zutaten);
+    QFETCH(QString, status);
+
+    alle_stempel_alt(db->con);
+    const auto page = seite();
+    page->_on_text(text);
+    QCOMPARE(page->table->rowCount(), preise.size());
+    for (int r = 0; r < page->table->rowCount(); ++r) {
+        if (preise[r] != QLatin1String("="))
+            page->table->item(r, 2)->setText(preise[r]);
+        ::haken(*page, r)->setChecked(haken[r]);
+        if (wahl[r] != QLatin1String("=")) {
+            QComboBox* box = ::wahl(*page, r);
+            box->setCurrentIndex(box->findText(wahl[r]));
+            QVERIFY(box->currentIndex() >= 0);
+        }
+        // Only what the chooser carries names a new ingredient, never the name cell.
+        page->table->item(r, 1)->setText(QStringLiteral("bearbeitet"));
+    }
+    if (!vorher.isEmpty())
+        db->con.exec(vorher.toStdString());
+
+    KeinDialog waechter;
+    page->apply_btn->click();
+    QCOMPARE(::zutaten(db->con), zutaten);
+    QCOMPARE(page->status->text(), status);
+    QCOMPARE(page->table->rowCount(), 0);
+    QVERIFY(!page->apply_btn->isEnabled());
+    QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::fehlschlag_schreibt_nichts_data() {
+    QTest::addColumn<bool>("zweite_instanz");
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("a statement fails half-way") << false << "Salat gesperrt";
+    QTest::addRow("another instance is writing") << true << "database is locked";
+}
+
+void TestBelegePage::fehlschlag_schreibt_nichts() {
+    QFETCH(bool, zweite_instanz);
+    QFETCH(QString, meldung);
+    alle_stempel_alt(db->con);
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nMöhren 1 kg 1,00\nSalat 1 kg 4,00"));
+    page->status->setText(QStringLiteral("vorher"));
+
+    std::optional<SQLite::Database> andere;
+    std::optional<SQLite::Transaction> schreibt;
+    if (zweite_instanz) {
+        andere.emplace(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+        schreibt.emplace(*andere, SQLite::TransactionBehavior::IMMEDIATE);
+        db->con.setBusyTimeout(0);
+    } else {
+        db->con.exec("CREATE TRIGGER sperre BEFORE UPDATE ON zutat WHEN OLD.name = 'Salat' "
+                     "BEGIN SELECT RAISE(ABORT, 'Salat gesperrt'); END");
+    }
+
+    const test::GesehenerDialog box = test::beantworte_dialog([&] { page->apply_btn->click(); });
+    QVERIFY(box.erschienen);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(meldung), qPrintable(box.text));
+    schreibt.reset();
+    andere.reset();
+    QCOMPARE(zutaten(db->con), BEISPIEL);
+    QCOMPARE(page->status->text(), QStringLiteral("vorher"));
+    QCOMPARE(positionsnamen(*page), (QStringList{"Cheddar", "Möhren", "Salat"}));
+    QVERIFY(page->apply_btn->isEnabled());
+
+    // The rows are still there for another try once the cause is gone.
+    db->con.exec("DROP TRIGGER IF EXISTS sperre");
+    KeinDialog waechter;
+    page->apply_btn->click();
+    QCOMPARE(zutaten(db->con),
+             beispiel_mit({{2, "Cheddar|kg|12|Großmarkt|neu"}, {4, "Salat|kg|4|Großmarkt|neu"}},
+                          {"Möhren|kg|1||neu"}));
+    QCOMPARE(page->status->text(),
+             QStringLiteral("2 Preis(e) aktualisiert, 1 Zutat(en) neu angelegt."));
+    QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::navigation_behaelt_alles() {
+    MainWindow fenster(db->con);
+    auto* page = qobject_cast<BelegePage*>(fenster.stack->widget(2));
+    QVERIFY(page);
+    page->erkennung = steuerung->erkennung();
+    page->waehle_datei = [this] { return naechste_datei; };
+    fenster.show();
+    fenster.go(2);
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nMöhren 1 kg 1,00"));
+    haken(*page, 1)->setChecked(false);
+    page->table->item(0, 2)->setText(QStringLiteral("7,77"));
+    page->table->item(2, 1)->setText(QStringLiteral("Karotten"));
+    wahl(*page, 2)->setCurrentIndex(wahl(*page, 2)->findText(QStringLiteral("Salat")));
+    // A recognition still running goes on through the navigation.
+    page->choose_file();
+    QVERIFY(steuerung->begonnen(1));
+    const QList<QStringList> vorher = tabelle(*page);
+    const QString status = page->status->text();
+
+    // An ingredient added meanwhile does not reach choosers that are already built.
+    db->con.exec("INSERT INTO zutat(name) VALUES ('Zwiebeln')");
+    for (int ziel : {0, 1, 2, 1, 2}) {
+        QTest::mouseClick(fenster.nav_buttons[ziel], Qt::LeftButton);
+        QCOMPARE(fenster.stack->currentIndex(), ziel);
+    }
+    QCOMPARE(tabelle(*page), vorher);
+    QCOMPARE(page->status->text(), status);
+    QVERIFY(!page->apply_btn->isEnabled());
+    QVERIFY(page->worker && page->worker->isRunning());
+
+    steuerung->antworte(naechste_datei, QStringLiteral("Zwiebeln 5 kg 4,00"));
+    QTRY_COMPARE(positionsnamen(*page), QStringList{"Zwiebeln"});
+    QVERIFY(page->apply_btn->isEnabled());
+}
+
+void TestBelegePage::dateidialog() {
+    const QString beleg = QDir(QDir::tempPath()).filePath(QStringLiteral("rechnung.png"));
+    QImage bild(10, 10, QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    QVERIFY(bild.save(beleg));
+    auto page = std::make_unique<BelegePage>(db->con, steuerung->erkennung());
+
+    QString titel;
+    QStringList filter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        titel = dialog->windowTitle();
+        filter = dialog->nameFilters();
+        dialog->reject();
+    });
+    page->choose_file();
+    QCOMPARE(titel, QStringLiteral("Beleg wählen"));
+    QCOMPARE(filter, QStringList{"Belege (*.pdf *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"});
+    // Cancelled: not even the availability is asked, and no worker starts.
+    QCOMPARE(steuerung->gefragt.load(), 1);
+    QVERIFY(!page->worker);
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->selectFile(beleg);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    page->choose_file();
+    QVERIFY(steuerung->begonnen(1));
+    QCOMPARE(steuerung->angefangen(), QStringList{beleg});
+    QCOMPARE(page->worker->pfad, beleg);
+    QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen…"));
+    steuerung->antworte(beleg, QStringLiteral("Cheddar 1 kg 12,00"));
+    QTRY_COMPARE(positionsnamen(*page), QStringList{"Cheddar"});
+}
+
+void TestBelegePage::datei_ohne_erkennung() {
+    // Recognition present at construction, gone when the file is chosen.
+    bool verfuegbar = true;
+    auto page = seite();
+    page->erkennung.verfuegbar = [&] { return verfuegbar; };
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00"));
+    page->status->setText(QStringLiteral("vorher"));
+    verfuegbar = false;
+
+    const test::GesehenerDialog box = test::beantworte_dialog([&] { page->choose_file(); });
+    QCOMPARE(box.titel, QStringLiteral("OCR"));
+    QCOMPARE(box.text, QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'."));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QVERIFY(!page->worker);
+    QCOMPARE(page->status->text(), QStringLiteral("vorher"));
+    QCOMPARE(positionsnamen(*page), QStringList{"Cheddar"});
+    QVERIFY(page->apply_btn->isEnabled());
+    QCOMPARE(steuerung->angefangen(), QStringList());
+}
+
+void TestBelegePage::fehler_behaelt_die_zeilen_data() {
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("message of the failure") << "Datei nicht lesbar: /beleg/a.png";
+    QTest::addRow("empty message") << "";
+}
+
+void TestBelegePage::fehler_behaelt_die_zeilen() {
+    QFETCH(QString, meldung);
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    haken(*page, 0)->setChecked(false);
+    const QList<QStringList> vorher = tabelle(*page);
+
+    const test::GesehenerDialog box = test::beantworte_dialog([&] {
+        page->choose_file();
+        QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen…"));
+        QVERIFY(!page->apply_btn->isEnabled());
+        steuerung->scheitere(naechste_datei, meldung);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page->status->text() == QStringLiteral("Fehler beim Lesen."); }));
+    });
+    QCOMPARE(box.titel, QStringLiteral("OCR-Fehler"));
+    QCOMPARE(box.text, meldung);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(page->status->text(), QStringLiteral("Fehler beim Lesen."));
+    QCOMPARE(tabelle(*page), vorher);
+    QVERIFY(!page->apply_btn->isEnabled());
+}
+
+void TestBelegePage::zwei_erkennungen_ueberlappen_data() {
+    QTest::addColumn<bool>("erste_zuletzt");
+    QTest::addRow("the earlier file arrives last") << true;
+    QTest::addRow("the later file arrives last") << false;
+}
+
+void TestBelegePage::zwei_erkennungen_ueberlappen() {
+    QFETCH(bool, erste_zuletzt);
+    const auto page = seite();
+    const QString a = QStringLiteral("/beleg/a.pdf");
+    const QString b = QStringLiteral("/beleg/b.png");
+    const QString text_a = QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00");
+    const QString text_b = QStringLiteral("Rinderhack 2 kg 19,00");
+
+    naechste_datei = a;
+    page->choose_file();
+    const QPointer<OcrWorker> erster = page->worker;
+    naechste_datei = b;
+    page->choose_file();
+    const QPointer<OcrWorker> zweiter = page->worker;
+    QVERIFY(erster && zweiter && erster != zweiter);
+    QVERIFY(steuerung->begonnen(2));
+
+    // A worker goes only once its thread has ended, whichever the page still names.
+    QList<bool> lief_beim_loeschen;
+    QObject beobachter;
+    for (OcrWorker* w : {erster.data(), zweiter.data()})
+        connect(w, &QObject::destroyed, &beobachter,
+                [&, pfad = w->pfad] { lief_beim_loeschen << !steuerung->beendet(pfad); });
+
+    const QString zuerst = erste_zuletzt ? b : a;
+    const QString zuletzt = erste_zuletzt ? a : b;
+    steuerung->antworte(zuerst, zuerst == a ? text_a : text_b);
+    QTRY_VERIFY(page->table->rowCount() > 0);
+    const QStringList namen_a{"Cheddar", "Salat"};
+    const QStringList namen_b{"Rinderhack"};
+    QCOMPARE(positionsnamen(*page), zuerst == a ? namen_a : namen_b);
+    QTest::qWait(20);
+    QVERIFY(erste_zuletzt ? !erster.isNull() && erster->isRunning()
+                          : !zweiter.isNull() && zweiter->isRunning());
+
+    steuerung->antworte(zuletzt, zuletzt == a ? text_a : text_b);
+    QTRY_COMPARE(positionsnamen(*page), zuletzt == a ? namen_a : namen_b);
+    QTRY_VERIFY(erster.isNull() && zweiter.isNull());
+    QCOMPARE(lief_beim_loeschen, (QList<bool>{false, false}));
+    QVERIFY(page->apply_btn->isEnabled());
+}
+
+void TestBelegePage::schliessen_waehrend_erkennung_data() {
+    QTest::addColumn<bool>("beachtet_abbruch");
+    QTest::addRow("recognition stops when asked") << true;
+    QTest::addRow("recognition runs to its end") << false;
+}
+
+void TestBelegePage::schliessen_waehrend_erkennung() {
+    QFETCH(bool, beachtet_abbruch);
+    auto fenster = std::make_unique<MainWindow>(db->con);
+    auto* page = qobject_cast<BelegePage*>(fenster->stack->widget(2));
+    Erkennung e = steuerung->erkennung();
+    if (!beachtet_abbruch)
+        e.abbrechen = [] {};
+    page->erkennung = e;
+    page->waehle_datei = [this] { return naechste_datei; };
+    fenster->show();
+    fenster->go(2);
+    page->choose_file();
+    naechste_datei = QStringLiteral("/beleg/b.png");
+    page->choose_file();
+    QVERIFY(steuerung->begonnen(2));
+
+    std::thread spaeter;
+    if (!beachtet_abbruch)
+        spaeter = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            steuerung->antworte(QStringLiteral("/beleg/a.png"), QStringLiteral("Salat 1 kg 4,00"));
+            steuerung->antworte(QStringLiteral("/beleg/b.png"), QStringLiteral("Salat 1 kg 4,00"));
+        });
+    KeinDialog waechter;
+    fenster->close();
+    fenster.reset();
+    // Both threads have ended before the page went, and nothing reached it afterwards.
+    QVERIFY(steuerung->beendet(QStringLiteral("/beleg/a.png")));
+    QVERIFY(steuerung->beendet(QStringLiteral("/beleg/b.png")));
+    QCOMPARE(steuerung->abgebrochen(), beachtet_abbruch);
+    if (spaeter.joinable())
+        spaeter.join();
+    QTest::qWait(30);
+    QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::beleg_bis_zur_kalkulation() {
+    if (!ocr_available())
+        QSKIP("no text recognition on this system");
+    QSKIP("waits for the dish costing page");
+}
+
+QTEST_MAIN(TestBelegePage)
+#include "test_belege_page.moc"
