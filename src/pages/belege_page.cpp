@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,13 +25,13 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace zelvo {
 
 QList<QString> woerter(const QString& text) {
     const QString klein = text.toLower();
     QList<QString> ergebnis;
-    QSet<QString> gesehen;
     qsizetype anfang = 0;
     // Surrogates are never white space, so splitting by UTF-16 units keeps every
     // character outside the Basic Multilingual Plane whole.
@@ -41,10 +40,9 @@ QList<QString> woerter(const QString& text) {
             continue;
         if (i > anfang) {
             QString wort = klein.mid(anfang, i - anfang);
-            if (zeichen_anzahl(wort) >= 3 && !gesehen.contains(wort)) {
-                gesehen.insert(wort);
+            // A name has a handful of words; a linear look beats hashing them.
+            if (zeichen_anzahl(wort) >= 3 && !ergebnis.contains(wort))
                 ergebnis.append(std::move(wort));
-            }
         }
         anfang = i + 1;
     }
@@ -59,23 +57,27 @@ Zutatenliste::Zutatenliste(QList<ZutatZeile> zutaten)
 }
 
 std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
-    // Only ingredients that share a word can score; the lists of the position's few
-    // words name them, so the rest of a long ingredient list is never looked at.
-    QHash<qsizetype, int> punkte;
+    // Only ingredients that share a word can score, and the index lists them for each
+    // of the position's few words; the rest of a long list is never looked at.
+    std::vector<int> punkte;
+    std::optional<qsizetype> bester;
+    int beste_punkte = 0;
     for (const QString& wort : woerter(name)) {
         const auto treffer = wort_index.constFind(wort);
         if (treffer == wort_index.constEnd())
             continue;
-        for (qsizetype i : *treffer)
-            ++punkte[i];
-    }
-    std::optional<qsizetype> bester;
-    int beste_punkte = 0;
-    for (auto it = punkte.constBegin(); it != punkte.constEnd(); ++it)
-        if (it.value() > beste_punkte || (it.value() == beste_punkte && it.key() < *bester)) {
-            bester = it.key();
-            beste_punkte = it.value();
+        if (punkte.empty())
+            punkte.assign(static_cast<std::size_t>(zutaten.size()), 0);
+        for (qsizetype i : *treffer) {
+            // Scores only grow, so the leader after the last word is the leader of
+            // the final scores; on a tie the earlier ingredient stays ahead.
+            const int p = ++punkte[static_cast<std::size_t>(i)];
+            if (p > beste_punkte || (p == beste_punkte && i < *bester)) {
+                bester = i;
+                beste_punkte = p;
+            }
         }
+    }
     return bester;
 }
 
@@ -286,6 +288,9 @@ void BelegePage::_on_text(const QString& text) {
         table->setItem(r, 2, new QTableWidgetItem(preis_text(p.einzelpreis())));
 
         auto* wahl = new QComboBox;
+        // The cell gives the chooser its size. Left to its contents, it would measure
+        // every ingredient name once for each row as the table shows it.
+        wahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         wahl->setModel(modell);
         const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
         wahl->setCurrentIndex(treffer ? static_cast<int>(*treffer) + 1 : 0);

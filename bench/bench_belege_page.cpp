@@ -1,0 +1,130 @@
+// Rebuilding the receipts table: 200 invoice positions against ingredient lists of
+// growing length. What grows with the list is matching and the choosers' entries, so
+// the 5000-ingredient case should stay within a small factor of the 500 one.
+
+#include "db.h"
+#include "pages/belege_page.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTableWidget>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const QStringList PRODUKTE{
+    "Tomaten",   "Gurken",     "Paprika",  "Zwiebeln",   "Karotten",   "Kartoffeln", "Salat",
+    "Rucola",    "Spinat",     "Brokkoli", "Zucchini",   "Auberginen", "Pilze",      "Knoblauch",
+    "Ingwer",    "Äpfel",      "Birnen",   "Zitronen",   "Orangen",    "Bananen",    "Erdbeeren",
+    "Himbeeren", "Rinderhack", "Hähnchen", "Putenbrust", "Lachs",      "Thunfisch",  "Garnelen",
+    "Schinken",  "Speck",      "Salami",   "Cheddar",    "Gouda",      "Mozzarella", "Parmesan",
+    "Feta",      "Butter",     "Sahne",    "Milch",      "Joghurt",    "Eier",       "Mehl",
+    "Zucker",    "Reis",       "Nudeln",   "Linsen",     "Bohnen",     "Olivenöl",   "Essig",
+    "Senf"};
+const QStringList SORTEN{"frisch",   "bio",         "regional",   "gewürfelt",  "geschnitten",
+                         "gerieben", "tiefgekühlt", "getrocknet", "geräuchert", "mild"};
+const QStringList GEBINDE{"Kiste", "Beutel", "Karton", "Eimer", "Schale",
+                          "Netz",  "Glas",   "Sack",   "Block", "Rolle"};
+
+// Distinct names in the shape of a kitchen's list: product, kind and pack, each a
+// word that positions can share.
+QString zutat_name(int i) {
+    const int p = i % PRODUKTE.size();
+    const int s = (i / PRODUKTE.size()) % SORTEN.size();
+    const int g = (i / (PRODUKTE.size() * SORTEN.size())) % GEBINDE.size();
+    return QStringLiteral("%1 %2 %3").arg(PRODUKTE[p], SORTEN[s], GEBINDE[g]);
+}
+
+// 200 invoice lines: most name a product with a kind, some a product alone, some
+// nothing on the list.
+QString rechnung() {
+    QString text = QStringLiteral("Großmarkt Süd\nRechnung Nr. 4711\n");
+    for (int i = 0; i < 200; ++i) {
+        const QString p = PRODUKTE[(i * 7) % PRODUKTE.size()];
+        const QString s = SORTEN[(i * 3) % SORTEN.size()];
+        switch (i % 4) {
+        case 0:
+        case 1:
+            text += QStringLiteral("%1 %2 %3 kg %4,%5\n")
+                        .arg(p, s)
+                        .arg(i % 9 + 1)
+                        .arg(i + 3)
+                        .arg(i % 100, 2, 10, QLatin1Char('0'));
+            break;
+        case 2:
+            text += QStringLiteral("%1 %2 Stk %3,50\n").arg(p).arg(i % 12 + 1).arg(i % 40 + 1);
+            break;
+        default:
+            text +=
+                QStringLiteral("Artikel %1 Sonderposten 1 St %2,99\n").arg(1000 + i).arg(i % 30);
+        }
+    }
+    text += QStringLiteral("Summe 1234,56\n");
+    return text;
+}
+
+std::unique_ptr<SQLite::Database> kueche(int zutaten) {
+    auto con = std::make_unique<SQLite::Database>(":memory:",
+                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    zelvo::ensure_schema(*con);
+    SQLite::Transaction t(*con);
+    SQLite::Statement einfuegen(*con, "INSERT INTO zutat(name, preis_pro_einheit) VALUES (?, 1)");
+    for (int i = 0; i < zutaten; ++i) {
+        einfuegen.bind(1, zutat_name(i).toStdString());
+        einfuegen.exec();
+        einfuegen.reset();
+    }
+    t.commit();
+    return con;
+}
+
+void BM_zeilen_aus_text(benchmark::State& state) {
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    zelvo::BelegePage page(*con,
+                           {[] { return true; }, [](const QString&) { return QString(); }, [] {}});
+    const QString text = rechnung();
+    for (auto _ : state) {
+        page._on_text(text);
+        state.PauseTiming();
+        // What the event loop does after the rebuild (layouts, deleting the replaced
+        // rows) is not part of it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["zeilen"] = page.table->rowCount();
+}
+BENCHMARK(BM_zeilen_aus_text)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_vorschlaege(benchmark::State& state) {
+    QList<zelvo::ZutatZeile> zeilen;
+    for (int i = 0; i < state.range(0); ++i)
+        zeilen.append({i + 1, zutat_name(i)});
+    QStringList namen;
+    for (int i = 0; i < 200; ++i)
+        namen << QStringLiteral("%1 %2").arg(PRODUKTE[(i * 7) % PRODUKTE.size()],
+                                             SORTEN[(i * 3) % SORTEN.size()]);
+    for (auto _ : state) {
+        const zelvo::Zutatenliste liste(zeilen);
+        for (const QString& n : namen)
+            benchmark::DoNotOptimize(zelvo::_match_zutat(n, liste));
+    }
+}
+BENCHMARK(BM_vorschlaege)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
