@@ -45,6 +45,10 @@ set(zelvo_depends
 find_program(ZELVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZELVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): the Debian package "
+    "depends only on the libraries named in cmake/Packaging.cmake")
+  list(APPEND zelvo_depends libc6 libstdc++6 libgcc-s1)
 endif()
 list(JOIN zelvo_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Debian 12 desktops run Wayland; without this plugin Qt falls back to XWayland.
