@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMutex>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
@@ -240,6 +241,7 @@ private slots:
     void schliessen_waehrend_erkennung_data();
     void schliessen_waehrend_erkennung();
     void beleg_bis_zur_kalkulation();
+    void schliessen_waehrend_echter_erkennung();
 
 private:
     std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
@@ -875,10 +877,115 @@ void TestBelegePage::schliessen_waehrend_erkennung() {
     QCOMPARE(waechter.titel, QStringList());
 }
 
+namespace {
+
+// An invoice as a scanner would deliver it: large clear type, names at the left, the
+// amounts in a column at the far right.
+QString rechnung_als_bild(const QList<std::pair<QString, QString>>& zeilen) {
+    QImage bild(1600, 140 + 90 * static_cast<int>(zeilen.size()), QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    QPainter maler(&bild);
+    QFont schrift(QStringLiteral("DejaVu Sans"));
+    schrift.setPixelSize(44);
+    maler.setFont(schrift);
+    maler.setPen(Qt::black);
+    int y = 100;
+    for (const auto& [links, rechts] : zeilen) {
+        maler.drawText(QPoint(80, y), links);
+        const int breite = maler.fontMetrics().horizontalAdvance(rechts);
+        maler.drawText(QPoint(1520 - breite, y), rechts);
+        y += 90;
+    }
+    maler.end();
+    const QString pfad = QDir(QDir::tempPath()).filePath(QStringLiteral("rechnung.png"));
+    return bild.save(pfad) ? pfad : QString();
+}
+
+QString wareneinsatz(const MainWindow& fenster) {
+    for (const QLabel* titel :
+         fenster.stack->widget(0)->findChildren<QLabel*>(QStringLiteral("kpiTitle")))
+        if (titel->text().compare(QStringLiteral("Wareneinsatz"), Qt::CaseInsensitive) == 0)
+            if (const auto* wert =
+                    titel->parentWidget()->findChild<QLabel*>(QStringLiteral("kpiValue")))
+                return wert->text();
+    return {};
+}
+
+} // namespace
+
 void TestBelegePage::beleg_bis_zur_kalkulation() {
     if (!ocr_available())
         QSKIP("no text recognition on this system");
-    QSKIP("waits for the dish costing page");
+    const QString beleg = rechnung_als_bild({{"Großmarkt Süd", ""},
+                                             {"Rinderhack 2 kg", "19,00"},
+                                             {"Cheddar 1 kg", "12,00"},
+                                             {"Summe", "31,00"}});
+    QVERIFY(!beleg.isEmpty());
+
+    MainWindow fenster(db->con);
+    fenster.show();
+    QCOMPARE(wareneinsatz(fenster), QStringLiteral("2,37 €"));
+    QTest::mouseClick(fenster.nav_buttons[2], Qt::LeftButton);
+    auto* page = qobject_cast<BelegePage*>(fenster.stack->currentWidget());
+    QVERIFY(page);
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->selectFile(beleg);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    KeinDialog waechter;
+    QTest::mouseClick(page->findChildren<QPushButton*>(QStringLiteral("primary")).first(),
+                      Qt::LeftButton);
+    QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen…"));
+    QTRY_VERIFY_WITH_TIMEOUT(page->status->text() != QStringLiteral("Beleg wird gelesen…"), 120000);
+    QCOMPARE(waechter.titel, QStringList());
+    QCOMPARE(page->status->text(),
+             QStringLiteral("2 Position(en) erkannt – prüfen und übernehmen."));
+    const QList<QStringList> erwartet{
+        {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "6"},
+        {"x", "Cheddar", "12.00", "Cheddar", "3", "Cheddar", "kg", "6"}};
+    QCOMPARE(tabelle(*page), erwartet);
+
+    QTest::mouseClick(page->apply_btn, Qt::LeftButton);
+    QCOMPARE(page->status->text(),
+             QStringLiteral("2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt."));
+    QCOMPARE(db->con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 1").getDouble(),
+             9.5);
+    QCOMPARE(db->con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 3").getDouble(),
+             12.0);
+
+    // 0.18 kg at 9.50 + 1 bun at 0.35 + 0.03 kg at 12.00 + 0.02 kg at 3.80
+    QTest::mouseClick(fenster.nav_buttons[0], Qt::LeftButton);
+    QCOMPARE(wareneinsatz(fenster), QStringLiteral("2,50 €"));
+}
+
+void TestBelegePage::schliessen_waehrend_echter_erkennung() {
+    if (!ocr_available())
+        QSKIP("no text recognition on this system");
+    QList<std::pair<QString, QString>> zeilen;
+    for (int i = 0; i < 40; ++i)
+        zeilen.append({QStringLiteral("Tomaten passiert Nr %1 2 kg").arg(i),
+                       QStringLiteral("%1,50").arg(i + 1)});
+    const QString beleg = rechnung_als_bild(zeilen);
+    QVERIFY(!beleg.isEmpty());
+
+    auto fenster = std::make_unique<MainWindow>(db->con);
+    auto* page = qobject_cast<BelegePage*>(fenster->stack->widget(2));
+    page->waehle_datei = [&] { return beleg; };
+    fenster->show();
+    fenster->go(2);
+    page->choose_file();
+    page->choose_file();
+    const QPointer<OcrWorker> laeuft = page->worker;
+    QVERIFY(laeuft && laeuft->isRunning());
+    KeinDialog waechter;
+    fenster->close();
+    fenster.reset();
+    QVERIFY(laeuft.isNull());
+    QTest::qWait(30);
+    QCOMPARE(waechter.titel, QStringList());
 }
 
 QTEST_MAIN(TestBelegePage)
