@@ -29,6 +29,10 @@
 
 namespace zelvo {
 
+namespace {
+
+// The words of a text that matching compares: lower-cased, split at runs of white
+// space, at least three characters long; each word once.
 QList<QString> woerter(const QString& text) {
     const QString klein = text.toLower();
     QList<QString> ergebnis;
@@ -48,6 +52,8 @@ QList<QString> woerter(const QString& text) {
     }
     return ergebnis;
 }
+
+} // namespace
 
 Zutatenliste::Zutatenliste(QList<ZutatZeile> zutaten)
     : zutaten(std::move(zutaten)) {

@@ -7,7 +7,6 @@
 #include <QThread>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QLabel;
@@ -31,10 +30,6 @@ struct ZutatZeile {
     QString name;
 };
 
-// The words of a text that matching compares: lower-cased, split at runs of white
-// space, at least three characters long; each word once.
-QList<QString> woerter(const QString& text);
-
 // The ingredients of one matching pass, in name order, with their names split into
 // words once: every position of an invoice is matched against the same list, and
 // splitting thousands of names for each of them would dominate the rebuild.
@@ -54,7 +49,9 @@ private:
     QHash<QString, QList<qsizetype>> wort_index;
 };
 
-// The suggested ingredient for a position name: its id, or nothing.
+// The suggested ingredient for a position name: its id, or nothing. Words are the
+// lower-cased pieces between runs of white space that have at least three characters,
+// punctuation included ('pommes', '(tk)', 'burger-bun'); only whole words count.
 std::optional<qint64> _match_zutat(const QString& name, const Zutatenliste& zutaten);
 
 // Reads one invoice file on a thread of its own and hands back exactly one result.
