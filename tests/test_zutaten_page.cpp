@@ -1,3 +1,4 @@
+#include "main_window.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <SQLiteCpp/Statement.h>
@@ -122,6 +124,7 @@ private slots:
     void cheddar_entfernen();
     void entfernen_ohne_aktuelle_zelle();
     void ordnung_nach_bytes();
+    void zeigen_liest_neu();
     void fehlschlagende_anweisung_data();
     void fehlschlagende_anweisung();
     void fehlschlagendes_lesen();
@@ -358,15 +361,15 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
 }
 
 void TestZutatenPage::cheddar_entfernen() {
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
     ZutatenPage& p = seite();
-    p.table->setCurrentCell(1, 3); // any cell of the row
+    p.table->setCurrentCell(1, 3); // any cell of Cheddar's row
     QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton);
 
     QCOMPARE(spalte(*p.table, 0),
              (QStringList{"Burger-Bun", "Pommes (TK)", "Rinderhack", "Salat"}));
     QVERIFY(zutat(db->con, QStringLiteral("Cheddar")).isEmpty());
-    // Its recipe line went with it; the sample dish's cost of goods from its other lines.
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'");
+    // Its recipe line went with it; the sample dish keeps its other three.
     QCOMPARE(db->con.execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = 1").getInt(),
              3);
     const double wareneinsatz =
@@ -391,6 +394,18 @@ void TestZutatenPage::ordnung_nach_bytes() {
     db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel'), ('apfel'), ('Zwiebel')");
     ZutatenPage& p = seite();
     QCOMPARE(spalte(*p.table, 0), (QStringList{"Zwiebel", "apfel", "Äpfel"}));
+}
+
+void TestZutatenPage::zeigen_liest_neu() {
+    MainWindow w(db->con);
+    w.show();
+    auto* p = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    QVERIFY(p);
+    // Changed elsewhere, as an invoice would.
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 4.5 WHERE name = 'Salat'");
+    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QCOMPARE(p->table->item(SALAT, 2)->text(), QStringLiteral("4.50"));
+    QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[5].toString(), QString::fromLatin1(ALT));
 }
 
 void TestZutatenPage::fehlschlagende_anweisung_data() {
