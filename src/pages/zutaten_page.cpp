@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,9 +126,11 @@ void ZutatenPage::reload() {
 void ZutatenPage::_on_edit(int row, int column) {
     if (_loading)
         return;
+    if (column < 0 || column >= SPALTEN)
+        return;
     const QTableWidgetItem* name = table->item(row, SPALTE_NAME);
     const QTableWidgetItem* zelle = table->item(row, column);
-    if (!name || !zelle || column < 0 || column >= SPALTEN)
+    if (!name || !zelle)
         return;
     const qint64 id = name->data(Qt::UserRole).toLongLong();
     const QString text = getrimmt(zelle->text());
