@@ -130,7 +130,7 @@ private slots:
     void fehlschlagendes_lesen();
 
 private:
-    // A page on the sample data, shown and active so editors get the focus.
+    // A page on the test's database, shown and active so editors get the focus.
     ZutatenPage& seite() {
         page = std::make_unique<ZutatenPage>(db->con);
         page->resize(900, 500);
