@@ -51,9 +51,13 @@ QString mit_dezimalzeichen(QString tasten) {
     return tasten.replace(QLatin1Char(','), QLocale().decimalPoint());
 }
 
-void alles_auswaehlen(QDoubleSpinBox* box) { box->selectAll(); }
+void alles_auswaehlen(QDoubleSpinBox* box) {
+    box->selectAll();
+}
 
-void loesche_aufgeschobene() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void loesche_aufgeschobene() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 
@@ -339,9 +343,9 @@ void TestKalkulationPage::kennzahlen_data() {
     QTest::addRow("no lines, priced")
         << 12.5 << 19 << QList<double>{} << 12.5 << QStringList{"0,00 €", "0.0 %", "10,50 €"}
         << QStringList{AMPEL[u"gruen"], accent};
-    QTest::addRow("loss")
-        << 1.19 << 19 << QList<double>{1.5, 0.5} << 1.19
-        << QStringList{"2,00 €", "200.0 %", "-1,00 €"} << QStringList{AMPEL[u"rot"], AMPEL[u"rot"]};
+    QTest::addRow("loss") << 1.19 << 19 << QList<double>{1.5, 0.5} << 1.19
+                          << QStringList{"2,00 €", "200.0 %", "-1,00 €"}
+                          << QStringList{AMPEL[u"rot"], AMPEL[u"rot"]};
     QTest::addRow("exactly 35 percent is yellow")
         << 11.9 << 19 << QList<double>{3.5} << 11.9 << QStringList{"3,50 €", "35.0 %", "6,50 €"}
         << QStringList{AMPEL[u"gelb"], accent};
@@ -367,15 +371,15 @@ void TestKalkulationPage::kennzahlen() {
     page.reset();
     db = std::make_unique<test::TestDatenbank>(false);
     db->con.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Mehl', 1.0)");
-    SQLite::Statement gericht(db->con,
-                              "INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES (?, ?, ?)");
+    SQLite::Statement gericht(
+        db->con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES (?, ?, ?)");
     gericht.bind(1, "Brot");
     gericht.bind(2, verkaufspreis);
     gericht.bind(3, satz);
     gericht.exec();
     for (double menge : kosten) {
-        SQLite::Statement zeile(db->con,
-                                "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 1, ?)");
+        SQLite::Statement zeile(
+            db->con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 1, ?)");
         zeile.bind(1, menge);
         zeile.exec();
     }
@@ -430,8 +434,8 @@ void TestKalkulationPage::reihenfolge_nach_bytes() {
     for (int i = 0; i < auswahl(0)->count(); ++i)
         angebot << auswahl(0)->itemText(i);
     QCOMPARE(angebot, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
-                                   "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)",
-                                   "apfel (kg)", "Äpfel (kg)"}));
+                                   "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)",
+                                   "Äpfel (kg)"}));
     QStringList zutaten;
     for (int r = 0; r < page->rezept->rowCount(); ++r)
         zutaten << auswahl(r)->currentText();
@@ -452,8 +456,8 @@ void TestKalkulationPage::tippen_schreibt_jede_aenderung_data() {
         << -1 << "SELECT verkaufspreis FROM gericht WHERE id = 1"
         << "SELECT aktualisiert_am FROM gericht WHERE id = 1" << QList<double>{9, 9, 9.5}
         << "0,35 €" << QStringList{"2,37 €", "29.7 %", "5,61 €"};
-    QTest::addRow("quantity") << 1 << "SELECT menge FROM rezeptzeile WHERE id = 2" << ""
-                              << QList<double>{9, 9, 9.5} << "3,32 €"
+    QTest::addRow("quantity") << 1 << "SELECT menge FROM rezeptzeile WHERE id = 2"
+                              << "" << QList<double>{9, 9, 9.5} << "3,32 €"
                               << QStringList{"5,35 €", "50.9 %", "5,16 €"};
     QTest::addRow("price") << 2 << "SELECT preis_pro_einheit FROM zutat WHERE id = 2"
                            << "SELECT aktualisiert_am FROM zutat WHERE id = 2"
@@ -515,7 +519,8 @@ void TestKalkulationPage::name_data() {
     QTest::addColumn<QString>("eingabe");
     QTest::addColumn<QString>("gespeichert");
 
-    QTest::addRow("emptied") << "" << "Ohne Namen";
+    QTest::addRow("emptied") << ""
+                             << "Ohne Namen";
     QTest::addRow("only white space") << QStringLiteral("\u2003\t \u00A0") << "Ohne Namen";
     QTest::addRow("white space around") << QStringLiteral("  Pasta\u202F") << "Pasta";
 }
@@ -538,8 +543,7 @@ void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
     page->reload_lists();
 
     QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
-    QCOMPARE(listeneintraege(page->liste),
-             (QStringList{"Cheeseburger", "Neues Gericht", "Pasta"}));
+    QCOMPARE(listeneintraege(page->liste), (QStringList{"Cheeseburger", "Neues Gericht", "Pasta"}));
     QCOMPARE(page->liste->currentRow(), 1);
     QCOMPARE(page->gericht_id, std::optional<qint64>(3));
     QCOMPARE(page->titel->text(), QStringLiteral("Neues Gericht"));

@@ -22,8 +22,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <charconv>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -58,9 +58,13 @@ private:
 };
 
 // qint64 is long long, SQLite's binding takes int64_t, which is long here.
-std::int64_t sql_id(qint64 id) { return static_cast<std::int64_t>(id); }
+std::int64_t sql_id(qint64 id) {
+    return static_cast<std::int64_t>(id);
+}
 
-int satz_aus(const QComboBox* mwst) { return mwst->currentIndex() == 0 ? 19 : 7; }
+int satz_aus(const QComboBox* mwst) {
+    return mwst->currentIndex() == 0 ? 19 : 7;
+}
 
 } // namespace
 
@@ -215,10 +219,10 @@ void KalkulationPage::_lade_liste() {
         liste->clear();
         SQLite::Statement abfrage(con, "SELECT id, name FROM gericht ORDER BY name");
         while (abfrage.executeStep()) {
-            auto* eintrag = new QListWidgetItem(
-                QString::fromStdString(abfrage.getColumn("name").getString()));
-            eintrag->setData(Qt::UserRole, QVariant::fromValue<qint64>(
-                                               abfrage.getColumn("id").getInt64()));
+            auto* eintrag =
+                new QListWidgetItem(QString::fromStdString(abfrage.getColumn("name").getString()));
+            eintrag->setData(Qt::UserRole,
+                             QVariant::fromValue<qint64>(abfrage.getColumn("id").getInt64()));
             liste->addItem(eintrag);
         }
     }
@@ -289,10 +293,9 @@ void KalkulationPage::load_detail() {
             QList<QStandardItem*> eintraege;
             while (zutaten.executeStep()) {
                 const qint64 id = zutaten.getColumn("id").getInt64();
-                auto* eintrag = new QStandardItem(
-                    QStringLiteral("%1 (%2)")
-                        .arg(QString::fromStdString(zutaten.getColumn("name").getString()),
-                             QString::fromStdString(zutaten.getColumn("einheit").getString())));
+                auto* eintrag = new QStandardItem(QStringLiteral("%1 (%2)").arg(
+                    QString::fromStdString(zutaten.getColumn("name").getString()),
+                    QString::fromStdString(zutaten.getColumn("einheit").getString())));
                 eintrag->setData(QVariant::fromValue<qint64>(id), Qt::UserRole);
                 eintrag->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
                 zeile_von_zutat.insert(id, static_cast<int>(eintraege.size()));
@@ -344,6 +347,10 @@ void KalkulationPage::load_detail() {
             zeilen_zutat.push_back(zutat_id);
 
             auto* auswahl = new QComboBox();
+            // Sized before the table shows it: a child widget shown without a size of its
+            // own is fitted to its size hint first, which for a chooser measures the text
+            // of every ingredient, once per row.
+            auswahl->resize(rezept->columnWidth(0), rezept->rowHeight(r));
             auswahl->setModel(zutaten_modell);
             auswahl->setCurrentIndex(zeile_von_zutat.value(zutat_id, 0));
             connect(auswahl, &QComboBox::currentIndexChanged, this,
@@ -378,7 +385,8 @@ void KalkulationPage::load_detail() {
             auto* weg = new QPushButton(QStringLiteral("✕"));
             weg->setObjectName(QStringLiteral("rowdel"));
             weg->setToolTip(QStringLiteral("Zutat aus dem Gericht entfernen"));
-            connect(weg, &QPushButton::clicked, this, [this, zeile_id] { _delete_zeile(zeile_id); });
+            connect(weg, &QPushButton::clicked, this,
+                    [this, zeile_id] { _delete_zeile(zeile_id); });
             rezept->setCellWidget(r, 4, weg);
         }
     }
@@ -407,9 +415,8 @@ void KalkulationPage::recompute() {
     k_wareneinsatz->set(euro(k.wareneinsatz));
     k_foodcost->set(QString::fromStdString(fest(k.foodcost_prozent, 1)) + QStringLiteral(" %"),
                     AMPEL[k.ampel()]);
-    k_db->set(euro(k.deckungsbeitrag), k.deckungsbeitrag >= 0
-                                           ? QString::fromLatin1(ACCENT)
-                                           : AMPEL[u"rot"]);
+    k_db->set(euro(k.deckungsbeitrag),
+              k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[u"rot"]);
 }
 
 void KalkulationPage::_save_kopf() {
@@ -499,8 +506,7 @@ void KalkulationPage::_delete_zeile(qint64 zeile_id) {
 
 void KalkulationPage::add_gericht() {
     mit_fehlermeldung(this, [this] {
-        SQLite::Statement einfuegen(con,
-                                    "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
+        SQLite::Statement einfuegen(con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
         einfuegen.bind(1, "Neues Gericht");
         einfuegen.bind(2, 0.0);
         einfuegen.exec();
