@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 
@@ -362,22 +363,24 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
 
 void TestZutatenPage::cheddar_entfernen() {
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
-    ZutatenPage& p = seite();
-    p.table->setCurrentCell(1, 3); // any cell of Cheddar's row
-    QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton);
+    MainWindow w(db->con);
+    w.show();
+    auto* zutaten_seite = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    QVERIFY(zutaten_seite && kalkulation);
+    QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
 
-    QCOMPARE(spalte(*p.table, 0),
+    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    zutaten_seite->table->setCurrentCell(1, 3); // any cell of Cheddar's row
+    QTest::mouseClick(knopf(*zutaten_seite, QStringLiteral("Entfernen")), Qt::LeftButton);
+    QCOMPARE(spalte(*zutaten_seite->table, 0),
              (QStringList{"Burger-Bun", "Pommes (TK)", "Rinderhack", "Salat"}));
     QVERIFY(zutat(db->con, QStringLiteral("Cheddar")).isEmpty());
+
     // Its recipe line went with it; the sample dish keeps its other three.
-    QCOMPARE(db->con.execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = 1").getInt(),
-             3);
-    const double wareneinsatz =
-        db->con
-            .execAndGet("SELECT SUM(r.menge * z.preis_pro_einheit) FROM rezeptzeile r "
-                        "JOIN zutat z ON z.id = r.zutat_id WHERE r.gericht_id = 1")
-            .getDouble();
-    QCOMPARE(QString::number(wareneinsatz, 'f', 2), QStringLiteral("2.03"));
+    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QCOMPARE(kalkulation->rezept->rowCount(), 3);
+    QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,03 €"));
 }
 
 void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {
