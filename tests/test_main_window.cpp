@@ -3,6 +3,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -16,6 +18,7 @@ private slots:
     void cleanup() { db.reset(); }
 
     void aufbau();
+    void kleiner_bildschirm_rollt_nur_die_breite_seite();
     void genau_ein_knopf_bleibt_gedrueckt_data();
     void genau_ein_knopf_bleibt_gedrueckt();
 
@@ -55,6 +58,23 @@ void TestMainWindow::aufbau() {
     QVERIFY(!logo->pixmap().isNull());
     QVERIFY(logo->pixmap().width() <= 58 && logo->pixmap().height() <= 58);
     QVERIFY(logo->pixmap().width() == 58 || logo->pixmap().height() == 58);
+}
+
+void TestMainWindow::kleiner_bildschirm_rollt_nur_die_breite_seite() {
+    MainWindow w(db->con);
+    w.resize(800, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.width(), 800);
+    auto* bereich = w.findChild<QScrollArea*>();
+    QVERIFY(bereich);
+    // The dish costing page needs more width than 800 px leave, so it scrolls ...
+    QTRY_VERIFY(bereich->horizontalScrollBar()->isVisible());
+    // ... while the ingredients page fits and must not inherit that minimum.
+    w.go(1);
+    QTRY_VERIFY(!bereich->horizontalScrollBar()->isVisible());
+    w.go(0);
+    QTRY_VERIFY(bereich->horizontalScrollBar()->isVisible());
 }
 
 void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt_data() {
