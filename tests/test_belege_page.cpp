@@ -309,9 +309,12 @@ void TestBelegePage::vorschlag_data() {
     QTest::addRow("two characters outside the BMP are too short")
         << QStringList{QStringLiteral("\U0001D538\U0001D539 Tee")}
         << QStringLiteral("\U0001D538\U0001D539 Kaffee") << "";
-    QTest::addRow("repeated word counts once")
-        << QStringList{"Salz grob", "Salz Salz fein"} << "Salz fein Salz"
-        << "Salz Salz fein";
+    QTest::addRow("a word repeated in the position counts once")
+        << QStringList{"Pfeffer weiß", "Salz"} << "Salz Salz Salz Pfeffer weiß"
+        << "Pfeffer weiß";
+    QTest::addRow("a word repeated in the ingredient counts once")
+        << QStringList{"Pfeffer weiß", "Salz Salz Salz"} << "Salz Pfeffer weiß"
+        << "Pfeffer weiß";
     QTest::addRow("no ingredients") << QStringList{} << "Cheddar"
                                     << "";
 }
