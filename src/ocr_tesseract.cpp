@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <leptonica/allheaders.h>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <tesseract/baseapi.h>
@@ -54,6 +55,29 @@ PixPtr als_grau_pix(const QImage& bild) {
             SET_DATA_BYTE(zeile, x, quelle[x]);
     }
     return pix;
+}
+
+// Leptonica's own deskew gives up below a confidence of 3, which a sparse invoice of a few
+// rows does not reach (measured 2.8 to 3.0 on tilted ones); a page without any lines of
+// text gives 0 or no answer at all.
+constexpr float MIN_SCHRAEG_SICHERHEIT = 1.5f;
+constexpr float MIN_SCHRAEG_GRAD = 0.1f;
+
+// The bitmap turned so that its text rows run level, or none when it is straight already
+// or its tilt cannot be told.
+PixPtr geradegezogen(Pix* grau) {
+    const PixPtr binaer(pixConvertTo1(grau, 130));
+    if (!binaer)
+        return nullptr;
+    l_float32 grad = 0;
+    l_float32 sicherheit = 0;
+    if (pixFindSkew(binaer.get(), &grad, &sicherheit) != 0)
+        return nullptr;
+    if (std::abs(grad) < MIN_SCHRAEG_GRAD || sicherheit < MIN_SCHRAEG_SICHERHEIT)
+        return nullptr;
+    constexpr double BOGEN_PRO_GRAD = 3.14159265358979323846 / 180;
+    return PixPtr(
+        pixRotate(grau, float(grad * BOGEN_PRO_GRAD), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
 }
 
 bool frage_abbruch(void* frage, int) {
@@ -110,9 +134,7 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
 
     PixPtr pix = als_grau_pix(bild);
     if (einstellungen.geradeziehen) {
-        // Returns a copy when the page is straight or its tilt cannot be told.
-        PixPtr gerade(pixDeskew(pix.get(), 0));
-        if (gerade)
+        if (PixPtr gerade = geradegezogen(pix.get()))
             pix = std::move(gerade);
     }
 
