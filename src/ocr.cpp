@@ -49,8 +49,8 @@ struct Wort {
 } // namespace
 
 bool _ist_pdf_pfad(const QString& path) {
-    const qsizetype trenner = std::max(path.lastIndexOf(QLatin1Char('/')),
-                                       path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype trenner =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString name = path.mid(trenner + 1);
     qsizetype anfang = 0;
     while (anfang < name.size() && name[anfang] == QLatin1Char('.'))
@@ -139,8 +139,8 @@ QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, i
         const double breite = std::ceil(punkte.width() * RENDER_SCALE);
         const double hoehe = std::ceil(punkte.height() * RENDER_SCALE);
         if (!(breite >= 1 && hoehe >= 1))
-            throw OcrFehler(QStringLiteral("Seite %1 der PDF-Datei hat keine gültige Größe.")
-                                .arg(i + 1));
+            throw OcrFehler(
+                QStringLiteral("Seite %1 der PDF-Datei hat keine gültige Größe.").arg(i + 1));
         if (breite * hoehe > double(MAX_SEITENPIXEL) || breite > 30000 || hoehe > 30000)
             throw OcrFehler(
                 QStringLiteral("Seite %1 der PDF-Datei ist zu groß zum Lesen (%2 × %3 Punkt).")

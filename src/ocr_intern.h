@@ -19,8 +19,8 @@ QString _ocr_image_sync(const QString& path, const AbbruchFrage& abgebrochen = {
 
 // Renders the first `max_pages` pages of a PDF onto white, as page_{i}.png (8-bit RGB) in
 // `tmpdir`, and gives their paths in page order.
-QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir,
-                               int max_pages = 10, const AbbruchFrage& abgebrochen = {});
+QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, int max_pages = 10,
+                               const AbbruchFrage& abgebrochen = {});
 
 // The engine's words regrouped into printed rows, top to bottom, each left to right.
 QString _rows_from_result(const Erkennungsergebnis& result);

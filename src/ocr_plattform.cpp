@@ -72,8 +72,8 @@ public:
         optionen.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
         QImage bild = dokument.render(index, pixel, optionen);
         if (bild.isNull())
-            throw OcrFehler(
-                QStringLiteral("Seite %1 der PDF-Datei lässt sich nicht darstellen.").arg(index + 1));
+            throw OcrFehler(QStringLiteral("Seite %1 der PDF-Datei lässt sich nicht darstellen.")
+                                .arg(index + 1));
         return bild;
     }
 
@@ -83,7 +83,8 @@ private:
 
 class EchtePlattform final : public OcrPlattform {
 public:
-    explicit EchtePlattform(const LeseEinstellungen& e) : einstellungen(e) {}
+    explicit EchtePlattform(const LeseEinstellungen& e)
+        : einstellungen(e) {}
 
     bool vorhanden() const override { return ZELVO_WITH_TESSERACT != 0; }
 
@@ -95,8 +96,7 @@ public:
             throw OcrFehler(
                 QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(anzeige(pfad)));
         if (info.isDir())
-            throw OcrFehler(
-                QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige(pfad)));
+            throw OcrFehler(QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige(pfad)));
         if (!info.isReadable())
             throw OcrFehler(
                 QStringLiteral("Die Datei „%1“ darf nicht gelesen werden.").arg(anzeige(pfad)));
@@ -189,7 +189,8 @@ OcrPlattform& ocr_plattform() {
     return echt;
 }
 
-PlattformErsatz::PlattformErsatz(OcrPlattform& neu) : vorher(ersatz.exchange(&neu)) {}
+PlattformErsatz::PlattformErsatz(OcrPlattform& neu)
+    : vorher(ersatz.exchange(&neu)) {}
 
 PlattformErsatz::~PlattformErsatz() {
     ersatz.store(vorher);

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
-#include <leptonica/allheaders.h>
 #include <cmath>
+#include <leptonica/allheaders.h>
 #include <mutex>
 #include <string>
 #include <tesseract/baseapi.h>

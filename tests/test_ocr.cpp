@@ -47,7 +47,10 @@ QStringList reste_im_tmp() {
 class AttrappenPdf final : public PlattformPdf {
 public:
     AttrappenPdf(QStringList& protokoll, int seiten, QSizeF groesse, int kaputte_seite)
-        : protokoll(protokoll), seiten(seiten), groesse(groesse), kaputte_seite(kaputte_seite) {}
+        : protokoll(protokoll)
+        , seiten(seiten)
+        , groesse(groesse)
+        , kaputte_seite(kaputte_seite) {}
     ~AttrappenPdf() override { protokoll.append(QStringLiteral("pdf zu")); }
 
     int seitenzahl() const override { return seiten; }
@@ -148,8 +151,7 @@ public:
         protokoll.append(QStringLiteral("pdf ") + QFileInfo(pfad).fileName());
         if (fehlschritt == QStringLiteral("pdf"))
             throw OcrFehler(QStringLiteral("PDF kaputt"));
-        return std::make_unique<AttrappenPdf>(protokoll, pdf_seiten, seitengroesse,
-                                              kaputte_seite);
+        return std::make_unique<AttrappenPdf>(protokoll, pdf_seiten, seitengroesse, kaputte_seite);
     }
 
 private:
@@ -229,7 +231,8 @@ void TestOcr::rows_from_result_data() {
                                {wort("11,50", 420, 132, 20)}}}
         << "Rinderhack 2,5 kg 22,25\nCheddar 11,50";
     QTest::addRow("slanted small print cut at the fixed reference centre")
-        << Erkennungsergebnis{{{wort("Salz", 10, 10, 8), wort("1", 50, 14, 8), wort("kg", 75, 18, 8)},
+        << Erkennungsergebnis{{{wort("Salz", 10, 10, 8), wort("1", 50, 14, 8),
+                                wort("kg", 75, 18, 8)},
                                {wort("0,89", 200, 22, 8)}}}
         << "Salz 1\nkg 0,89";
     QTest::addRow("no lines") << Erkennungsergebnis{} << "";
@@ -293,15 +296,16 @@ void TestOcr::erweiterung_entscheidet() {
     QCOMPARE(attrappe->protokoll.first().startsWith(QStringLiteral("pdf ")), pdf);
     if (!pdf) {
         QCOMPARE(text, QStringLiteral("Bildtext"));
-        QCOMPARE(attrappe->protokoll.first(), QStringLiteral("suchen ") + QFileInfo(pfad).fileName());
+        QCOMPARE(attrappe->protokoll.first(),
+                 QStringLiteral("suchen ") + QFileInfo(pfad).fileName());
     }
 }
 
 void TestOcr::ohne_plattform_wird_nichts_angefasst() {
     attrappe->flag = false;
     QVERIFY(!ocr_available());
-    for (const QString& pfad : {QStringLiteral("/gibt/es/nicht.png"), QStringLiteral("fehlt.pdf"),
-                                QString()})
+    for (const QString& pfad :
+         {QStringLiteral("/gibt/es/nicht.png"), QStringLiteral("fehlt.pdf"), QString()})
         QCOMPARE(meldung_von([&] { recognize_text(pfad); }),
                  QStringLiteral("Windows-OCR nicht verfügbar."));
     QCOMPARE(attrappe->protokoll, QStringList());
@@ -324,14 +328,19 @@ void TestOcr::bild_fehler_data() {
     QTest::addColumn<QString>("meldung");
     QTest::addColumn<QStringList>("protokoll");
     const QStringList alle = QStringList{"suchen x.png"} + BILD_SCHRITTE;
-    QTest::addRow("file lookup") << "suchen" << "suchen gescheitert" << alle.mid(0, 1);
-    QTest::addRow("open") << "oeffnen" << "oeffnen gescheitert" << alle.mid(0, 2);
-    QTest::addRow("no image") << "dekodierer" << "dekodierer gescheitert" << alle.mid(0, 3);
-    QTest::addRow("decoding") << "bild" << "bild gescheitert" << alle.mid(0, 4);
-    QTest::addRow("engine") << "erkennen" << "erkennen gescheitert"
-                            << alle + QStringList{"erkennen x.png"};
+    QTest::addRow("file lookup") << "suchen"
+                                 << "suchen gescheitert" << alle.mid(0, 1);
+    QTest::addRow("open") << "oeffnen"
+                          << "oeffnen gescheitert" << alle.mid(0, 2);
+    QTest::addRow("no image") << "dekodierer"
+                              << "dekodierer gescheitert" << alle.mid(0, 3);
+    QTest::addRow("decoding") << "bild"
+                              << "bild gescheitert" << alle.mid(0, 4);
+    QTest::addRow("engine") << "erkennen"
+                            << "erkennen gescheitert" << alle + QStringList{"erkennen x.png"};
     QTest::addRow("no language, asked after decoding")
-        << "" << "Keine OCR-Sprache in Windows installiert."
+        << ""
+        << "Keine OCR-Sprache in Windows installiert."
         << alle + QStringList{"sprache de-DE", "profil"};
 }
 
@@ -357,8 +366,8 @@ void TestOcr::sprachreihenfolge_data() {
     QTest::addRow("de-DE second") << QStringList{"de-DE"} << true << false
                                   << QStringList{"sprache de", "sprache de-DE"} << true;
     QTest::addRow("profile language last")
-        << QStringList{} << true << false
-        << QStringList{"sprache de", "sprache de-DE", "profil"} << true;
+        << QStringList{} << true << false << QStringList{"sprache de", "sprache de-DE", "profil"}
+        << true;
     QTest::addRow("none at all") << QStringList{} << false << false
                                  << QStringList{"sprache de", "sprache de-DE", "profil"} << false;
     QTest::addRow("failing lookup answers false")
@@ -419,7 +428,8 @@ void TestOcr::pdf_alle_seiten_vor_der_ersten_erkennung() {
         if (vorhanden.isEmpty()) {
             const QStringList ordner = reste_im_tmp();
             QCOMPARE(ordner.size(), 1);
-            vorhanden = QDir(QDir(QDir::tempPath()).filePath(ordner.first())).entryList(QDir::Files);
+            vorhanden =
+                QDir(QDir(QDir::tempPath()).filePath(ordner.first())).entryList(QDir::Files);
         }
     };
     recognize_text(QStringLiteral("drei.pdf"));
@@ -439,18 +449,24 @@ void TestOcr::pdf_fehler_data() {
     QTest::addColumn<QString>("meldung");
     QTest::addColumn<int>("erkannt");
     const QSizeF a4(595, 842);
-    QTest::addRow("document does not open") << "pdf" << "" << -1 << a4 << "PDF kaputt" << 0;
+    QTest::addRow("document does not open") << "pdf"
+                                            << "" << -1 << a4 << "PDF kaputt" << 0;
     QTest::addRow("third page does not render, nothing recognised")
-        << "" << "" << 2 << a4 << "Seite 3 kaputt" << 0;
+        << ""
+        << "" << 2 << a4 << "Seite 3 kaputt" << 0;
     QTest::addRow("second page fails in the engine")
-        << "erkennen" << "page_1.png" << -1 << a4 << "erkennen gescheitert" << 2;
+        << "erkennen"
+        << "page_1.png" << -1 << a4 << "erkennen gescheitert" << 2;
     QTest::addRow("second page image does not decode")
-        << "dekodierer" << "page_1.png" << -1 << a4 << "dekodierer gescheitert" << 1;
+        << "dekodierer"
+        << "page_1.png" << -1 << a4 << "dekodierer gescheitert" << 1;
     QTest::addRow("absurdly large page")
-        << "" << "" << -1 << QSizeF(14400, 14400)
+        << ""
+        << "" << -1 << QSizeF(14400, 14400)
         << "Seite 1 der PDF-Datei ist zu groß zum Lesen (14400 × 14400 Punkt)." << 0;
-    QTest::addRow("page without size") << "" << "" << -1 << QSizeF(0, 0)
-                                       << "Seite 1 der PDF-Datei hat keine gültige Größe." << 0;
+    QTest::addRow("page without size")
+        << ""
+        << "" << -1 << QSizeF(0, 0) << "Seite 1 der PDF-Datei hat keine gültige Größe." << 0;
 }
 
 void TestOcr::pdf_fehler() {

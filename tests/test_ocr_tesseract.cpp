@@ -29,9 +29,8 @@ struct Zeile {
 };
 
 const QList<Zeile> ZEILEN = {
-    {"Rinderhack 2,5 kg", "22,25"}, {"Cheddar gerieben 1 kg", "11,50"},
-    {"Tomaten 3 kg", "7,47"},       {"Zwiebeln rot 5 kg", "6,95"},
-    {"Eier Bodenhaltung 30 Stk", "8,70"}, {"Summe", "56,87"},
+    {"Rinderhack 2,5 kg", "22,25"}, {"Cheddar gerieben 1 kg", "11,50"},   {"Tomaten 3 kg", "7,47"},
+    {"Zwiebeln rot 5 kg", "6,95"},  {"Eier Bodenhaltung 30 Stk", "8,70"}, {"Summe", "56,87"},
 };
 
 QStringList erwartete_zeilen() {
@@ -121,8 +120,8 @@ template <typename F> QString meldung_von(F&& aufruf) {
 void vergleiche_zeilen(const QString& text) {
     const QStringList gelesen = text.split(QLatin1Char('\n'));
     for (const QString& zeile : erwartete_zeilen())
-        QVERIFY2(gelesen.contains(zeile), qPrintable(QStringLiteral("„%1“ fehlt in:\n%2")
-                                                         .arg(zeile, text)));
+        QVERIFY2(gelesen.contains(zeile),
+                 qPrintable(QStringLiteral("„%1“ fehlt in:\n%2").arg(zeile, text)));
 }
 
 } // namespace
@@ -181,7 +180,8 @@ void TestOcrTesseract::bild_rechnung_gelesen_data() {
         << "scan.jpg" << QByteArray("PNG") << 0.0 << false;
     QTest::addRow("photo tilted 1.5 degrees, noisy JPEG")
         << "foto.jpeg" << QByteArray("JPEG") << 1.5 << true;
-    QTest::addRow("photo tilted the other way") << "foto2.jpg" << QByteArray("JPEG") << -1.2 << true;
+    QTest::addRow("photo tilted the other way")
+        << "foto2.jpg" << QByteArray("JPEG") << -1.2 << true;
 }
 
 void TestOcrTesseract::bild_rechnung_gelesen() {
@@ -234,9 +234,10 @@ void TestOcrTesseract::fehler_mit_meldung_data() {
     QTest::addColumn<QString>("meldung");
     QTest::addRow("damaged pdf") << "kaputt.pdf" << QByteArray("%PDF-1.7\n\x01\x02 nichts")
                                  << "ist keine lesbare PDF-Datei";
-    QTest::addRow("empty file named pdf") << "null.pdf" << QByteArray() << "keine lesbare PDF-Datei";
-    QTest::addRow("text file named png") << "notiz.png" << QByteArray("Einkauf Montag\n")
-                                         << "ist kein lesbares Bild";
+    QTest::addRow("empty file named pdf")
+        << "null.pdf" << QByteArray() << "keine lesbare PDF-Datei";
+    QTest::addRow("text file named png")
+        << "notiz.png" << QByteArray("Einkauf Montag\n") << "ist kein lesbares Bild";
     QTest::addRow("pdf without the extension")
         << "rechnung.bild" << QByteArray("pdf") << "ist kein lesbares Bild";
     QTest::addRow("missing image") << "fehlt.png" << QByteArray() << "wurde nicht gefunden";
@@ -276,16 +277,16 @@ void TestOcrTesseract::abbruch_im_engine() {
     QVERIFY(engine);
     const QImage bild = rechnungsbild(0, false);
     QCOMPARE(meldung_von([&] {
-                 tesseract_erkennen(*engine, bild, [] { return true; }, LeseEinstellungen{});
+                 tesseract_erkennen(
+                     *engine, bild, [] { return true; }, LeseEinstellungen{});
              }),
              QStringLiteral("Die Texterkennung wurde abgebrochen."));
 }
 
 void TestOcrTesseract::abbruch_eines_langen_pdfs() {
     schreibe_pdf(pfad("lang.pdf"), 10);
-    auto lauf = std::async(std::launch::async, [&] {
-        return meldung_von([&] { recognize_text(pfad("lang.pdf")); });
-    });
+    auto lauf = std::async(std::launch::async,
+                           [&] { return meldung_von([&] { recognize_text(pfad("lang.pdf")); }); });
     // Once the last page image exists, recognition has at most just begun.
     QTRY_VERIFY_WITH_TIMEOUT(
         [] {
@@ -302,16 +303,26 @@ void TestOcrTesseract::abbruch_eines_langen_pdfs() {
 void TestOcrTesseract::sprachcodes_data() {
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("code");
-    QTest::addRow("de") << "de" << "deu";
-    QTest::addRow("de-DE") << "de-DE" << "deu";
-    QTest::addRow("de-AT") << "de-AT" << "deu";
-    QTest::addRow("en-US") << "en-US" << "eng";
-    QTest::addRow("fr-CH") << "fr-CH" << "fra";
-    QTest::addRow("nl") << "nl" << "nld";
-    QTest::addRow("simplified chinese") << "zh-CN" << "chi_sim";
-    QTest::addRow("traditional chinese") << "zh-Hant-TW" << "chi_tra";
-    QTest::addRow("C locale names no language") << "C" << "";
-    QTest::addRow("nonsense") << "xx-YY" << "";
+    QTest::addRow("de") << "de"
+                        << "deu";
+    QTest::addRow("de-DE") << "de-DE"
+                           << "deu";
+    QTest::addRow("de-AT") << "de-AT"
+                           << "deu";
+    QTest::addRow("en-US") << "en-US"
+                           << "eng";
+    QTest::addRow("fr-CH") << "fr-CH"
+                           << "fra";
+    QTest::addRow("nl") << "nl"
+                        << "nld";
+    QTest::addRow("simplified chinese") << "zh-CN"
+                                        << "chi_sim";
+    QTest::addRow("traditional chinese") << "zh-Hant-TW"
+                                         << "chi_tra";
+    QTest::addRow("C locale names no language") << "C"
+                                                << "";
+    QTest::addRow("nonsense") << "xx-YY"
+                              << "";
 }
 
 void TestOcrTesseract::sprachcodes() {
@@ -334,9 +345,8 @@ void TestOcrTesseract::engine_nur_mit_sprachdaten() {
     QVERIFY(!tesseract_engine(QStringLiteral("de-DE")));
     auto engine = tesseract_engine(QStringLiteral("en-US"));
     QVERIFY(engine);
-    const QString gemeldet = meldung_von([&] {
-        tesseract_erkennen(*engine, rechnungsbild(0, false), {}, LeseEinstellungen{});
-    });
+    const QString gemeldet = meldung_von(
+        [&] { tesseract_erkennen(*engine, rechnungsbild(0, false), {}, LeseEinstellungen{}); });
     QVERIFY2(gemeldet.contains(QStringLiteral("„eng“")), qPrintable(gemeldet));
 }
 
