@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <future>
+#include <unistd.h>
 
 using namespace zelvo;
 
@@ -144,6 +146,7 @@ private slots:
     void leere_dokumente();
     void fehler_mit_meldung_data();
     void fehler_mit_meldung();
+    void kein_wort_auf_der_konsole();
     void zwei_pdfs_gleichzeitig();
     void abbruch_im_engine();
     void abbruch_eines_langen_pdfs();
@@ -243,6 +246,8 @@ void TestOcrTesseract::fehler_mit_meldung_data() {
     QTest::addRow("missing image") << "fehlt.png" << QByteArray() << "wurde nicht gefunden";
     QTest::addRow("missing pdf") << "fehlt.pdf" << QByteArray() << "wurde nicht gefunden";
     QTest::addRow("folder") << "ordner.png" << QByteArray() << "ist ein Ordner";
+    QTest::addRow("password-protected pdf") << QStringLiteral(ZELVO_TESTDATEN "/kennwort.pdf")
+                                            << QByteArray() << "mit einem Kennwort geschützt";
 }
 
 void TestOcrTesseract::fehler_mit_meldung() {
@@ -253,13 +258,50 @@ void TestOcrTesseract::fehler_mit_meldung() {
         QVERIFY(QDir(dir.path()).mkdir(name));
     } else if (inhalt == "pdf") {
         schreibe_pdf(pfad(name), 1);
-    } else if (!name.startsWith(QStringLiteral("fehlt"))) {
+    } else if (!name.startsWith(QStringLiteral("fehlt")) && !QFileInfo(name).isAbsolute()) {
         QFile datei(pfad(name));
         QVERIFY(datei.open(QIODevice::WriteOnly));
         datei.write(inhalt);
     }
-    const QString gemeldet = meldung_von([&] { recognize_text(pfad(name)); });
+    const QString ziel = QFileInfo(name).isAbsolute() ? name : pfad(name);
+    const QString gemeldet = meldung_von([&] { recognize_text(ziel); });
     QVERIFY2(gemeldet.contains(meldung), qPrintable(gemeldet));
+}
+
+void TestOcrTesseract::kein_wort_auf_der_konsole() {
+    QTemporaryDir daten;
+    QFile eng(daten.filePath("eng.traineddata"));
+    QVERIFY(eng.open(QIODevice::WriteOnly));
+    eng.write("keine Sprachdaten");
+    eng.close();
+    auto kaputt = [&] {
+        qputenv("TESSDATA_PREFIX", daten.path().toUtf8());
+        const auto zurueck = qScopeGuard([] { qunsetenv("TESSDATA_PREFIX"); });
+        auto engine = tesseract_engine(QStringLiteral("en"));
+        QVERIFY(engine);
+        meldung_von(
+            [&] { tesseract_erkennen(*engine, QImage(600, 400, QImage::Format_RGB32), {}, {}); });
+    };
+    const QImage bild = rechnungsbild(0, false);
+
+    // Tesseract's messages, a failing language load included, go nowhere.
+    QFile mitschrift(dir.filePath("stderr.txt"));
+    QVERIFY(mitschrift.open(QIODevice::ReadWrite));
+    std::fflush(stderr);
+    const int vorher = dup(STDERR_FILENO);
+    dup2(mitschrift.handle(), STDERR_FILENO);
+    {
+        const auto zurueck = qScopeGuard([&] {
+            std::fflush(stderr);
+            dup2(vorher, STDERR_FILENO);
+            close(vorher);
+        });
+        auto engine = tesseract_engine(QStringLiteral("de"));
+        QVERIFY(engine);
+        tesseract_erkennen(*engine, bild, {}, LeseEinstellungen{});
+        kaputt();
+    }
+    QCOMPARE(mitschrift.readAll(), QByteArray());
 }
 
 void TestOcrTesseract::zwei_pdfs_gleichzeitig() {
