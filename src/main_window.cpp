@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -69,8 +70,15 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     foot->setObjectName(QStringLiteral("foot"));
     sidebar_layout->addWidget(foot);
 
+    // The dish costing page needs about 780 px beside the sidebar. On a smaller screen the
+    // window still fits and the page scrolls, instead of running off the screen's edge.
+    auto* seitenbereich = new QScrollArea(zentral);
+    seitenbereich->setFrameShape(QFrame::NoFrame);
+    seitenbereich->setWidgetResizable(true);
+    seitenbereich->setWidget(stack);
+
     zentral_layout->addWidget(sidebar);
-    zentral_layout->addWidget(stack, 1);
+    zentral_layout->addWidget(seitenbereich, 1);
     setCentralWidget(zentral);
 
     go(0);
@@ -78,6 +86,13 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
 
 void MainWindow::go(int idx) {
     stack->setCurrentIndex(idx);
+    // A stack is as wide as its widest page; only the page shown should set the minimum,
+    // or the ingredients page would scroll for the dish costing page's sake.
+    for (int i = 0; i < stack->count(); ++i) {
+        const auto politik = i == idx ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        stack->widget(i)->setSizePolicy(politik, politik);
+    }
+    stack->updateGeometry();
     for (int i = 0; i < nav_buttons.size(); ++i)
         nav_buttons[i]->setChecked(i == idx);
 

@@ -1,9 +1,16 @@
 #include "main_window.h"
+#include "pages/kalkulation_page.h"
+#include "pages/zutaten_page.h"
 #include "test_support.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace zelvo;
@@ -16,6 +23,8 @@ private slots:
     void cleanup() { db.reset(); }
 
     void aufbau();
+    void jede_anzeige_liest_die_seite_neu();
+    void kleiner_bildschirm_rollt_nur_die_breite_seite();
     void genau_ein_knopf_bleibt_gedrueckt_data();
     void genau_ein_knopf_bleibt_gedrueckt();
 
@@ -55,6 +64,51 @@ void TestMainWindow::aufbau() {
     QVERIFY(!logo->pixmap().isNull());
     QVERIFY(logo->pixmap().width() <= 58 && logo->pixmap().height() <= 58);
     QVERIFY(logo->pixmap().width() == 58 || logo->pixmap().height() == 58);
+}
+
+void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
+    MainWindow w(db->con);
+    w.show();
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    QVERIFY(kalkulation && zutaten);
+    QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
+
+    // Changes made behind a page's back show the next time it is shown.
+    db->con.exec("INSERT INTO gericht(name, verkaufspreis) VALUES ('Pasta', 9.5)");
+    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QCOMPARE(kalkulation->liste->count(), 2);
+    kalkulation->liste->setCurrentRow(1);
+    QCOMPARE(kalkulation->titel->text(), QStringLiteral("Pasta"));
+
+    db->con.exec("INSERT INTO zutat(name) VALUES ('Basilikum')");
+    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QCOMPARE(zutaten->table->rowCount(), 6);
+    QCOMPARE(zutaten->table->item(0, 0)->text(), QStringLiteral("Basilikum"));
+
+    // Back on the dish costing page: the first dish again, costed at the current prices.
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 10 WHERE name = 'Rinderhack'");
+    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,57 €"));
+}
+
+void TestMainWindow::kleiner_bildschirm_rollt_nur_die_breite_seite() {
+    MainWindow w(db->con);
+    w.resize(800, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.width(), 800);
+    auto* bereich = w.findChild<QScrollArea*>();
+    QVERIFY(bereich);
+    // The dish costing page needs more width than 800 px leave, so it scrolls ...
+    QTRY_VERIFY(bereich->horizontalScrollBar()->isVisible());
+    // ... while the ingredients page fits and must not inherit that minimum.
+    w.go(1);
+    QTRY_VERIFY(!bereich->horizontalScrollBar()->isVisible());
+    w.go(0);
+    QTRY_VERIFY(bereich->horizontalScrollBar()->isVisible());
 }
 
 void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt_data() {

@@ -1,15 +1,553 @@
 #include "pages/kalkulation_page.h"
 
+#include "calc.h"
+#include "pages/datenbankfehler.h"
+#include "text.h"
+#include "theme.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <system_error>
 
 namespace zelvo {
+
+namespace {
+
+// Fixed-point text with `stellen` decimals. std::to_chars works from the exact binary
+// value, breaks ties to even and ignores every locale, which Qt and the C library would not.
+std::string fest(double wert, int stellen) {
+    char puffer[400]; // enough for the largest finite double in fixed notation
+    const auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed, stellen);
+    if (fehler != std::errc())
+        return {};
+    return std::string(puffer, ende);
+}
+
+// Sets the flag for as long as it lives, so no early return or failure leaves it set.
+class LadeSperre final {
+public:
+    explicit LadeSperre(bool& flag)
+        : flag(flag) {
+        flag = true;
+    }
+    ~LadeSperre() { flag = false; }
+    LadeSperre(const LadeSperre&) = delete;
+    LadeSperre& operator=(const LadeSperre&) = delete;
+
+private:
+    bool& flag;
+};
+
+// qint64 is long long, SQLite's binding takes int64_t, which is long here.
+std::int64_t sql_id(qint64 id) {
+    return static_cast<std::int64_t>(id);
+}
+
+int satz_aus(const QComboBox* mwst) {
+    return mwst->currentIndex() == 0 ? 19 : 7;
+}
+
+} // namespace
+
+QString euro(double betrag) {
+    const std::string text = fest(betrag, 2);
+    const std::string_view ziffern(text);
+    const std::size_t punkt = ziffern.find('.');
+    if (punkt == std::string_view::npos) // infinity or NaN: nothing to group
+        return QString::fromStdString(text) + QStringLiteral(" €");
+
+    const bool negativ = !ziffern.empty() && ziffern.front() == '-';
+    const std::string_view ganz = ziffern.substr(negativ ? 1 : 0, punkt - (negativ ? 1 : 0));
+    std::string aus;
+    aus.reserve(text.size() + text.size() / 3 + 8);
+    if (negativ)
+        aus += '-';
+    for (std::size_t i = 0; i < ganz.size(); ++i) {
+        if (i > 0 && (ganz.size() - i) % 3 == 0)
+            aus += '.';
+        aus += ganz[i];
+    }
+    aus += ',';
+    aus += ziffern.substr(punkt + 1);
+    return QString::fromStdString(aus) + QStringLiteral(" €");
+}
+
+KpiCard::KpiCard(const QString& titel, QWidget* parent)
+    : QFrame(parent) {
+    // QFrame, unlike a QWidget subclass, lets the style sheet paint the card's background.
+    setObjectName(QStringLiteral("kpi"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 14);
+    t = new QLabel(titel, this);
+    t->setObjectName(QStringLiteral("kpiTitle"));
+    v = new QLabel(QStringLiteral("–"), this);
+    v->setObjectName(QStringLiteral("kpiValue"));
+    layout->addWidget(t);
+    layout->addWidget(v);
+}
+
+void KpiCard::set(const QString& text, const QString& farbe) {
+    v->setText(text);
+    if (!farbe.isEmpty())
+        v->setStyleSheet(QStringLiteral("color:%1;").arg(farbe));
+}
 
 KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     : QWidget(parent)
     , con(con) {
+    auto* seite = new QHBoxLayout(this);
+    seite->setContentsMargins(0, 0, 0, 0);
+    seite->setSpacing(0);
+
+    // A plain QWidget, so that the style sheet paints its background.
+    auto* listcol = new QWidget(this);
+    listcol->setObjectName(QStringLiteral("listcol"));
+    listcol->setFixedWidth(240);
+    auto* listen_layout = new QVBoxLayout(listcol);
+    listen_layout->setContentsMargins(20, 24, 20, 20);
+    auto* h2 = new QLabel(QStringLiteral("Gerichte"), listcol);
+    h2->setObjectName(QStringLiteral("h2"));
+    listen_layout->addWidget(h2);
+    liste = new QListWidget(listcol);
+    listen_layout->addWidget(liste, 1);
+    auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
+    neu_gericht->setObjectName(QStringLiteral("primary"));
+    listen_layout->addWidget(neu_gericht);
+    seite->addWidget(listcol, 0);
+
+    auto* detail = new QWidget(this);
+    auto* detail_layout = new QVBoxLayout(detail);
+    detail_layout->setContentsMargins(32, 28, 32, 28);
+    detail_layout->setSpacing(16);
+
+    titel = new QLineEdit(detail);
+    titel->setObjectName(QStringLiteral("h1edit"));
+    titel->setPlaceholderText(QStringLiteral("Name des Gerichts"));
+    detail_layout->addWidget(titel);
+
+    auto* preiszeile = new QHBoxLayout();
+    preiszeile->addWidget(new QLabel(QStringLiteral("Verkaufspreis (brutto)"), detail));
+    vk = new QDoubleSpinBox(detail);
+    vk->setDecimals(2);
+    vk->setRange(0, 9999);
+    vk->setSuffix(QStringLiteral(" €"));
+    preiszeile->addWidget(vk);
+    preiszeile->addSpacing(16);
+    preiszeile->addWidget(new QLabel(QStringLiteral("MwSt"), detail));
+    mwst = new QComboBox(detail);
+    mwst->addItem(QStringLiteral("19 %"));
+    mwst->addItem(QStringLiteral("7 %"));
+    preiszeile->addWidget(mwst);
+    preiszeile->addStretch(1);
+    detail_layout->addLayout(preiszeile);
+
+    rezept = new QTableWidget(0, 5, detail);
+    rezept->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Menge"),
+                                       QStringLiteral("€ / Einheit"), QStringLiteral("Kosten"),
+                                       QString()});
+    rezept->verticalHeader()->setVisible(false);
+    rezept->verticalHeader()->setDefaultSectionSize(40);
+    rezept->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    rezept->setColumnWidth(1, 100);
+    rezept->setColumnWidth(2, 110);
+    rezept->setColumnWidth(3, 110);
+    rezept->setColumnWidth(4, 40);
+    detail_layout->addWidget(rezept, 1);
+
+    auto* knopfzeile = new QHBoxLayout();
+    auto* neu_zeile = new QPushButton(QStringLiteral("+ Zutat"), detail);
+    neu_zeile->setObjectName(QStringLiteral("primary"));
+    knopfzeile->addWidget(neu_zeile);
+    knopfzeile->addStretch(1);
+    detail_layout->addLayout(knopfzeile);
+
+    auto* karten = new QHBoxLayout();
+    karten->setSpacing(12);
+    k_wareneinsatz = new KpiCard(QStringLiteral("Wareneinsatz"), detail);
+    k_foodcost = new KpiCard(QStringLiteral("Foodcost"), detail);
+    k_db = new KpiCard(QStringLiteral("Deckungsbeitrag"), detail);
+    karten->addWidget(k_wareneinsatz, 0);
+    karten->addWidget(k_foodcost, 0);
+    karten->addWidget(k_db, 0);
+    detail_layout->addLayout(karten);
+    seite->addWidget(detail, 1);
+
+    connect(liste, &QListWidget::currentItemChanged, this, &KalkulationPage::_select);
+    connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::add_gericht);
+    connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::_save_kopf);
+    connect(vk, &QDoubleSpinBox::valueChanged, this, [this] { _save_kopf(); });
+    connect(mwst, &QComboBox::currentIndexChanged, this, [this] { _save_kopf(); });
+    connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::add_zeile);
+
+    _loading = false;
     reload_lists();
 }
 
-void KalkulationPage::reload_lists() {}
+KalkulationPage::~KalkulationPage() {
+    // The children die after this object has stopped being a KalkulationPage; nothing
+    // they emit on the way (the list losing its current item) may reach a handler.
+    for (QObject* kind : findChildren<QObject*>())
+        QObject::disconnect(kind, nullptr, this, nullptr);
+}
+
+void KalkulationPage::reload_lists() {
+    mit_fehlermeldung(this, [this] { _lade_liste(); });
+}
+
+void KalkulationPage::_lade_liste() {
+    {
+        const QSignalBlocker still(liste);
+        liste->clear();
+        SQLite::Statement abfrage(con, "SELECT id, name FROM gericht ORDER BY name");
+        while (abfrage.executeStep()) {
+            auto* eintrag =
+                new QListWidgetItem(QString::fromStdString(abfrage.getColumn("name").getString()));
+            eintrag->setData(Qt::UserRole,
+                             QVariant::fromValue<qint64>(abfrage.getColumn("id").getInt64()));
+            liste->addItem(eintrag);
+        }
+    }
+    if (liste->count() > 0)
+        liste->setCurrentRow(0);
+}
+
+void KalkulationPage::_select(QListWidgetItem* current, QListWidgetItem* previous) {
+    if (!current) {
+        gericht_id.reset();
+        return;
+    }
+    const std::optional<qint64> vorher = gericht_id;
+    gericht_id = current->data(Qt::UserRole).toLongLong();
+    if (!mit_fehlermeldung(this, [this] { load_detail(); })) {
+        // The detail still shows the former dish; were the new id kept, the next edit
+        // would write that dish's name and price into the one that failed to load.
+        gericht_id = vorher;
+        const QSignalBlocker still(liste);
+        liste->setCurrentItem(previous);
+    }
+}
+
+void KalkulationPage::_gib_zellen_frei() {
+    // Runs inside a signal of one of these very widgets (a chooser's change, a delete
+    // button's click): each is cut off from the page, hidden and released by deferred
+    // deletion, after the signal has been delivered.
+    for (int r = 0; r < rezept->rowCount(); ++r) {
+        for (int c = 0; c < rezept->columnCount(); ++c) {
+            QWidget* zelle = rezept->cellWidget(r, c);
+            if (!zelle)
+                continue;
+            QObject::disconnect(zelle, nullptr, this, nullptr);
+            zelle->hide();
+            zelle->deleteLater();
+        }
+    }
+}
+
+void KalkulationPage::load_detail() {
+    if (!gericht_id)
+        return;
+    {
+        const LadeSperre sperre(_loading);
+
+        // Everything is read before any widget changes: a failing statement leaves the
+        // page showing, consistently, what it showed before.
+        struct Kopf {
+            QString name;
+            double verkaufspreis;
+            bool satz_19;
+        };
+        std::optional<Kopf> kopf;
+        {
+            SQLite::Statement abfrage(
+                con, "SELECT name, verkaufspreis, mwst_satz FROM gericht WHERE id = ?");
+            abfrage.bind(1, sql_id(*gericht_id));
+            if (abfrage.executeStep())
+                kopf = Kopf{QString::fromStdString(abfrage.getColumn("name").getString()),
+                            abfrage.getColumn("verkaufspreis").getDouble(),
+                            abfrage.getColumn("mwst_satz").getInt64() == 19};
+        }
+
+        auto modell = std::make_unique<QStandardItemModel>();
+        QHash<qint64, int> zeile_von_zutat;
+        {
+            SQLite::Statement zutaten(con, "SELECT id, name, einheit FROM zutat ORDER BY name");
+            QList<QStandardItem*> eintraege;
+            while (zutaten.executeStep()) {
+                const qint64 id = zutaten.getColumn("id").getInt64();
+                auto* eintrag = new QStandardItem(QStringLiteral("%1 (%2)").arg(
+                    QString::fromStdString(zutaten.getColumn("name").getString()),
+                    QString::fromStdString(zutaten.getColumn("einheit").getString())));
+                eintrag->setData(QVariant::fromValue<qint64>(id), Qt::UserRole);
+                eintrag->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+                zeile_von_zutat.insert(id, static_cast<int>(eintraege.size()));
+                eintraege.append(eintrag);
+            }
+            modell->insertColumn(0, eintraege);
+        }
+
+        struct Zeile {
+            qint64 id;
+            double menge;
+            qint64 zutat_id;
+            double preis;
+        };
+        std::vector<Zeile> zeilen;
+        {
+            SQLite::Statement abfrage(con, "SELECT r.id, r.menge, r.zutat_id, z.preis_pro_einheit "
+                                           "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
+                                           "WHERE r.gericht_id = ? ORDER BY z.name");
+            abfrage.bind(1, sql_id(*gericht_id));
+            while (abfrage.executeStep())
+                zeilen.push_back({abfrage.getColumn("id").getInt64(),
+                                  abfrage.getColumn("menge").getDouble(),
+                                  abfrage.getColumn("zutat_id").getInt64(),
+                                  abfrage.getColumn("preis_pro_einheit").getDouble()});
+        }
+
+        // The price box and the chooser report these changes; _loading keeps them unwritten.
+        if (kopf) {
+            titel->setText(kopf->name);
+            vk->setValue(kopf->verkaufspreis);
+            mwst->setCurrentIndex(kopf->satz_19 ? 0 : 1);
+        }
+
+        _gib_zellen_frei();
+        // The released choosers still show the former model until they are gone; it goes
+        // after them, in the order the deferred deletions were posted.
+        if (zutaten_modell)
+            zutaten_modell->deleteLater();
+        modell->setParent(this);
+        zutaten_modell = modell.release();
+
+        rezept->setRowCount(static_cast<int>(zeilen.size()));
+        zeilen_zutat.clear();
+        for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
+            const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
+            const qint64 zeile_id = zeile.id;
+            const qint64 zutat_id = zeile.zutat_id;
+            zeilen_zutat.push_back(zutat_id);
+
+            auto* auswahl = new QComboBox();
+            // Sized before the table shows it: a child widget shown without a size of its
+            // own is fitted to its size hint first, which for a chooser measures the text
+            // of every ingredient, once per row.
+            auswahl->resize(rezept->columnWidth(0), rezept->rowHeight(r));
+            auswahl->setModel(zutaten_modell);
+            auswahl->setCurrentIndex(zeile_von_zutat.value(zutat_id, 0));
+            connect(auswahl, &QComboBox::currentIndexChanged, this,
+                    [this, zeile_id, auswahl] { _swap_zutat(zeile_id, auswahl); });
+            rezept->setCellWidget(r, 0, auswahl);
+
+            auto* menge = new QDoubleSpinBox();
+            menge->setDecimals(3);
+            menge->setRange(0, 100000);
+            menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            menge->setValue(zeile.menge);
+            connect(menge, &QDoubleSpinBox::valueChanged, this,
+                    [this, zeile_id, r](double wert) { _change_menge(zeile_id, wert, r); });
+            rezept->setCellWidget(r, 1, menge);
+
+            auto* preis = new QDoubleSpinBox();
+            preis->setDecimals(2);
+            preis->setRange(0, 100000);
+            preis->setSuffix(QStringLiteral(" €"));
+            preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            preis->setValue(zeile.preis);
+            connect(preis, &QDoubleSpinBox::valueChanged, this,
+                    [this, zutat_id, r](double wert) { _change_preis(zutat_id, wert, r); });
+            rezept->setCellWidget(r, 2, preis);
+
+            // From the stored values: the boxes may hold them rounded.
+            auto* kosten = new QTableWidgetItem(euro(zeile.menge * zeile.preis));
+            kosten->setFlags(kosten->flags() & ~Qt::ItemIsEditable);
+            kosten->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            rezept->setItem(r, 3, kosten);
+
+            auto* weg = new QPushButton(QStringLiteral("✕"));
+            weg->setObjectName(QStringLiteral("rowdel"));
+            weg->setToolTip(QStringLiteral("Zutat aus dem Gericht entfernen"));
+            connect(weg, &QPushButton::clicked, this,
+                    [this, zeile_id] { _delete_zeile(zeile_id); });
+            rezept->setCellWidget(r, 4, weg);
+        }
+    }
+    recompute();
+}
+
+void KalkulationPage::_update_row_cost(int row) {
+    auto* menge = qobject_cast<QDoubleSpinBox*>(rezept->cellWidget(row, 1));
+    auto* preis = qobject_cast<QDoubleSpinBox*>(rezept->cellWidget(row, 2));
+    QTableWidgetItem* kosten = rezept->item(row, 3);
+    if (menge && preis && kosten)
+        kosten->setText(euro(menge->value() * preis->value()));
+}
+
+void KalkulationPage::recompute() {
+    if (!gericht_id)
+        return;
+    SQLite::Statement summe(con, "SELECT COALESCE(SUM(r.menge * z.preis_pro_einheit), 0) "
+                                 "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
+                                 "WHERE r.gericht_id = ?");
+    summe.bind(1, sql_id(*gericht_id));
+    summe.executeStep();
+    const double wareneinsatz = summe.getColumn(0).getDouble();
+
+    const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
+    k_wareneinsatz->set(euro(k.wareneinsatz));
+    k_foodcost->set(QString::fromStdString(fest(k.foodcost_prozent, 1)) + QStringLiteral(" %"),
+                    AMPEL[k.ampel()]);
+    k_db->set(euro(k.deckungsbeitrag),
+              k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[u"rot"]);
+}
+
+void KalkulationPage::_save_kopf() {
+    if (_loading || !gericht_id)
+        return;
+    mit_fehlermeldung(this, [this] {
+        const int satz = satz_aus(mwst);
+        QString name = getrimmt(titel->text());
+        if (name.isEmpty())
+            name = QStringLiteral("Ohne Namen");
+
+        // Outside a transaction every statement commits as it completes.
+        SQLite::Statement update(con, "UPDATE gericht SET name = ?, verkaufspreis = ?, "
+                                      "mwst_satz = ?, aktualisiert_am = datetime('now') "
+                                      "WHERE id = ?");
+        update.bind(1, name.toStdString());
+        update.bind(2, vk->value());
+        update.bind(3, satz);
+        update.bind(4, sql_id(*gericht_id));
+        update.exec();
+
+        if (QListWidgetItem* eintrag = liste->currentItem())
+            eintrag->setText(name);
+        recompute();
+    });
+}
+
+void KalkulationPage::_change_menge(qint64 zeile_id, double value, int row) {
+    if (_loading)
+        return;
+    mit_fehlermeldung(this, [&] {
+        SQLite::Statement update(con, "UPDATE rezeptzeile SET menge = ? WHERE id = ?");
+        update.bind(1, value);
+        update.bind(2, sql_id(zeile_id));
+        update.exec();
+        _update_row_cost(row);
+        recompute();
+    });
+}
+
+void KalkulationPage::_change_preis(qint64 zutat_id, double value, int row) {
+    if (_loading)
+        return;
+    mit_fehlermeldung(this, [&] {
+        SQLite::Statement update(con, "UPDATE zutat SET preis_pro_einheit = ?, "
+                                      "aktualisiert_am = datetime('now') WHERE id = ?");
+        update.bind(1, value);
+        update.bind(2, sql_id(zutat_id));
+        update.exec();
+        _update_row_cost(row);
+
+        // Other rows of the same ingredient show the new price at once; it is written
+        // already, so their boxes must not report the change.
+        for (int r = 0; r < static_cast<int>(zeilen_zutat.size()); ++r) {
+            if (r == row || zeilen_zutat[static_cast<std::size_t>(r)] != zutat_id)
+                continue;
+            if (auto* preis = qobject_cast<QDoubleSpinBox*>(rezept->cellWidget(r, 2))) {
+                const QSignalBlocker still(preis);
+                preis->setValue(value);
+            }
+            _update_row_cost(r);
+        }
+        recompute();
+    });
+}
+
+void KalkulationPage::_swap_zutat(qint64 zeile_id, QComboBox* auswahl) {
+    if (_loading)
+        return;
+    mit_fehlermeldung(this, [&] {
+        SQLite::Statement update(con, "UPDATE rezeptzeile SET zutat_id = ? WHERE id = ?");
+        update.bind(1, sql_id(auswahl->currentData(Qt::UserRole).toLongLong()));
+        update.bind(2, sql_id(zeile_id));
+        update.exec();
+        load_detail();
+    });
+}
+
+void KalkulationPage::_delete_zeile(qint64 zeile_id) {
+    mit_fehlermeldung(this, [&] {
+        SQLite::Statement loeschen(con, "DELETE FROM rezeptzeile WHERE id = ?");
+        loeschen.bind(1, sql_id(zeile_id));
+        loeschen.exec();
+        load_detail();
+    });
+}
+
+void KalkulationPage::add_gericht() {
+    mit_fehlermeldung(this, [this] {
+        SQLite::Statement einfuegen(con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
+        einfuegen.bind(1, "Neues Gericht");
+        einfuegen.bind(2, 0.0);
+        einfuegen.exec();
+        const qint64 neu = con.getLastInsertRowid();
+
+        _lade_liste();
+        for (int r = 0; r < liste->count(); ++r) {
+            if (liste->item(r)->data(Qt::UserRole).toLongLong() == neu) {
+                liste->setCurrentRow(r);
+                break;
+            }
+        }
+    });
+}
+
+void KalkulationPage::add_zeile() {
+    if (!gericht_id)
+        return;
+    mit_fehlermeldung(this, [this] {
+        std::optional<qint64> zutat_id;
+        {
+            // Finished before the insert: a statement still stepping would hold back the
+            // insert's commit.
+            SQLite::Statement erste(con, "SELECT id FROM zutat ORDER BY name LIMIT 1");
+            if (erste.executeStep())
+                zutat_id = erste.getColumn("id").getInt64();
+        }
+        if (!zutat_id) {
+            QMessageBox::information(this, QStringLiteral("Keine Zutaten"),
+                                     QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
+            return;
+        }
+
+        SQLite::Statement einfuegen(
+            con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
+        einfuegen.bind(1, sql_id(*gericht_id));
+        einfuegen.bind(2, sql_id(*zutat_id));
+        einfuegen.bind(3, 0.0);
+        einfuegen.exec();
+        load_detail();
+    });
+}
 
 } // namespace zelvo

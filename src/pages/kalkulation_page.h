@@ -1,6 +1,20 @@
 #pragma once
 
+#include <QFrame>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QStandardItemModel;
+class QTableWidget;
 
 namespace SQLite {
 class Database;
@@ -8,16 +22,71 @@ class Database;
 
 namespace zelvo {
 
+// Money in German form whatever the locale: '1.234,50 €', correctly rounded from the
+// exact double with ties to even; a negative amount that rounds to zero keeps its sign.
+QString euro(double betrag);
+
+// One key figure: a muted title over a large value.
+class KpiCard final : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit KpiCard(const QString& titel, QWidget* parent = nullptr);
+
+    // An empty colour leaves the colour given before in place.
+    void set(const QString& text, const QString& farbe = QString());
+
+    QLabel* t;
+    QLabel* v;
+};
+
 class KalkulationPage final : public QWidget {
     Q_OBJECT
 
 public:
     explicit KalkulationPage(SQLite::Database& con, QWidget* parent = nullptr);
+    ~KalkulationPage() override;
 
     SQLite::Database& con;
+    std::optional<qint64> gericht_id;
+    bool _loading = true;
+
+    QListWidget* liste;
+    QLineEdit* titel;
+    QDoubleSpinBox* vk;
+    QComboBox* mwst;
+    QTableWidget* rezept;
+    KpiCard* k_wareneinsatz;
+    KpiCard* k_foodcost;
+    KpiCard* k_db;
+
+    // Rebuilds the head fields and the recipe table of the dish `gericht_id`. Throws on a
+    // failing statement; the handlers that call it report the failure.
+    void load_detail();
+    void recompute();
+    void _update_row_cost(int row);
 
 public slots:
     void reload_lists();
+    void add_gericht();
+    void add_zeile();
+
+private:
+    void _select(QListWidgetItem* current, QListWidgetItem* previous);
+    void _save_kopf();
+    void _change_menge(qint64 zeile_id, double value, int row);
+    void _change_preis(qint64 zutat_id, double value, int row);
+    void _swap_zutat(qint64 zeile_id, QComboBox* auswahl);
+    void _delete_zeile(qint64 zeile_id);
+
+    void _lade_liste();
+    void _gib_zellen_frei();
+
+    // The ingredient of each row, for refreshing the rows that share an ingredient.
+    std::vector<qint64> zeilen_zutat;
+    // One item model for all choosers of a rebuild, so a rebuild copies the ingredient
+    // list once instead of once per row.
+    QPointer<QStandardItemModel> zutaten_modell;
 };
 
 } // namespace zelvo

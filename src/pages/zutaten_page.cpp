@@ -1,15 +1,205 @@
 #include "pages/zutaten_page.h"
 
+#include "pages/datenbankfehler.h"
+#include "pages/preis_text.h"
+#include "text.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvo {
+
+namespace {
+
+constexpr int SPALTE_NAME = 0;
+constexpr int SPALTE_PREIS = 2;
+constexpr int SPALTEN = 4;
+
+// One statement per editable column, indexed by the table column.
+constexpr const char* UPDATE_SQL[SPALTEN] = {
+    "UPDATE zutat SET name = ?, aktualisiert_am = datetime('now') WHERE id = ?",
+    "UPDATE zutat SET einheit = ?, aktualisiert_am = datetime('now') WHERE id = ?",
+    "UPDATE zutat SET preis_pro_einheit = ?, aktualisiert_am = datetime('now') WHERE id = ?",
+    "UPDATE zutat SET lieferant = ?, aktualisiert_am = datetime('now') WHERE id = ?",
+};
+
+QString spalte_text(SQLite::Statement& q, const char* name) {
+    return QString::fromStdString(q.getColumn(name).getString());
+}
+
+} // namespace
 
 ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
     : QWidget(parent)
     , con(con) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 28);
+    layout->setSpacing(16);
+
+    auto* h1 = new QLabel(QStringLiteral("Zutaten"), this);
+    h1->setObjectName(QStringLiteral("h1"));
+    layout->addWidget(h1);
+    auto* sub =
+        new QLabel(QStringLiteral("Deine Einkaufspreise – Grundlage jeder Kalkulation."), this);
+    sub->setObjectName(QStringLiteral("sub"));
+    layout->addWidget(sub);
+
+    table = new QTableWidget(0, SPALTEN, this);
+    table->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Einheit"),
+                                      QStringLiteral("Preis / Einheit (netto)"),
+                                      QStringLiteral("Lieferant")});
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    table->setColumnWidth(1, 90);
+    table->setColumnWidth(2, 190);
+    layout->addWidget(table, 1);
+
+    auto* knoepfe = new QHBoxLayout();
+    auto* neu = new QPushButton(QStringLiteral("+ Zutat"), this);
+    neu->setObjectName(QStringLiteral("primary"));
+    auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), this);
+    knoepfe->addWidget(neu);
+    knoepfe->addWidget(entfernen);
+    knoepfe->addStretch(1);
+    layout->addLayout(knoepfe);
+
+    connect(table, &QTableWidget::cellChanged, this, &ZutatenPage::_on_edit);
+    connect(neu, &QPushButton::clicked, this, &ZutatenPage::add_zutat);
+    connect(entfernen, &QPushButton::clicked, this, &ZutatenPage::remove_zutat);
+
+    _loading = false;
     reload();
 }
 
-void ZutatenPage::reload() {}
+void ZutatenPage::reload() {
+    const QScopedValueRollback<bool> laden(_loading, true);
+
+    struct Zeile {
+        qint64 id;
+        QString name;
+        QString einheit;
+        double preis;
+        QString lieferant;
+    };
+    // Read everything first, so a failing read leaves the table as it was.
+    std::vector<Zeile> zeilen;
+    const bool gelesen = mit_fehlermeldung(this, [&] {
+        SQLite::Statement q(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant "
+                                 "FROM zutat ORDER BY name");
+        while (q.executeStep())
+            zeilen.push_back(
+                {q.getColumn("id").getInt64(), spalte_text(q, "name"), spalte_text(q, "einheit"),
+                 q.getColumn("preis_pro_einheit").getDouble(), spalte_text(q, "lieferant")});
+    });
+    if (!gelesen)
+        return;
+
+    table->setRowCount(static_cast<int>(zeilen.size()));
+    for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
+        const Zeile& z = zeilen[static_cast<std::size_t>(r)];
+        auto* name = new QTableWidgetItem(z.name);
+        name->setData(Qt::UserRole, z.id);
+        table->setItem(r, 0, name);
+        table->setItem(r, 1, new QTableWidgetItem(z.einheit));
+        table->setItem(r, 2, new QTableWidgetItem(preis_text(z.preis)));
+        table->setItem(r, 3, new QTableWidgetItem(z.lieferant));
+    }
+}
+
+void ZutatenPage::_on_edit(int row, int column) {
+    if (_loading)
+        return;
+    if (column < 0 || column >= SPALTEN)
+        return;
+    const QTableWidgetItem* name = table->item(row, SPALTE_NAME);
+    const QTableWidgetItem* zelle = table->item(row, column);
+    if (!name || !zelle)
+        return;
+    const qint64 id = name->data(Qt::UserRole).toLongLong();
+    const QString text = getrimmt(zelle->text());
+
+    std::optional<double> preis;
+    if (column == SPALTE_PREIS) {
+        preis = lies_preis(text);
+        if (!preis) {
+            _melde_nach_aenderung([this] {
+                QMessageBox::warning(this, QStringLiteral("Ungültig"),
+                                     QStringLiteral("Bitte eine Zahl eingeben."));
+            });
+            return;
+        }
+    }
+
+    try {
+        SQLite::Statement update(con, UPDATE_SQL[column]);
+        if (preis)
+            update.bind(1, *preis);
+        else
+            update.bind(1, text.toStdString());
+        update.bind(2, static_cast<int64_t>(id));
+        update.exec();
+    } catch (const std::exception& fehler) {
+        _melde_nach_aenderung([this, fehler = std::runtime_error(fehler.what())] {
+            zeige_datenbankfehler(this, fehler);
+        });
+    }
+}
+
+void ZutatenPage::_melde_nach_aenderung(std::function<void()> melden) {
+    // The box runs an event loop of its own, and the reload replaces the very item whose
+    // change is being reported while the item view and its editor are still inside that
+    // report. Queued, both happen after the edit has been delivered completely.
+    QMetaObject::invokeMethod(
+        this,
+        [this, melden = std::move(melden)] {
+            melden();
+            reload();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZutatenPage::add_zutat() {
+    mit_fehlermeldung(this, [this] {
+        SQLite::Statement insert(con, "INSERT INTO zutat (name, einheit) VALUES (?, ?)");
+        insert.bind(1, "Neue Zutat");
+        insert.bind(2, "kg");
+        insert.exec();
+    });
+    reload();
+}
+
+void ZutatenPage::remove_zutat() {
+    const int row = table->currentRow();
+    if (row < 0)
+        return;
+    const QTableWidgetItem* name = table->item(row, SPALTE_NAME);
+    if (!name)
+        return;
+    const qint64 id = name->data(Qt::UserRole).toLongLong();
+    // The recipe lines that use it, in every dish, go with it through the foreign key.
+    mit_fehlermeldung(this, [&] {
+        SQLite::Statement loeschen(con, "DELETE FROM zutat WHERE id = ?");
+        loeschen.bind(1, static_cast<int64_t>(id));
+        loeschen.exec();
+    });
+    reload();
+}
 
 } // namespace zelvo

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+
+class QTableWidget;
 
 namespace SQLite {
 class Database;
@@ -8,6 +11,8 @@ class Database;
 
 namespace zelvo {
 
+// The ingredients and their purchase prices, edited in place; every accepted edit,
+// addition and removal is committed at once.
 class ZutatenPage final : public QWidget {
     Q_OBJECT
 
@@ -15,9 +20,21 @@ public:
     explicit ZutatenPage(SQLite::Database& con, QWidget* parent = nullptr);
 
     SQLite::Database& con;
+    QTableWidget* table = nullptr;
+    // Set while reload fills the table, whose every placement reports a cell change;
+    // without it a reload would write every cell back.
+    bool _loading = true;
 
 public slots:
     void reload();
+    void add_zutat();
+    void remove_zutat();
+    void _on_edit(int row, int column);
+
+private:
+    // Shows a box and re-reads the table once the cell change that caused it has been
+    // delivered completely.
+    void _melde_nach_aenderung(std::function<void()> melden);
 };
 
 } // namespace zelvo
