@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
@@ -106,6 +107,25 @@ QImage rechnungsbild(double grad, bool foto) {
     return bild;
 }
 
+// A well-formed PDF of the given objects, numbered from 2 on behind the catalogue (1),
+// whose page tree is object 2.
+QByteArray roh_pdf(const QList<QByteArray>& objekte) {
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> orte;
+    const QList<QByteArray> alle = QList<QByteArray>{"<</Type /Catalog /Pages 2 0 R>>"} + objekte;
+    for (qsizetype i = 0; i < alle.size(); ++i) {
+        orte.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj " + alle[i] + " endobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(alle.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype ort : orte)
+        pdf += QByteArray::number(ort).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer <</Size " + QByteArray::number(alle.size() + 1) +
+           " /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 QStringList reste_im_tmp() {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("zelvo-pdf-*")}, QDir::AllEntries);
 }
@@ -178,13 +198,16 @@ void TestOcrTesseract::bild_rechnung_gelesen_data() {
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<double>("grad");
     QTest::addColumn<bool>("foto");
-    QTest::addRow("straight scan") << "scan.png" << QByteArray("PNG") << 0.0 << false;
+    QTest::addColumn<bool>("hochkant"); // stored sideways, upright by its orientation tag
+    QTest::addRow("straight scan") << "scan.png" << QByteArray("PNG") << 0.0 << false << false;
     QTest::addRow("format told by content, not name")
-        << "scan.jpg" << QByteArray("PNG") << 0.0 << false;
+        << "scan.jpg" << QByteArray("PNG") << 0.0 << false << false;
     QTest::addRow("photo tilted 1.5 degrees, noisy JPEG")
-        << "foto.jpeg" << QByteArray("JPEG") << 1.5 << true;
+        << "foto.jpeg" << QByteArray("JPEG") << 1.5 << true << false;
     QTest::addRow("photo tilted the other way")
-        << "foto2.jpg" << QByteArray("JPEG") << -1.2 << true;
+        << "foto2.jpg" << QByteArray("JPEG") << -1.2 << true << false;
+    QTest::addRow("phone photo with an orientation tag")
+        << "handy.jpg" << QByteArray("JPEG") << 0.0 << false << true;
 }
 
 void TestOcrTesseract::bild_rechnung_gelesen() {
@@ -192,7 +215,15 @@ void TestOcrTesseract::bild_rechnung_gelesen() {
     QFETCH(QByteArray, format);
     QFETCH(double, grad);
     QFETCH(bool, foto);
-    QVERIFY(rechnungsbild(grad, foto).save(pfad(name), format.constData(), 80));
+    QFETCH(bool, hochkant);
+    QImageWriter schreiber(pfad(name), format);
+    schreiber.setQuality(80);
+    QImage bild = rechnungsbild(grad, foto);
+    if (hochkant) {
+        bild = bild.transformed(QTransform().rotate(-90));
+        schreiber.setTransformation(QImageIOHandler::TransformationRotate90);
+    }
+    QVERIFY(schreiber.write(bild));
     vergleiche_zeilen(recognize_text(pfad(name)));
 }
 
@@ -208,21 +239,9 @@ void TestOcrTesseract::leere_dokumente() {
     if (name == QStringLiteral("leer.pdf")) {
         schreibe_pdf(pfad(name), 2, true);
     } else if (name == QStringLiteral("ohne.pdf")) {
-        // A well-formed document whose page tree is empty.
-        QByteArray pdf("%PDF-1.4\n");
-        const qsizetype katalog = pdf.size();
-        pdf += "1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n";
-        const qsizetype seiten = pdf.size();
-        pdf += "2 0 obj <</Type /Pages /Kids [] /Count 0>> endobj\n";
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 3\n0000000000 65535 f \n" +
-               QByteArray::number(katalog).rightJustified(10, '0') + " 00000 n \n" +
-               QByteArray::number(seiten).rightJustified(10, '0') + " 00000 n \n" +
-               "trailer <</Size 3 /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) +
-               "\n%%EOF\n";
         QFile datei(pfad(name));
         QVERIFY(datei.open(QIODevice::WriteOnly));
-        datei.write(pdf);
+        datei.write(roh_pdf({"<</Type /Pages /Kids [] /Count 0>>"}));
     } else {
         QImage weiss(800, 600, QImage::Format_RGB32);
         weiss.fill(Qt::white);
@@ -246,6 +265,11 @@ void TestOcrTesseract::fehler_mit_meldung_data() {
     QTest::addRow("missing image") << "fehlt.png" << QByteArray() << "wurde nicht gefunden";
     QTest::addRow("missing pdf") << "fehlt.pdf" << QByteArray() << "wurde nicht gefunden";
     QTest::addRow("folder") << "ordner.png" << QByteArray() << "ist ein Ordner";
+    QTest::addRow("page asking for gigabytes")
+        << "plakat.pdf"
+        << roh_pdf({"<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                    "<</Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400]>>"})
+        << "Seite 1 der PDF-Datei ist zu groß zum Lesen";
     QTest::addRow("password-protected pdf") << QStringLiteral(ZELVO_TESTDATEN "/kennwort.pdf")
                                             << QByteArray() << "mit einem Kennwort geschützt";
 }
