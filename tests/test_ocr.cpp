@@ -257,6 +257,17 @@ void TestOcr::rows_from_result_data() {
         << Erkennungsergebnis{{{wort("B", 10, 50, 10), wort("A", 10, 50, 10)},
                                {wort("C", 10, 46, 10)}}}
         << "C B A";
+    {
+        // Long enough that an unstable sort would shuffle them.
+        std::vector<WortBox> gleich;
+        QStringList texte;
+        for (int i = 0; i < 40; ++i) {
+            gleich.push_back(wort(QString::number(i), 10, 50, 10));
+            texte.append(QString::number(i));
+        }
+        QTest::addRow("forty words at one place keep collection order")
+            << Erkennungsergebnis{{gleich}} << texte.join(QLatin1Char(' '));
+    }
     QTest::addRow("empty word keeps its place")
         << Erkennungsergebnis{{{wort("a", 0, 0, 10), wort("", 50, 0, 10), wort("b", 90, 0, 10)}}}
         << "a  b";
