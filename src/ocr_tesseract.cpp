@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QStringList>
 #include <cmath>
 #include <leptonica/allheaders.h>
@@ -40,7 +41,15 @@ struct PixLoescher {
 using PixPtr = std::unique_ptr<Pix, PixLoescher>;
 
 PixPtr als_grau_pix(const QImage& bild) {
-    const QImage grau = bild.convertToFormat(QImage::Format_Grayscale8);
+    QImage grau;
+    if (bild.hasAlphaChannel()) {
+        // Dropping alpha would turn a transparent background black, under black text.
+        grau = QImage(bild.size(), QImage::Format_Grayscale8);
+        grau.fill(Qt::white);
+        QPainter(&grau).drawImage(0, 0, bild);
+    } else {
+        grau = bild.convertToFormat(QImage::Format_Grayscale8);
+    }
     PixPtr pix(pixCreate(grau.width(), grau.height(), 8));
     if (!pix)
         throw OcrFehler(QStringLiteral("Zu wenig Speicher für ein Bild von %1 × %2 Pixeln.")

@@ -206,6 +206,8 @@ void TestOcrTesseract::bild_rechnung_gelesen_data() {
         << "foto.jpeg" << QByteArray("JPEG") << 1.5 << true << false;
     QTest::addRow("photo tilted the other way")
         << "foto2.jpg" << QByteArray("JPEG") << -1.2 << true << false;
+    QTest::addRow("transparent background")
+        << "transparent.png" << QByteArray("PNG") << 0.0 << false << false;
     QTest::addRow("phone photo with an orientation tag")
         << "handy.jpg" << QByteArray("JPEG") << 0.0 << false << true;
 }
@@ -219,6 +221,16 @@ void TestOcrTesseract::bild_rechnung_gelesen() {
     QImageWriter schreiber(pfad(name), format);
     schreiber.setQuality(80);
     QImage bild = rechnungsbild(grad, foto);
+    if (name == QStringLiteral("transparent.png")) {
+        // Black text on nothing, as an export with a transparent background has it.
+        QImage deckung = bild.convertToFormat(QImage::Format_Grayscale8);
+        deckung.invertPixels(); // the ink opaque, the paper transparent
+        QImage text(bild.size(), QImage::Format_ARGB32);
+        text.fill(Qt::black);
+        text.setAlphaChannel(deckung);
+        bild = text;
+        QVERIFY(bild.hasAlphaChannel());
+    }
     if (hochkant) {
         bild = bild.transformed(QTransform().rotate(-90));
         schreiber.setTransformation(QImageIOHandler::TransformationRotate90);
