@@ -1,15 +1,225 @@
 #include "ocr.h"
 
+#include "ocr_intern.h"
+#include "text.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
 namespace zelvo {
 
+namespace {
+
+const QString NICHT_VERFUEGBAR = QStringLiteral("Windows-OCR nicht verfügbar.");
+const QString KEINE_SPRACHE = QStringLiteral("Keine OCR-Sprache in Windows installiert.");
+const QString ABGEBROCHEN = QStringLiteral("Die Texterkennung wurde abgebrochen.");
+
+constexpr double RENDER_SCALE = 2.5;      // 180 pixels per inch
+constexpr int PIXEL_PRO_METER_180 = 7087; // 180 dpi, written into the page images
+
+// Raised by alle_erkennungen_abbrechen; a recognition that started under an older value
+// stops. A counter rather than a flag, so that recognitions started afterwards run.
+std::atomic<std::uint64_t> abbruch_generation{0};
+
+// PDF rendering is kept to one document at a time. QtPdf does serialise its PDFium calls
+// today, but only as an internal detail of QtPdf, not as a promise of its interface; and
+// since PDFium would work one page at a time anyway, letting a second document render
+// alongside only adds a second full-size page bitmap to the peak memory.
+std::mutex render_sperre;
+
+void pruefe_abbruch(const AbbruchFrage& abgebrochen) {
+    if (abgebrochen && abgebrochen())
+        throw OcrFehler(ABGEBROCHEN);
+}
+
+struct Wort {
+    double mitte;
+    double x;
+    const QString* text;
+};
+
+} // namespace
+
+bool _ist_pdf_pfad(const QString& path) {
+    const qsizetype trenner =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(trenner + 1);
+    qsizetype anfang = 0;
+    while (anfang < name.size() && name[anfang] == QLatin1Char('.'))
+        ++anfang;
+    const qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
+    if (punkt < anfang)
+        return false;
+    return name.mid(punkt).toLower() == QStringLiteral(".pdf");
+}
+
+QString _rows_from_result(const Erkennungsergebnis& result) {
+    std::vector<Wort> woerter;
+    std::vector<double> hoehen;
+    for (const auto& zeile : result.Lines)
+        for (const WortBox& w : zeile) {
+            const double hoehe = double(w.Height);
+            woerter.push_back(Wort{double(w.Y) + hoehe / 2, double(w.X), &w.Text});
+            hoehen.push_back(hoehe);
+        }
+    if (woerter.empty())
+        return {};
+
+    // The element at index n/2 of the sorted heights: the upper middle for an even count.
+    const auto mitte = hoehen.begin() + std::ptrdiff_t(hoehen.size() / 2);
+    std::nth_element(hoehen.begin(), mitte, hoehen.end());
+    const double toleranz = std::max(*mitte * 0.6, 6.0);
+
+    std::stable_sort(woerter.begin(), woerter.end(),
+                     [](const Wort& a, const Wort& b) { return a.mitte < b.mitte; });
+
+    QString text;
+    auto zeile_anfang = woerter.begin();
+    const auto zeile_schreiben = [&](std::vector<Wort>::iterator bis) {
+        std::stable_sort(zeile_anfang, bis, [](const Wort& a, const Wort& b) { return a.x < b.x; });
+        if (zeile_anfang != woerter.begin())
+            text += QLatin1Char('\n');
+        for (auto w = zeile_anfang; w != bis; ++w) {
+            if (w != zeile_anfang)
+                text += QLatin1Char(' ');
+            text += *w->text;
+        }
+    };
+    double referenz = zeile_anfang->mitte;
+    for (auto w = woerter.begin() + 1; w != woerter.end(); ++w)
+        if (w->mitte - referenz > toleranz) {
+            zeile_schreiben(w);
+            zeile_anfang = w;
+            referenz = w->mitte;
+        }
+    zeile_schreiben(woerter.end());
+    return text;
+}
+
+std::unique_ptr<PlattformEngine> _engine() {
+    OcrPlattform& plattform = ocr_plattform();
+    for (const QString& tag : {QStringLiteral("de"), QStringLiteral("de-DE")})
+        if (auto engine = plattform.engine_fuer_sprache(tag))
+            return engine;
+    if (auto engine = plattform.engine_fuer_profilsprachen())
+        return engine;
+    throw OcrFehler(KEINE_SPRACHE);
+}
+
+QString _ocr_image_sync(const QString& path, const AbbruchFrage& abgebrochen) {
+    OcrPlattform& plattform = ocr_plattform();
+    QImage bild;
+    {
+        const auto datei = plattform.datei_suchen(path);
+        const auto strom = plattform.oeffnen(*datei);
+        const auto dekodierer = plattform.dekodierer(*strom);
+        bild = plattform.erstes_bild(*dekodierer);
+    }
+    const auto engine = _engine();
+    return _rows_from_result(plattform.erkennen(*engine, bild, abgebrochen));
+}
+
+QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, int max_pages,
+                               const AbbruchFrage& abgebrochen) {
+    const std::lock_guard sperre(render_sperre);
+    const auto pdf = ocr_plattform().pdf_oeffnen(pdf_path);
+    const int n = std::min(pdf->seitenzahl(), max_pages);
+    QStringList pfade;
+    for (int i = 0; i < n; ++i) {
+        pruefe_abbruch(abgebrochen);
+        const QSizeF punkte = pdf->seitengroesse(i);
+        const double breite = std::ceil(punkte.width() * RENDER_SCALE);
+        const double hoehe = std::ceil(punkte.height() * RENDER_SCALE);
+        if (!(breite >= 1 && hoehe >= 1))
+            throw OcrFehler(
+                QStringLiteral("Seite %1 der PDF-Datei hat keine gültige Größe.").arg(i + 1));
+        if (breite * hoehe > double(MAX_SEITENPIXEL) || breite > 30000 || hoehe > 30000)
+            throw OcrFehler(
+                QStringLiteral("Seite %1 der PDF-Datei ist zu groß zum Lesen (%2 × %3 Punkt).")
+                    .arg(i + 1)
+                    .arg(qRound(punkte.width()))
+                    .arg(qRound(punkte.height())));
+        const QSize pixel{int(breite), int(hoehe)};
+
+        // The renderer leaves the background transparent; dropping alpha from that
+        // would turn the page black.
+        QImage seite(pixel, QImage::Format_RGB888);
+        if (seite.isNull())
+            throw OcrFehler(
+                QStringLiteral("Zu wenig Speicher für Seite %1 der PDF-Datei.").arg(i + 1));
+        seite.fill(Qt::white);
+        {
+            const QImage gerendert = pdf->seite_rendern(i, pixel);
+            QPainter maler(&seite);
+            maler.drawImage(0, 0, gerendert);
+        }
+        seite.setDotsPerMeterX(PIXEL_PRO_METER_180);
+        seite.setDotsPerMeterY(PIXEL_PRO_METER_180);
+
+        const QString ziel = QDir(tmpdir).filePath(QStringLiteral("page_%1.png").arg(i));
+        QImageWriter schreiber(ziel, "png");
+        // Fast compression: the file is read back once, moments later.
+        schreiber.setQuality(85);
+        if (!schreiber.write(seite))
+            throw OcrFehler(QStringLiteral("Das Seitenbild „%1“ lässt sich nicht schreiben: %2")
+                                .arg(QDir::toNativeSeparators(ziel), schreiber.errorString()));
+        pfade.append(ziel);
+    }
+    return pfade;
+}
+
 bool ocr_available() {
-    return false;
+    if (!ocr_plattform().vorhanden())
+        return false;
+    try {
+        return _engine() != nullptr;
+    } catch (...) {
+        return false;
+    }
 }
 
-QString recognize_text(const QString&) {
-    throw OcrFehler(QStringLiteral("Windows-OCR nicht verfügbar."));
+QString recognize_text(const QString& path) {
+    if (!ocr_plattform().vorhanden())
+        throw OcrFehler(NICHT_VERFUEGBAR);
+    const std::uint64_t start = abbruch_generation.load();
+    const AbbruchFrage abgebrochen = [start] { return abbruch_generation.load() != start; };
+
+    if (!_ist_pdf_pfad(path))
+        return _ocr_image_sync(path, abgebrochen);
+
+    QTemporaryDir verzeichnis(QDir(QDir::tempPath()).filePath(QStringLiteral("zelvo-pdf-XXXXXX")));
+    if (!verzeichnis.isValid())
+        throw OcrFehler(QStringLiteral("Der temporäre Ordner lässt sich nicht anlegen: %1")
+                            .arg(verzeichnis.errorString()));
+    // On a failure the directory goes with `verzeichnis`; on success its removal is checked.
+    const QStringList seiten = _pdf_pages_to_pngs(path, verzeichnis.path(), 10, abgebrochen);
+    QStringList texte;
+    for (const QString& seite : seiten) {
+        pruefe_abbruch(abgebrochen);
+        texte.append(_ocr_image_sync(seite, abgebrochen));
+    }
+    const QString ort = QDir::toNativeSeparators(verzeichnis.path());
+    if (!verzeichnis.remove())
+        throw OcrFehler(
+            QStringLiteral("Der temporäre Ordner „%1“ lässt sich nicht entfernen.").arg(ort));
+
+    QStringList behalten;
+    for (const QString& text : texte)
+        if (!ist_leer(text))
+            behalten.append(text);
+    return behalten.join(QStringLiteral("\n\n"));
 }
 
-void alle_erkennungen_abbrechen() {}
+void alle_erkennungen_abbrechen() {
+    abbruch_generation.fetch_add(1);
+}
 
 } // namespace zelvo

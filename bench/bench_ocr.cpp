@@ -1,0 +1,154 @@
+// Document reading: a ten-page invoice PDF read by recognize_text, side by side with the
+// same work done by Debian's command-line tools (pdftoppm -r 180, then tesseract per page),
+// and the regrouping of up to 100,000 words.
+//
+// Run it twice to see OpenMP's share, since libgomp reads its limit only at process start:
+//   bench_ocr                       (Tesseract's own threads)
+//   OMP_THREAD_LIMIT=1 bench_ocr    (one thread per recognition)
+// "CPU" is the CPU time of the whole process (all threads); the command-line pipeline's
+// CPU time and peak memory are those of its child processes, in the counters.
+
+#include "ocr.h"
+#include "ocr_intern.h"
+#include "testrechnungen.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+#include <sys/resource.h>
+
+using namespace zelvo;
+
+namespace {
+
+QTemporaryDir& arbeitsordner() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString& zehn_seiten_pdf() {
+    static const QString pfad = [] {
+        const QString p = arbeitsordner().filePath(QStringLiteral("zehn_seiten.pdf"));
+        bench::schreibe_pdf(bench::rechnung(1), p, 10);
+        return p;
+    }();
+    return pfad;
+}
+
+double sekunden(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+double kinder_cpu() {
+    rusage nutzung{};
+    getrusage(RUSAGE_CHILDREN, &nutzung);
+    return sekunden(nutzung.ru_utime) + sekunden(nutzung.ru_stime);
+}
+
+double peak_mb(int wer) {
+    rusage nutzung{};
+    getrusage(wer, &nutzung);
+    return double(nutzung.ru_maxrss) / 1024.0;
+}
+
+void BM_recognize_text_zehn_seiten(benchmark::State& state) {
+    const QString& pdf = zehn_seiten_pdf();
+    qsizetype zeichen = 0;
+    for (auto _ : state) {
+        const QString text = recognize_text(pdf);
+        zeichen = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["zeichen"] = double(zeichen);
+    state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+}
+BENCHMARK(BM_recognize_text_zehn_seiten)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void laufe(const QString& programm, const QStringList& argumente) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(programm, argumente);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        throw std::runtime_error(programm.toStdString() + " gescheitert");
+}
+
+void BM_kommandozeile_zehn_seiten(benchmark::State& state) {
+    const QString& pdf = zehn_seiten_pdf();
+    const double cpu_vorher = kinder_cpu();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        laufe(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-r"), QStringLiteral("180"), QStringLiteral("-png"), pdf,
+               dir.filePath(QStringLiteral("page"))});
+        const QStringList seiten =
+            QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+        for (const QString& seite : seiten)
+            laufe(QStringLiteral("tesseract"),
+                  {dir.filePath(seite), QStringLiteral("stdout"), QStringLiteral("-l"),
+                   QStringLiteral("deu"), QStringLiteral("--psm"), QStringLiteral("6")});
+    }
+    state.counters["kinder_cpu_s"] =
+        benchmark::Counter(kinder_cpu() - cpu_vorher, benchmark::Counter::kAvgIterations);
+    state.counters["kinder_peak_MB"] = peak_mb(RUSAGE_CHILDREN);
+}
+BENCHMARK(BM_kommandozeile_zehn_seiten)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// A page's worth of rows repeated down a tall image, each row split by the engine into a
+// left and a right line, with the jitter of real word boxes; the engine's order shuffled.
+Erkennungsergebnis woerter(int anzahl) {
+    QRandomGenerator zufall(3);
+    Erkennungsergebnis ergebnis;
+    int n = 0;
+    for (int zeile = 0; n < anzahl; ++zeile) {
+        std::vector<WortBox> links;
+        std::vector<WortBox> rechts;
+        for (int w = 0; w < 8 && n < anzahl; ++w, ++n) {
+            const float y = float(zeile * 30) + float(zufall.bounded(4.0));
+            WortBox box{float(40 + w * 90), y, 80, 18 + float(zufall.bounded(4.0)),
+                        QStringLiteral("Wort%1").arg(n)};
+            (w < 6 ? links : rechts).push_back(box);
+        }
+        ergebnis.Lines.push_back(std::move(links));
+        ergebnis.Lines.push_back(std::move(rechts));
+    }
+    std::shuffle(ergebnis.Lines.begin(), ergebnis.Lines.end(), zufall);
+    return ergebnis;
+}
+
+void BM_rows_from_result(benchmark::State& state) {
+    const Erkennungsergebnis ergebnis = woerter(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(_rows_from_result(ergebnis));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_rows_from_result)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

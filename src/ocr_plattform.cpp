@@ -1,0 +1,199 @@
+#include "ocr_plattform.h"
+
+#include "ocr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
+#include <atomic>
+
+#if ZELVO_WITH_TESSERACT
+#include "ocr_tesseract.h"
+#endif
+
+namespace zelvo {
+
+namespace {
+
+QString anzeige(const QString& pfad) {
+    return QDir::toNativeSeparators(pfad);
+}
+
+struct QtDatei final : PlattformDatei {
+    QString pfad;
+};
+
+struct QtStrom final : PlattformStrom {
+    QFile datei;
+};
+
+struct QtDekodierer final : PlattformDekodierer {
+    QImageReader leser;
+    QString pfad;
+};
+
+class QtPdf final : public PlattformPdf {
+public:
+    explicit QtPdf(const QString& pfad) {
+        const QPdfDocument::Error fehler = dokument.load(pfad);
+        if (fehler == QPdfDocument::Error::None)
+            return;
+        switch (fehler) {
+        case QPdfDocument::Error::FileNotFound:
+            throw OcrFehler(
+                QStringLiteral("Die PDF-Datei „%1“ wurde nicht gefunden.").arg(anzeige(pfad)));
+        case QPdfDocument::Error::InvalidFileFormat:
+            throw OcrFehler(
+                QStringLiteral("„%1“ ist keine lesbare PDF-Datei (beschädigt oder kein PDF).")
+                    .arg(anzeige(pfad)));
+        case QPdfDocument::Error::IncorrectPassword:
+            throw OcrFehler(QStringLiteral("Die PDF-Datei „%1“ ist mit einem Kennwort geschützt.")
+                                .arg(anzeige(pfad)));
+        case QPdfDocument::Error::UnsupportedSecurityScheme:
+            throw OcrFehler(
+                QStringLiteral("Die Verschlüsselung der PDF-Datei „%1“ wird nicht unterstützt.")
+                    .arg(anzeige(pfad)));
+        default:
+            throw OcrFehler(
+                QStringLiteral("Die PDF-Datei „%1“ lässt sich nicht öffnen.").arg(anzeige(pfad)));
+        }
+    }
+
+    int seitenzahl() const override { return dokument.pageCount(); }
+
+    QSizeF seitengroesse(int index) const override { return dokument.pagePointSize(index); }
+
+    QImage seite_rendern(int index, QSize pixel) override {
+        QPdfDocumentRenderOptions optionen;
+        // Stamps and filled-in form fields are part of what the supplier sent.
+        optionen.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        QImage bild = dokument.render(index, pixel, optionen);
+        if (bild.isNull())
+            throw OcrFehler(QStringLiteral("Seite %1 der PDF-Datei lässt sich nicht darstellen.")
+                                .arg(index + 1));
+        return bild;
+    }
+
+private:
+    QPdfDocument dokument;
+};
+
+class EchtePlattform final : public OcrPlattform {
+public:
+    explicit EchtePlattform(const LeseEinstellungen& e)
+        : einstellungen(e) {}
+
+    bool vorhanden() const override { return ZELVO_WITH_TESSERACT != 0; }
+
+    std::unique_ptr<PlattformDatei> datei_suchen(const QString& pfad) override {
+        if (pfad.isEmpty())
+            throw OcrFehler(QStringLiteral("Kein Dateiname angegeben."));
+        const QFileInfo info(pfad);
+        if (!info.exists())
+            throw OcrFehler(
+                QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(anzeige(pfad)));
+        if (info.isDir())
+            throw OcrFehler(QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige(pfad)));
+        if (!info.isReadable())
+            throw OcrFehler(
+                QStringLiteral("Die Datei „%1“ darf nicht gelesen werden.").arg(anzeige(pfad)));
+        auto datei = std::make_unique<QtDatei>();
+        datei->pfad = pfad;
+        return datei;
+    }
+
+    std::unique_ptr<PlattformStrom> oeffnen(PlattformDatei& datei) override {
+        const auto& d = dynamic_cast<const QtDatei&>(datei);
+        auto strom = std::make_unique<QtStrom>();
+        strom->datei.setFileName(d.pfad);
+        if (!strom->datei.open(QIODevice::ReadOnly))
+            throw OcrFehler(QStringLiteral("Die Datei „%1“ lässt sich nicht öffnen: %2")
+                                .arg(anzeige(d.pfad), strom->datei.errorString()));
+        return strom;
+    }
+
+    std::unique_ptr<PlattformDekodierer> dekodierer(PlattformStrom& strom) override {
+        auto& s = dynamic_cast<QtStrom&>(strom);
+        auto dek = std::make_unique<QtDekodierer>();
+        dek->pfad = s.datei.fileName();
+        // A device that is a file would otherwise be judged by its name first.
+        dek->leser.setDecideFormatFromContent(true);
+        dek->leser.setDevice(&s.datei);
+        if (!dek->leser.canRead())
+            throw OcrFehler(QStringLiteral("„%1“ ist kein lesbares Bild: %2")
+                                .arg(anzeige(dek->pfad), dek->leser.errorString()));
+        return dek;
+    }
+
+    QImage erstes_bild(PlattformDekodierer& dekodierer) override {
+        auto& d = dynamic_cast<QtDekodierer&>(dekodierer);
+        QImage bild = d.leser.read();
+        if (bild.isNull())
+            throw OcrFehler(QStringLiteral("Das Bild „%1“ lässt sich nicht lesen: %2")
+                                .arg(anzeige(d.pfad), d.leser.errorString()));
+        return bild;
+    }
+
+    std::unique_ptr<PlattformEngine> engine_fuer_sprache(const QString& tag) override {
+#if ZELVO_WITH_TESSERACT
+        return tesseract_engine(tag);
+#else
+        Q_UNUSED(tag);
+        return nullptr;
+#endif
+    }
+
+    std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
+#if ZELVO_WITH_TESSERACT
+        return tesseract_engine_fuer_profil();
+#else
+        return nullptr;
+#endif
+    }
+
+    Erkennungsergebnis erkennen(PlattformEngine& engine, const QImage& bild,
+                                const AbbruchFrage& abgebrochen) override {
+#if ZELVO_WITH_TESSERACT
+        return tesseract_erkennen(engine, bild, abgebrochen, einstellungen);
+#else
+        Q_UNUSED(engine);
+        Q_UNUSED(bild);
+        Q_UNUSED(abgebrochen);
+        throw OcrFehler(QStringLiteral("Windows-OCR nicht verfügbar."));
+#endif
+    }
+
+    std::unique_ptr<PlattformPdf> pdf_oeffnen(const QString& pfad) override {
+        return std::make_unique<QtPdf>(pfad);
+    }
+
+private:
+    LeseEinstellungen einstellungen;
+};
+
+std::atomic<OcrPlattform*> ersatz{nullptr};
+
+} // namespace
+
+std::unique_ptr<OcrPlattform> echte_plattform(const LeseEinstellungen& einstellungen) {
+    return std::make_unique<EchtePlattform>(einstellungen);
+}
+
+OcrPlattform& ocr_plattform() {
+    if (OcrPlattform* p = ersatz.load())
+        return *p;
+    static EchtePlattform echt{LeseEinstellungen{}};
+    return echt;
+}
+
+PlattformErsatz::PlattformErsatz(OcrPlattform& neu)
+    : vorher(ersatz.exchange(&neu)) {}
+
+PlattformErsatz::~PlattformErsatz() {
+    ersatz.store(vorher);
+}
+
+} // namespace zelvo

@@ -1,0 +1,547 @@
+#include "ocr.h"
+#include "ocr_intern.h"
+#include "ocr_plattform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+#include <map>
+
+using namespace zelvo;
+
+Q_DECLARE_METATYPE(zelvo::Erkennungsergebnis)
+
+namespace {
+
+WortBox wort(const QString& text, float x, float y, float hoehe, float breite = 40) {
+    return WortBox{x, y, breite, hoehe, text};
+}
+
+// One engine line per text line, words spaced out from left to right: what the regrouping
+// turns back into exactly this text.
+Erkennungsergebnis als_ergebnis(const QString& text) {
+    Erkennungsergebnis ergebnis;
+    if (text.isEmpty())
+        return ergebnis;
+    const QStringList zeilen = text.split(QLatin1Char('\n'));
+    for (qsizetype z = 0; z < zeilen.size(); ++z) {
+        std::vector<WortBox> zeile;
+        const QStringList woerter = zeilen[z].split(QLatin1Char(' '));
+        for (qsizetype w = 0; w < woerter.size(); ++w)
+            zeile.push_back(wort(woerter[w], float(10 + 100 * w), float(40 * z), 20));
+        ergebnis.Lines.push_back(zeile);
+    }
+    return ergebnis;
+}
+
+QStringList reste_im_tmp() {
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("zelvo-pdf-*")}, QDir::AllEntries);
+}
+
+// A PDF that renders each page as a transparent image with a black bar at its top left.
+class AttrappenPdf final : public PlattformPdf {
+public:
+    AttrappenPdf(QStringList& protokoll, int seiten, QSizeF groesse, int kaputte_seite)
+        : protokoll(protokoll)
+        , seiten(seiten)
+        , groesse(groesse)
+        , kaputte_seite(kaputte_seite) {}
+    ~AttrappenPdf() override { protokoll.append(QStringLiteral("pdf zu")); }
+
+    int seitenzahl() const override { return seiten; }
+    QSizeF seitengroesse(int) const override { return groesse; }
+    QImage seite_rendern(int index, QSize pixel) override {
+        protokoll.append(QStringLiteral("rendern %1").arg(index));
+        if (index == kaputte_seite)
+            throw OcrFehler(QStringLiteral("Seite %1 kaputt").arg(index + 1));
+        QImage bild(pixel, QImage::Format_ARGB32_Premultiplied);
+        bild.fill(Qt::transparent);
+        QPainter(&bild).fillRect(0, 0, 10, 4, Qt::black);
+        return bild;
+    }
+
+private:
+    QStringList& protokoll;
+    int seiten;
+    QSizeF groesse;
+    int kaputte_seite;
+};
+
+struct Handle final : PlattformDatei, PlattformStrom, PlattformDekodierer, PlattformEngine {
+    QString pfad;
+};
+
+// Records every step it is asked for, fails at the step it is told to, and answers each
+// image with the text given for its file name.
+class Attrappe final : public OcrPlattform {
+public:
+    bool flag = true;
+    QSet<QString> sprachen{QStringLiteral("de")};
+    bool profil = false;
+    QString fehlschritt; // "suchen", "oeffnen", "dekodierer", "bild", "sprache", "erkennen", "pdf"
+    QString fehlpfad;    // only for images whose file name is this one, when set
+    std::map<QString, QString> texte; // file name → recognised text
+    int pdf_seiten = 0;
+    QSizeF seitengroesse{100, 60};
+    int kaputte_seite = -1;
+    std::function<void()> beim_erkennen;
+    QStringList protokoll;
+
+    bool vorhanden() const override { return flag; }
+
+    std::unique_ptr<PlattformDatei> datei_suchen(const QString& pfad) override {
+        protokoll.append(QStringLiteral("suchen ") + QFileInfo(pfad).fileName());
+        schritt(QStringLiteral("suchen"), pfad);
+        auto h = std::make_unique<Handle>();
+        h->pfad = pfad;
+        return h;
+    }
+    std::unique_ptr<PlattformStrom> oeffnen(PlattformDatei& datei) override {
+        protokoll.append(QStringLiteral("oeffnen"));
+        const QString pfad = dynamic_cast<Handle&>(datei).pfad;
+        schritt(QStringLiteral("oeffnen"), pfad);
+        auto h = std::make_unique<Handle>();
+        h->pfad = pfad;
+        return h;
+    }
+    std::unique_ptr<PlattformDekodierer> dekodierer(PlattformStrom& strom) override {
+        protokoll.append(QStringLiteral("dekodierer"));
+        const QString pfad = dynamic_cast<Handle&>(strom).pfad;
+        schritt(QStringLiteral("dekodierer"), pfad);
+        auto h = std::make_unique<Handle>();
+        h->pfad = pfad;
+        return h;
+    }
+    QImage erstes_bild(PlattformDekodierer& dekodierer) override {
+        protokoll.append(QStringLiteral("bild"));
+        const QString pfad = dynamic_cast<Handle&>(dekodierer).pfad;
+        schritt(QStringLiteral("bild"), pfad);
+        QImage bild(4, 4, QImage::Format_RGB32);
+        bild.setText(QStringLiteral("pfad"), pfad);
+        return bild;
+    }
+    std::unique_ptr<PlattformEngine> engine_fuer_sprache(const QString& tag) override {
+        protokoll.append(QStringLiteral("sprache ") + tag);
+        if (fehlschritt == QStringLiteral("sprache"))
+            throw OcrFehler(QStringLiteral("Sprachliste kaputt"));
+        return sprachen.contains(tag) ? std::make_unique<Handle>() : nullptr;
+    }
+    std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
+        protokoll.append(QStringLiteral("profil"));
+        return profil ? std::make_unique<Handle>() : nullptr;
+    }
+    Erkennungsergebnis erkennen(PlattformEngine&, const QImage& bild,
+                                const AbbruchFrage& abgebrochen) override {
+        const QString pfad = bild.text(QStringLiteral("pfad"));
+        protokoll.append(QStringLiteral("erkennen ") + QFileInfo(pfad).fileName());
+        if (beim_erkennen)
+            beim_erkennen();
+        if (abgebrochen && abgebrochen())
+            throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
+        schritt(QStringLiteral("erkennen"), pfad);
+        const auto text = texte.find(QFileInfo(pfad).fileName());
+        return als_ergebnis(text == texte.end() ? QString() : text->second);
+    }
+    std::unique_ptr<PlattformPdf> pdf_oeffnen(const QString& pfad) override {
+        protokoll.append(QStringLiteral("pdf ") + QFileInfo(pfad).fileName());
+        if (fehlschritt == QStringLiteral("pdf"))
+            throw OcrFehler(QStringLiteral("PDF kaputt"));
+        return std::make_unique<AttrappenPdf>(protokoll, pdf_seiten, seitengroesse, kaputte_seite);
+    }
+
+private:
+    void schritt(const QString& name, const QString& pfad) {
+        if (name == fehlschritt && (fehlpfad.isEmpty() || QFileInfo(pfad).fileName() == fehlpfad))
+            throw OcrFehler(QStringLiteral("%1 gescheitert").arg(name));
+    }
+};
+
+// The message of the OcrFehler that `aufruf` throws; fails the test when it throws none.
+template <typename F> QString meldung_von(F&& aufruf) {
+    try {
+        aufruf();
+    } catch (const OcrFehler& fehler) {
+        return QString::fromUtf8(fehler.what());
+    }
+    return QStringLiteral("<kein Fehler>");
+}
+
+const QStringList BILD_SCHRITTE = {QStringLiteral("oeffnen"), QStringLiteral("dekodierer"),
+                                   QStringLiteral("bild"), QStringLiteral("sprache de")};
+
+} // namespace
+
+class TestOcr : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Attrappe> attrappe;
+    std::unique_ptr<PlattformErsatz> ersatz;
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rows_from_result_data();
+    void rows_from_result();
+
+    void erweiterung_entscheidet_data();
+    void erweiterung_entscheidet();
+    void ohne_plattform_wird_nichts_angefasst();
+    void bild_laeuft_schritt_fuer_schritt();
+    void bild_fehler_data();
+    void bild_fehler();
+    void sprachreihenfolge_data();
+    void sprachreihenfolge();
+
+    void pdf_seiten_verbunden_leere_weg_data();
+    void pdf_seiten_verbunden_leere_weg();
+    void pdf_alle_seiten_vor_der_ersten_erkennung();
+    void pdf_fehler_data();
+    void pdf_fehler();
+    void seitenbilder_rgb_auf_weiss();
+    void hoechstens_zehn_seiten();
+    void abbruch_trifft_nur_laufende();
+};
+
+void TestOcr::init() {
+    attrappe = std::make_unique<Attrappe>();
+    ersatz = std::make_unique<PlattformErsatz>(*attrappe);
+}
+
+void TestOcr::cleanup() {
+    ersatz.reset();
+    attrappe.reset();
+    QCOMPARE(reste_im_tmp(), QStringList());
+}
+
+void TestOcr::rows_from_result_data() {
+    QTest::addColumn<Erkennungsergebnis>("ergebnis");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("price column split off by the engine")
+        << Erkennungsergebnis{{{wort("Rinderhack", 40, 100, 20, 110), wort("2,5", 160, 101, 19),
+                                wort("kg", 190, 102, 18)},
+                               {wort("Cheddar", 40, 131, 20)},
+                               {wort("22,25", 420, 99, 21)},
+                               {wort("11,50", 420, 132, 20)}}}
+        << "Rinderhack 2,5 kg 22,25\nCheddar 11,50";
+    QTest::addRow("slanted small print cut at the fixed reference centre")
+        << Erkennungsergebnis{{{wort("Salz", 10, 10, 8), wort("1", 50, 14, 8),
+                                wort("kg", 75, 18, 8)},
+                               {wort("0,89", 200, 22, 8)}}}
+        << "Salz 1\nkg 0,89";
+    QTest::addRow("no lines") << Erkennungsergebnis{} << "";
+    QTest::addRow("lines without words") << Erkennungsergebnis{{{}, {}}} << "";
+    QTest::addRow("single word, no line feed")
+        << Erkennungsergebnis{{{wort("Salz", 3, 3, 12)}}} << "Salz";
+    // Tolerance 18 from the upper middle height 30; the mean (12) or lower middle (6)
+    // would split 'b' off.
+    QTest::addRow("even count takes the upper middle height")
+        << Erkennungsergebnis{{{wort("a", 0, 95, 10)},
+                               {wort("b", 10, 110, 10)},
+                               {wort("c", 20, 102, 30)},
+                               {wort("d", 0, 285, 30)}}}
+        << "a b c\nd";
+    QTest::addRow("small print keeps the floor of 6")
+        << Erkennungsergebnis{{{wort("a", 0, 96, 8)}, {wort("b", 10, 101.5, 8)}}} << "a b";
+    QTest::addRow("exactly the tolerance joins")
+        << Erkennungsergebnis{{{wort("a", 0, 90, 20)}, {wort("b", 10, 102, 20)}}} << "a b";
+    QTest::addRow("beyond the tolerance starts a row")
+        << Erkennungsergebnis{{{wort("a", 0, 90, 20)}, {wort("b", 10, 102.5, 20)}}} << "a\nb";
+    QTest::addRow("equal centres and X keep collection order")
+        << Erkennungsergebnis{{{wort("B", 10, 50, 10), wort("A", 10, 50, 10)},
+                               {wort("C", 10, 46, 10)}}}
+        << "C B A";
+    {
+        // Long enough that an unstable sort would shuffle them.
+        std::vector<WortBox> gleich;
+        QStringList texte;
+        for (int i = 0; i < 40; ++i) {
+            gleich.push_back(wort(QString::number(i), 10, 50, 10));
+            texte.append(QString::number(i));
+        }
+        QTest::addRow("forty words at one place keep collection order")
+            << Erkennungsergebnis{{gleich}} << texte.join(QLatin1Char(' '));
+    }
+    QTest::addRow("empty word keeps its place")
+        << Erkennungsergebnis{{{wort("a", 0, 0, 10), wort("", 50, 0, 10), wort("b", 90, 0, 10)}}}
+        << "a  b";
+    QTest::addRow("texts taken untrimmed")
+        << Erkennungsergebnis{{{wort(" x ", 0, 0, 10), wort("y", 90, 0, 10)}}} << " x  y";
+    QTest::addRow("rows top to bottom whatever the engine order")
+        << Erkennungsergebnis{{{wort("unten", 0, 300, 20)},
+                               {wort("mitte", 0, 200, 20)},
+                               {wort("oben", 0, 100, 20)}}}
+        << "oben\nmitte\nunten";
+}
+
+void TestOcr::rows_from_result() {
+    QFETCH(Erkennungsergebnis, ergebnis);
+    QFETCH(QString, text);
+    QCOMPARE(_rows_from_result(ergebnis), text);
+}
+
+void TestOcr::erweiterung_entscheidet_data() {
+    QTest::addColumn<QString>("pfad");
+    QTest::addColumn<bool>("pdf");
+    QTest::addRow("upper-case extension") << "/belege/BELEG.PDF" << true;
+    QTest::addRow("only the last full stop counts") << "scan.final.pdf" << true;
+    QTest::addRow("pdf inside the name") << "beleg.pdf.jpg" << false;
+    QTest::addRow("leading full stop is no extension") << "/belege/.pdf" << false;
+    QTest::addRow("leading full stops are no extension") << "..pdf" << false;
+    QTest::addRow("backslash separates components") << "C:\\belege.pdf\\scan" << false;
+    QTest::addRow("windows path to a pdf") << "C:\\Belege\\Rechnung.Pdf" << true;
+    QTest::addRow("folder named like a pdf") << "/belege.pdf/scan.png" << false;
+}
+
+void TestOcr::erweiterung_entscheidet() {
+    QFETCH(QString, pfad);
+    QFETCH(bool, pdf);
+    attrappe->texte[QFileInfo(pfad).fileName()] = QStringLiteral("Bildtext");
+    const QString text = recognize_text(pfad);
+    QCOMPARE(attrappe->protokoll.first().startsWith(QStringLiteral("pdf ")), pdf);
+    if (!pdf) {
+        QCOMPARE(text, QStringLiteral("Bildtext"));
+        QCOMPARE(attrappe->protokoll.first(),
+                 QStringLiteral("suchen ") + QFileInfo(pfad).fileName());
+    }
+}
+
+void TestOcr::ohne_plattform_wird_nichts_angefasst() {
+    attrappe->flag = false;
+    QVERIFY(!ocr_available());
+    for (const QString& pfad :
+         {QStringLiteral("/gibt/es/nicht.png"), QStringLiteral("fehlt.pdf"), QString()})
+        QCOMPARE(meldung_von([&] { recognize_text(pfad); }),
+                 QStringLiteral("Windows-OCR nicht verfügbar."));
+    QCOMPARE(attrappe->protokoll, QStringList());
+}
+
+void TestOcr::bild_laeuft_schritt_fuer_schritt() {
+    attrappe->texte[QStringLiteral("foto.jpg")] = QStringLiteral("Rinderhack 2,5 kg 22,25");
+    QCOMPARE(recognize_text(QStringLiteral("/fotos/foto.jpg")),
+             QStringLiteral("Rinderhack 2,5 kg 22,25"));
+    QCOMPARE(attrappe->protokoll,
+             QStringList{"suchen foto.jpg"} + BILD_SCHRITTE + QStringList{"erkennen foto.jpg"});
+
+    // An image in which nothing is found is no failure.
+    attrappe->protokoll.clear();
+    QCOMPARE(recognize_text(QStringLiteral("leer.png")), QString());
+}
+
+void TestOcr::bild_fehler_data() {
+    QTest::addColumn<QString>("schritt");
+    QTest::addColumn<QString>("meldung");
+    QTest::addColumn<QStringList>("protokoll");
+    const QStringList alle = QStringList{"suchen x.png"} + BILD_SCHRITTE;
+    QTest::addRow("file lookup") << "suchen"
+                                 << "suchen gescheitert" << alle.mid(0, 1);
+    QTest::addRow("open") << "oeffnen"
+                          << "oeffnen gescheitert" << alle.mid(0, 2);
+    QTest::addRow("no image") << "dekodierer"
+                              << "dekodierer gescheitert" << alle.mid(0, 3);
+    QTest::addRow("decoding") << "bild"
+                              << "bild gescheitert" << alle.mid(0, 4);
+    QTest::addRow("engine") << "erkennen"
+                            << "erkennen gescheitert" << alle + QStringList{"erkennen x.png"};
+    QTest::addRow("no language, asked after decoding")
+        << ""
+        << "Keine OCR-Sprache in Windows installiert."
+        << alle + QStringList{"sprache de-DE", "profil"};
+}
+
+void TestOcr::bild_fehler() {
+    QFETCH(QString, schritt);
+    QFETCH(QString, meldung);
+    QFETCH(QStringList, protokoll);
+    attrappe->fehlschritt = schritt;
+    if (schritt.isEmpty())
+        attrappe->sprachen.clear();
+    QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("x.png")); }), meldung);
+    QCOMPARE(attrappe->protokoll, protokoll);
+}
+
+void TestOcr::sprachreihenfolge_data() {
+    QTest::addColumn<QStringList>("sprachen");
+    QTest::addColumn<bool>("profil");
+    QTest::addColumn<bool>("fehler");
+    QTest::addColumn<QStringList>("gefragt");
+    QTest::addColumn<bool>("verfuegbar");
+    QTest::addRow("de first, nothing else asked")
+        << QStringList{"de", "de-DE"} << true << false << QStringList{"sprache de"} << true;
+    QTest::addRow("de-DE second") << QStringList{"de-DE"} << true << false
+                                  << QStringList{"sprache de", "sprache de-DE"} << true;
+    QTest::addRow("profile language last")
+        << QStringList{} << true << false << QStringList{"sprache de", "sprache de-DE", "profil"}
+        << true;
+    QTest::addRow("none at all") << QStringList{} << false << false
+                                 << QStringList{"sprache de", "sprache de-DE", "profil"} << false;
+    QTest::addRow("failing lookup answers false")
+        << QStringList{"de"} << true << true << QStringList{"sprache de"} << false;
+}
+
+void TestOcr::sprachreihenfolge() {
+    QFETCH(QStringList, sprachen);
+    QFETCH(bool, profil);
+    QFETCH(bool, fehler);
+    QFETCH(QStringList, gefragt);
+    QFETCH(bool, verfuegbar);
+    attrappe->sprachen = QSet<QString>(sprachen.begin(), sprachen.end());
+    attrappe->profil = profil;
+    if (fehler)
+        attrappe->fehlschritt = QStringLiteral("sprache");
+    QCOMPARE(ocr_available(), verfuegbar);
+    QCOMPARE(attrappe->protokoll, gefragt);
+
+    // Each image asks afresh, in the same order.
+    attrappe->protokoll.clear();
+    attrappe->fehlschritt.clear();
+    if (verfuegbar) {
+        recognize_text(QStringLiteral("x.png"));
+        QCOMPARE(attrappe->protokoll.mid(4, gefragt.size()), gefragt);
+    }
+}
+
+void TestOcr::pdf_seiten_verbunden_leere_weg_data() {
+    QTest::addColumn<QStringList>("seitentexte");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("blank middle page dropped")
+        << QStringList{"Rinderhack 2,5 kg 22,25\nCheddar 11,50", "", "Gesamt 33,75"}
+        << "Rinderhack 2,5 kg 22,25\nCheddar 11,50\n\nGesamt 33,75";
+    QTest::addRow("white-space page dropped, kept texts unchanged")
+        << QStringList{QStringLiteral("\u00a0\u2003"), " Salz 0,89", "Mehl 1,20"}
+        << " Salz 0,89\n\nMehl 1,20";
+    QTest::addRow("all pages blank") << QStringList{"", "\u3000"} << "";
+    QTest::addRow("no pages at all") << QStringList{} << "";
+}
+
+void TestOcr::pdf_seiten_verbunden_leere_weg() {
+    QFETCH(QStringList, seitentexte);
+    QFETCH(QString, text);
+    attrappe->pdf_seiten = int(seitentexte.size());
+    for (qsizetype i = 0; i < seitentexte.size(); ++i)
+        attrappe->texte[QStringLiteral("page_%1.png").arg(i)] = seitentexte[i];
+    QCOMPARE(recognize_text(QStringLiteral("rechnung.pdf")), text);
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), seitentexte.size());
+    if (seitentexte.isEmpty())
+        QCOMPARE(attrappe->protokoll, (QStringList{"pdf rechnung.pdf", "pdf zu"}));
+}
+
+void TestOcr::pdf_alle_seiten_vor_der_ersten_erkennung() {
+    attrappe->pdf_seiten = 3;
+    QStringList vorhanden;
+    attrappe->beim_erkennen = [&] {
+        if (vorhanden.isEmpty()) {
+            const QStringList ordner = reste_im_tmp();
+            QCOMPARE(ordner.size(), 1);
+            vorhanden =
+                QDir(QDir(QDir::tempPath()).filePath(ordner.first())).entryList(QDir::Files);
+        }
+    };
+    recognize_text(QStringLiteral("drei.pdf"));
+    QCOMPARE(vorhanden, (QStringList{"page_0.png", "page_1.png", "page_2.png"}));
+    QStringList erwartet{"pdf drei.pdf", "rendern 0", "rendern 1", "rendern 2", "pdf zu"};
+    for (int i = 0; i < 3; ++i)
+        erwartet += QStringList{QStringLiteral("suchen page_%1.png").arg(i)} + BILD_SCHRITTE +
+                    QStringList{QStringLiteral("erkennen page_%1.png").arg(i)};
+    QCOMPARE(attrappe->protokoll, erwartet);
+}
+
+void TestOcr::pdf_fehler_data() {
+    QTest::addColumn<QString>("fehlschritt");
+    QTest::addColumn<QString>("fehlpfad");
+    QTest::addColumn<int>("kaputte_seite");
+    QTest::addColumn<QSizeF>("groesse");
+    QTest::addColumn<QString>("meldung");
+    QTest::addColumn<int>("erkannt");
+    const QSizeF a4(595, 842);
+    QTest::addRow("document does not open") << "pdf"
+                                            << "" << -1 << a4 << "PDF kaputt" << 0;
+    QTest::addRow("third page does not render, nothing recognised")
+        << ""
+        << "" << 2 << a4 << "Seite 3 kaputt" << 0;
+    QTest::addRow("second page fails in the engine")
+        << "erkennen"
+        << "page_1.png" << -1 << a4 << "erkennen gescheitert" << 2;
+    QTest::addRow("second page image does not decode")
+        << "dekodierer"
+        << "page_1.png" << -1 << a4 << "dekodierer gescheitert" << 1;
+    QTest::addRow("absurdly large page")
+        << ""
+        << "" << -1 << QSizeF(14400, 14400)
+        << "Seite 1 der PDF-Datei ist zu groß zum Lesen (14400 × 14400 Punkt)." << 0;
+    QTest::addRow("page without size")
+        << ""
+        << "" << -1 << QSizeF(0, 0) << "Seite 1 der PDF-Datei hat keine gültige Größe." << 0;
+}
+
+void TestOcr::pdf_fehler() {
+    QFETCH(QString, fehlschritt);
+    QFETCH(QString, fehlpfad);
+    QFETCH(int, kaputte_seite);
+    QFETCH(QSizeF, groesse);
+    QFETCH(QString, meldung);
+    QFETCH(int, erkannt);
+    attrappe->pdf_seiten = 3;
+    attrappe->fehlschritt = fehlschritt;
+    attrappe->fehlpfad = fehlpfad;
+    attrappe->kaputte_seite = kaputte_seite;
+    attrappe->seitengroesse = groesse;
+    attrappe->texte[QStringLiteral("page_0.png")] = QStringLiteral("Salz 0,89");
+    QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("rechnung.pdf")); }), meldung);
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), erkannt);
+    if (fehlschritt != QStringLiteral("pdf"))
+        QVERIFY(attrappe->protokoll.contains(QStringLiteral("pdf zu")));
+    QCOMPARE(reste_im_tmp(), QStringList());
+}
+
+void TestOcr::seitenbilder_rgb_auf_weiss() {
+    QTemporaryDir ziel;
+    attrappe->pdf_seiten = 2;
+    attrappe->seitengroesse = QSizeF(100.3, 40);
+    const QStringList pfade = _pdf_pages_to_pngs(QStringLiteral("x.pdf"), ziel.path());
+    QCOMPARE(pfade, (QStringList{ziel.filePath("page_0.png"), ziel.filePath("page_1.png")}));
+
+    QFile datei(pfade.first());
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    const QByteArray kopf = datei.read(26);
+    QCOMPARE(kopf.mid(12, 4), QByteArray("IHDR"));
+    QCOMPARE(int(kopf[24]), 8); // bits per channel
+    QCOMPARE(int(kopf[25]), 2); // colour type RGB, no alpha
+
+    const QImage bild(pfade.first());
+    QCOMPARE(bild.size(), QSize(251, 100)); // 2.5 pixels per point, rounded up
+    QCOMPARE(bild.pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(bild.pixel(50, 50), qRgb(255, 255, 255)); // transparent became white
+}
+
+void TestOcr::hoechstens_zehn_seiten() {
+    QTemporaryDir ziel;
+    attrappe->pdf_seiten = 14;
+    const QStringList pfade = _pdf_pages_to_pngs(QStringLiteral("x.pdf"), ziel.path());
+    QCOMPARE(pfade.size(), 10);
+    QCOMPARE(QFileInfo(pfade.last()).fileName(), QStringLiteral("page_9.png"));
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("rendern")).size(), 10);
+    QCOMPARE(QDir(ziel.path()).entryList(QDir::Files).size(), 10);
+}
+
+void TestOcr::abbruch_trifft_nur_laufende() {
+    attrappe->pdf_seiten = 3;
+    attrappe->beim_erkennen = [] { alle_erkennungen_abbrechen(); };
+    QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("lang.pdf")); }),
+             QStringLiteral("Die Texterkennung wurde abgebrochen."));
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), 1);
+
+    // A recognition started after the call runs as usual.
+    attrappe->beim_erkennen = {};
+    attrappe->texte[QStringLiteral("page_2.png")] = QStringLiteral("Gesamt 3,00");
+    QCOMPARE(recognize_text(QStringLiteral("lang.pdf")), QStringLiteral("Gesamt 3,00"));
+}
+
+QTEST_GUILESS_MAIN(TestOcr)
+#include "test_ocr.moc"

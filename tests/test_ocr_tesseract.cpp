@@ -1,0 +1,432 @@
+// Document reading with the real components: QtPdf, Qt's image readers, Leptonica and
+// Tesseract with the installed German language data.
+
+#include "ocr.h"
+#include "ocr_intern.h"
+#include "ocr_tesseract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <unistd.h>
+
+using namespace zelvo;
+
+namespace {
+
+struct Zeile {
+    QString links;
+    QString preis;
+};
+
+const QList<Zeile> ZEILEN = {
+    {"Rinderhack 2,5 kg", "22,25"}, {"Cheddar gerieben 1 kg", "11,50"},   {"Tomaten 3 kg", "7,47"},
+    {"Zwiebeln rot 5 kg", "6,95"},  {"Eier Bodenhaltung 30 Stk", "8,70"}, {"Summe", "56,87"},
+};
+
+QStringList erwartete_zeilen() {
+    QStringList zeilen;
+    for (const Zeile& z : ZEILEN)
+        zeilen.append(z.links + QLatin1Char(' ') + z.preis);
+    return zeilen;
+}
+
+// An invoice as a supplier prints it: a heading, then one row per article with the name at
+// the left margin and the price right-aligned at the right margin. `einheit` is the size
+// of one point in device pixels.
+void zeichne_rechnung(QPainter& maler, QSizeF seite, double einheit) {
+    QFont schrift(QStringLiteral("DejaVu Sans"));
+    schrift.setPixelSize(qRound(11 * einheit));
+    maler.setFont(schrift);
+    maler.setPen(Qt::black);
+    const double rand = 56 * einheit;
+    double y = 70 * einheit;
+    maler.drawText(QPointF(rand, y), QStringLiteral("Frischdienst Nord GmbH"));
+    y += 22 * einheit;
+    maler.drawText(QPointF(rand, y), QStringLiteral("Rechnung 2024-117"));
+    y += 40 * einheit;
+    for (const Zeile& z : ZEILEN) {
+        maler.drawText(QPointF(rand, y), z.links);
+        const QRectF feld(rand, y - 20 * einheit, seite.width() - 2 * rand, 26 * einheit);
+        maler.drawText(feld, Qt::AlignRight | Qt::AlignBottom, z.preis);
+        y += 24 * einheit;
+    }
+}
+
+void schreibe_pdf(const QString& pfad, int seiten, bool leer = false) {
+    QPdfWriter pdf(pfad);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(72);
+    QPainter maler(&pdf);
+    for (int i = 0; i < seiten; ++i) {
+        if (i > 0)
+            pdf.newPage();
+        if (!leer)
+            zeichne_rechnung(maler, QSizeF(595, 842), 1.0);
+    }
+}
+
+// A4 at 200 dots per inch; `grad` tilts the page like a hand-held photo, `foto` adds sensor
+// noise and blur.
+QImage rechnungsbild(double grad, bool foto) {
+    const double einheit = 200.0 / 72;
+    QImage bild(QSize(1654, 2339), QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    {
+        QPainter maler(&bild);
+        maler.setRenderHint(QPainter::Antialiasing);
+        maler.setRenderHint(QPainter::TextAntialiasing);
+        maler.translate(bild.width() / 2.0, bild.height() / 2.0);
+        maler.rotate(grad);
+        maler.translate(-bild.width() / 2.0, -bild.height() / 2.0);
+        zeichne_rechnung(maler, QSizeF(bild.size()), einheit);
+    }
+    if (foto) {
+        QRandomGenerator zufall(7);
+        for (int y = 0; y < bild.height(); ++y) {
+            auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(y));
+            for (int x = 0; x < bild.width(); ++x) {
+                const int grau = std::clamp(qGray(zeile[x]) - 15 + int(zufall.bounded(17)), 0, 255);
+                zeile[x] = qRgb(grau, grau, grau);
+            }
+        }
+    }
+    return bild;
+}
+
+// A well-formed PDF of the given objects, numbered from 2 on behind the catalogue (1),
+// whose page tree is object 2.
+QByteArray roh_pdf(const QList<QByteArray>& objekte) {
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> orte;
+    const QList<QByteArray> alle = QList<QByteArray>{"<</Type /Catalog /Pages 2 0 R>>"} + objekte;
+    for (qsizetype i = 0; i < alle.size(); ++i) {
+        orte.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj " + alle[i] + " endobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(alle.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype ort : orte)
+        pdf += QByteArray::number(ort).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer <</Size " + QByteArray::number(alle.size() + 1) +
+           " /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QStringList reste_im_tmp() {
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("zelvo-pdf-*")}, QDir::AllEntries);
+}
+
+template <typename F> QString meldung_von(F&& aufruf) {
+    try {
+        aufruf();
+    } catch (const OcrFehler& fehler) {
+        return QString::fromUtf8(fehler.what());
+    }
+    return QStringLiteral("<kein Fehler>");
+}
+
+void vergleiche_zeilen(const QString& text) {
+    const QStringList gelesen = text.split(QLatin1Char('\n'));
+    for (const QString& zeile : erwartete_zeilen())
+        QVERIFY2(gelesen.contains(zeile),
+                 qPrintable(QStringLiteral("„%1“ fehlt in:\n%2").arg(zeile, text)));
+}
+
+} // namespace
+
+class TestOcrTesseract : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString pfad(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void cleanup();
+
+    void verfuegbar_mit_deutsch();
+    void pdf_rechnung_gelesen();
+    void bild_rechnung_gelesen_data();
+    void bild_rechnung_gelesen();
+    void leere_dokumente_data();
+    void leere_dokumente();
+    void fehler_mit_meldung_data();
+    void fehler_mit_meldung();
+    void kein_wort_auf_der_konsole();
+    void zwei_pdfs_gleichzeitig();
+    void abbruch_im_engine();
+    void abbruch_eines_langen_pdfs();
+    void sprachcodes_data();
+    void sprachcodes();
+    void engine_nur_mit_sprachdaten();
+};
+
+void TestOcrTesseract::cleanup() {
+    QCOMPARE(reste_im_tmp(), QStringList());
+}
+
+void TestOcrTesseract::verfuegbar_mit_deutsch() {
+    QVERIFY(ocr_available());
+}
+
+void TestOcrTesseract::pdf_rechnung_gelesen() {
+    schreibe_pdf(pfad("rechnung.pdf"), 2);
+    const QString text = recognize_text(pfad("rechnung.pdf"));
+    vergleiche_zeilen(text);
+    // Two pages, joined by one empty line.
+    const QStringList seiten = text.split(QStringLiteral("\n\n"));
+    QCOMPARE(seiten.size(), 2);
+    QCOMPARE(seiten[0], seiten[1]);
+}
+
+void TestOcrTesseract::bild_rechnung_gelesen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<double>("grad");
+    QTest::addColumn<bool>("foto");
+    QTest::addColumn<bool>("hochkant"); // stored sideways, upright by its orientation tag
+    QTest::addRow("straight scan") << "scan.png" << QByteArray("PNG") << 0.0 << false << false;
+    QTest::addRow("format told by content, not name")
+        << "scan.jpg" << QByteArray("PNG") << 0.0 << false << false;
+    QTest::addRow("photo tilted 1.5 degrees, noisy JPEG")
+        << "foto.jpeg" << QByteArray("JPEG") << 1.5 << true << false;
+    QTest::addRow("photo tilted the other way")
+        << "foto2.jpg" << QByteArray("JPEG") << -1.2 << true << false;
+    QTest::addRow("transparent background")
+        << "transparent.png" << QByteArray("PNG") << 0.0 << false << false;
+    QTest::addRow("phone photo with an orientation tag")
+        << "handy.jpg" << QByteArray("JPEG") << 0.0 << false << true;
+}
+
+void TestOcrTesseract::bild_rechnung_gelesen() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(double, grad);
+    QFETCH(bool, foto);
+    QFETCH(bool, hochkant);
+    QImageWriter schreiber(pfad(name), format);
+    schreiber.setQuality(80);
+    QImage bild = rechnungsbild(grad, foto);
+    if (name == QStringLiteral("transparent.png")) {
+        // Black text on nothing, as an export with a transparent background has it.
+        QImage deckung = bild.convertToFormat(QImage::Format_Grayscale8);
+        deckung.invertPixels(); // the ink opaque, the paper transparent
+        QImage text(bild.size(), QImage::Format_ARGB32);
+        text.fill(Qt::black);
+        text.setAlphaChannel(deckung);
+        bild = text;
+        QVERIFY(bild.hasAlphaChannel());
+    }
+    if (hochkant) {
+        bild = bild.transformed(QTransform().rotate(-90));
+        schreiber.setTransformation(QImageIOHandler::TransformationRotate90);
+    }
+    QVERIFY(schreiber.write(bild));
+    vergleiche_zeilen(recognize_text(pfad(name)));
+}
+
+void TestOcrTesseract::leere_dokumente_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addRow("pdf with blank pages") << "leer.pdf";
+    QTest::addRow("pdf without pages") << "ohne.pdf";
+    QTest::addRow("white image") << "weiss.png";
+}
+
+void TestOcrTesseract::leere_dokumente() {
+    QFETCH(QString, name);
+    if (name == QStringLiteral("leer.pdf")) {
+        schreibe_pdf(pfad(name), 2, true);
+    } else if (name == QStringLiteral("ohne.pdf")) {
+        QFile datei(pfad(name));
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(roh_pdf({"<</Type /Pages /Kids [] /Count 0>>"}));
+    } else {
+        QImage weiss(800, 600, QImage::Format_RGB32);
+        weiss.fill(Qt::white);
+        QVERIFY(weiss.save(pfad(name)));
+    }
+    QCOMPARE(recognize_text(pfad(name)), QString());
+}
+
+void TestOcrTesseract::fehler_mit_meldung_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("damaged pdf") << "kaputt.pdf" << QByteArray("%PDF-1.7\n\x01\x02 nichts")
+                                 << "ist keine lesbare PDF-Datei";
+    QTest::addRow("empty file named pdf")
+        << "null.pdf" << QByteArray() << "keine lesbare PDF-Datei";
+    QTest::addRow("text file named png")
+        << "notiz.png" << QByteArray("Einkauf Montag\n") << "ist kein lesbares Bild";
+    QTest::addRow("pdf without the extension")
+        << "rechnung.bild" << QByteArray("pdf") << "ist kein lesbares Bild";
+    QTest::addRow("missing image") << "fehlt.png" << QByteArray() << "wurde nicht gefunden";
+    QTest::addRow("missing pdf") << "fehlt.pdf" << QByteArray() << "wurde nicht gefunden";
+    QTest::addRow("folder") << "ordner.png" << QByteArray() << "ist ein Ordner";
+    QTest::addRow("page asking for gigabytes")
+        << "plakat.pdf"
+        << roh_pdf({"<</Type /Pages /Kids [3 0 R] /Count 1>>",
+                    "<</Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400]>>"})
+        << "Seite 1 der PDF-Datei ist zu groß zum Lesen";
+    QTest::addRow("password-protected pdf") << QStringLiteral(ZELVO_TESTDATEN "/kennwort.pdf")
+                                            << QByteArray() << "mit einem Kennwort geschützt";
+}
+
+void TestOcrTesseract::fehler_mit_meldung() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, inhalt);
+    QFETCH(QString, meldung);
+    if (name == QStringLiteral("ordner.png")) {
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    } else if (inhalt == "pdf") {
+        schreibe_pdf(pfad(name), 1);
+    } else if (!name.startsWith(QStringLiteral("fehlt")) && !QFileInfo(name).isAbsolute()) {
+        QFile datei(pfad(name));
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(inhalt);
+    }
+    const QString ziel = QFileInfo(name).isAbsolute() ? name : pfad(name);
+    const QString gemeldet = meldung_von([&] { recognize_text(ziel); });
+    QVERIFY2(gemeldet.contains(meldung), qPrintable(gemeldet));
+}
+
+void TestOcrTesseract::kein_wort_auf_der_konsole() {
+    QTemporaryDir daten;
+    QFile eng(daten.filePath("eng.traineddata"));
+    QVERIFY(eng.open(QIODevice::WriteOnly));
+    eng.write("keine Sprachdaten");
+    eng.close();
+    auto kaputt = [&] {
+        qputenv("TESSDATA_PREFIX", daten.path().toUtf8());
+        const auto zurueck = qScopeGuard([] { qunsetenv("TESSDATA_PREFIX"); });
+        auto engine = tesseract_engine(QStringLiteral("en"));
+        QVERIFY(engine);
+        meldung_von(
+            [&] { tesseract_erkennen(*engine, QImage(600, 400, QImage::Format_RGB32), {}, {}); });
+    };
+    const QImage bild = rechnungsbild(0, false);
+
+    // Tesseract's messages, a failing language load included, go nowhere.
+    QFile mitschrift(dir.filePath("stderr.txt"));
+    QVERIFY(mitschrift.open(QIODevice::ReadWrite));
+    std::fflush(stderr);
+    const int vorher = dup(STDERR_FILENO);
+    dup2(mitschrift.handle(), STDERR_FILENO);
+    {
+        const auto zurueck = qScopeGuard([&] {
+            std::fflush(stderr);
+            dup2(vorher, STDERR_FILENO);
+            close(vorher);
+        });
+        auto engine = tesseract_engine(QStringLiteral("de"));
+        QVERIFY(engine);
+        tesseract_erkennen(*engine, bild, {}, LeseEinstellungen{});
+        kaputt();
+    }
+    QCOMPARE(mitschrift.readAll(), QByteArray());
+}
+
+void TestOcrTesseract::zwei_pdfs_gleichzeitig() {
+    schreibe_pdf(pfad("a.pdf"), 2);
+    schreibe_pdf(pfad("b.pdf"), 2);
+    auto a = std::async(std::launch::async, [&] { return recognize_text(pfad("a.pdf")); });
+    auto b = std::async(std::launch::async, [&] { return recognize_text(pfad("b.pdf")); });
+    const QString text_a = a.get();
+    QCOMPARE(b.get(), text_a);
+    vergleiche_zeilen(text_a);
+}
+
+void TestOcrTesseract::abbruch_im_engine() {
+    auto engine = tesseract_engine(QStringLiteral("de"));
+    QVERIFY(engine);
+    const QImage bild = rechnungsbild(0, false);
+    QCOMPARE(meldung_von([&] {
+                 tesseract_erkennen(
+                     *engine, bild, [] { return true; }, LeseEinstellungen{});
+             }),
+             QStringLiteral("Die Texterkennung wurde abgebrochen."));
+}
+
+void TestOcrTesseract::abbruch_eines_langen_pdfs() {
+    schreibe_pdf(pfad("lang.pdf"), 10);
+    auto lauf = std::async(std::launch::async,
+                           [&] { return meldung_von([&] { recognize_text(pfad("lang.pdf")); }); });
+    // Once the last page image exists, recognition has at most just begun.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [] {
+            for (const QString& ordner : reste_im_tmp())
+                if (QFileInfo::exists(QDir(QDir::tempPath()).filePath(ordner + "/page_9.png")))
+                    return true;
+            return false;
+        }(),
+        120000);
+    alle_erkennungen_abbrechen();
+    QCOMPARE(lauf.get(), QStringLiteral("Die Texterkennung wurde abgebrochen."));
+}
+
+void TestOcrTesseract::sprachcodes_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("code");
+    QTest::addRow("de") << "de"
+                        << "deu";
+    QTest::addRow("de-DE") << "de-DE"
+                           << "deu";
+    QTest::addRow("de-AT") << "de-AT"
+                           << "deu";
+    QTest::addRow("en-US") << "en-US"
+                           << "eng";
+    QTest::addRow("fr-CH") << "fr-CH"
+                           << "fra";
+    QTest::addRow("nl") << "nl"
+                        << "nld";
+    QTest::addRow("simplified chinese") << "zh-CN"
+                                        << "chi_sim";
+    QTest::addRow("traditional chinese") << "zh-Hant-TW"
+                                         << "chi_tra";
+    QTest::addRow("C locale names no language") << "C"
+                                                << "";
+    QTest::addRow("nonsense") << "xx-YY"
+                              << "";
+}
+
+void TestOcrTesseract::sprachcodes() {
+    QFETCH(QString, tag);
+    QFETCH(QString, code);
+    QCOMPARE(tesseract_sprache(tag), code);
+}
+
+void TestOcrTesseract::engine_nur_mit_sprachdaten() {
+    // Language data only for English, and that one unusable.
+    QTemporaryDir daten;
+    QFile eng(daten.filePath("eng.traineddata"));
+    QVERIFY(eng.open(QIODevice::WriteOnly));
+    eng.write("keine Sprachdaten");
+    eng.close();
+    qputenv("TESSDATA_PREFIX", daten.path().toUtf8());
+    const auto zurueck = qScopeGuard([] { qunsetenv("TESSDATA_PREFIX"); });
+
+    QVERIFY(!tesseract_engine(QStringLiteral("de")));
+    QVERIFY(!tesseract_engine(QStringLiteral("de-DE")));
+    auto engine = tesseract_engine(QStringLiteral("en-US"));
+    QVERIFY(engine);
+    const QString gemeldet = meldung_von(
+        [&] { tesseract_erkennen(*engine, rechnungsbild(0, false), {}, LeseEinstellungen{}); });
+    QVERIFY2(gemeldet.contains(QStringLiteral("„eng“")), qPrintable(gemeldet));
+}
+
+QTEST_MAIN(TestOcrTesseract)
+#include "test_ocr_tesseract.moc"
