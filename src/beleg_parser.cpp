@@ -7,6 +7,7 @@
 #include <QChar>
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -15,7 +16,8 @@ namespace zelvo {
 
 namespace {
 
-using Ansicht = std::u32string_view;
+// A line holds one code point per element: UTF-32, or UTF-16 without surrogate pairs.
+template <typename Z> using Ansicht = std::basic_string_view<Z>;
 
 // The full lower-case mapping differs from the simple one only for İ (to i and a
 // combining dot above) once the language-specific and final-sigma rules are left out;
@@ -49,18 +51,51 @@ constexpr SkipIndex skip_index() {
 
 constexpr SkipIndex SKIP_INDEX = skip_index();
 
-bool ist_summenzeile(Ansicht low) {
-    for (std::size_t p = 0; p < low.size(); ++p) {
-        const char32_t c = low[p];
-        if (c >= 0x80)
+// Whether `wort` (lower-case ASCII) occurs at `p` of the lower-cased `zeile`, lower-casing
+// on the way. Only A to Z, the Kelvin sign (to k) and İ (to i and U+0307) lower-case to
+// ASCII letters at all; every other character ends the comparison. The combining dot that
+// follows the i of an İ matches no letter, so that i can only be a word's last letter.
+template <typename Z> bool skip_wort_an(Ansicht<Z> zeile, std::size_t p, std::u32string_view wort) {
+    if (wort.size() > zeile.size() - p)
+        return false;
+    for (std::size_t k = 0; k < wort.size(); ++k) {
+        const char32_t c = zeile[p + k];
+        char32_t klein;
+        if (c < 0x80)
+            klein = (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
+        else if (c == 0x212A)
+            klein = U'k';
+        else if (c == 0x130)
+            return wort[k] == U'i' && k + 1 == wort.size();
+        else
+            return false;
+        if (klein != wort[k])
+            return false;
+    }
+    return true;
+}
+
+// The skip-word test of the lower-cased line, without building that line. A match starts
+// at a character, never inside the two characters of a lower-cased İ (the dot matches no
+// skip word), so trying every character of the line as a start tries every start.
+template <typename Z> bool ist_summenzeile_von(Ansicht<Z> zeile) {
+    for (std::size_t p = 0; p < zeile.size(); ++p) {
+        const char32_t c = zeile[p];
+        const char32_t klein = c < 0x80      ? ((c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c)
+                               : c == 0x212A ? U'k'
+                               : c == 0x130  ? U'i'
+                                             : 0;
+        if (klein == 0)
             continue;
-        for (unsigned char k = 0; k < SKIP_INDEX.anzahl[c]; ++k) {
-            const Ansicht wort = SKIP_WORDS[SKIP_INDEX.woerter[c][k]];
-            if (low.substr(p, wort.size()) == wort)
+        for (unsigned char k = 0; k < SKIP_INDEX.anzahl[klein]; ++k)
+            if (skip_wort_an(zeile, p, SKIP_WORDS[SKIP_INDEX.woerter[klein][k]]))
                 return true;
-        }
     }
     return false;
+}
+
+int ziffernwert(char32_t c) {
+    return c < 0x80 ? static_cast<int>(c - U'0') : QChar::digitValue(c);
 }
 
 // The nearest double to the decimal number made of the digits of `ganz` (anything else
@@ -68,14 +103,30 @@ bool ist_summenzeile(Ansicht low) {
 // digits of `bruch` and the power of ten `exponent`. Digits of any script count by their
 // decimal value. Beyond the range of a double the value is infinite or 0, as the nearest
 // double is.
-double dezimalzahl(Ansicht ganz, Ansicht bruch, int exponent) {
+template <typename Z> double dezimalzahl(Ansicht<Z> ganz, Ansicht<Z> bruch, int exponent) {
+    // Up to 15 digits the number is an exact integer over an exact power of ten, and one
+    // correctly rounded division gives the nearest double.
+    static constexpr double ZEHNERPOTENZ[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18};
+    if (ganz.size() + bruch.size() <= 15 && exponent <= 0 && exponent >= -3) {
+        std::int64_t ganzzahl = 0;
+        for (const char32_t c : ganz)
+            if (ist_ziffer(c))
+                ganzzahl = ganzzahl * 10 + ziffernwert(c);
+        for (const char32_t c : bruch)
+            if (ist_ziffer(c))
+                ganzzahl = ganzzahl * 10 + ziffernwert(c);
+        return static_cast<double>(ganzzahl) /
+               ZEHNERPOTENZ[bruch.size() + static_cast<std::size_t>(-exponent)];
+    }
     std::string text;
     text.reserve(ganz.size() + bruch.size() + 8);
     bool nicht_null = false;
     for (const char32_t c : ganz) {
         if (!ist_ziffer(c))
             continue;
-        const char ziffer = static_cast<char>('0' + QChar::digitValue(c));
+        const char ziffer = static_cast<char>('0' + ziffernwert(c));
         nicht_null = nicht_null || ziffer != '0';
         if (ziffer != '0' || !text.empty())
             text.push_back(ziffer);
@@ -86,7 +137,7 @@ double dezimalzahl(Ansicht ganz, Ansicht bruch, int exponent) {
         text.push_back('.');
         for (const char32_t c : bruch)
             if (ist_ziffer(c))
-                text.push_back(static_cast<char>('0' + QChar::digitValue(c)));
+                text.push_back(static_cast<char>('0' + ziffernwert(c)));
     }
     if (exponent != 0) {
         text.push_back('e');
@@ -122,7 +173,7 @@ bool im_zweiten_trimmsatz(char32_t c) {
     return c != U'\t' && c != U'|' && im_ersten_trimmsatz(c);
 }
 
-template <typename ImSatz> Ansicht getrimmt_um(Ansicht text, ImSatz im_satz) {
+template <typename Z, typename ImSatz> Ansicht<Z> getrimmt_um(Ansicht<Z> text, ImSatz im_satz) {
     std::size_t anfang = 0;
     std::size_t ende = text.size();
     while (anfang < ende && im_satz(text[anfang]))
@@ -135,7 +186,7 @@ template <typename ImSatz> Ansicht getrimmt_um(Ansicht text, ImSatz im_satz) {
 // Numeric type Decimal or Digit, which is exactly where Qt knows a digit value: besides
 // the Nd digits the superscripts, circled and parenthesised digits 0 to 9 and the like,
 // but not ⑩ or ½ (numeric type Numeric).
-bool nur_ziffern(Ansicht name) {
+template <typename Z> bool nur_ziffern(Ansicht<Z> name) {
     bool eine = false;
     for (const char32_t c : name) {
         if (c == U' ')
@@ -147,7 +198,7 @@ bool nur_ziffern(Ansicht name) {
     return eine;
 }
 
-const EinheitZuordnung* zuordnung(Ansicht einheitswort) {
+template <typename Z> const EinheitZuordnung* zuordnung(Ansicht<Z> einheitswort) {
     std::u32string klein;
     for (const char32_t c : einheitswort)
         klein_anhaengen(c, klein);
@@ -157,94 +208,156 @@ const EinheitZuordnung* zuordnung(Ansicht einheitswort) {
     return nullptr;
 }
 
-// Buffers reused from line to line within one call.
-struct Puffer {
-    std::u32string klein;
-    std::u32string ohne_mengen;
-    std::u32string name;
+// The label as a string that shares the constant's characters instead of copying them.
+QString einheit_text(const EinheitZuordnung& eintrag) {
+    return QString::fromRawData(eintrag.einheit.data(), eintrag.einheit.size());
+}
+
+template <typename Z> Ansicht<Z> teil(Ansicht<Z> text, std::size_t anfang, std::size_t ende) {
+    return text.substr(anfang, ende - anfang);
+}
+
+// Where the name is put together. A UTF-16 line writes it straight into the string that
+// becomes the position's name; a line of code points into a buffer reused from line to
+// line, converted at the end.
+template <typename Z> struct Namensbau;
+
+template <> struct Namensbau<char16_t> {
+    QString text;
+    char16_t* ziel = nullptr;
+    std::size_t laenge = 0;
+
+    void beginne(std::size_t hoechstens) {
+        text = QString(static_cast<qsizetype>(hoechstens), Qt::Uninitialized);
+        ziel = reinterpret_cast<char16_t*>(text.data());
+        laenge = 0;
+    }
+    void anhaengen(char16_t c) { ziel[laenge++] = c; }
+    Ansicht<char16_t> ansicht() const { return {ziel, laenge}; }
+    QString fertig(std::size_t anfang, std::size_t ende) {
+        text.truncate(static_cast<qsizetype>(ende));
+        text.remove(0, static_cast<qsizetype>(anfang));
+        return std::move(text);
+    }
 };
 
-std::optional<Position> lies_zeile(Ansicht zeile, Puffer& puffer) {
-    std::size_t anfang = 0;
-    std::size_t ende = zeile.size();
-    while (anfang < ende && ist_leerraum(zeile[anfang]))
-        ++anfang;
-    while (ende > anfang && ist_leerraum(zeile[ende - 1]))
-        --ende;
-    const Ansicht l = zeile.substr(anfang, ende - anfang);
+template <> struct Namensbau<char32_t> {
+    std::u32string text;
+
+    void beginne(std::size_t hoechstens) {
+        text.clear();
+        text.reserve(hoechstens);
+    }
+    void anhaengen(char32_t c) { text.push_back(c); }
+    Ansicht<char32_t> ansicht() const { return text; }
+    QString fertig(std::size_t anfang, std::size_t ende) {
+        return als_qstring(ansicht().substr(anfang, ende - anfang));
+    }
+};
+
+// Steps 3 to 10 for one trimmed line `l`; `roh` is the same line as UTF-16.
+template <typename Z>
+std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& name) {
     if (l.size() < 3)
         return std::nullopt;
-
-    puffer.klein.clear();
-    for (const char32_t c : l)
-        klein_anhaengen(c, puffer.klein);
-    if (ist_summenzeile(puffer.klein))
+    if (ist_summenzeile_von(l))
         return std::nullopt;
 
     std::optional<Treffer> betrag;
-    for (std::size_t ab = 0; auto treffer = BETRAG.suche(l, ab); ab = treffer->ende)
+    for (auto treffer = BETRAG.suche(l); treffer; treffer = BETRAG.suche(l, treffer->ende))
         betrag = treffer;
     if (!betrag)
         return std::nullopt;
-    const double preis =
-        dezimalzahl(l.substr(betrag->g1_anfang, betrag->g1_ende - betrag->g1_anfang),
-                    l.substr(betrag->g2_anfang, betrag->g2_ende - betrag->g2_anfang), 0);
+    const double preis = dezimalzahl(teil(l, betrag->g1_anfang, betrag->g1_ende),
+                                     teil(l, betrag->g2_anfang, betrag->g2_ende), 0);
     if (!(preis > 0))
         return std::nullopt;
 
-    const Ansicht p = l.substr(0, betrag->anfang);
-    const Ansicht q = getrimmt_um(p, im_ersten_trimmsatz);
-    std::u32string& ohne = puffer.ohne_mengen;
-    ohne.clear();
+    const Ansicht<Z> p = l.substr(0, betrag->anfang);
+    const Ansicht<Z> q = getrimmt_um(p, im_ersten_trimmsatz);
+    // Removing the quantities and collapsing white-space runs in one pass: a run is held
+    // back until its end, which may lie beyond a removed quantity ('Bier 0,5l Dose').
+    name.beginne(q.size());
+    std::size_t lauf = 0;
+    Z lauf_zeichen{};
+    auto behalte = [&](Ansicht<Z> stueck) {
+        for (const Z c : stueck) {
+            if (ist_leerraum_kurz(c)) {
+                lauf_zeichen = c;
+                ++lauf;
+                continue;
+            }
+            if (lauf != 0)
+                name.anhaengen(lauf >= 2 ? Z(' ') : lauf_zeichen);
+            lauf = 0;
+            name.anhaengen(c);
+        }
+    };
     std::size_t bis = 0;
     for (auto menge = MENGE.suche(q); menge; menge = MENGE.suche(q, bis)) {
-        ohne.append(q.substr(bis, menge->anfang - bis));
+        behalte(teil(q, bis, menge->anfang));
         bis = menge->ende;
     }
-    ohne.append(q.substr(bis));
-    std::u32string& name = puffer.name;
-    name.clear();
-    for (std::size_t i = 0; i < ohne.size();) {
-        std::size_t j = i;
-        while (j < ohne.size() && ist_leerraum(ohne[j]))
-            ++j;
-        if (j - i >= 2) {
-            name.push_back(U' ');
-            i = j;
-        } else {
-            name.push_back(ohne[i]);
-            ++i;
-        }
-    }
-    const Ansicht fertig = getrimmt_um(name, im_zweiten_trimmsatz);
+    behalte(q.substr(bis));
+    if (lauf != 0)
+        name.anhaengen(lauf >= 2 ? Z(' ') : lauf_zeichen);
+    const Ansicht<Z> gebaut = name.ansicht();
+    const Ansicht<Z> fertig = getrimmt_um(gebaut, im_zweiten_trimmsatz);
     if (fertig.size() < 2 || nur_ziffern(fertig))
         return std::nullopt;
+    const std::size_t name_anfang = static_cast<std::size_t>(fertig.data() - gebaut.data());
 
     Position position;
-    position.rohtext = als_qstring(l);
-    position.name = als_qstring(fertig);
+    position.rohtext = roh.toString();
+    position.name = name.fertig(name_anfang, name_anfang + fertig.size());
     position.preis = preis;
     if (const auto menge = MENGE.suche(p)) {
-        const Ansicht wort = p.substr(menge->g2_anfang, menge->g2_ende - menge->g2_anfang);
-        const EinheitZuordnung* eintrag = zuordnung(wort);
+        const EinheitZuordnung* eintrag = zuordnung(teil(p, menge->g2_anfang, menge->g2_ende));
         // Grams and millilitres are counted in kilograms and litres, the units they map to,
         // so that the unit price is one per kilogram or litre, like the ingredient's.
-        const bool tausendstel = eintrag && (eintrag->wort == U"g" || eintrag->wort == U"ml");
-        const Ansicht zahl = p.substr(menge->g1_anfang, menge->g1_ende - menge->g1_anfang);
-        const std::size_t komma = zahl.find(U',');
-        position.menge =
-            komma == Ansicht::npos
-                ? dezimalzahl(zahl, {}, tausendstel ? -3 : 0)
-                : dezimalzahl(zahl.substr(0, komma), zahl.substr(komma + 1), tausendstel ? -3 : 0);
+        const int exponent = eintrag && (eintrag->wort == U"g" || eintrag->wort == U"ml") ? -3 : 0;
+        const Ansicht<Z> zahl = teil(p, menge->g1_anfang, menge->g1_ende);
+        const std::size_t komma = zahl.find(Z(','));
+        position.menge = komma == Ansicht<Z>::npos
+                             ? dezimalzahl(zahl, Ansicht<Z>(), exponent)
+                             : dezimalzahl(zahl.substr(0, komma), zahl.substr(komma + 1), exponent);
         if (eintrag)
-            position.einheit = eintrag->einheit.toString();
+            position.einheit = einheit_text(*eintrag);
     } else if (const auto einheit = EINHEIT.suche(l)) {
         if (const EinheitZuordnung* eintrag =
-                zuordnung(l.substr(einheit->g1_anfang, einheit->g1_ende - einheit->g1_anfang)))
-            position.einheit = eintrag->einheit.toString();
+                zuordnung(teil(l, einheit->g1_anfang, einheit->g1_ende)))
+            position.einheit = einheit_text(*eintrag);
     }
     return position;
 }
+
+struct Zeilenleser {
+    Namensbau<char16_t> bmp;
+    Namensbau<char32_t> astral;
+    std::u32string codes;
+
+    std::optional<Position> lies(QStringView zeile) {
+        // Every white-space character is a single UTF-16 unit, so the line can be trimmed
+        // before it is looked at as code points.
+        qsizetype anfang = 0;
+        qsizetype ende = zeile.size();
+        while (anfang < ende && ist_leerraum_kurz(zeile[anfang].unicode()))
+            ++anfang;
+        while (ende > anfang && ist_leerraum_kurz(zeile[ende - 1].unicode()))
+            --ende;
+        const QStringView roh = zeile.sliced(anfang, ende - anfang);
+        const Ansicht<char16_t> einheiten(roh.utf16(), static_cast<std::size_t>(roh.size()));
+        bool surrogate = false;
+        for (const char16_t u : einheiten)
+            surrogate = surrogate || QChar::isSurrogate(u);
+        if (!surrogate)
+            return lies_zeile(einheiten, roh, bmp);
+        codes.clear();
+        codes.reserve(static_cast<std::size_t>(roh.size()));
+        codepunkte_anhaengen(roh, codes);
+        return lies_zeile(Ansicht<char32_t>(codes), roh, astral);
+    }
+};
 
 } // namespace
 
@@ -255,30 +368,38 @@ double Position::einzelpreis() const {
 }
 
 QList<Position> parse_positionen(const QString& text) {
-    const std::u32string codes = codepunkte(text);
-    const Ansicht t(codes);
+    // Line breaks are single UTF-16 units and never halves of a surrogate pair, so lines
+    // are found on the UTF-16 text; only lines with surrogates are converted to code points.
+    const QStringView t(text);
+    const char16_t* u = t.utf16();
+    const qsizetype n = t.size();
     QList<Position> positionen;
-    Puffer puffer;
-    std::size_t i = 0;
-    while (i < t.size()) {
-        std::size_t e = i;
-        while (e < t.size() && !ist_zeilenumbruch(t[e]))
+    Zeilenleser leser;
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype e = i;
+        while (e < n && !ist_zeilenumbruch(u[e]))
             ++e;
-        if (auto position = lies_zeile(t.substr(i, e - i), puffer))
+        if (auto position = leser.lies(t.sliced(i, e - i)))
             positionen.append(std::move(*position));
-        if (e == t.size())
+        if (e == n)
             break;
-        i = e + (t[e] == U'\r' && e + 1 < t.size() && t[e + 1] == U'\n' ? 2 : 1);
+        i = e + (u[e] == u'\r' && e + 1 < n && u[e + 1] == u'\n' ? 2 : 1);
     }
     return positionen;
 }
 
 bool _ist_summenzeile(QStringView low) {
-    return ist_summenzeile(codepunkte(low));
+    for (const std::u32string_view wort : SKIP_WORDS)
+        if (low.contains(QString::fromUcs4(wort.data(), static_cast<qsizetype>(wort.size()))))
+            return true;
+    return false;
 }
 
 double _to_float(QStringView ganz, QStringView cent) {
-    return dezimalzahl(codepunkte(ganz), codepunkte(cent), 0);
+    const std::u32string g = codepunkte(ganz);
+    const std::u32string c = codepunkte(cent);
+    return dezimalzahl(Ansicht<char32_t>(g), Ansicht<char32_t>(c), 0);
 }
 
 } // namespace zelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 
@@ -21,6 +22,14 @@ struct Position {
     // The unit price: preis / menge rounded to 4 places when menge > 0, else preis.
     double einzelpreis() const;
 };
+
+} // namespace zelvo
+
+// Qt strings, doubles and optionals of them may be moved in memory as bytes, which lets a
+// list of many positions grow without moving each one.
+Q_DECLARE_TYPEINFO(zelvo::Position, Q_RELOCATABLE_TYPE);
+
+namespace zelvo {
 
 // Pure, stateless and never failing: the positions of an invoice text, in line order.
 QList<Position> parse_positionen(const QString& text);

@@ -1,52 +1,53 @@
 #include "beleg_parser_muster.h"
 
-#include "text.h"
-
 #include <QChar>
 
 namespace zelvo {
 
+void codepunkte_anhaengen(QStringView text, std::u32string& aus) {
+    const qsizetype n = text.size();
+    const char16_t* u = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QChar::isHighSurrogate(u[i]) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            aus.push_back(QChar::surrogateToUcs4(u[i], u[i + 1]));
+            ++i;
+        } else {
+            aus.push_back(u[i]);
+        }
+    }
+}
+
 std::u32string codepunkte(QStringView text) {
     std::u32string aus;
     aus.reserve(static_cast<std::size_t>(text.size()));
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            aus.push_back(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
-            ++i;
-        } else {
-            aus.push_back(u);
-        }
-    }
+    codepunkte_anhaengen(text, aus);
     return aus;
 }
 
 QString als_qstring(std::u32string_view text) {
-    QString aus;
-    aus.reserve(static_cast<qsizetype>(text.size()));
+    qsizetype laenge = 0;
+    for (const char32_t c : text)
+        laenge += QChar::requiresSurrogates(c) ? 2 : 1;
+    QString aus(laenge, Qt::Uninitialized);
+    char16_t* z = reinterpret_cast<char16_t*>(aus.data());
     for (const char32_t c : text) {
         if (QChar::requiresSurrogates(c)) {
-            aus.append(QChar(QChar::highSurrogate(c)));
-            aus.append(QChar(QChar::lowSurrogate(c)));
+            *z++ = QChar::highSurrogate(c);
+            *z++ = QChar::lowSurrogate(c);
         } else {
-            aus.append(QChar(static_cast<char16_t>(c)));
+            *z++ = static_cast<char16_t>(c);
         }
     }
     return aus;
 }
 
-bool ist_ziffer(char32_t c) {
-    if (c < 0x80)
-        return c >= U'0' && c <= U'9';
+namespace detail {
+
+bool ist_ziffer_ausser_ascii(char32_t c) {
     return QChar::category(c) == QChar::Number_DecimalDigit;
 }
 
-bool ist_wortzeichen(char32_t c) {
-    if (c < 0x80)
-        return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
-               c == U'_';
+bool ist_wortzeichen_ausser_ascii(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -62,10 +63,7 @@ bool ist_wortzeichen(char32_t c) {
     }
 }
 
-bool ist_zeilenumbruch(char32_t c) {
-    return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 ||
-           c == 0x2029;
-}
+} // namespace detail
 
 namespace {
 
@@ -82,7 +80,7 @@ char32_t gefaltet(char32_t c) {
 // A unit word that is a prefix of another one is followed by a letter wherever the
 // longer one matches, so at most one alternative can succeed: their order changes
 // nothing, and neither does the difference between leftmost-first and longest.
-std::size_t einheit_an(std::u32string_view t, std::size_t w) {
+template <typename Z> std::size_t einheit_an(std::basic_string_view<Z> t, std::size_t w) {
     constexpr std::size_t laengstes = 7;
     char32_t f[laengstes];
     const std::size_t verfuegbar = std::min(laengstes, t.size() - std::min(w, t.size()));
@@ -114,14 +112,14 @@ std::size_t einheit_an(std::u32string_view t, std::size_t w) {
     return 0;
 }
 
-std::size_t lauf_ende(std::u32string_view t, std::size_t i) {
+template <typename Z> std::size_t lauf_ende(std::basic_string_view<Z> t, std::size_t i) {
     while (i < t.size() && ist_ziffer(t[i]))
         ++i;
     return i;
 }
 
 // ',' and two digits at `e`, and no digit after them.
-bool cent_an(std::u32string_view t, std::size_t e) {
+template <typename Z> bool cent_an(std::basic_string_view<Z> t, std::size_t e) {
     return e + 2 < t.size() && t[e] == U',' && ist_ziffer(t[e + 1]) && ist_ziffer(t[e + 2]) &&
            (e + 3 == t.size() || !ist_ziffer(t[e + 3]));
 }
@@ -143,7 +141,8 @@ bool cent_an(std::u32string_view t, std::size_t e) {
 // of one of the chain's groups has the same chain end (the chain continues unchanged) and
 // fails too, except the last group's digits when they run on beyond three: that run is
 // tried next, and every character is looked at a bounded number of times.
-std::optional<Treffer> BetragMuster::suche(std::u32string_view t, std::size_t ab) const {
+template <typename Z>
+std::optional<Treffer> BetragMuster::suche(std::basic_string_view<Z> t, std::size_t ab) const {
     const std::size_t n = t.size();
     std::size_t i = ab;
     while (i < n) {
@@ -173,7 +172,8 @@ std::optional<Treffer> BetragMuster::suche(std::u32string_view t, std::size_t ab
     return std::nullopt;
 }
 
-std::optional<Treffer> EinheitMuster::suche(std::u32string_view t, std::size_t ab) const {
+template <typename Z>
+std::optional<Treffer> EinheitMuster::suche(std::basic_string_view<Z> t, std::size_t ab) const {
     bool davor_wort = ab > 0 && ab <= t.size() && ist_wortzeichen(t[ab - 1]);
     for (std::size_t p = ab; p < t.size(); ++p) {
         const bool wort = ist_wortzeichen(t[p]);
@@ -200,7 +200,8 @@ std::optional<Treffer> EinheitMuster::suche(std::u32string_view t, std::size_t a
 // digits after the comma get their own turn, since they begin a different run whose
 // optional group looks at what follows them. Each run is read at most twice (as the
 // number and as the decimals of the run before), and so is each white-space run.
-std::optional<Treffer> MengeMuster::suche(std::u32string_view t, std::size_t ab) const {
+template <typename Z>
+std::optional<Treffer> MengeMuster::suche(std::basic_string_view<Z> t, std::size_t ab) const {
     const std::size_t n = t.size();
     std::size_t i = ab;
     while (i < n) {
@@ -214,7 +215,7 @@ std::optional<Treffer> MengeMuster::suche(std::u32string_view t, std::size_t ab)
         if (r + 1 < n && t[r] == U',' && ist_ziffer(t[r + 1]))
             e = lauf_ende(t, r + 1);
         std::size_t w = e;
-        while (w < n && ist_leerraum(t[w]))
+        while (w < n && ist_leerraum_kurz(t[w]))
             ++w;
         if (const std::size_t laenge = einheit_an(t, w))
             return Treffer{a, w + laenge, a, e, w, w + laenge};
@@ -222,5 +223,12 @@ std::optional<Treffer> MengeMuster::suche(std::u32string_view t, std::size_t ab)
     }
     return std::nullopt;
 }
+
+template std::optional<Treffer> BetragMuster::suche(std::u16string_view, std::size_t) const;
+template std::optional<Treffer> BetragMuster::suche(std::u32string_view, std::size_t) const;
+template std::optional<Treffer> EinheitMuster::suche(std::u16string_view, std::size_t) const;
+template std::optional<Treffer> EinheitMuster::suche(std::u32string_view, std::size_t) const;
+template std::optional<Treffer> MengeMuster::suche(std::u16string_view, std::size_t) const;
+template std::optional<Treffer> MengeMuster::suche(std::u32string_view, std::size_t) const;
 
 } // namespace zelvo

@@ -10,6 +10,8 @@
 // matching i. Hand-written because an engine retries `MENGE` at every digit of a run,
 // which is quadratic; here every search is linear in the length of the text.
 
+#include "text.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -21,14 +23,43 @@
 
 namespace zelvo {
 
-// Code points of a text. Lone surrogates are kept as they are, so that converting back
-// with `als_qstring` gives the very same UTF-16 text.
+// Code points of a text, appended to `aus`. Lone surrogates are kept as they are, so that
+// converting back with `als_qstring` gives the very same UTF-16 text.
+void codepunkte_anhaengen(QStringView text, std::u32string& aus);
 std::u32string codepunkte(QStringView text);
 QString als_qstring(std::u32string_view text);
 
-bool ist_ziffer(char32_t c);        // general category Nd
-bool ist_wortzeichen(char32_t c);   // letters, numbers, underscore
-bool ist_zeilenumbruch(char32_t c); // where a text splits into lines (CR LF handled apart)
+namespace detail {
+bool ist_ziffer_ausser_ascii(char32_t c);
+bool ist_wortzeichen_ausser_ascii(char32_t c);
+} // namespace detail
+
+// General category Nd.
+inline bool ist_ziffer(char32_t c) {
+    if (c < 0x80)
+        return c >= U'0' && c <= U'9';
+    return detail::ist_ziffer_ausser_ascii(c);
+}
+
+// Letters, numbers, underscore.
+inline bool ist_wortzeichen(char32_t c) {
+    if (c < 0x80)
+        return (c >= U'0' && c <= U'9') || ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') || c == U'_';
+    return detail::ist_wortzeichen_ausser_ascii(c);
+}
+
+// The white space of text.h, quicker for ASCII.
+inline bool ist_leerraum_kurz(char32_t c) {
+    if (c < 0x80)
+        return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+    return ist_leerraum(c);
+}
+
+// Where a text splits into lines; a carriage return before a line feed is handled apart.
+inline bool ist_zeilenumbruch(char32_t c) {
+    return (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
 
 // Code-point offsets of one match: the whole match and up to two groups, [anfang, ende).
 struct Treffer {
@@ -47,19 +78,28 @@ inline constexpr std::array<std::u32string_view, 12> EINHEIT_WOERTER = {
 
 // Every `suche` returns the first match that starts at or after `ab` in `text`; the look
 // behind may see characters in front of `ab`. Collecting all matches means searching
-// again from the end of the previous one.
+// again from the end of the previous one. `text` holds one code point per element: UTF-32,
+// or UTF-16 without surrogate pairs, which spares lines of BMP characters a conversion.
 
 class BetragMuster final {
 public:
     static constexpr std::string_view muster = R"((?<!\d)(\d{1,3}(?:\.\d{3})*|\d+),(\d{2})(?!\d))";
-    std::optional<Treffer> suche(std::u32string_view text, std::size_t ab = 0) const;
+    template <typename Z>
+    std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
+    std::optional<Treffer> suche(const std::u32string& text, std::size_t ab = 0) const {
+        return suche(std::u32string_view(text), ab);
+    }
 };
 
 class EinheitMuster final {
 public:
     static constexpr std::string_view muster =
         R"(\b(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)"; // ignoring case
-    std::optional<Treffer> suche(std::u32string_view text, std::size_t ab = 0) const;
+    template <typename Z>
+    std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
+    std::optional<Treffer> suche(const std::u32string& text, std::size_t ab = 0) const {
+        return suche(std::u32string_view(text), ab);
+    }
 };
 
 class MengeMuster final {
@@ -67,7 +107,11 @@ public:
     static constexpr std::string_view muster =
         R"((\d+(?:,\d+)?)\s*(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)"; // ignoring
                                                                                           // case
-    std::optional<Treffer> suche(std::u32string_view text, std::size_t ab = 0) const;
+    template <typename Z>
+    std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
+    std::optional<Treffer> suche(const std::u32string& text, std::size_t ab = 0) const {
+        return suche(std::u32string_view(text), ab);
+    }
 };
 
 inline constexpr BetragMuster BETRAG{};

@@ -84,22 +84,36 @@ inline QStringList alle(const QRegularExpression& re, const QString& text) {
 }
 
 // The same from a hand-written matcher, its code-point offsets turned into UTF-16 units.
+// A text without surrogates is also searched as UTF-16, which must give the same.
 template <typename Muster>
 QStringList alle(const Muster& muster, const QString& text, int gruppen) {
     const std::u32string codes = codepunkte(text);
     std::vector<qsizetype> einheit16(codes.size() + 1, 0);
     for (std::size_t i = 0; i < codes.size(); ++i)
         einheit16[i + 1] = einheit16[i] + (QChar::requiresSurrogates(codes[i]) ? 2 : 1);
-    QStringList aus;
-    std::size_t ab = 0;
-    while (const auto t = muster.suche(codes, ab)) {
-        QString eintrag = QStringLiteral("%1:%2").arg(einheit16[t->anfang]).arg(einheit16[t->ende]);
-        eintrag += QStringLiteral("/%1:%2").arg(einheit16[t->g1_anfang]).arg(einheit16[t->g1_ende]);
-        if (gruppen == 2)
+    auto sammle = [&](auto ansicht) {
+        QStringList aus;
+        std::size_t ab = 0;
+        while (const auto t = muster.suche(ansicht, ab)) {
+            QString eintrag =
+                QStringLiteral("%1:%2").arg(einheit16[t->anfang]).arg(einheit16[t->ende]);
             eintrag +=
-                QStringLiteral("/%1:%2").arg(einheit16[t->g2_anfang]).arg(einheit16[t->g2_ende]);
-        aus << eintrag;
-        ab = t->ende;
+                QStringLiteral("/%1:%2").arg(einheit16[t->g1_anfang]).arg(einheit16[t->g1_ende]);
+            if (gruppen == 2)
+                eintrag += QStringLiteral("/%1:%2")
+                               .arg(einheit16[t->g2_anfang])
+                               .arg(einheit16[t->g2_ende]);
+            aus << eintrag;
+            ab = t->ende;
+        }
+        return aus;
+    };
+    QStringList aus = sammle(std::u32string_view(codes));
+    if (codes.size() == static_cast<std::size_t>(text.size())) {
+        const std::u16string_view einheiten(QStringView(text).utf16(),
+                                            static_cast<std::size_t>(text.size()));
+        if (sammle(einheiten) != aus)
+            aus << QStringLiteral("(UTF-16 search differs)");
     }
     return aus;
 }
