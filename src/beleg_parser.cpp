@@ -255,7 +255,7 @@ template <> struct Namensbau<char32_t> {
     }
 };
 
-// Steps 3 to 10 for one trimmed line `l`; `roh` is the same line as UTF-16.
+// One line, already trimmed, as `l`; `roh` is the same line as UTF-16.
 template <typename Z>
 std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& name) {
     if (l.size() < 3)

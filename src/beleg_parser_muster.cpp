@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace zelvo {
 
 void codepunkte_anhaengen(QStringView text, std::u32string& aus) {

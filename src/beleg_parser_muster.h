@@ -86,32 +86,24 @@ public:
     static constexpr std::string_view muster = R"((?<!\d)(\d{1,3}(?:\.\d{3})*|\d+),(\d{2})(?!\d))";
     template <typename Z>
     std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
-    std::optional<Treffer> suche(const std::u32string& text, std::size_t ab = 0) const {
-        return suche(std::u32string_view(text), ab);
-    }
 };
+
+// Both of the following ignore case.
 
 class EinheitMuster final {
 public:
     static constexpr std::string_view muster =
-        R"(\b(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)"; // ignoring case
+        R"(\b(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)";
     template <typename Z>
     std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
-    std::optional<Treffer> suche(const std::u32string& text, std::size_t ab = 0) const {
-        return suche(std::u32string_view(text), ab);
-    }
 };
 
 class MengeMuster final {
 public:
     static constexpr std::string_view muster =
-        R"((\d+(?:,\d+)?)\s*(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)"; // ignoring
-                                                                                          // case
+        R"((\d+(?:,\d+)?)\s*(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)";
     template <typename Z>
     std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
-    std::optional<Treffer> suche(const std::u32string& text, std::size_t ab = 0) const {
-        return suche(std::u32string_view(text), ab);
-    }
 };
 
 inline constexpr BetragMuster BETRAG{};
