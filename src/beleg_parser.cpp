@@ -1,13 +1,405 @@
 #include "beleg_parser.h"
 
+#include "beleg_parser_muster.h"
+#include "calc.h"
+#include "text.h"
+
+#include <QChar>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
+
 namespace zelvo {
 
+namespace {
+
+// A line holds one code point per element: UTF-32, or UTF-16 without surrogate pairs.
+template <typename Z> using Ansicht = std::basic_string_view<Z>;
+
+// The full lower-case mapping differs from the simple one only for İ (to i and a
+// combining dot above) once the language-specific and final-sigma rules are left out;
+// those could only choose between two sigmas, which no skip word or unit word contains.
+void klein_anhaengen(char32_t c, std::u32string& aus) {
+    if (c < 0x80) {
+        aus.push_back((c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c);
+    } else if (c == 0x130) {
+        aus.push_back(U'i');
+        aus.push_back(0x307);
+    } else {
+        aus.push_back(QChar::toLower(c));
+    }
+}
+
+// Skip words grouped by their first letter, so that the test reads each character once
+// and compares whole words only where one can begin.
+struct SkipIndex {
+    std::array<std::array<unsigned char, 4>, 128> woerter{};
+    std::array<unsigned char, 128> anzahl{};
+};
+
+constexpr SkipIndex skip_index() {
+    SkipIndex index;
+    for (unsigned char w = 0; w < SKIP_WORDS.size(); ++w) {
+        const char32_t erster = SKIP_WORDS[w][0];
+        index.woerter[erster][index.anzahl[erster]++] = w;
+    }
+    return index;
+}
+
+constexpr SkipIndex SKIP_INDEX = skip_index();
+
+// Whether `wort` (lower-case ASCII) occurs at `p` of the lower-cased `zeile`, lower-casing
+// on the way. Only A to Z, the Kelvin sign (to k) and İ (to i and U+0307) lower-case to
+// ASCII letters at all; every other character ends the comparison. The combining dot that
+// follows the i of an İ matches no letter, so that i can only be a word's last letter.
+template <typename Z> bool skip_wort_an(Ansicht<Z> zeile, std::size_t p, std::u32string_view wort) {
+    if (wort.size() > zeile.size() - p)
+        return false;
+    for (std::size_t k = 0; k < wort.size(); ++k) {
+        const char32_t c = zeile[p + k];
+        char32_t klein;
+        if (c < 0x80)
+            klein = (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
+        else if (c == 0x212A)
+            klein = U'k';
+        else if (c == 0x130)
+            return wort[k] == U'i' && k + 1 == wort.size();
+        else
+            return false;
+        if (klein != wort[k])
+            return false;
+    }
+    return true;
+}
+
+// The skip-word test of the lower-cased line, without building that line. A match starts
+// at a character, never inside the two characters of a lower-cased İ (the dot matches no
+// skip word), so trying every character of the line as a start tries every start.
+template <typename Z> bool ist_summenzeile_von(Ansicht<Z> zeile) {
+    for (std::size_t p = 0; p < zeile.size(); ++p) {
+        const char32_t c = zeile[p];
+        const char32_t klein = c < 0x80      ? ((c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c)
+                               : c == 0x212A ? U'k'
+                               : c == 0x130  ? U'i'
+                                             : 0;
+        if (klein == 0)
+            continue;
+        for (unsigned char k = 0; k < SKIP_INDEX.anzahl[klein]; ++k)
+            if (skip_wort_an(zeile, p, SKIP_WORDS[SKIP_INDEX.woerter[klein][k]]))
+                return true;
+    }
+    return false;
+}
+
+int ziffernwert(char32_t c) {
+    return c < 0x80 ? static_cast<int>(c - U'0') : QChar::digitValue(c);
+}
+
+// The nearest double to the decimal number made of the digits of `ganz` (anything else
+// in it, such as the full stops of a grouped amount, is left out), a decimal point, the
+// digits of `bruch` and the power of ten `exponent`. Digits of any script count by their
+// decimal value. Beyond the range of a double the value is infinite or 0, as the nearest
+// double is.
+template <typename Z> double dezimalzahl(Ansicht<Z> ganz, Ansicht<Z> bruch, int exponent) {
+    // Up to 15 digits the number is an exact integer over an exact power of ten, and one
+    // correctly rounded division gives the nearest double.
+    static constexpr double ZEHNERPOTENZ[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18};
+    if (ganz.size() + bruch.size() <= 15 && exponent <= 0 && exponent >= -3) {
+        std::int64_t ganzzahl = 0;
+        for (const char32_t c : ganz)
+            if (ist_ziffer(c))
+                ganzzahl = ganzzahl * 10 + ziffernwert(c);
+        for (const char32_t c : bruch)
+            if (ist_ziffer(c))
+                ganzzahl = ganzzahl * 10 + ziffernwert(c);
+        return static_cast<double>(ganzzahl) /
+               ZEHNERPOTENZ[bruch.size() + static_cast<std::size_t>(-exponent)];
+    }
+    std::string text;
+    text.reserve(ganz.size() + bruch.size() + 8);
+    bool nicht_null = false;
+    for (const char32_t c : ganz) {
+        if (!ist_ziffer(c))
+            continue;
+        const char ziffer = static_cast<char>('0' + ziffernwert(c));
+        nicht_null = nicht_null || ziffer != '0';
+        if (ziffer != '0' || !text.empty())
+            text.push_back(ziffer);
+    }
+    if (text.empty())
+        text.push_back('0');
+    if (!bruch.empty()) {
+        text.push_back('.');
+        for (const char32_t c : bruch)
+            if (ist_ziffer(c))
+                text.push_back(static_cast<char>('0' + ziffernwert(c)));
+    }
+    if (exponent != 0) {
+        text.push_back('e');
+        text += std::to_string(exponent);
+    }
+    double wert = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+    (void)ende;
+    if (fehler == std::errc::result_out_of_range)
+        return nicht_null ? std::numeric_limits<double>::infinity() : 0.0;
+    return wert;
+}
+
+bool im_ersten_trimmsatz(char32_t c) {
+    switch (c) {
+    case U' ':
+    case U'.':
+    case U':':
+    case U'-':
+    case U'\t':
+    case U'|':
+    case U'x':
+    case U'\u00D7':
+    case U'*':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first set without tab and vertical bar: a name may end in either.
+bool im_zweiten_trimmsatz(char32_t c) {
+    return c != U'\t' && c != U'|' && im_ersten_trimmsatz(c);
+}
+
+template <typename Z, typename ImSatz> Ansicht<Z> getrimmt_um(Ansicht<Z> text, ImSatz im_satz) {
+    std::size_t anfang = 0;
+    std::size_t ende = text.size();
+    while (anfang < ende && im_satz(text[anfang]))
+        ++anfang;
+    while (ende > anfang && im_satz(text[ende - 1]))
+        --ende;
+    return text.substr(anfang, ende - anfang);
+}
+
+// Numeric type Decimal or Digit, which is exactly where Qt knows a digit value: besides
+// the Nd digits the superscripts, circled and parenthesised digits 0 to 9 and the like,
+// but not ⑩ or ½ (numeric type Numeric).
+template <typename Z> bool nur_ziffern(Ansicht<Z> name) {
+    bool eine = false;
+    for (const char32_t c : name) {
+        if (c == U' ')
+            continue;
+        if (c < 0x80 ? (c < U'0' || c > U'9') : QChar::digitValue(c) == -1)
+            return false;
+        eine = true;
+    }
+    return eine;
+}
+
+template <typename Z> const EinheitZuordnung* zuordnung(Ansicht<Z> einheitswort) {
+    std::u32string klein;
+    for (const char32_t c : einheitswort)
+        klein_anhaengen(c, klein);
+    for (const EinheitZuordnung& eintrag : EINHEIT_MAP)
+        if (eintrag.wort == klein)
+            return &eintrag;
+    return nullptr;
+}
+
+// The label as a string that shares the constant's characters instead of copying them.
+QString einheit_text(const EinheitZuordnung& eintrag) {
+    return QString::fromRawData(eintrag.einheit.data(), eintrag.einheit.size());
+}
+
+template <typename Z> Ansicht<Z> teil(Ansicht<Z> text, std::size_t anfang, std::size_t ende) {
+    return text.substr(anfang, ende - anfang);
+}
+
+// Where the name is put together. A UTF-16 line writes it straight into the string that
+// becomes the position's name; a line of code points into a buffer reused from line to
+// line, converted at the end.
+template <typename Z> struct Namensbau;
+
+template <> struct Namensbau<char16_t> {
+    QString text;
+    char16_t* ziel = nullptr;
+    std::size_t laenge = 0;
+
+    void beginne(std::size_t hoechstens) {
+        text = QString(static_cast<qsizetype>(hoechstens), Qt::Uninitialized);
+        ziel = reinterpret_cast<char16_t*>(text.data());
+        laenge = 0;
+    }
+    void anhaengen(char16_t c) { ziel[laenge++] = c; }
+    Ansicht<char16_t> ansicht() const { return {ziel, laenge}; }
+    QString fertig(std::size_t anfang, std::size_t ende) {
+        text.truncate(static_cast<qsizetype>(ende));
+        text.remove(0, static_cast<qsizetype>(anfang));
+        return std::move(text);
+    }
+};
+
+template <> struct Namensbau<char32_t> {
+    std::u32string text;
+
+    void beginne(std::size_t hoechstens) {
+        text.clear();
+        text.reserve(hoechstens);
+    }
+    void anhaengen(char32_t c) { text.push_back(c); }
+    Ansicht<char32_t> ansicht() const { return text; }
+    QString fertig(std::size_t anfang, std::size_t ende) {
+        return als_qstring(ansicht().substr(anfang, ende - anfang));
+    }
+};
+
+// One line, already trimmed, as `l`; `roh` is the same line as UTF-16.
+template <typename Z>
+std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& name) {
+    if (l.size() < 3)
+        return std::nullopt;
+    if (ist_summenzeile_von(l))
+        return std::nullopt;
+
+    std::optional<Treffer> betrag;
+    for (auto treffer = BETRAG.suche(l); treffer; treffer = BETRAG.suche(l, treffer->ende))
+        betrag = treffer;
+    if (!betrag)
+        return std::nullopt;
+    const double preis = dezimalzahl(teil(l, betrag->g1_anfang, betrag->g1_ende),
+                                     teil(l, betrag->g2_anfang, betrag->g2_ende), 0);
+    if (!(preis > 0))
+        return std::nullopt;
+
+    const Ansicht<Z> p = l.substr(0, betrag->anfang);
+    const Ansicht<Z> q = getrimmt_um(p, im_ersten_trimmsatz);
+    // Removing the quantities and collapsing white-space runs in one pass: a run is held
+    // back until its end, which may lie beyond a removed quantity ('Bier 0,5l Dose').
+    name.beginne(q.size());
+    std::size_t lauf = 0;
+    Z lauf_zeichen{};
+    auto behalte = [&](Ansicht<Z> stueck) {
+        for (const Z c : stueck) {
+            if (ist_leerraum_kurz(c)) {
+                lauf_zeichen = c;
+                ++lauf;
+                continue;
+            }
+            if (lauf != 0)
+                name.anhaengen(lauf >= 2 ? Z(' ') : lauf_zeichen);
+            lauf = 0;
+            name.anhaengen(c);
+        }
+    };
+    std::size_t bis = 0;
+    for (auto menge = MENGE.suche(q); menge; menge = MENGE.suche(q, bis)) {
+        behalte(teil(q, bis, menge->anfang));
+        bis = menge->ende;
+    }
+    behalte(q.substr(bis));
+    if (lauf != 0)
+        name.anhaengen(lauf >= 2 ? Z(' ') : lauf_zeichen);
+    const Ansicht<Z> gebaut = name.ansicht();
+    const Ansicht<Z> fertig = getrimmt_um(gebaut, im_zweiten_trimmsatz);
+    if (fertig.size() < 2 || nur_ziffern(fertig))
+        return std::nullopt;
+    const std::size_t name_anfang = static_cast<std::size_t>(fertig.data() - gebaut.data());
+
+    Position position;
+    position.rohtext = roh.toString();
+    position.name = name.fertig(name_anfang, name_anfang + fertig.size());
+    position.preis = preis;
+    if (const auto menge = MENGE.suche(p)) {
+        const EinheitZuordnung* eintrag = zuordnung(teil(p, menge->g2_anfang, menge->g2_ende));
+        // Grams and millilitres are counted in kilograms and litres, the units they map to,
+        // so that the unit price is one per kilogram or litre, like the ingredient's.
+        const int exponent = eintrag && (eintrag->wort == U"g" || eintrag->wort == U"ml") ? -3 : 0;
+        const Ansicht<Z> zahl = teil(p, menge->g1_anfang, menge->g1_ende);
+        const std::size_t komma = zahl.find(Z(','));
+        position.menge = komma == Ansicht<Z>::npos
+                             ? dezimalzahl(zahl, Ansicht<Z>(), exponent)
+                             : dezimalzahl(zahl.substr(0, komma), zahl.substr(komma + 1), exponent);
+        if (eintrag)
+            position.einheit = einheit_text(*eintrag);
+    } else if (const auto einheit = EINHEIT.suche(l)) {
+        if (const EinheitZuordnung* eintrag =
+                zuordnung(teil(l, einheit->g1_anfang, einheit->g1_ende)))
+            position.einheit = einheit_text(*eintrag);
+    }
+    return position;
+}
+
+struct Zeilenleser {
+    Namensbau<char16_t> bmp;
+    Namensbau<char32_t> astral;
+    std::u32string codes;
+
+    std::optional<Position> lies(QStringView zeile) {
+        // Every white-space character is a single UTF-16 unit, so the line can be trimmed
+        // before it is looked at as code points.
+        qsizetype anfang = 0;
+        qsizetype ende = zeile.size();
+        while (anfang < ende && ist_leerraum_kurz(zeile[anfang].unicode()))
+            ++anfang;
+        while (ende > anfang && ist_leerraum_kurz(zeile[ende - 1].unicode()))
+            --ende;
+        const QStringView roh = zeile.sliced(anfang, ende - anfang);
+        const Ansicht<char16_t> einheiten(roh.utf16(), static_cast<std::size_t>(roh.size()));
+        bool surrogate = false;
+        for (const char16_t u : einheiten)
+            surrogate = surrogate || QChar::isSurrogate(u);
+        if (!surrogate)
+            return lies_zeile(einheiten, roh, bmp);
+        codes.clear();
+        codes.reserve(static_cast<std::size_t>(roh.size()));
+        codepunkte_anhaengen(roh, codes);
+        return lies_zeile(Ansicht<char32_t>(codes), roh, astral);
+    }
+};
+
+} // namespace
+
 double Position::einzelpreis() const {
+    if (menge && *menge > 0)
+        return runde(preis / *menge, 4);
     return preis;
 }
 
-QList<Position> parse_positionen(const QString&) {
-    return {};
+QList<Position> parse_positionen(const QString& text) {
+    // Line breaks are single UTF-16 units and never halves of a surrogate pair, so lines
+    // are found on the UTF-16 text; only lines with surrogates are converted to code points.
+    const QStringView t(text);
+    const char16_t* u = t.utf16();
+    const qsizetype n = t.size();
+    QList<Position> positionen;
+    Zeilenleser leser;
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype e = i;
+        while (e < n && !ist_zeilenumbruch(u[e]))
+            ++e;
+        if (auto position = leser.lies(t.sliced(i, e - i)))
+            positionen.append(std::move(*position));
+        if (e == n)
+            break;
+        i = e + (u[e] == u'\r' && e + 1 < n && u[e + 1] == u'\n' ? 2 : 1);
+    }
+    return positionen;
+}
+
+bool _ist_summenzeile(QStringView low) {
+    for (const std::u32string_view wort : SKIP_WORDS)
+        if (low.contains(QString::fromUcs4(wort.data(), static_cast<qsizetype>(wort.size()))))
+            return true;
+    return false;
+}
+
+double _to_float(QStringView ganz, QStringView cent) {
+    const std::u32string g = codepunkte(ganz);
+    const std::u32string c = codepunkte(cent);
+    return dezimalzahl(Ansicht<char32_t>(g), Ansicht<char32_t>(c), 0);
 }
 
 } // namespace zelvo

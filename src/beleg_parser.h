@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
+#include <QStringView>
+
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace zelvo {
 
@@ -18,7 +23,49 @@ struct Position {
     double einzelpreis() const;
 };
 
+} // namespace zelvo
+
+// Qt strings, doubles and optionals of them may be moved in memory as bytes, which lets a
+// list of many positions grow without moving each one.
+Q_DECLARE_TYPEINFO(zelvo::Position, Q_RELOCATABLE_TYPE);
+
+namespace zelvo {
+
 // Pure, stateless and never failing: the positions of an invoice text, in line order.
 QList<Position> parse_positionen(const QString& text);
+
+// Words that mark totals, tax and header lines wherever they occur in a lower-cased line.
+inline constexpr std::array<std::u32string_view, 20> SKIP_WORDS = {
+    U"summe",    U"gesamt",       U"zwischen", U"mwst",     U"umsatzsteuer", U"netto",    U"brutto",
+    U"rechnung", U"lieferschein", U"betrag",   U"iban",     U"gutschrift",   U"zahlbar",  U"skonto",
+    U"seite",    U"datum",        U"kunde",    U"steuernr", U"ustid",        U"endbetrag"};
+
+struct EinheitZuordnung {
+    std::u32string_view wort; // lower case
+    QStringView einheit;
+};
+
+// Unit word, lower-cased, to the unit of a position. Quantities in g and ml are counted
+// in kg and l (see parse_positionen), so that a unit price always fits its unit.
+inline constexpr std::array<EinheitZuordnung, 12> EINHEIT_MAP = {{
+    {U"kg", u"kg"},
+    {U"g", u"kg"},
+    {U"l", u"l"},
+    {U"ml", u"l"},
+    {U"stk", u"Stück"},
+    {U"st", u"Stück"},
+    {U"stück", u"Stück"},
+    {U"stueck", u"Stück"},
+    {U"portion", u"Portion"},
+    {U"dose", u"Stück"},
+    {U"pkg", u"Stück"},
+    {U"packung", u"Stück"},
+}};
+
+// True when a skip word occurs anywhere in `low`, a line already lower-cased.
+bool _ist_summenzeile(QStringView low);
+
+// The value of an amount from its integer part (digits and full stops) and its cents.
+double _to_float(QStringView ganz, QStringView cent);
 
 } // namespace zelvo
