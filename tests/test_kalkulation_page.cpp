@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -82,6 +83,8 @@ private slots:
 
     void tippen_schreibt_jede_aenderung_data();
     void tippen_schreibt_jede_aenderung();
+    void tausendertrennzeichen_wird_nicht_verschluckt_data();
+    void tausendertrennzeichen_wird_nicht_verschluckt();
     void preis_erreicht_andere_zeilen_derselben_zutat();
     void name_data();
     void name();
@@ -492,6 +495,31 @@ void TestKalkulationPage::tippen_schreibt_jede_aenderung() {
     const QStringList gezeigt{page->k_wareneinsatz->v->text(), page->k_foodcost->v->text(),
                               page->k_db->v->text()};
     QCOMPARE(gezeigt, karten);
+}
+
+void TestKalkulationPage::tausendertrennzeichen_wird_nicht_verschluckt_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("tasten");
+    QTest::addRow("German, a point typed") << QLocale(QLocale::German, QLocale::Germany) << "12.5";
+    QTest::addRow("English, a comma typed")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "12,5";
+}
+
+void TestKalkulationPage::tausendertrennzeichen_wird_nicht_verschluckt() {
+    // Accepting the group separator would store 125 while the box still shows "12.5".
+    QFETCH(QLocale, locale);
+    QFETCH(QString, tasten);
+    const QLocale vorher;
+    QLocale::setDefault(locale);
+    starte_seite();
+    for (QDoubleSpinBox* ziel : {page->vk, box(0, 1), box(0, 2)}) {
+        alles_auswaehlen(ziel);
+        QTest::keyClicks(ziel, tasten);
+        QVERIFY2(!ziel->cleanText().contains(locale.groupSeparator()), qPrintable(ziel->text()));
+        QCOMPARE(ziel->value(), locale.toDouble(ziel->cleanText()));
+    }
+    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), page->vk->value());
+    QLocale::setDefault(vorher);
 }
 
 void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {

@@ -7,9 +7,11 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,33 @@
 namespace zelvo {
 
 namespace {
+
+// The boxes keep the toolkit's default locale, but Qt's spin box takes a typed group
+// separator and then drops it: in a German locale '12.50' stored 1250 while the box
+// still showed '12.50'. The key is refused instead, so what the box shows is what is
+// stored.
+class TausenderFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* ziel, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::KeyPress) {
+            auto* box = static_cast<QDoubleSpinBox*>(ziel);
+            const QString text = static_cast<QKeyEvent*>(ereignis)->text();
+            const QString trenner = box->locale().groupSeparator();
+            if (!text.isEmpty() && !trenner.isEmpty() && text == trenner &&
+                trenner != box->locale().decimalPoint())
+                return true;
+        }
+        return QObject::eventFilter(ziel, ereignis);
+    }
+};
+
+void ohne_tausendertrennung(QDoubleSpinBox* box) {
+    static TausenderFilter filter;
+    box->installEventFilter(&filter);
+}
 
 // Fixed-point text with `stellen` decimals. std::to_chars works from the exact binary
 // value, breaks ties to even and ignores every locale, which Qt and the C library would not.
@@ -147,6 +176,7 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     auto* preiszeile = new QHBoxLayout();
     preiszeile->addWidget(new QLabel(QStringLiteral("Verkaufspreis (brutto)"), detail));
     vk = new QDoubleSpinBox(detail);
+    ohne_tausendertrennung(vk);
     vk->setDecimals(2);
     vk->setRange(0, 9999);
     vk->setSuffix(QStringLiteral(" €"));
@@ -358,6 +388,7 @@ void KalkulationPage::load_detail() {
             rezept->setCellWidget(r, 0, auswahl);
 
             auto* menge = new QDoubleSpinBox();
+            ohne_tausendertrennung(menge);
             menge->setDecimals(3);
             menge->setRange(0, 100000);
             menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -367,6 +398,7 @@ void KalkulationPage::load_detail() {
             rezept->setCellWidget(r, 1, menge);
 
             auto* preis = new QDoubleSpinBox();
+            ohne_tausendertrennung(preis);
             preis->setDecimals(2);
             preis->setRange(0, 100000);
             preis->setSuffix(QStringLiteral(" €"));
