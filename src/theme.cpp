@@ -25,7 +25,9 @@ QString baue_style() {
     static const Regel regeln[] = {
         {"*", "font-family: 'Segoe UI', system-ui; color: {TEXT}; font-size: 14px;"},
         {"QMainWindow, QStackedWidget", "background: {BG};"},
-        {"#sidebar", "background: {SIDEBAR};"},
+        // Qt's own file dialog names its list of places "sidebar" too. ".QWidget" matches
+        // plain widgets only, so that list is no longer painted dark under dark text.
+        {".QWidget#sidebar", "background: {SIDEBAR};"},
         {"#brand", "color: #F4F3EF; font-size: 22px; font-weight: 700; margin-top: 6px;"},
         {"#brandsub",
          "color: #9FB8AC; font-size: 11px; letter-spacing: 1px; text-transform: uppercase;"},

@@ -1,8 +1,11 @@
 #include "main_window.h"
+#include "pages/belege_page.h"
+#include "pages/kalkulation_page.h"
 #include "test_support.h"
 #include "theme.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +33,10 @@ private slots:
     }
 
     void seitenleiste_und_navigation();
+    void seitenflaechen();
+    void kennzahlkarte_und_ampel();
+    void primaerknopf_auch_gesperrt();
+    void dateidialog_behaelt_helle_ortsliste();
 
 private:
     // Through the whole window, so that transparent widgets show what lies beneath them.
@@ -57,6 +64,53 @@ void TestLook::seitenleiste_und_navigation() {
                                                  fenster->nav_buttons[2]->height() / 2}),
              QColor(ACCENT));
     QCOMPARE(farbe_bei(aktiv, {aktiv->width() - 6, aktiv->height() / 2}), QColor(SIDEBAR));
+}
+
+void TestLook::seitenflaechen() {
+    // Pages paint nothing of their own: the stack's BG shows in their margins.
+    for (int i = 0; i < 3; ++i) {
+        fenster->go(i);
+        QWidget* seite = fenster->stack->widget(i);
+        QCOMPARE(farbe_bei(seite, {seite->width() - 4, 4}), QColor(BG));
+    }
+    fenster->go(0);
+    auto* listcol = fenster->findChild<QWidget*>(QStringLiteral("listcol"));
+    QCOMPARE(farbe_bei(listcol, {listcol->width() / 2, listcol->height() / 2}), QColor("#F2F1EC"));
+}
+
+void TestLook::kennzahlkarte_und_ampel() {
+    auto* seite = qobject_cast<KalkulationPage*>(fenster->stack->widget(0));
+    KpiCard* karte = seite->k_foodcost;
+    QCOMPARE(farbe_bei(karte, {karte->width() / 2, 4}), QColor(Qt::white));
+    // The 1 px frame on the left edge, halfway down (clear of the rounded corners).
+    QCOMPARE(farbe_bei(karte, {0, karte->height() / 2}), QColor(LINE));
+
+    // The sample dish is at 22.6 %: some pixels of the value carry the green light.
+    const QImage bild = fenster->grab().toImage();
+    const QRect wert(karte->v->mapTo(fenster.get(), QPoint(0, 0)), karte->v->size());
+    bool gruen = false;
+    for (int y = wert.top(); y <= wert.bottom() && !gruen; ++y)
+        for (int x = wert.left(); x <= wert.right() && !gruen; ++x)
+            gruen = bild.pixelColor(x, y) == QColor(AMPEL.gruen);
+    QVERIFY(gruen);
+}
+
+void TestLook::primaerknopf_auch_gesperrt() {
+    fenster->go(2);
+    auto* seite = qobject_cast<BelegePage*>(fenster->stack->widget(2));
+    QVERIFY(!seite->apply_btn->isEnabled());
+    QCOMPARE(farbe_bei(seite->apply_btn, {4, seite->apply_btn->height() / 2}), QColor(ACCENT));
+}
+
+void TestLook::dateidialog_behaelt_helle_ortsliste() {
+    QFileDialog dialog(fenster.get());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* orte = dialog.findChild<QWidget*>(QStringLiteral("sidebar"));
+    QVERIFY(orte);
+    const QImage bild = orte->grab().toImage();
+    QVERIFY(bild.pixelColor(bild.width() / 2, bild.height() - 4) != QColor(SIDEBAR));
 }
 
 QTEST_MAIN(TestLook)

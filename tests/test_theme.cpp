@@ -36,7 +36,7 @@ void TestTheme::farben_kommen_aus_der_palette_data() {
     QTest::addColumn<QString>("regel");
     QTest::addRow("text colour") << QStringLiteral(
         "* { font-family: 'Segoe UI', system-ui; color: #1C1C1A; font-size: 14px; }");
-    QTest::addRow("sidebar") << QStringLiteral("#sidebar { background: #1F211E; }");
+    QTest::addRow("sidebar") << QStringLiteral(".QWidget#sidebar { background: #1F211E; }");
     QTest::addRow("checked navigation") << QStringLiteral(
         "QPushButton#nav:checked { background: #2F6B4F; color: #FFFFFF; font-weight: 600; }");
     QTest::addRow("row delete in red")

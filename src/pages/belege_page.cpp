@@ -172,7 +172,10 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     QHeaderView* kopf = table->horizontalHeader();
     kopf->setSectionResizeMode(1, QHeaderView::Stretch);
     kopf->setSectionResizeMode(3, QHeaderView::Stretch);
-    table->setColumnWidth(0, 90);
+    // In the header's bold face "Übernehmen" needs more than 90 px and was cut to
+    // "bernehme"; the column takes what its header needs, 90 px at the least.
+    kopf->ensurePolished();
+    table->setColumnWidth(0, std::max(90, kopf->sectionSizeHint(0)));
     table->setColumnWidth(2, 110);
     layout->addWidget(table, 1);
 
