@@ -3,6 +3,8 @@
 #include "pages/belege_page.h"
 #include "test_support.h"
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -360,7 +362,10 @@ void TestBelegePage::aufbau() {
     QVERIFY(page->table->verticalHeader()->isHidden());
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
-    QCOMPARE(page->table->columnWidth(0), 90);
+    // 90 px, or what its header text needs where that is more, so it is never cut.
+    QCOMPARE(page->table->columnWidth(0),
+             std::max(90, page->table->horizontalHeader()->sectionSizeHint(0)));
+    QVERIFY(page->table->columnWidth(0) >= 90);
     QCOMPARE(page->table->columnWidth(2), 110);
     QCOMPARE(page->apply_btn->text(), QStringLiteral("Preise übernehmen"));
     QCOMPARE(page->apply_btn->objectName(), QStringLiteral("primary"));
