@@ -15,11 +15,7 @@ icon_sizes=$*
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvo-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 prefix="$work/prefix with blank"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log" >&2
@@ -37,10 +33,6 @@ done
 [ -x "$prefix/bin/zelvo" ] || fail "bin/zelvo is not installed as an executable"
 
 # Width and height stand big-endian in bytes 16 to 23 of a PNG file.
-png_size() {
-    od -An -tu1 -j16 -N8 "$1" |
-        awk '{ printf "%dx%d", $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }'
-}
 for s in $icon_sizes; do
     icon="$share/icons/hicolor/${s}x${s}/apps/$app_id.png"
     if [ ! -s "$icon" ]; then

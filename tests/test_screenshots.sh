@@ -6,15 +6,7 @@
 set -u
 tool=$1
 out="${TMPDIR:-/tmp}/shots"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-png_size() {
-    od -An -tu1 -j16 -N8 "$1" |
-        awk '{ printf "%dx%d", $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }'
-}
+. "$(dirname "$0")/checks.sh"
 
 for size in 1040x680 800x600; do
     "$tool" "$out/$size" "$size" || fail "the tool failed at $size"
