@@ -96,26 +96,17 @@ public:
 
     std::unique_ptr<PlattformDatei> datei_suchen(const QString& pfad) override {
         protokoll.append(QStringLiteral("suchen ") + QFileInfo(pfad).fileName());
-        schritt(QStringLiteral("suchen"), pfad);
-        auto h = std::make_unique<Handle>();
-        h->pfad = pfad;
-        return h;
+        return weiter(QStringLiteral("suchen"), pfad);
     }
     std::unique_ptr<PlattformStrom> oeffnen(PlattformDatei& datei) override {
         protokoll.append(QStringLiteral("oeffnen"));
         const QString pfad = dynamic_cast<Handle&>(datei).pfad;
-        schritt(QStringLiteral("oeffnen"), pfad);
-        auto h = std::make_unique<Handle>();
-        h->pfad = pfad;
-        return h;
+        return weiter(QStringLiteral("oeffnen"), pfad);
     }
     std::unique_ptr<PlattformDekodierer> dekodierer(PlattformStrom& strom) override {
         protokoll.append(QStringLiteral("dekodierer"));
         const QString pfad = dynamic_cast<Handle&>(strom).pfad;
-        schritt(QStringLiteral("dekodierer"), pfad);
-        auto h = std::make_unique<Handle>();
-        h->pfad = pfad;
-        return h;
+        return weiter(QStringLiteral("dekodierer"), pfad);
     }
     QImage erstes_bild(PlattformDekodierer& dekodierer) override {
         protokoll.append(QStringLiteral("bild"));
@@ -158,6 +149,13 @@ private:
     void schritt(const QString& name, const QString& pfad) {
         if (name == fehlschritt && (fehlpfad.isEmpty() || QFileInfo(pfad).fileName() == fehlpfad))
             throw OcrFehler(QStringLiteral("%1 gescheitert").arg(name));
+    }
+    // A step of opening an image that succeeded hands the path on to the next one.
+    std::unique_ptr<Handle> weiter(const QString& name, const QString& pfad) {
+        schritt(name, pfad);
+        auto h = std::make_unique<Handle>();
+        h->pfad = pfad;
+        return h;
     }
 };
 
