@@ -130,6 +130,16 @@ private:
     QTimer timer;
 };
 
+// Picks `pfad` in the file dialog that the next step opens, as a user would.
+void waehle_im_dialog(const QString& pfad) {
+    QTimer::singleShot(0, [pfad] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->selectFile(pfad);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
 QCheckBox* haken(const BelegePage& page, int r) {
     QWidget* huelle = page.table->cellWidget(r, 0);
     return huelle ? huelle->findChild<QCheckBox*>() : nullptr;
@@ -731,12 +741,7 @@ void TestBelegePage::dateidialog() {
     QCOMPARE(steuerung->gefragt.load(), 1);
     QVERIFY(!page->worker);
 
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        dialog->selectFile(beleg);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    waehle_im_dialog(beleg);
     page->choose_file();
     QVERIFY(steuerung->begonnen(1));
     QCOMPARE(steuerung->angefangen(), QStringList{beleg});
@@ -937,12 +942,7 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
     auto* page = qobject_cast<BelegePage*>(fenster.stack->currentWidget());
     QVERIFY(page);
 
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        dialog->selectFile(beleg);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    waehle_im_dialog(beleg);
     KeinDialog waechter;
     QTest::mouseClick(page->findChildren<QPushButton*>(QStringLiteral("primary")).first(),
                       Qt::LeftButton);
