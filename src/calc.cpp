@@ -5,17 +5,23 @@
 
 namespace zelvo {
 
-double runde(double wert, int stellen) {
+std::string dezimaltext(double wert, int stellen) {
     // std::to_chars with a precision converts the exact binary value and breaks ties to
-    // even, which is precisely the rounding wanted; reading the text back gives the
-    // nearest double. Both ignore the C locale, which Qt sets from the environment.
-    char puffer[400];
+    // even; unlike printf and Qt it ignores the C locale, which Qt sets from the
+    // environment.
+    char puffer[400]; // the largest finite double in fixed notation fits
     const auto [ende, fehler] =
         std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed, stellen);
     if (fehler != std::errc())
-        return wert; // only infinities and NaN are that long; they round to themselves
-    double gerundet = wert;
-    std::from_chars(puffer, ende, gerundet);
+        return {};
+    return std::string(puffer, ende);
+}
+
+double runde(double wert, int stellen) {
+    // Reading the correctly rounded text back gives the double nearest to that decimal.
+    const std::string text = dezimaltext(wert, stellen);
+    double gerundet = wert; // infinities and NaN round to themselves
+    std::from_chars(text.data(), text.data() + text.size(), gerundet);
     return gerundet;
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace zelvo {
+
+// `wert` with exactly `stellen` decimals and a decimal point, no grouping, correctly
+// rounded from the exact binary value (an exact half to the even digit), whatever the
+// locale. Every number text of the application that must be exact starts here.
+std::string dezimaltext(double wert, int stellen);
 
 // Rounds to `stellen` decimal places the way a correctly rounding formatter does:
 // from the exact binary value, an exact half to the even digit. Scaling by a power

@@ -17,17 +17,16 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <system_error>
 
 namespace zelvo {
 
@@ -60,32 +59,6 @@ void ohne_tausendertrennung(QDoubleSpinBox* box) {
     box->installEventFilter(&filter);
 }
 
-// Fixed-point text with `stellen` decimals. std::to_chars works from the exact binary
-// value, breaks ties to even and ignores every locale, which Qt and the C library would not.
-std::string fest(double wert, int stellen) {
-    char puffer[400]; // enough for the largest finite double in fixed notation
-    const auto [ende, fehler] =
-        std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed, stellen);
-    if (fehler != std::errc())
-        return {};
-    return std::string(puffer, ende);
-}
-
-// Sets the flag for as long as it lives, so no early return or failure leaves it set.
-class LadeSperre final {
-public:
-    explicit LadeSperre(bool& flag)
-        : flag(flag) {
-        flag = true;
-    }
-    ~LadeSperre() { flag = false; }
-    LadeSperre(const LadeSperre&) = delete;
-    LadeSperre& operator=(const LadeSperre&) = delete;
-
-private:
-    bool& flag;
-};
-
 // qint64 is long long, SQLite's binding takes int64_t, which is long here.
 std::int64_t sql_id(qint64 id) {
     return static_cast<std::int64_t>(id);
@@ -98,7 +71,7 @@ int satz_aus(const QComboBox* mwst) {
 } // namespace
 
 QString euro(double betrag) {
-    const std::string text = fest(betrag, 2);
+    const std::string text = dezimaltext(betrag, 2);
     const std::string_view ziffern(text);
     const std::size_t punkt = ziffern.find('.');
     if (punkt == std::string_view::npos) // infinity or NaN: nothing to group
@@ -296,7 +269,8 @@ void KalkulationPage::load_detail() {
     if (!gericht_id)
         return;
     {
-        const LadeSperre sperre(_loading);
+        // Cleared on every way out, a failure included.
+        const QScopedValueRollback<bool> sperre(_loading, true);
 
         // Everything is read before any widget changes: a failing statement leaves the
         // page showing, consistently, what it showed before.
@@ -445,7 +419,8 @@ void KalkulationPage::recompute() {
 
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
-    k_foodcost->set(QString::fromStdString(fest(k.foodcost_prozent, 1)) + QStringLiteral(" %"),
+    k_foodcost->set(QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) +
+                        QStringLiteral(" %"),
                     AMPEL[k.ampel()]);
     k_db->set(euro(k.deckungsbeitrag),
               k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[u"rot"]);

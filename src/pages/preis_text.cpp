@@ -1,5 +1,6 @@
 #include "pages/preis_text.h"
 
+#include "calc.h"
 #include "text.h"
 
 #include <algorithm>
@@ -11,12 +12,7 @@
 namespace zelvo {
 
 QString preis_text(double preis) {
-    char puffer[400];
-    const auto [ende, fehler] =
-        std::to_chars(puffer, puffer + sizeof puffer, preis, std::chars_format::fixed, 2);
-    if (fehler != std::errc())
-        return QString::number(preis);
-    return QString::fromLatin1(puffer, ende - puffer);
+    return QString::fromStdString(dezimaltext(preis, 2));
 }
 
 namespace {
