@@ -85,8 +85,8 @@ std::unique_ptr<SQLite::Database> kueche(int zutaten) {
 
 void BM_zeilen_aus_text(benchmark::State& state) {
     const auto con = kueche(static_cast<int>(state.range(0)));
-    zelvo::BelegePage page(*con,
-                           {[] { return true; }, [](const QString&) { return QString(); }, [] {}});
+    zelvo::BelegePage page(
+        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
     const QString text = rechnung();
     for (auto _ : state) {
         page._on_text(text);

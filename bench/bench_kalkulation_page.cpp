@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>

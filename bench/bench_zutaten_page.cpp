@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>

@@ -42,7 +42,8 @@ public:
                     ++gefragt;
                     return verfuegbar;
                 },
-                [this](const QString& pfad) { return lies(pfad); }, [this] { abbrechen(); }};
+                [this](const QString& pfad) { return aus_text(lies(pfad), Quelle::Texterkennung); },
+                [this] { abbrechen(); }};
     }
 
     void antworte(const QString& pfad, const QString& text) { setze(pfad, {true, text}); }
@@ -164,8 +165,8 @@ QStringList zeile(const BelegePage& page, int r) {
             page.table->item(r, 2)->text(),
             box->currentText(),
             box->currentData().toString(),
-            box->property("name").toString(),
-            box->property("einheit").toString(),
+            page.position_der_zeile(r)->name,
+            page.position_der_zeile(r)->einheit.value_or(QStringLiteral("kg")),
             QString::number(box->count())};
 }
 
@@ -543,9 +544,17 @@ void TestBelegePage::uebernehmen_data() {
     const QString eins = QStringLiteral("1 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.");
     const QString cheddar = QStringLiteral("Cheddar 1 kg 12,00");
 
-    QTest::addRow("price as built")
+    // The cell shows two decimals; left as shown it applies the exact unit price.
+    QTest::addRow("price as built is the exact unit price")
         << "Rinderhack 3 kg 10,00" << QStringList{"="} << QList<bool>{true} << QStringList{"="}
-        << "" << beispiel_mit({{0, "Rinderhack|kg|3.33|Metzgerei Bauer|neu"}}) << eins;
+        << "" << beispiel_mit({{0, "Rinderhack|kg|3.3333|Metzgerei Bauer|neu"}}) << eins;
+    QTest::addRow("tiny unit price shown as 0.00 stays exact")
+        << "Zahnstocher 1000 Stk 3,50" << QStringList{"="} << QList<bool>{true} << QStringList{"="}
+        << "" << beispiel_mit({}, {"Zahnstocher|Stück|0.0035||neu"})
+        << "0 Preis(e) aktualisiert, 1 Zutat(en) neu angelegt.";
+    QTest::addRow("price typed over the shown one")
+        << "Rinderhack 3 kg 10,00" << QStringList{"3.34"} << QList<bool>{true} << QStringList{"="}
+        << "" << beispiel_mit({{0, "Rinderhack|kg|3.34|Metzgerei Bauer|neu"}}) << eins;
     QTest::addRow("decimal comma")
         << cheddar << QStringList{"12,5"} << QList<bool>{true} << QStringList{"="} << ""
         << beispiel_mit({{2, "Cheddar|kg|12.5|Großmarkt|neu"}}) << eins;

@@ -1,6 +1,7 @@
 #include "pages/kalkulation_page.h"
 #include "test_support.h"
 #include "theme.h"
+#include "zahlen.h"
 
 #include <QApplication>
 #include <QComboBox>

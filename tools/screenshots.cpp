@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <cstdio>
 #include <exception>
 

@@ -4,10 +4,10 @@
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
+#include "seite.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -96,13 +96,8 @@ void MainWindow::go(int idx) {
     for (int i = 0; i < nav_buttons.size(); ++i)
         nav_buttons[i]->setChecked(i == idx);
 
-    // Each page names its own refresh operation; the dish costing page's rebuilds its lists.
-    QWidget* seite = stack->widget(idx);
-    const QMetaObject* meta = seite->metaObject();
-    if (meta->indexOfMethod("reload_lists()") >= 0)
-        QMetaObject::invokeMethod(seite, "reload_lists", Qt::DirectConnection);
-    else if (meta->indexOfMethod("reload()") >= 0)
-        QMetaObject::invokeMethod(seite, "reload", Qt::DirectConnection);
+    if (auto* seite = dynamic_cast<Seite*>(stack->widget(idx)))
+        seite->auffrischen();
 }
 
 } // namespace zelvo

@@ -1,8 +1,9 @@
 #include "pages/zutaten_page.h"
 
 #include "pages/datenbankfehler.h"
-#include "pages/preis_text.h"
 #include "text.h"
+#include "zahlen.h"
+#include "zutaten_store.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,9 +15,6 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,16 +29,11 @@ constexpr int SPALTE_NAME = 0;
 constexpr int SPALTE_PREIS = 2;
 constexpr int SPALTEN = 4;
 
-// One statement per editable column, indexed by the table column.
-constexpr const char* UPDATE_SQL[SPALTEN] = {
-    "UPDATE zutat SET name = ?, aktualisiert_am = datetime('now') WHERE id = ?",
-    "UPDATE zutat SET einheit = ?, aktualisiert_am = datetime('now') WHERE id = ?",
-    "UPDATE zutat SET preis_pro_einheit = ?, aktualisiert_am = datetime('now') WHERE id = ?",
-    "UPDATE zutat SET lieferant = ?, aktualisiert_am = datetime('now') WHERE id = ?",
-};
-
-QString spalte_text(SQLite::Statement& q, const char* name) {
-    return QString::fromStdString(q.getColumn(name).getString());
+// The text field behind a column other than the price's.
+Zutatenfeld feld_der_spalte(int spalte) {
+    return spalte == SPALTE_NAME ? Zutatenfeld::Name
+           : spalte == 1         ? Zutatenfeld::Einheit
+                                 : Zutatenfeld::Lieferant;
 }
 
 } // namespace
@@ -91,34 +84,20 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
 void ZutatenPage::reload() {
     const QScopedValueRollback<bool> laden(_loading, true);
 
-    struct Zeile {
-        qint64 id;
-        QString name;
-        QString einheit;
-        double preis;
-        QString lieferant;
-    };
     // Read everything first, so a failing read leaves the table as it was.
-    std::vector<Zeile> zeilen;
-    const bool gelesen = mit_fehlermeldung(this, [&] {
-        SQLite::Statement q(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant "
-                                 "FROM zutat ORDER BY name");
-        while (q.executeStep())
-            zeilen.push_back(
-                {q.getColumn("id").getInt64(), spalte_text(q, "name"), spalte_text(q, "einheit"),
-                 q.getColumn("preis_pro_einheit").getDouble(), spalte_text(q, "lieferant")});
-    });
+    std::vector<Zutat> zeilen;
+    const bool gelesen = mit_fehlermeldung(this, [&] { zeilen = ZutatenStore(con).alle(); });
     if (!gelesen)
         return;
 
     table->setRowCount(static_cast<int>(zeilen.size()));
     for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
-        const Zeile& z = zeilen[static_cast<std::size_t>(r)];
+        const Zutat& z = zeilen[static_cast<std::size_t>(r)];
         auto* name = new QTableWidgetItem(z.name);
         name->setData(Qt::UserRole, z.id);
         table->setItem(r, 0, name);
         table->setItem(r, 1, new QTableWidgetItem(z.einheit));
-        table->setItem(r, 2, new QTableWidgetItem(preis_text(z.preis)));
+        table->setItem(r, 2, new QTableWidgetItem(preis_text(z.preis_pro_einheit)));
         table->setItem(r, 3, new QTableWidgetItem(z.lieferant));
     }
 }
@@ -148,13 +127,11 @@ void ZutatenPage::_on_edit(int row, int column) {
     }
 
     try {
-        SQLite::Statement update(con, UPDATE_SQL[column]);
+        ZutatenStore zutaten(con);
         if (preis)
-            update.bind(1, *preis);
+            zutaten.setze_preis(id, *preis);
         else
-            update.bind(1, text.toStdString());
-        update.bind(2, static_cast<int64_t>(id));
-        update.exec();
+            zutaten.aendere(id, feld_der_spalte(column), text);
     } catch (const std::exception& fehler) {
         _melde_nach_aenderung([this, fehler = std::runtime_error(fehler.what())] {
             zeige_datenbankfehler(this, fehler);
@@ -177,10 +154,7 @@ void ZutatenPage::_melde_nach_aenderung(std::function<void()> melden) {
 
 void ZutatenPage::add_zutat() {
     mit_fehlermeldung(this, [this] {
-        SQLite::Statement insert(con, "INSERT INTO zutat (name, einheit) VALUES (?, ?)");
-        insert.bind(1, "Neue Zutat");
-        insert.bind(2, "kg");
-        insert.exec();
+        ZutatenStore(con).anlegen(QStringLiteral("Neue Zutat"), QStringLiteral("kg"));
     });
     reload();
 }
@@ -194,11 +168,7 @@ void ZutatenPage::remove_zutat() {
         return;
     const qint64 id = name->data(Qt::UserRole).toLongLong();
     // The recipe lines that use it, in every dish, go with it through the foreign key.
-    mit_fehlermeldung(this, [&] {
-        SQLite::Statement loeschen(con, "DELETE FROM zutat WHERE id = ?");
-        loeschen.bind(1, static_cast<int64_t>(id));
-        loeschen.exec();
-    });
+    mit_fehlermeldung(this, [&] { ZutatenStore(con).entfernen(id); });
     reload();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "seite.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -13,7 +15,7 @@ namespace zelvo {
 
 // The ingredients and their purchase prices, edited in place; every accepted edit,
 // addition and removal is committed at once.
-class ZutatenPage final : public QWidget {
+class ZutatenPage final : public QWidget, public Seite {
     Q_OBJECT
 
 public:
@@ -21,6 +23,8 @@ public:
 
     SQLite::Database& con;
     QTableWidget* table = nullptr;
+
+    void auffrischen() override { reload(); }
     // Set while reload fills the table, whose every placement reports a cell change;
     // without it a reload would write every cell back.
     bool _loading = true;

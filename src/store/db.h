@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <SQLiteCpp/Database.h>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
 
 namespace zelvo {
 
@@ -20,5 +24,21 @@ void ensure_schema(SQLite::Database& con);
 
 // Inserts the sample kitchen when the ingredient table is empty, as one transaction.
 void seed_if_empty(SQLite::Database& con);
+
+// The one connection of the running application: opened, with its schema in place and
+// the sample kitchen of a first start, or a failure thrown. Lets the code above the store
+// hold a connection without seeing the library behind it.
+class Datenbankverbindung final {
+public:
+    explicit Datenbankverbindung(const QString& db_path = DB_PATH);
+    ~Datenbankverbindung();
+    Datenbankverbindung(const Datenbankverbindung&) = delete;
+    Datenbankverbindung& operator=(const Datenbankverbindung&) = delete;
+
+    SQLite::Database& con() const { return *verbindung; }
+
+private:
+    std::unique_ptr<SQLite::Database> verbindung;
+};
 
 } // namespace zelvo

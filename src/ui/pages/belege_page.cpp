@@ -1,10 +1,9 @@
 #include "pages/belege_page.h"
 
-#include "beleg_parser.h"
-#include "ocr.h"
 #include "pages/datenbankfehler.h"
-#include "pages/preis_text.h"
 #include "text.h"
+#include "zahlen.h"
+#include "zutaten_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,103 +18,12 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
 
 namespace zelvo {
-
-namespace {
-
-// The words of a text that matching compares: lower-cased, split at runs of white
-// space, at least three characters long; each word once.
-QList<QString> woerter(const QString& text) {
-    const QString klein = text.toLower();
-    QList<QString> ergebnis;
-    qsizetype anfang = 0;
-    // Surrogates are never white space, so splitting by UTF-16 units keeps every
-    // character outside the Basic Multilingual Plane whole.
-    for (qsizetype i = 0; i <= klein.size(); ++i) {
-        if (i < klein.size() && !ist_leerraum(klein[i].unicode()))
-            continue;
-        if (i > anfang) {
-            QString wort = klein.mid(anfang, i - anfang);
-            // A name has a handful of words; a linear look beats hashing them.
-            if (zeichen_anzahl(wort) >= 3 && !ergebnis.contains(wort))
-                ergebnis.append(std::move(wort));
-        }
-        anfang = i + 1;
-    }
-    return ergebnis;
-}
-
-} // namespace
-
-Zutatenliste::Zutatenliste(QList<ZutatZeile> zutaten)
-    : zutaten(std::move(zutaten)) {
-    for (qsizetype i = 0; i < this->zutaten.size(); ++i)
-        for (const QString& wort : woerter(this->zutaten[i].name))
-            wort_index[wort].append(i);
-}
-
-std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
-    // Only ingredients that share a word can score, and the index lists them for each
-    // of the position's few words; the rest of a long list is never looked at.
-    std::vector<int> punkte;
-    std::optional<qsizetype> bester;
-    int beste_punkte = 0;
-    for (const QString& wort : woerter(name)) {
-        const auto treffer = wort_index.constFind(wort);
-        if (treffer == wort_index.constEnd())
-            continue;
-        if (punkte.empty())
-            punkte.assign(static_cast<std::size_t>(zutaten.size()), 0);
-        for (qsizetype i : *treffer) {
-            // Scores only grow, so the leader after the last word is the leader of
-            // the final scores; on a tie the earlier ingredient stays ahead.
-            const int p = ++punkte[static_cast<std::size_t>(i)];
-            if (p > beste_punkte || (p == beste_punkte && i < *bester)) {
-                bester = i;
-                beste_punkte = p;
-            }
-        }
-    }
-    return bester;
-}
-
-std::optional<qint64> _match_zutat(const QString& name, const Zutatenliste& zutaten) {
-    const std::optional<qsizetype> i = zutaten.bester_index(name);
-    if (!i)
-        return std::nullopt;
-    return zutaten.zeilen()[*i].id;
-}
-
-OcrWorker::OcrWorker(const QString& pfad, Erkenner erkenne, QObject* parent)
-    : QThread(parent)
-    , pfad(pfad)
-    , erkenne(erkenne ? std::move(erkenne) : Erkenner(recognize_text)) {}
-
-void OcrWorker::run() {
-    QString text;
-    try {
-        text = erkenne(pfad);
-    } catch (const std::exception& e) {
-        emit fehler(QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        emit fehler(QString());
-        return;
-    }
-    emit fertig(text);
-}
-
-Erkennung Erkennung::system() {
-    return {ocr_available, recognize_text, alle_erkennungen_abbrechen};
-}
 
 BelegePage::BelegePage(SQLite::Database& con, QWidget* parent)
     : BelegePage(con, Erkennung::system(), parent) {}
@@ -227,7 +135,7 @@ void BelegePage::choose_file() {
     // A worker of the page's own, released only once its thread has finished: a newer
     // one may replace it as `worker` while it still reads.
     auto* neu = new OcrWorker(pfad, erkennung.lies, this);
-    connect(neu, &OcrWorker::fertig, this, &BelegePage::_on_text, Qt::QueuedConnection);
+    connect(neu, &OcrWorker::fertig, this, &BelegePage::_on_result, Qt::QueuedConnection);
     connect(neu, &OcrWorker::fehler, this, &BelegePage::_on_error, Qt::QueuedConnection);
     connect(neu, &QThread::finished, neu, &QObject::deleteLater);
     worker = neu;
@@ -250,21 +158,18 @@ void BelegePage::_on_error(const QString& meldung) {
 }
 
 void BelegePage::_on_text(const QString& text) {
-    const QList<Position> positionen = parse_positionen(text);
+    _on_result(aus_text(text));
+}
 
-    QList<ZutatZeile> zeilen;
+void BelegePage::_on_result(const Belegergebnis& ergebnis) {
+    QList<ZutatZeile> zutat_zeilen;
     const bool gelesen = mit_fehlermeldung(this, [&] {
-        SQLite::Statement abfrage(con, "SELECT id, name FROM zutat ORDER BY name");
-        while (abfrage.executeStep()) {
-            const SQLite::Column name = abfrage.getColumn("name");
-            zeilen.append(
-                {abfrage.getColumn("id").getInt64(),
-                 QString::fromUtf8(static_cast<const char*>(name.getBlob()), name.getBytes())});
-        }
+        for (const Zutat& z : ZutatenStore(con).alle())
+            zutat_zeilen.append({z.id, z.name});
     });
     if (!gelesen)
         return;
-    const Zutatenliste zutaten(std::move(zeilen));
+    const Zutatenliste zutaten(std::move(zutat_zeilen));
 
     auto* modell = new QStandardItemModel(this);
     QList<QStandardItem*> eintraege;
@@ -279,10 +184,13 @@ void BelegePage::_on_text(const QString& text) {
     }
     modell->appendColumn(eintraege);
 
-    const auto n = static_cast<int>(positionen.size());
+    zeilen.clear();
+    zeilen.reserve(static_cast<std::size_t>(ergebnis.positionen.size()));
+    const auto n = static_cast<int>(ergebnis.positionen.size());
     table->setRowCount(n);
     for (int r = 0; r < n; ++r) {
-        const Position& p = positionen[r];
+        const Belegposition& p = ergebnis.positionen[r];
+        zeilen.push_back({p, preis_text(p.einzelpreis)});
 
         auto* huelle = new QWidget;
         auto* mitte = new QHBoxLayout(huelle);
@@ -294,7 +202,7 @@ void BelegePage::_on_text(const QString& text) {
         table->setCellWidget(r, 0, huelle);
 
         table->setItem(r, 1, new QTableWidgetItem(p.name));
-        table->setItem(r, 2, new QTableWidgetItem(preis_text(p.einzelpreis())));
+        table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
 
         auto* wahl = new QComboBox;
         // The cell gives the chooser its size. Left to its contents, it would measure
@@ -304,9 +212,6 @@ void BelegePage::_on_text(const QString& text) {
         const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
         wahl->setCurrentIndex(treffer ? static_cast<int>(*treffer) + 1 : 0);
         table->setCellWidget(r, 3, wahl);
-        wahl->setProperty("einheit",
-                          p.einheit && !p.einheit->isEmpty() ? *p.einheit : QStringLiteral("kg"));
-        wahl->setProperty("name", p.name);
     }
 
     // The choosers just replaced are released by deferred deletion; the old model is
@@ -322,75 +227,56 @@ void BelegePage::_on_text(const QString& text) {
     apply_btn->setEnabled(n > 0);
 }
 
-void BelegePage::apply_prices() {
-    struct Vorhaben {
-        qint64 id;
-        QString name;
-        QString einheit;
-        double preis;
-    };
-    // Everything is read before the first statement: a failure box runs the event
-    // loop, and a recognition arriving meanwhile may rebuild the table.
-    QList<Vorhaben> vorhaben;
-    for (int r = 0; r < table->rowCount(); ++r) {
+const Belegposition* BelegePage::position_der_zeile(int zeile) const {
+    if (zeile < 0 || zeile >= static_cast<int>(zeilen.size()))
+        return nullptr;
+    return &zeilen[static_cast<std::size_t>(zeile)].position;
+}
+
+QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen() const {
+    QList<Uebernahmezeile> gewaehlt;
+    for (int r = 0; r < table->rowCount() && r < static_cast<int>(zeilen.size()); ++r) {
         const QWidget* huelle = table->cellWidget(r, 0);
         const auto* haken = huelle ? huelle->findChild<QCheckBox*>() : nullptr;
         const auto* wahl = qobject_cast<QComboBox*>(table->cellWidget(r, 3));
         if (!haken || !wahl || !haken->isChecked())
             continue;
+        const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
         const QTableWidgetItem* zelle = table->item(r, 2);
-        const std::optional<double> preis = lies_preis(zelle ? zelle->text() : QString());
+        const QString text = zelle ? zelle->text() : QString();
+        // The cell shows two decimals; left as shown it stands for the exact price read.
+        const std::optional<double> preis = text == zeile.preis_gezeigt
+                                                ? std::optional(zeile.position.einzelpreis)
+                                                : lies_preis(text);
         if (!preis)
             continue;
-        vorhaben.append({wahl->currentData().toLongLong(), wahl->property("name").toString(),
-                         wahl->property("einheit").toString(), *preis});
+        const std::optional<QString>& einheit = zeile.position.einheit;
+        gewaehlt.append({wahl->currentData().toLongLong(), zeile.position.name,
+                         einheit && !einheit->isEmpty() ? *einheit : QStringLiteral("kg"), *preis});
     }
+    return gewaehlt;
+}
 
-    int aktualisiert = 0;
-    int angelegt = 0;
-    int uebersprungen = 0;
-    // One write transaction: taken at once, so another instance cannot make it fail
-    // half-way, and a failing statement leaves nothing of the pass behind.
-    const bool geschrieben = mit_fehlermeldung(this, [&] {
-        SQLite::Transaction transaktion(con, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement einfuegen(
-            con, "INSERT INTO zutat(name, einheit, preis_pro_einheit) VALUES (?,?,?)");
-        SQLite::Statement aendern(
-            con, "UPDATE zutat SET preis_pro_einheit=?, aktualisiert_am=datetime('now') "
-                 "WHERE id=?");
-        for (const Vorhaben& v : vorhaben) {
-            if (v.id == NEU) {
-                einfuegen.bind(1, v.name.toStdString());
-                einfuegen.bind(2, v.einheit.toStdString());
-                einfuegen.bind(3, v.preis);
-                einfuegen.exec();
-                einfuegen.reset();
-                ++angelegt;
-            } else {
-                aendern.bind(1, v.preis);
-                aendern.bind(2, static_cast<int64_t>(v.id));
-                aendern.exec();
-                aendern.reset();
-                // An ingredient deleted since the rows were built takes no price.
-                if (con.getChanges() > 0)
-                    ++aktualisiert;
-                else
-                    ++uebersprungen;
-            }
-        }
-        transaktion.commit();
-    });
+void BelegePage::apply_prices() {
+    // Everything is read before the first statement: a failure box runs the event
+    // loop, and a recognition arriving meanwhile may rebuild the table.
+    const QList<Uebernahmezeile> gewaehlt = gewaehlte_zeilen();
+
+    Uebernahmebilanz bilanz;
+    const bool geschrieben =
+        mit_fehlermeldung(this, [&] { bilanz = uebernimm_preise(con, gewaehlt); });
     if (!geschrieben)
         return;
 
     table->setRowCount(0);
+    zeilen.clear();
     apply_btn->setEnabled(false);
     QString meldung = QStringLiteral("%1 Preis(e) aktualisiert, %2 Zutat(en) neu angelegt.")
-                          .arg(aktualisiert)
-                          .arg(angelegt);
-    if (uebersprungen > 0)
+                          .arg(bilanz.aktualisiert)
+                          .arg(bilanz.angelegt);
+    if (bilanz.uebersprungen > 0)
         meldung += QStringLiteral(" %1 Zeile(n) übersprungen: Zutat nicht mehr vorhanden.")
-                       .arg(uebersprungen);
+                       .arg(bilanz.uebersprungen);
     status->setText(meldung);
 }
 

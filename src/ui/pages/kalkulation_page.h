@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "kpi_card.h"
+#include "seite.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,30 +24,14 @@ class Database;
 
 namespace zelvo {
 
-// Money in German form whatever the locale: '1.234,50 €', correctly rounded from the
-// exact double with ties to even; a negative amount that rounds to zero keeps its sign.
-QString euro(double betrag);
-
-// One key figure: a muted title over a large value.
-class KpiCard final : public QFrame {
-    Q_OBJECT
-
-public:
-    explicit KpiCard(const QString& titel, QWidget* parent = nullptr);
-
-    // An empty colour leaves the colour given before in place.
-    void set(const QString& text, const QString& farbe = QString());
-
-    QLabel* t;
-    QLabel* v;
-};
-
-class KalkulationPage final : public QWidget {
+class KalkulationPage final : public QWidget, public Seite {
     Q_OBJECT
 
 public:
     explicit KalkulationPage(SQLite::Database& con, QWidget* parent = nullptr);
     ~KalkulationPage() override;
+
+    void auffrischen() override { reload_lists(); }
 
     SQLite::Database& con;
     std::optional<qint64> gericht_id;

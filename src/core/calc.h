@@ -1,19 +1,12 @@
 #pragma once
 
+#include "datensaetze.h"
+#include "zahlen.h"
+
 #include <QString>
-#include <string>
+#include <vector>
 
 namespace zelvo {
-
-// `wert` with exactly `stellen` decimals and a decimal point, no grouping, correctly
-// rounded from the exact binary value (an exact half to the even digit), whatever the
-// locale. Every number text of the application that must be exact starts here.
-std::string dezimaltext(double wert, int stellen);
-
-// Rounds to `stellen` decimal places the way a correctly rounding formatter does:
-// from the exact binary value, an exact half to the even digit. Scaling by a power
-// of ten first would move values that lie just below a half onto it.
-double runde(double wert, int stellen);
 
 // The costing result of one dish. Immutable: every field is set once, when it is made.
 class Kalkulation final {
@@ -37,5 +30,8 @@ public:
 double netto_aus_brutto(double brutto, int mwst_satz);
 
 Kalkulation kalkuliere(double wareneinsatz, double verkaufspreis_brutto, int mwst_satz);
+
+// The cost of goods of these lines: the sum of quantity times price, in their order.
+double wareneinsatz(const std::vector<Rezeptzeile>& zeilen);
 
 } // namespace zelvo

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <stdexcept>
@@ -108,5 +109,13 @@ void seed_if_empty(SQLite::Database& con) {
     }
     tx.commit();
 }
+
+Datenbankverbindung::Datenbankverbindung(const QString& db_path)
+    : verbindung(std::make_unique<SQLite::Database>(connect(db_path))) {
+    ensure_schema(*verbindung);
+    seed_if_empty(*verbindung);
+}
+
+Datenbankverbindung::~Datenbankverbindung() = default;
 
 } // namespace zelvo

@@ -102,11 +102,9 @@ int main(int argc, char* argv[]) {
         if (std::strcmp(argv[i], "--selftest") == 0)
             return _selftest();
 
-    std::optional<SQLite::Database> con;
+    std::optional<Datenbankverbindung> verbindung;
     try {
-        con.emplace(connect());
-        ensure_schema(*con);
-        seed_if_empty(*con);
+        verbindung.emplace();
     } catch (const std::exception& fehler) {
         // Nothing of the application can work without its file: say which and why, then end.
         QApplication app(argc, argv);
@@ -126,7 +124,7 @@ int main(int argc, char* argv[]) {
     app.setStyleSheet(STYLE());
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
 
-    MainWindow fenster(*con);
+    MainWindow fenster(verbindung->con());
     fenster.setWindowIcon(icon);
     fenster.resize(1040, 680);
     fenster.showNormal();

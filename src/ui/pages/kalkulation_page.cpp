@@ -1,9 +1,12 @@
 #include "pages/kalkulation_page.h"
 
 #include "calc.h"
+#include "gerichte_store.h"
+#include "kpi_card.h"
 #include "pages/datenbankfehler.h"
 #include "text.h"
 #include "theme.h"
+#include "zutaten_store.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,11 +25,7 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <cstdint>
 #include <memory>
-#include <string_view>
 
 namespace zelvo {
 
@@ -59,59 +58,11 @@ void ohne_tausendertrennung(QDoubleSpinBox* box) {
     box->installEventFilter(&filter);
 }
 
-// qint64 is long long, SQLite's binding takes int64_t, which is long here.
-std::int64_t sql_id(qint64 id) {
-    return static_cast<std::int64_t>(id);
-}
-
 int satz_aus(const QComboBox* mwst) {
     return mwst->currentIndex() == 0 ? 19 : 7;
 }
 
 } // namespace
-
-QString euro(double betrag) {
-    const std::string text = dezimaltext(betrag, 2);
-    const std::string_view ziffern(text);
-    const std::size_t punkt = ziffern.find('.');
-    if (punkt == std::string_view::npos) // infinity or NaN: nothing to group
-        return QString::fromStdString(text) + QStringLiteral(" €");
-
-    const bool negativ = !ziffern.empty() && ziffern.front() == '-';
-    const std::string_view ganz = ziffern.substr(negativ ? 1 : 0, punkt - (negativ ? 1 : 0));
-    std::string aus;
-    aus.reserve(text.size() + text.size() / 3 + 8);
-    if (negativ)
-        aus += '-';
-    for (std::size_t i = 0; i < ganz.size(); ++i) {
-        if (i > 0 && (ganz.size() - i) % 3 == 0)
-            aus += '.';
-        aus += ganz[i];
-    }
-    aus += ',';
-    aus += ziffern.substr(punkt + 1);
-    return QString::fromStdString(aus) + QStringLiteral(" €");
-}
-
-KpiCard::KpiCard(const QString& titel, QWidget* parent)
-    : QFrame(parent) {
-    // QFrame, unlike a QWidget subclass, lets the style sheet paint the card's background.
-    setObjectName(QStringLiteral("kpi"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 14, 18, 14);
-    t = new QLabel(titel, this);
-    t->setObjectName(QStringLiteral("kpiTitle"));
-    v = new QLabel(QStringLiteral("–"), this);
-    v->setObjectName(QStringLiteral("kpiValue"));
-    layout->addWidget(t);
-    layout->addWidget(v);
-}
-
-void KpiCard::set(const QString& text, const QString& farbe) {
-    v->setText(text);
-    if (!farbe.isEmpty())
-        v->setStyleSheet(QStringLiteral("color:%1;").arg(farbe));
-}
 
 KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     : QWidget(parent)
@@ -219,13 +170,11 @@ void KalkulationPage::reload_lists() {
 void KalkulationPage::_lade_liste() {
     {
         const QSignalBlocker still(liste);
+        const std::vector<GerichtKopf> gerichte = GerichteStore(con).alle();
         liste->clear();
-        SQLite::Statement abfrage(con, "SELECT id, name FROM gericht ORDER BY name");
-        while (abfrage.executeStep()) {
-            auto* eintrag =
-                new QListWidgetItem(QString::fromStdString(abfrage.getColumn("name").getString()));
-            eintrag->setData(Qt::UserRole,
-                             QVariant::fromValue<qint64>(abfrage.getColumn("id").getInt64()));
+        for (const GerichtKopf& gericht : gerichte) {
+            auto* eintrag = new QListWidgetItem(gericht.name);
+            eintrag->setData(Qt::UserRole, QVariant::fromValue<qint64>(gericht.id));
             liste->addItem(eintrag);
         }
     }
@@ -274,64 +223,31 @@ void KalkulationPage::load_detail() {
 
         // Everything is read before any widget changes: a failing statement leaves the
         // page showing, consistently, what it showed before.
-        struct Kopf {
-            QString name;
-            double verkaufspreis;
-            bool satz_19;
-        };
-        std::optional<Kopf> kopf;
-        {
-            SQLite::Statement abfrage(
-                con, "SELECT name, verkaufspreis, mwst_satz FROM gericht WHERE id = ?");
-            abfrage.bind(1, sql_id(*gericht_id));
-            if (abfrage.executeStep())
-                kopf = Kopf{QString::fromStdString(abfrage.getColumn("name").getString()),
-                            abfrage.getColumn("verkaufspreis").getDouble(),
-                            abfrage.getColumn("mwst_satz").getInt64() == 19};
-        }
+        const GerichteStore gerichte(con);
+        const std::optional<GerichtKopf> kopf = gerichte.kopf(*gericht_id);
 
         auto modell = std::make_unique<QStandardItemModel>();
         QHash<qint64, int> zeile_von_zutat;
         {
-            SQLite::Statement zutaten(con, "SELECT id, name, einheit FROM zutat ORDER BY name");
             QList<QStandardItem*> eintraege;
-            while (zutaten.executeStep()) {
-                const qint64 id = zutaten.getColumn("id").getInt64();
-                auto* eintrag = new QStandardItem(QStringLiteral("%1 (%2)").arg(
-                    QString::fromStdString(zutaten.getColumn("name").getString()),
-                    QString::fromStdString(zutaten.getColumn("einheit").getString())));
-                eintrag->setData(QVariant::fromValue<qint64>(id), Qt::UserRole);
+            for (const Zutat& zutat : ZutatenStore(con).alle()) {
+                auto* eintrag =
+                    new QStandardItem(QStringLiteral("%1 (%2)").arg(zutat.name, zutat.einheit));
+                eintrag->setData(QVariant::fromValue<qint64>(zutat.id), Qt::UserRole);
                 eintrag->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-                zeile_von_zutat.insert(id, static_cast<int>(eintraege.size()));
+                zeile_von_zutat.insert(zutat.id, static_cast<int>(eintraege.size()));
                 eintraege.append(eintrag);
             }
             modell->insertColumn(0, eintraege);
         }
 
-        struct Zeile {
-            qint64 id;
-            double menge;
-            qint64 zutat_id;
-            double preis;
-        };
-        std::vector<Zeile> zeilen;
-        {
-            SQLite::Statement abfrage(con, "SELECT r.id, r.menge, r.zutat_id, z.preis_pro_einheit "
-                                           "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
-                                           "WHERE r.gericht_id = ? ORDER BY z.name");
-            abfrage.bind(1, sql_id(*gericht_id));
-            while (abfrage.executeStep())
-                zeilen.push_back({abfrage.getColumn("id").getInt64(),
-                                  abfrage.getColumn("menge").getDouble(),
-                                  abfrage.getColumn("zutat_id").getInt64(),
-                                  abfrage.getColumn("preis_pro_einheit").getDouble()});
-        }
+        const std::vector<Rezeptzeile> zeilen = gerichte.zeilen(*gericht_id);
 
         // The price box and the chooser report these changes; _loading keeps them unwritten.
         if (kopf) {
             titel->setText(kopf->name);
             vk->setValue(kopf->verkaufspreis);
-            mwst->setCurrentIndex(kopf->satz_19 ? 0 : 1);
+            mwst->setCurrentIndex(kopf->mwst_satz == 19 ? 0 : 1);
         }
 
         _gib_zellen_frei();
@@ -345,7 +261,7 @@ void KalkulationPage::load_detail() {
         rezept->setRowCount(static_cast<int>(zeilen.size()));
         zeilen_zutat.clear();
         for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
-            const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
+            const Rezeptzeile& zeile = zeilen[static_cast<std::size_t>(r)];
             const qint64 zeile_id = zeile.id;
             const qint64 zutat_id = zeile.zutat_id;
             zeilen_zutat.push_back(zutat_id);
@@ -377,13 +293,13 @@ void KalkulationPage::load_detail() {
             preis->setRange(0, 100000);
             preis->setSuffix(QStringLiteral(" €"));
             preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
-            preis->setValue(zeile.preis);
+            preis->setValue(zeile.preis_pro_einheit);
             connect(preis, &QDoubleSpinBox::valueChanged, this,
                     [this, zutat_id, r](double wert) { _change_preis(zutat_id, wert, r); });
             rezept->setCellWidget(r, 2, preis);
 
             // From the stored values: the boxes may hold them rounded.
-            auto* kosten = new QTableWidgetItem(euro(zeile.menge * zeile.preis));
+            auto* kosten = new QTableWidgetItem(euro(zeile.menge * zeile.preis_pro_einheit));
             kosten->setFlags(kosten->flags() & ~Qt::ItemIsEditable);
             kosten->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             rezept->setItem(r, 3, kosten);
@@ -410,13 +326,7 @@ void KalkulationPage::_update_row_cost(int row) {
 void KalkulationPage::recompute() {
     if (!gericht_id)
         return;
-    SQLite::Statement summe(con, "SELECT COALESCE(SUM(r.menge * z.preis_pro_einheit), 0) "
-                                 "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
-                                 "WHERE r.gericht_id = ?");
-    summe.bind(1, sql_id(*gericht_id));
-    summe.executeStep();
-    const double wareneinsatz = summe.getColumn(0).getDouble();
-
+    const double wareneinsatz = GerichteStore(con).wareneinsatz(*gericht_id);
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
     k_foodcost->set(QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) +
@@ -435,15 +345,7 @@ void KalkulationPage::_save_kopf() {
         if (name.isEmpty())
             name = QStringLiteral("Ohne Namen");
 
-        // Outside a transaction every statement commits as it completes.
-        SQLite::Statement update(con, "UPDATE gericht SET name = ?, verkaufspreis = ?, "
-                                      "mwst_satz = ?, aktualisiert_am = datetime('now') "
-                                      "WHERE id = ?");
-        update.bind(1, name.toStdString());
-        update.bind(2, vk->value());
-        update.bind(3, satz);
-        update.bind(4, sql_id(*gericht_id));
-        update.exec();
+        GerichteStore(con).speichere_kopf({*gericht_id, name, vk->value(), satz});
 
         if (QListWidgetItem* eintrag = liste->currentItem())
             eintrag->setText(name);
@@ -455,10 +357,7 @@ void KalkulationPage::_change_menge(qint64 zeile_id, double value, int row) {
     if (_loading)
         return;
     mit_fehlermeldung(this, [&] {
-        SQLite::Statement update(con, "UPDATE rezeptzeile SET menge = ? WHERE id = ?");
-        update.bind(1, value);
-        update.bind(2, sql_id(zeile_id));
-        update.exec();
+        GerichteStore(con).setze_menge(zeile_id, value);
         _update_row_cost(row);
         recompute();
     });
@@ -468,11 +367,7 @@ void KalkulationPage::_change_preis(qint64 zutat_id, double value, int row) {
     if (_loading)
         return;
     mit_fehlermeldung(this, [&] {
-        SQLite::Statement update(con, "UPDATE zutat SET preis_pro_einheit = ?, "
-                                      "aktualisiert_am = datetime('now') WHERE id = ?");
-        update.bind(1, value);
-        update.bind(2, sql_id(zutat_id));
-        update.exec();
+        ZutatenStore(con).setze_preis(zutat_id, value);
         _update_row_cost(row);
 
         // Other rows of the same ingredient show the new price at once; it is written
@@ -494,30 +389,21 @@ void KalkulationPage::_swap_zutat(qint64 zeile_id, QComboBox* auswahl) {
     if (_loading)
         return;
     mit_fehlermeldung(this, [&] {
-        SQLite::Statement update(con, "UPDATE rezeptzeile SET zutat_id = ? WHERE id = ?");
-        update.bind(1, sql_id(auswahl->currentData(Qt::UserRole).toLongLong()));
-        update.bind(2, sql_id(zeile_id));
-        update.exec();
+        GerichteStore(con).setze_zutat(zeile_id, auswahl->currentData(Qt::UserRole).toLongLong());
         load_detail();
     });
 }
 
 void KalkulationPage::_delete_zeile(qint64 zeile_id) {
     mit_fehlermeldung(this, [&] {
-        SQLite::Statement loeschen(con, "DELETE FROM rezeptzeile WHERE id = ?");
-        loeschen.bind(1, sql_id(zeile_id));
-        loeschen.exec();
+        GerichteStore(con).zeile_entfernen(zeile_id);
         load_detail();
     });
 }
 
 void KalkulationPage::add_gericht() {
     mit_fehlermeldung(this, [this] {
-        SQLite::Statement einfuegen(con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
-        einfuegen.bind(1, "Neues Gericht");
-        einfuegen.bind(2, 0.0);
-        einfuegen.exec();
-        const qint64 neu = con.getLastInsertRowid();
+        const qint64 neu = GerichteStore(con).anlegen(QStringLiteral("Neues Gericht"));
 
         _lade_liste();
         for (int r = 0; r < liste->count(); ++r) {
@@ -533,26 +419,14 @@ void KalkulationPage::add_zeile() {
     if (!gericht_id)
         return;
     mit_fehlermeldung(this, [this] {
-        std::optional<qint64> zutat_id;
-        {
-            // Finished before the insert: a statement still stepping would hold back the
-            // insert's commit.
-            SQLite::Statement erste(con, "SELECT id FROM zutat ORDER BY name LIMIT 1");
-            if (erste.executeStep())
-                zutat_id = erste.getColumn("id").getInt64();
-        }
+        const std::optional<qint64> zutat_id = ZutatenStore(con).erste_id();
         if (!zutat_id) {
             QMessageBox::information(this, QStringLiteral("Keine Zutaten"),
                                      QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
             return;
         }
 
-        SQLite::Statement einfuegen(
-            con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
-        einfuegen.bind(1, sql_id(*gericht_id));
-        einfuegen.bind(2, sql_id(*zutat_id));
-        einfuegen.bind(3, 0.0);
-        einfuegen.exec();
+        GerichteStore(con).zeile_anlegen(*gericht_id, *zutat_id);
         load_detail();
     });
 }

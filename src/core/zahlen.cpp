@@ -1,15 +1,35 @@
-#include "pages/preis_text.h"
+#include "zahlen.h"
 
-#include "calc.h"
 #include "text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zelvo {
+
+std::string dezimaltext(double wert, int stellen) {
+    // std::to_chars with a precision converts the exact binary value and breaks ties to
+    // even; unlike printf and Qt it ignores the C locale, which Qt sets from the
+    // environment.
+    char puffer[400]; // the largest finite double in fixed notation fits
+    const auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed, stellen);
+    if (fehler != std::errc())
+        return {};
+    return std::string(puffer, ende);
+}
+
+double runde(double wert, int stellen) {
+    // Reading the correctly rounded text back gives the double nearest to that decimal.
+    const std::string text = dezimaltext(wert, stellen);
+    double gerundet = wert; // infinities and NaN round to themselves
+    std::from_chars(text.data(), text.data() + text.size(), gerundet);
+    return gerundet;
+}
 
 QString preis_text(double preis) {
     return QString::fromStdString(dezimaltext(preis, 2));
@@ -103,6 +123,29 @@ std::optional<double> lies_preis(const QString& text) {
     if (fehler != std::errc() || ende != s.data() + s.size() || !std::isfinite(wert))
         return std::nullopt;
     return wert;
+}
+
+QString euro(double betrag) {
+    const std::string text = dezimaltext(betrag, 2);
+    const std::string_view ziffern(text);
+    const std::size_t punkt = ziffern.find('.');
+    if (punkt == std::string_view::npos) // infinity or NaN: nothing to group
+        return QString::fromStdString(text) + QStringLiteral(" €");
+
+    const bool negativ = !ziffern.empty() && ziffern.front() == '-';
+    const std::string_view ganz = ziffern.substr(negativ ? 1 : 0, punkt - (negativ ? 1 : 0));
+    std::string aus;
+    aus.reserve(text.size() + text.size() / 3 + 8);
+    if (negativ)
+        aus += '-';
+    for (std::size_t i = 0; i < ganz.size(); ++i) {
+        if (i > 0 && (ganz.size() - i) % 3 == 0)
+            aus += '.';
+        aus += ganz[i];
+    }
+    aus += ',';
+    aus += ziffern.substr(punkt + 1);
+    return QString::fromStdString(aus) + QStringLiteral(" €");
 }
 
 } // namespace zelvo

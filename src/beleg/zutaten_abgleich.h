@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zelvo {
+
+// One ingredient as a chooser offers it.
+struct ZutatZeile {
+    qint64 id = 0;
+    QString name;
+};
+
+// The ingredients of one matching pass, in name order, with their names split into
+// words once: every position of an invoice is matched against the same list, and
+// splitting thousands of names for each of them would dominate the rebuild.
+class Zutatenliste {
+public:
+    explicit Zutatenliste(QList<ZutatZeile> zutaten);
+
+    const QList<ZutatZeile>& zeilen() const { return zutaten; }
+
+    // Index into zeilen() of the ingredient sharing the most words with `name`, the
+    // earliest on a tie; nothing when none shares a word.
+    std::optional<qsizetype> bester_index(const QString& name) const;
+
+private:
+    QList<ZutatZeile> zutaten;
+    // word -> indices of the ingredients whose name has it, ascending
+    QHash<QString, QList<qsizetype>> wort_index;
+};
+
+// The suggested ingredient for a position name: its id, or nothing. Words are the
+// lower-cased pieces between runs of white space that have at least three characters,
+// punctuation included ('pommes', '(tk)', 'burger-bun'); only whole words count.
+std::optional<qint64> _match_zutat(const QString& name, const Zutatenliste& zutaten);
+
+} // namespace zelvo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "datensaetze.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zelvo {
+
+// The dishes in `gericht` and their recipe lines in `rezeptzeile`. Holds nothing but the
+// connection: every call reads or writes the file at once.
+class GerichteStore final {
+public:
+    explicit GerichteStore(SQLite::Database& con)
+        : con(con) {}
+
+    // Every dish's head, ordered by name.
+    std::vector<GerichtKopf> alle() const;
+    std::optional<GerichtKopf> kopf(qint64 gericht_id) const;
+    // Its recipe lines with their ingredients' prices, ordered by the ingredients' names.
+    std::vector<Rezeptzeile> zeilen(qint64 gericht_id) const;
+    // Every recipe line of every dish, grouped by dish, for figures across the kitchen.
+    std::vector<Rezeptzeile> alle_zeilen() const;
+    // The cost of goods, summed over the recipe lines with the stored prices.
+    double wareneinsatz(qint64 gericht_id) const;
+    // The dishes with a recipe line of this ingredient, ordered by name.
+    std::vector<GerichtKopf> mit_zutat(qint64 zutat_id) const;
+
+    qint64 anlegen(const QString& name, double verkaufspreis = 0);
+    void speichere_kopf(const GerichtKopf& kopf);
+
+    qint64 zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double menge = 0);
+    void setze_menge(qint64 zeile_id, double menge);
+    void setze_zutat(qint64 zeile_id, qint64 zutat_id);
+    void zeile_entfernen(qint64 zeile_id);
+
+private:
+    SQLite::Database& con;
+};
+
+} // namespace zelvo

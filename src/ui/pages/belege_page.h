@@ -1,0 +1,77 @@
+#pragma once
+
+#include "beleg_lesen.h"
+#include "ocr_worker.h"
+#include "seite.h"
+#include "uebernahme.h"
+#include "zutaten_abgleich.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableWidget;
+
+namespace SQLite {
+class Database;
+}
+
+namespace zelvo {
+
+class BelegePage final : public QWidget, public Seite {
+    Q_OBJECT
+
+public:
+    explicit BelegePage(SQLite::Database& con, QWidget* parent = nullptr);
+    BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* parent = nullptr);
+    ~BelegePage() override;
+
+    SQLite::Database& con;
+    QPointer<OcrWorker> worker;
+    QLabel* status = nullptr;
+    QTableWidget* table = nullptr;
+    QPushButton* apply_btn = nullptr;
+
+    void auffrischen() override { reload(); }
+
+    // The checked rows as the user leaves them: the chosen ingredient, the recognised name
+    // and unit for a new one, and the exact unit price unless the user typed another.
+    // Rows whose price reads as no number are left out.
+    QList<Uebernahmezeile> gewaehlte_zeilen() const;
+
+    // What row `zeile` of the table was read as; nothing for a row that is not there.
+    const Belegposition* position_der_zeile(int zeile) const;
+
+    Erkennung erkennung;
+    // Asks for the invoice file; an empty text means none was chosen.
+    std::function<QString()> waehle_datei;
+
+public slots:
+    void reload();
+    void choose_file();
+    void paste_text();
+    void _on_text(const QString& text);
+    void _on_result(const zelvo::Belegergebnis& ergebnis);
+    void _on_error(const QString& meldung);
+    void apply_prices();
+
+private:
+    // The rows of the table as data, in table order: what was read, and the price text
+    // its cell was given, so that an untouched cell applies the exact price.
+    struct Zeile {
+        Belegposition position;
+        QString preis_gezeigt;
+    };
+    std::vector<Zeile> zeilen;
+
+    // Shared by every chooser of the current rows, so that building them copies no
+    // ingredient list.
+    QStandardItemModel* zutaten_modell = nullptr;
+};
+
+} // namespace zelvo
