@@ -11,6 +11,8 @@ namespace zelvo {
 enum class Quelle {
     Eingefuegt,    // text the user pasted
     Texterkennung, // recognised on a picture of the page
+    Textlage,      // taken from the text a PDF carries
+    ERechnung,     // an electronic invoice's line items
 };
 
 // One position as a document yields it, ready to be shown, matched and taken over.
