@@ -111,7 +111,7 @@ QList<Position> referenz(const QString& text) {
         };
         if (const auto m = orakel::menge().match(p); m.hasMatch()) {
             const EinheitZuordnung* e = einheit_von(m.captured(2));
-            const bool tausendstel = e && (e->wort == U"g" || e->wort == U"ml");
+            const bool tausendstel = e && e->in_tausendsteln;
             position.menge = als_zahl(m.captured(1), tausendstel ? -3 : 0);
             if (e)
                 position.einheit = e->einheit.toString();

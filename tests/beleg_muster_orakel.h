@@ -34,10 +34,9 @@ inline QString einheiten_ohne_gross_klein() {
         }
     };
     QStringList alternativen;
-    for (const char* wort : {"kg", "g", "l", "ml", "stk", "stück", "stueck", "st", "portion",
-                             "dose", "pkg", "packung"}) {
+    for (const EinheitZuordnung& eintrag : EINHEIT_MAP) {
         QString muster;
-        for (const QChar c : QString::fromUtf8(wort))
+        for (const QChar c : als_qstring(eintrag.wort))
             muster += buchstabe(c);
         alternativen << muster;
     }

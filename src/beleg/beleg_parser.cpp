@@ -51,47 +51,51 @@ constexpr SkipIndex skip_index() {
 
 constexpr SkipIndex SKIP_INDEX = skip_index();
 
-// Whether `wort` (lower-case ASCII) occurs at `p` of the lower-cased `zeile`, lower-casing
-// on the way. Only A to Z, the Kelvin sign (to k) and İ (to i and U+0307) lower-case to
-// ASCII letters at all; every other character ends the comparison. The combining dot that
-// follows the i of an İ matches no letter, so that i can only be a word's last letter.
-template <typename Z> bool skip_wort_an(Ansicht<Z> zeile, std::size_t p, std::u32string_view wort) {
-    if (wort.size() > zeile.size() - p)
-        return false;
-    for (std::size_t k = 0; k < wort.size(); ++k) {
-        const char32_t c = zeile[p + k];
-        char32_t klein;
-        if (c < 0x80)
-            klein = (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
-        else if (c == 0x212A)
-            klein = U'k';
-        else if (c == 0x130)
-            return wort[k] == U'i' && k + 1 == wort.size();
-        else
-            return false;
-        if (klein != wort[k])
-            return false;
-    }
-    return true;
-}
-
-// The skip-word test of the lower-cased line, without building that line. A match starts
-// at a character, never inside the two characters of a lower-cased İ (the dot matches no
-// skip word), so trying every character of the line as a start tries every start.
-template <typename Z> bool ist_summenzeile_von(Ansicht<Z> zeile) {
-    for (std::size_t p = 0; p < zeile.size(); ++p) {
-        const char32_t c = zeile[p];
-        const char32_t klein = c < 0x80      ? ((c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c)
-                               : c == 0x212A ? U'k'
-                               : c == 0x130  ? U'i'
-                                             : 0;
-        if (klein == 0)
+// The skip-word test of a lower-cased text. Skip words are ASCII, and no half of a
+// surrogate pair is, so comparing UTF-16 units finds exactly the code-point matches.
+bool enthaelt_skip_wort(QStringView low) {
+    const std::size_t n = static_cast<std::size_t>(low.size());
+    for (std::size_t p = 0; p < n; ++p) {
+        const char16_t c = low[static_cast<qsizetype>(p)].unicode();
+        if (c >= 0x80)
             continue;
-        for (unsigned char k = 0; k < SKIP_INDEX.anzahl[klein]; ++k)
-            if (skip_wort_an(zeile, p, SKIP_WORDS[SKIP_INDEX.woerter[klein][k]]))
+        for (unsigned char k = 0; k < SKIP_INDEX.anzahl[c]; ++k) {
+            const std::u32string_view wort = SKIP_WORDS[SKIP_INDEX.woerter[c][k]];
+            if (wort.size() > n - p)
+                continue;
+            std::size_t i = 1;
+            while (i < wort.size() && low[static_cast<qsizetype>(p + i)].unicode() == wort[i])
+                ++i;
+            if (i == wort.size())
                 return true;
+        }
     }
     return false;
+}
+
+// The line lower-cased with the full mapping into `aus`, whose storage is reused from line
+// to line. Only İ lower-cases to more than one character once the language-specific and
+// final-sigma rules are left out.
+void klein_nach(QStringView zeile, QString& aus) {
+    aus.resize(0);
+    const qsizetype n = zeile.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = zeile[i].unicode();
+        if (u < 0x80) {
+            aus.append(QChar(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u));
+        } else if (u == 0x130) {
+            aus.append(QChar(u'i'));
+            aus.append(QChar(0x307));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && zeile[i + 1].isLowSurrogate()) {
+            const char32_t klein =
+                QChar::toLower(QChar::surrogateToUcs4(u, zeile[i + 1].unicode()));
+            aus.append(QChar(QChar::highSurrogate(klein)));
+            aus.append(QChar(QChar::lowSurrogate(klein)));
+            ++i;
+        } else {
+            aus.append(QChar(QChar::toLower(u)));
+        }
+    }
 }
 
 int ziffernwert(char32_t c) {
@@ -257,10 +261,12 @@ template <> struct Namensbau<char32_t> {
 
 // One line, already trimmed, as `l`; `roh` is the same line as UTF-16.
 template <typename Z>
-std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& name) {
+std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& name,
+                                   QString& klein) {
     if (l.size() < 3)
         return std::nullopt;
-    if (ist_summenzeile_von(l))
+    klein_nach(roh, klein);
+    if (_ist_summenzeile(klein))
         return std::nullopt;
 
     std::optional<Treffer> betrag;
@@ -315,7 +321,7 @@ std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& 
         const EinheitZuordnung* eintrag = zuordnung(teil(p, menge->g2_anfang, menge->g2_ende));
         // Grams and millilitres are counted in kilograms and litres, the units they map to,
         // so that the unit price is one per kilogram or litre, like the ingredient's.
-        const int exponent = eintrag && (eintrag->wort == U"g" || eintrag->wort == U"ml") ? -3 : 0;
+        const int exponent = eintrag && eintrag->in_tausendsteln ? -3 : 0;
         const Ansicht<Z> zahl = teil(p, menge->g1_anfang, menge->g1_ende);
         const std::size_t komma = zahl.find(Z(','));
         position.menge = komma == Ansicht<Z>::npos
@@ -335,6 +341,7 @@ struct Zeilenleser {
     Namensbau<char16_t> bmp;
     Namensbau<char32_t> astral;
     std::u32string codes;
+    QString klein;
 
     std::optional<Position> lies(QStringView zeile) {
         // Every white-space character is a single UTF-16 unit, so the line can be trimmed
@@ -351,11 +358,11 @@ struct Zeilenleser {
         for (const char16_t u : einheiten)
             surrogate = surrogate || QChar::isSurrogate(u);
         if (!surrogate)
-            return lies_zeile(einheiten, roh, bmp);
+            return lies_zeile(einheiten, roh, bmp, klein);
         codes.clear();
         codes.reserve(static_cast<std::size_t>(roh.size()));
         codepunkte_anhaengen(roh, codes);
-        return lies_zeile(Ansicht<char32_t>(codes), roh, astral);
+        return lies_zeile(Ansicht<char32_t>(codes), roh, astral, klein);
     }
 };
 
@@ -390,10 +397,7 @@ QList<Position> parse_positionen(const QString& text) {
 }
 
 bool _ist_summenzeile(QStringView low) {
-    for (const std::u32string_view wort : SKIP_WORDS)
-        if (low.contains(QString::fromUcs4(wort.data(), static_cast<qsizetype>(wort.size()))))
-            return true;
-    return false;
+    return enthaelt_skip_wort(low);
 }
 
 double _to_float(QStringView ganz, QStringView cent) {

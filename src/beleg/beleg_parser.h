@@ -43,19 +43,23 @@ inline constexpr std::array<std::u32string_view, 20> SKIP_WORDS = {
 struct EinheitZuordnung {
     std::u32string_view wort; // lower case
     QStringView einheit;
+    // Grams and millilitres: the quantity counts in thousandths of the unit, so that a
+    // unit price is always one per kilogram or litre, like the ingredient's.
+    bool in_tausendsteln = false;
 };
 
-// Unit word, lower-cased, to the unit of a position. Quantities in g and ml are counted
-// in kg and l (see parse_positionen), so that a unit price always fits its unit.
+// Every unit word the parser knows, lower-cased, with the unit of a position it gives, in
+// the order in which the patterns try them. The patterns and their matchers are derived
+// from this table; a unit word is added here and nowhere else.
 inline constexpr std::array<EinheitZuordnung, 12> EINHEIT_MAP = {{
     {U"kg", u"kg"},
-    {U"g", u"kg"},
+    {U"g", u"kg", true},
     {U"l", u"l"},
-    {U"ml", u"l"},
+    {U"ml", u"l", true},
     {U"stk", u"Stück"},
-    {U"st", u"Stück"},
     {U"stück", u"Stück"},
     {U"stueck", u"Stück"},
+    {U"st", u"Stück"},
     {U"portion", u"Portion"},
     {U"dose", u"Stück"},
     {U"pkg", u"Stück"},

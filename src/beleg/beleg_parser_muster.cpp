@@ -43,6 +43,16 @@ QString als_qstring(std::u32string_view text) {
     return aus;
 }
 
+std::string einheit_alternativen() {
+    std::string text = "(";
+    for (const EinheitZuordnung& eintrag : EINHEIT_MAP) {
+        if (text.size() > 1)
+            text += '|';
+        text += als_qstring(eintrag.wort).toStdString();
+    }
+    return text + ")";
+}
+
 namespace detail {
 
 bool ist_ziffer_ausser_ascii(char32_t c) {
@@ -83,27 +93,18 @@ char32_t gefaltet(char32_t c) {
 // longer one matches, so at most one alternative can succeed: their order changes
 // nothing, and neither does the difference between leftmost-first and longest.
 template <typename Z> std::size_t einheit_an(std::basic_string_view<Z> t, std::size_t w) {
-    constexpr std::size_t laengstes = 7;
+    constexpr std::size_t laengstes = LAENGSTES_EINHEITSWORT;
     char32_t f[laengstes];
     const std::size_t verfuegbar = std::min(laengstes, t.size() - std::min(w, t.size()));
     if (verfuegbar == 0)
         return 0;
     f[0] = gefaltet(t[w]);
-    switch (f[0]) {
-    case U'k':
-    case U'g':
-    case U'l':
-    case U'm':
-    case U's':
-    case U'p':
-    case U'd':
-        break;
-    default:
+    if (!beginnt_einheitswort(f[0]))
         return 0;
-    }
     for (std::size_t k = 1; k < verfuegbar; ++k)
         f[k] = gefaltet(t[w + k]);
-    for (const std::u32string_view wort : EINHEIT_WOERTER) {
+    for (const EinheitZuordnung& eintrag : EINHEIT_MAP) {
+        const std::u32string_view wort = eintrag.wort;
         if (wort.size() > verfuegbar || std::u32string_view(f, wort.size()) != wort)
             continue;
         const std::size_t ende = w + wort.size();

@@ -10,11 +10,13 @@
 // matching i. Hand-written because an engine retries `MENGE` at every digit of a run,
 // which is quadratic; here every search is linear in the length of the text.
 
+#include "beleg_parser.h"
 #include "text.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -71,10 +73,23 @@ struct Treffer {
     std::size_t g2_ende = 0;
 };
 
-// The unit words, in the order in which the patterns try them.
-inline constexpr std::array<std::u32string_view, 12> EINHEIT_WOERTER = {
-    U"kg",     U"g",  U"l",       U"ml",   U"stk", U"stück",
-    U"stueck", U"st", U"portion", U"dose", U"pkg", U"packung"};
+// The longest unit word, and whether a character (already case-folded) can begin one.
+inline constexpr std::size_t LAENGSTES_EINHEITSWORT = [] {
+    std::size_t laengstes = 0;
+    for (const EinheitZuordnung& e : EINHEIT_MAP)
+        laengstes = std::max(laengstes, e.wort.size());
+    return laengstes;
+}();
+
+constexpr bool beginnt_einheitswort(char32_t c) {
+    for (const EinheitZuordnung& e : EINHEIT_MAP)
+        if (e.wort[0] == c)
+            return true;
+    return false;
+}
+
+// The alternatives of the unit words as a pattern text: '(kg|g|...)'.
+std::string einheit_alternativen();
 
 // Every `suche` returns the first match that starts at or after `ab` in `text`; the look
 // behind may see characters in front of `ab`. Collecting all matches means searching
@@ -92,16 +107,17 @@ public:
 
 class EinheitMuster final {
 public:
-    static constexpr std::string_view muster =
-        R"(\b(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)";
+    // The pattern text, from the unit table.
+    static std::string muster() { return R"(\b)" + einheit_alternativen() + R"(\b)"; }
     template <typename Z>
     std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
 };
 
 class MengeMuster final {
 public:
-    static constexpr std::string_view muster =
-        R"((\d+(?:,\d+)?)\s*(kg|g|l|ml|stk|stück|stueck|st|portion|dose|pkg|packung)\b)";
+    static std::string muster() {
+        return R"((\d+(?:,\d+)?)\s*)" + einheit_alternativen() + R"(\b)";
+    }
     template <typename Z>
     std::optional<Treffer> suche(std::basic_string_view<Z> text, std::size_t ab = 0) const;
 };
