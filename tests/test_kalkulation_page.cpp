@@ -486,9 +486,10 @@ void TestKalkulationPage::tippen_schreibt_jede_aenderung() {
         const int vorher = db->con.getTotalChanges();
         QTest::keyClicks(ziel, tasten.mid(i, 1));
         QCOMPARE(db_wert(abfrage.toUtf8().constData()), werte[i]);
-        // A key that leaves the value as it was writes nothing.
+        // A key that leaves the value as it was writes nothing; a new price writes its
+        // history entry beside it.
         const bool geaendert = i == 0 || werte[i] != werte[i - 1];
-        QCOMPARE(db->con.getTotalChanges() - vorher, geaendert ? 1 : 0);
+        QCOMPARE(db->con.getTotalChanges() - vorher, geaendert ? (spalte == 2 ? 2 : 1) : 0);
     }
     if (!stempel.isEmpty())
         QVERIFY(db_text(stempel.toUtf8().constData()) != QStringLiteral("2000-01-01 00:00:00"));
@@ -537,7 +538,8 @@ void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {
     const int vorher = db->con.getTotalChanges();
     alles_auswaehlen(box(row, 2));
     QTest::keyClicks(box(row, 2), QStringLiteral("2"));
-    QCOMPARE(db->con.getTotalChanges() - vorher, 1);
+    // One price and its history entry, not one per row.
+    QCOMPARE(db->con.getTotalChanges() - vorher, 2);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 3"), 2.0);
     QCOMPARE(zeile_text(page->rezept, row), QStringLiteral("Cheddar (kg) | 0.03 | 2 | 0,06 €"));
     QCOMPARE(zeile_text(page->rezept, andere), QStringLiteral("Cheddar (kg) | 0.5 | 2 | 1,00 €"));

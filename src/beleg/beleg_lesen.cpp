@@ -3,6 +3,8 @@
 #include "beleg_parser.h"
 #include "ocr.h"
 
+#include <QFileInfo>
+
 namespace zelvo {
 
 Belegergebnis aus_text(const QString& text, Quelle quelle) {
@@ -16,7 +18,9 @@ Belegergebnis aus_text(const QString& text, Quelle quelle) {
 }
 
 Belegergebnis lies_beleg(const QString& pfad) {
-    return aus_text(recognize_text(pfad), Quelle::Texterkennung);
+    Belegergebnis ergebnis = aus_text(recognize_text(pfad), Quelle::Texterkennung);
+    ergebnis.dokument = QFileInfo(pfad).fileName();
+    return ergebnis;
 }
 
 } // namespace zelvo

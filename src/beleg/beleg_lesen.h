@@ -30,6 +30,8 @@ struct Belegposition {
 // What reading one document gave.
 struct Belegergebnis {
     QList<Belegposition> positionen;
+    // The document's name for the price history: its file name; empty for pasted text.
+    QString dokument;
 };
 
 // The positions of an invoice text, as the parser finds them.

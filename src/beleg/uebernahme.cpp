@@ -1,26 +1,77 @@
 #include "uebernahme.h"
 
 #include "transaktion.h"
-#include "zutaten_store.h"
+
+#include <QHash>
 
 namespace zelvo {
 
-Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen) {
+Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
+                                  const Preisherkunft& herkunft) {
     Uebernahmebilanz bilanz;
     Schreibtransaktion transaktion(con);
     ZutatenStore zutaten(con);
+    // The same ingredient may stand in several rows; undo must go back to the price before
+    // the first of them.
+    QHash<qint64, std::size_t> aenderung_von;
     for (const Uebernahmezeile& zeile : zeilen) {
         if (zeile.zutat_id == NEU) {
-            zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis);
+            bilanz.neue_zutaten.push_back(zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
+                                                          herkunft.lieferant, herkunft));
             ++bilanz.angelegt;
-        } else if (zutaten.setze_preis(zeile.zutat_id, zeile.preis)) {
-            ++bilanz.aktualisiert;
-        } else {
+            continue;
+        }
+        const std::optional<double> vorher = zutaten.preis(zeile.zutat_id);
+        if (!vorher || !zutaten.setze_preis(zeile.zutat_id, zeile.preis, herkunft)) {
             ++bilanz.uebersprungen;
+            continue;
+        }
+        ++bilanz.aktualisiert;
+        const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
+        if (bekannt == aenderung_von.constEnd()) {
+            aenderung_von.insert(zeile.zutat_id, bilanz.geaendert.size());
+            bilanz.geaendert.push_back({zeile.zutat_id, *vorher, zeile.preis, 0});
+        } else {
+            bilanz.geaendert[*bekannt].nachher = zeile.preis;
         }
     }
+    for (Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
+        aenderung.letzter_eintrag = zutaten.letzter_preiseintrag(aenderung.zutat_id);
     transaktion.commit();
     return bilanz;
+}
+
+Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebilanz& bilanz) {
+    Rueckgaengigbilanz ergebnis;
+    Schreibtransaktion transaktion(con);
+    ZutatenStore zutaten(con);
+    for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert) {
+        const std::optional<double> jetzt = zutaten.preis(aenderung.zutat_id);
+        // A deleted ingredient has no price to restore; one whose price moved on since
+        // would lose that later change.
+        if (!jetzt)
+            continue;
+        if (*jetzt != aenderung.nachher ||
+            zutaten.letzter_preiseintrag(aenderung.zutat_id) != aenderung.letzter_eintrag)
+            throw NichtRueckgaengig("Rückgängig nicht möglich: ein übernommener Preis wurde "
+                                    "seitdem geändert.");
+    }
+    for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
+        if (zutaten.setze_preis(aenderung.zutat_id, aenderung.vorher,
+                                {Preisquelle::Rueckgaengig, {}, {}}))
+            ++ergebnis.zurueckgesetzt;
+    for (const qint64 id : bilanz.neue_zutaten) {
+        if (!zutaten.preis(id))
+            continue;
+        if (zutaten.wird_verwendet(id)) {
+            ++ergebnis.behalten;
+            continue;
+        }
+        zutaten.entfernen(id);
+        ++ergebnis.entfernt;
+    }
+    transaktion.commit();
+    return ergebnis;
 }
 
 } // namespace zelvo

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "zutaten_store.h"
+
 #include <QList>
 #include <QString>
+#include <stdexcept>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -21,15 +25,48 @@ struct Uebernahmezeile {
     double preis = 0;
 };
 
+// What one take-over did, with what undoing it needs.
 struct Uebernahmebilanz {
     int aktualisiert = 0;
     int angelegt = 0;
     // Rows whose ingredient was deleted since the rows were built.
     int uebersprungen = 0;
+
+    // One per ingredient whose price the pass wrote: the price before the pass first
+    // touched it, the price it left, and the newest history entry after the pass.
+    struct Preisaenderung {
+        qint64 zutat_id = 0;
+        double vorher = 0;
+        double nachher = 0;
+        qint64 letzter_eintrag = 0;
+    };
+    std::vector<Preisaenderung> geaendert;
+    std::vector<qint64> neue_zutaten;
 };
 
 // Takes the rows over in one write transaction: each updates its ingredient's price or
-// creates a new ingredient. A failing statement throws and leaves nothing of the pass.
-Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen);
+// creates a new ingredient (with the document's supplier). A failing statement throws and
+// leaves nothing of the pass.
+Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
+                                  const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}});
+
+struct Rueckgaengigbilanz {
+    int zurueckgesetzt = 0;
+    int entfernt = 0;
+    // New ingredients that stay because a recipe line uses them meanwhile.
+    int behalten = 0;
+};
+
+// Refusal to undo: a price of the pass has changed since. The message says which.
+class NichtRueckgaengig final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Undoes a take-over in one write transaction: every price it changed goes back to its
+// value before (with a history entry "rückgängig"), and the ingredients it created are
+// removed unless a recipe line uses them. Throws NichtRueckgaengig, changing nothing, when
+// one of those prices has changed since; a failing statement throws and changes nothing.
+Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebilanz& bilanz);
 
 } // namespace zelvo

@@ -1,11 +1,14 @@
 #include "db.h"
 
+#include "zutaten_store.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <stdexcept>
+#include <string>
 
 namespace zelvo {
 
@@ -47,13 +50,50 @@ SQLite::Database connect(const QString& db_path) {
     return con;
 }
 
+namespace {
+
+// Additions to the file after the first version, each brought in once, in order; the file
+// counts how many it has in PRAGMA user_version. Additive only: the tables above stay as
+// they are, so an older build can still open the file.
+constexpr const char* ERWEITERUNGEN[] = {
+    // 1: every price an ingredient has had. The prices the ingredients have now are
+    // their first entries.
+    R"sql(
+CREATE TABLE IF NOT EXISTS preis_historie (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    zutat_id INTEGER NOT NULL REFERENCES zutat(id) ON DELETE CASCADE,
+    preis REAL NOT NULL,
+    einheit TEXT NOT NULL,
+    quelle TEXT NOT NULL,
+    beleg TEXT NOT NULL DEFAULT '',
+    lieferant TEXT NOT NULL DEFAULT '',
+    geaendert_am TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE INDEX IF NOT EXISTS idx_preis_historie_zutat ON preis_historie(zutat_id, id);
+INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, lieferant, geaendert_am)
+    SELECT id, preis_pro_einheit, einheit, 'Bestand', lieferant, aktualisiert_am FROM zutat;
+)sql",
+};
+
+} // namespace
+
+const int SCHEMA_VERSION = static_cast<int>(std::size(ERWEITERUNGEN));
+
 void ensure_schema(SQLite::Database& con) {
-    SQLite::Transaction tx(con);
+    SQLite::Transaction tx(con, SQLite::TransactionBehavior::IMMEDIATE);
     con.exec(SCHEMA);
+    const int version = con.execAndGet("PRAGMA user_version").getInt();
+    for (int v = version; v < SCHEMA_VERSION; ++v)
+        con.exec(ERWEITERUNGEN[v]);
+    if (version < SCHEMA_VERSION)
+        con.exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     tx.commit();
 }
 
 void seed_if_empty(SQLite::Database& con) {
+    // Counted inside the write transaction: two copies starting together on a new file
+    // would otherwise both see no ingredient and both seed.
+    SQLite::Transaction tx(con, SQLite::TransactionBehavior::IMMEDIATE);
     if (con.execAndGet("SELECT COUNT(*) FROM zutat").getInt64() > 0)
         return;
 
@@ -76,7 +116,6 @@ void seed_if_empty(SQLite::Database& con) {
     };
     static const Zeile zeilen[] = {{0, 0.18}, {1, 1.0}, {2, 0.03}, {4, 0.02}};
 
-    SQLite::Transaction tx(con);
     std::int64_t ids[std::size(zutaten)];
     SQLite::Statement insert_zutat(
         con, "INSERT INTO zutat(name, einheit, preis_pro_einheit, lieferant) VALUES (?,?,?,?)");
@@ -88,6 +127,7 @@ void seed_if_empty(SQLite::Database& con) {
         insert_zutat.exec();
         insert_zutat.reset();
         ids[i] = con.getLastInsertRowid();
+        schreibe_preis(con, ids[i], zutaten[i].preis, {Preisquelle::Beispiel});
     }
 
     SQLite::Statement insert_gericht(

@@ -14,12 +14,16 @@ namespace zelvo {
 extern const QString APP_DIR;
 extern const QString DB_PATH;
 extern const char* const SCHEMA;
+// How many additions to the first schema the file has once ensure_schema has run.
+extern const int SCHEMA_VERSION;
 
 // Opens (and creates) the database file, creating its folder with any missing parent,
 // with foreign keys enforced and a 5 s wait for another instance's lock. Throws on
 // failure. Tests pass a path of their own.
 SQLite::Database connect(const QString& db_path = DB_PATH);
 
+// Creates what is missing of the schema and brings a file of an earlier version up to
+// SCHEMA_VERSION, in one transaction.
 void ensure_schema(SQLite::Database& con);
 
 // Inserts the sample kitchen when the ingredient table is empty, as one transaction.

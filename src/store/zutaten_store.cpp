@@ -7,12 +7,94 @@
 
 namespace zelvo {
 
-bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis) {
+QString quelle_text(Preisquelle quelle) {
+    switch (quelle) {
+    case Preisquelle::Hand:
+        return QStringLiteral("von Hand");
+    case Preisquelle::Beleg:
+        return QStringLiteral("Beleg");
+    case Preisquelle::ERechnung:
+        return QStringLiteral("E-Rechnung");
+    case Preisquelle::Rueckgaengig:
+        return QStringLiteral("rückgängig");
+    case Preisquelle::Beispiel:
+        return QStringLiteral("Beispieldaten");
+    }
+    return QString();
+}
+
+bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
+                    const Preisherkunft& herkunft) {
+    // A savepoint nests inside a caller's transaction and stands alone outside one: the
+    // price and its history entry are written together or not at all.
+    spalten::Sicherungspunkt zusammen(con, "preis");
+    bool aenderung = false;
+    {
+        SQLite::Statement bisher(
+            con, "SELECT z.preis_pro_einheit, "
+                 "EXISTS (SELECT 1 FROM preis_historie h WHERE h.zutat_id = z.id) AS hat "
+                 "FROM zutat z WHERE z.id = ?");
+        bisher.bind(1, spalten::id(zutat_id));
+        if (!bisher.executeStep())
+            return false;
+        aenderung =
+            bisher.getColumn(0).getDouble() != preis || bisher.getColumn("hat").getInt() == 0;
+    }
     SQLite::Statement aendern(con, "UPDATE zutat SET preis_pro_einheit = ?, "
                                    "aktualisiert_am = datetime('now') WHERE id = ?");
     aendern.bind(1, preis);
     aendern.bind(2, spalten::id(zutat_id));
-    return aendern.exec() > 0;
+    aendern.exec();
+    if (aenderung) {
+        SQLite::Statement eintragen(
+            con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant) "
+                 "SELECT id, preis_pro_einheit, einheit, ?, ?, ? FROM zutat WHERE id = ?");
+        eintragen.bind(1, quelle_text(herkunft.quelle).toStdString());
+        eintragen.bind(2, herkunft.beleg.toStdString());
+        eintragen.bind(3, herkunft.lieferant.toStdString());
+        eintragen.bind(4, spalten::id(zutat_id));
+        eintragen.exec();
+    }
+    zusammen.freigeben();
+    return true;
+}
+
+std::vector<Preiseintrag> ZutatenStore::preisverlauf(qint64 id) const {
+    std::vector<Preiseintrag> eintraege;
+    SQLite::Statement abfrage(con, "SELECT id, preis, einheit, quelle, beleg, lieferant, "
+                                   "geaendert_am FROM preis_historie WHERE zutat_id = ? "
+                                   "ORDER BY id DESC");
+    abfrage.bind(1, spalten::id(id));
+    while (abfrage.executeStep())
+        eintraege.push_back({abfrage.getColumn("id").getInt64(),
+                             abfrage.getColumn("preis").getDouble(),
+                             spalten::text(abfrage, "einheit"), spalten::text(abfrage, "quelle"),
+                             spalten::text(abfrage, "beleg"), spalten::text(abfrage, "lieferant"),
+                             spalten::text(abfrage, "geaendert_am")});
+    return eintraege;
+}
+
+std::optional<double> ZutatenStore::preis(qint64 id) const {
+    SQLite::Statement abfrage(con, "SELECT preis_pro_einheit FROM zutat WHERE id = ?");
+    abfrage.bind(1, spalten::id(id));
+    if (!abfrage.executeStep())
+        return std::nullopt;
+    return abfrage.getColumn(0).getDouble();
+}
+
+qint64 ZutatenStore::letzter_preiseintrag(qint64 id) const {
+    SQLite::Statement abfrage(con, "SELECT COALESCE(MAX(id), 0) FROM preis_historie "
+                                   "WHERE zutat_id = ?");
+    abfrage.bind(1, spalten::id(id));
+    abfrage.executeStep();
+    return abfrage.getColumn(0).getInt64();
+}
+
+bool ZutatenStore::wird_verwendet(qint64 id) const {
+    SQLite::Statement abfrage(con, "SELECT EXISTS (SELECT 1 FROM rezeptzeile WHERE zutat_id = ?)");
+    abfrage.bind(1, spalten::id(id));
+    abfrage.executeStep();
+    return abfrage.getColumn(0).getInt() != 0;
 }
 
 std::vector<Zutat> ZutatenStore::alle() const {
@@ -35,7 +117,8 @@ std::optional<qint64> ZutatenStore::erste_id() const {
 }
 
 qint64 ZutatenStore::anlegen(const QString& name, const QString& einheit, double preis,
-                             const QString& lieferant) {
+                             const QString& lieferant, const Preisherkunft& herkunft) {
+    spalten::Sicherungspunkt zusammen(con, "zutat_neu");
     SQLite::Statement einfuegen(con,
                                 "INSERT INTO zutat (name, einheit, lieferant) VALUES (?, ?, ?)");
     einfuegen.bind(1, name.toStdString());
@@ -43,8 +126,8 @@ qint64 ZutatenStore::anlegen(const QString& name, const QString& einheit, double
     einfuegen.bind(3, lieferant.toStdString());
     einfuegen.exec();
     const qint64 id = con.getLastInsertRowid();
-    if (preis != 0)
-        schreibe_preis(con, id, preis);
+    schreibe_preis(con, id, preis, herkunft);
+    zusammen.freigeben();
     return id;
 }
 

@@ -15,10 +15,41 @@ namespace zelvo {
 // The text columns of an ingredient that are edited as they are typed.
 enum class Zutatenfeld { Name, Einheit, Lieferant };
 
+// How a price came about; stored in the price history.
+enum class Preisquelle {
+    Hand,         // typed on the ingredients or the dish costing page
+    Beleg,        // taken over from a recognised invoice
+    ERechnung,    // taken over from an e-invoice
+    Rueckgaengig, // a take-over undone
+    Beispiel,     // the sample kitchen of a first start
+};
+
+// The text a source is stored and shown as.
+QString quelle_text(Preisquelle quelle);
+
+struct Preisherkunft {
+    Preisquelle quelle = Preisquelle::Hand;
+    QString beleg;     // the document: file name, or an e-invoice's number
+    QString lieferant; // the supplier the document names
+};
+
+// One entry of an ingredient's price history.
+struct Preiseintrag {
+    qint64 id = 0;
+    double preis = 0;
+    QString einheit;
+    QString quelle;
+    QString beleg;
+    QString lieferant;
+    QString geaendert_am; // UTC, as SQLite's datetime('now') writes it
+};
+
 // Writes an ingredient's price and nothing else; every price change of the application
-// goes through here, so that whatever must accompany a price change has one place.
-// True when the ingredient exists (and so took the price).
-bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis);
+// goes through here. In the same transaction it adds an entry to the price history when
+// the price changes, or when the ingredient has none yet (its first price). True when the
+// ingredient exists (and so took the price).
+bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
+                    const Preisherkunft& herkunft = {});
 
 // The ingredients in the table `zutat`. Holds nothing but the connection: every call
 // reads or writes the file at once.
@@ -32,11 +63,22 @@ public:
     // The first ingredient by name, if there is one.
     std::optional<qint64> erste_id() const;
 
-    // A new ingredient; its price goes through schreibe_preis. Returns its id.
+    // A new ingredient; its price, the first of its history, goes through schreibe_preis.
+    // Returns its id.
     qint64 anlegen(const QString& name, const QString& einheit, double preis = 0,
-                   const QString& lieferant = QString());
+                   const QString& lieferant = QString(), const Preisherkunft& herkunft = {});
     void aendere(qint64 id, Zutatenfeld feld, const QString& text);
-    bool setze_preis(qint64 id, double preis) { return schreibe_preis(con, id, preis); }
+    bool setze_preis(qint64 id, double preis, const Preisherkunft& herkunft = {}) {
+        return schreibe_preis(con, id, preis, herkunft);
+    }
+    // Its price now, nothing when it does not exist.
+    std::optional<double> preis(qint64 id) const;
+    // Its price history, newest first.
+    std::vector<Preiseintrag> preisverlauf(qint64 id) const;
+    // The id of its newest history entry, 0 when it has none.
+    qint64 letzter_preiseintrag(qint64 id) const;
+    // Whether a recipe line of any dish uses it.
+    bool wird_verwendet(qint64 id) const;
     // The recipe lines that use it, in every dish, go with it.
     void entfernen(qint64 id);
 

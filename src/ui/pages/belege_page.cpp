@@ -2,10 +2,12 @@
 
 #include "pages/datenbankfehler.h"
 #include "text.h"
+#include "theme.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileDialog>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -70,7 +73,14 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     if (!this->erkennung.verfuegbar())
         status->setText(
             QStringLiteral("Hinweis: Windows-OCR nicht verfügbar – nutze 'Text einfügen'."));
-    layout->addWidget(status);
+    auto* statuszeile = new QHBoxLayout;
+    statuszeile->addWidget(status, 1);
+    rueckgaengig_btn = new QPushButton(QStringLiteral("Rückgängig"), this);
+    rueckgaengig_btn->setToolTip(QStringLiteral("Die letzte Übernahme zurücknehmen"));
+    rueckgaengig_btn->hide();
+    connect(rueckgaengig_btn, &QPushButton::clicked, this, &BelegePage::undo_prices);
+    statuszeile->addWidget(rueckgaengig_btn);
+    layout->addLayout(statuszeile);
 
     table = new QTableWidget(0, 4, this);
     table->setHorizontalHeaderLabels({QStringLiteral("Übernehmen"),
@@ -86,6 +96,29 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     table->setColumnWidth(0, std::max(90, kopf->sectionSizeHint(0)));
     table->setColumnWidth(2, 110);
     layout->addWidget(table, 1);
+
+    auto* auswirkung_titel = new QLabel(QStringLiteral("Auswirkung auf Gerichte"), this);
+    auswirkung_titel->setObjectName(QStringLiteral("h2"));
+    layout->addWidget(auswirkung_titel);
+    auswirkung_leer = new QLabel(QStringLiteral("Keine Gerichte betroffen."), this);
+    auswirkung_leer->setObjectName(QStringLiteral("sub"));
+    layout->addWidget(auswirkung_leer);
+    auswirkung = new QTableWidget(0, 4, this);
+    auswirkung->setHorizontalHeaderLabels(
+        {QStringLiteral("Gericht"), QStringLiteral("Wareneinsatz"), QStringLiteral("Foodcost"),
+         QStringLiteral("Deckungsbeitrag")});
+    auswirkung->verticalHeader()->setVisible(false);
+    auswirkung->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c)
+        auswirkung->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    auswirkung->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auswirkung->setMaximumHeight(150);
+    auswirkung->hide();
+    layout->addWidget(auswirkung);
+    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* zelle) {
+        if (zelle->column() == 2)
+            zeige_auswirkung();
+    });
 
     auto* fuss = new QHBoxLayout;
     fuss->addStretch(1);
@@ -117,7 +150,14 @@ BelegePage::~BelegePage() {
     }
 }
 
-void BelegePage::reload() {}
+void BelegePage::reload() {
+    // The rows stay as they are; only the dishes they are weighed against may have
+    // changed on the other pages.
+    if (zeilen.empty())
+        return;
+    mit_fehlermeldung(this, [this] { rechner.emplace(con); });
+    zeige_auswirkung();
+}
 
 void BelegePage::choose_file() {
     const QString pfad = waehle_datei();
@@ -163,12 +203,16 @@ void BelegePage::_on_text(const QString& text) {
 
 void BelegePage::_on_result(const Belegergebnis& ergebnis) {
     QList<ZutatZeile> zutat_zeilen;
+    std::optional<Auswirkungsrechner> neuer_rechner;
     const bool gelesen = mit_fehlermeldung(this, [&] {
         for (const Zutat& z : ZutatenStore(con).alle())
             zutat_zeilen.append({z.id, z.name});
+        neuer_rechner.emplace(con);
     });
     if (!gelesen)
         return;
+    rechner = std::move(neuer_rechner);
+    dokument = ergebnis.dokument;
     const Zutatenliste zutaten(std::move(zutat_zeilen));
 
     auto* modell = new QStandardItemModel(this);
@@ -187,6 +231,7 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
     zeilen.clear();
     zeilen.reserve(static_cast<std::size_t>(ergebnis.positionen.size()));
     const auto n = static_cast<int>(ergebnis.positionen.size());
+    const QSignalBlocker still(table);
     table->setRowCount(n);
     for (int r = 0; r < n; ++r) {
         const Belegposition& p = ergebnis.positionen[r];
@@ -198,6 +243,7 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         mitte->setAlignment(Qt::AlignCenter);
         auto* haken = new QCheckBox;
         haken->setChecked(true);
+        connect(haken, &QCheckBox::toggled, this, &BelegePage::zeige_auswirkung);
         mitte->addWidget(haken);
         table->setCellWidget(r, 0, huelle);
 
@@ -211,6 +257,7 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         wahl->setModel(modell);
         const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
         wahl->setCurrentIndex(treffer ? static_cast<int>(*treffer) + 1 : 0);
+        connect(wahl, &QComboBox::currentIndexChanged, this, &BelegePage::zeige_auswirkung);
         table->setCellWidget(r, 3, wahl);
     }
 
@@ -225,6 +272,59 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
                         : QStringLiteral("Keine Positionen erkannt. Text prüfen oder manuell "
                                          "einfügen."));
     apply_btn->setEnabled(n > 0);
+    zeige_auswirkung();
+}
+
+namespace {
+
+QString ampel_punkt(const Kalkulation& k) {
+    return QStringLiteral("<span style=\"color:%1\">●</span> %2 %")
+        .arg(AMPEL[k.ampel()], QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)));
+}
+
+QLabel* zelle_mit(const QString& reicher_text) {
+    auto* label = new QLabel(reicher_text);
+    label->setTextFormat(Qt::RichText);
+    label->setContentsMargins(6, 0, 6, 0);
+    return label;
+}
+
+} // namespace
+
+void BelegePage::zeige_auswirkung() {
+    QHash<qint64, double> neue_preise;
+    for (const Uebernahmezeile& z : gewaehlte_zeilen())
+        if (z.zutat_id != NEU)
+            neue_preise.insert(z.zutat_id, z.preis);
+    const std::vector<Auswirkung> betroffen =
+        rechner ? rechner->berechne(neue_preise) : std::vector<Auswirkung>();
+
+    auswirkung->setRowCount(static_cast<int>(betroffen.size()));
+    for (int r = 0; r < static_cast<int>(betroffen.size()); ++r) {
+        const Auswirkung& a = betroffen[static_cast<std::size_t>(r)];
+        // Only numbers go into the rich text; the dish's name stays plain.
+        auto* name = new QTableWidgetItem(a.gericht.name);
+        const bool wird_rot = a.nachher.ampel() == u"rot" && a.vorher.ampel() != u"rot";
+        if (wird_rot) {
+            QFont fett = name->font();
+            fett.setBold(true);
+            name->setFont(fett);
+            name->setForeground(QColor(AMPEL.rot));
+            name->setToolTip(QStringLiteral("Foodcost steigt in den roten Bereich"));
+        }
+        auswirkung->setItem(r, 0, name);
+        auswirkung->setCellWidget(r, 1,
+                                  zelle_mit(euro(a.vorher.wareneinsatz) + QStringLiteral(" → ") +
+                                            euro(a.nachher.wareneinsatz)));
+        auswirkung->setCellWidget(
+            r, 2,
+            zelle_mit(ampel_punkt(a.vorher) + QStringLiteral(" → ") + ampel_punkt(a.nachher)));
+        auswirkung->setCellWidget(r, 3,
+                                  zelle_mit(euro(a.vorher.deckungsbeitrag) + QStringLiteral(" → ") +
+                                            euro(a.nachher.deckungsbeitrag)));
+    }
+    auswirkung->setVisible(!betroffen.empty());
+    auswirkung_leer->setVisible(betroffen.empty());
 }
 
 const Belegposition* BelegePage::position_der_zeile(int zeile) const {
@@ -263,20 +363,58 @@ void BelegePage::apply_prices() {
     const QList<Uebernahmezeile> gewaehlt = gewaehlte_zeilen();
 
     Uebernahmebilanz bilanz;
-    const bool geschrieben =
-        mit_fehlermeldung(this, [&] { bilanz = uebernimm_preise(con, gewaehlt); });
+    const bool geschrieben = mit_fehlermeldung(this, [&] {
+        bilanz = uebernimm_preise(con, gewaehlt, {Preisquelle::Beleg, dokument, {}});
+    });
     if (!geschrieben)
         return;
 
     table->setRowCount(0);
     zeilen.clear();
     apply_btn->setEnabled(false);
+    rechner.reset();
+    zeige_auswirkung();
+    const bool etwas_geschrieben = !bilanz.geaendert.empty() || !bilanz.neue_zutaten.empty();
+    letzte_uebernahme = std::move(bilanz);
+    rueckgaengig_btn->setVisible(etwas_geschrieben);
+    const Uebernahmebilanz& b = *letzte_uebernahme;
     QString meldung = QStringLiteral("%1 Preis(e) aktualisiert, %2 Zutat(en) neu angelegt.")
-                          .arg(bilanz.aktualisiert)
-                          .arg(bilanz.angelegt);
-    if (bilanz.uebersprungen > 0)
+                          .arg(b.aktualisiert)
+                          .arg(b.angelegt);
+    if (b.uebersprungen > 0)
         meldung += QStringLiteral(" %1 Zeile(n) übersprungen: Zutat nicht mehr vorhanden.")
-                       .arg(bilanz.uebersprungen);
+                       .arg(b.uebersprungen);
+    status->setText(meldung);
+}
+
+void BelegePage::undo_prices() {
+    if (!letzte_uebernahme)
+        return;
+    Rueckgaengigbilanz ergebnis;
+    QString verweigert;
+    const bool gelungen = mit_fehlermeldung(this, [&] {
+        try {
+            ergebnis = mache_rueckgaengig(con, *letzte_uebernahme);
+        } catch (const NichtRueckgaengig& nein) {
+            verweigert = QString::fromUtf8(nein.what());
+        }
+    });
+    if (!gelungen)
+        return;
+    if (!verweigert.isEmpty()) {
+        status->setText(verweigert);
+        return;
+    }
+    letzte_uebernahme.reset();
+    rueckgaengig_btn->hide();
+    QString meldung =
+        QStringLiteral("Übernahme rückgängig gemacht: %1 Preis(e) zurückgesetzt, %2 Zutat(en) "
+                       "entfernt.")
+            .arg(ergebnis.zurueckgesetzt)
+            .arg(ergebnis.entfernt);
+    if (ergebnis.behalten > 0)
+        meldung += QStringLiteral(" %1 neue Zutat(en) bleiben, weil ein Gericht sie verwendet.")
+                       .arg(ergebnis.behalten);
     status->setText(meldung);
 }
 

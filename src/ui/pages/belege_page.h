@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auswirkung.h"
 #include "beleg_lesen.h"
 #include "ocr_worker.h"
 #include "seite.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -36,6 +38,11 @@ public:
     QLabel* status = nullptr;
     QTableWidget* table = nullptr;
     QPushButton* apply_btn = nullptr;
+    // Offered after a take-over, until the next document.
+    QPushButton* rueckgaengig_btn = nullptr;
+    // What the checked rows would do to the dishes.
+    QTableWidget* auswirkung = nullptr;
+    QLabel* auswirkung_leer = nullptr;
 
     void auffrischen() override { reload(); }
 
@@ -59,6 +66,7 @@ public slots:
     void _on_result(const zelvo::Belegergebnis& ergebnis);
     void _on_error(const QString& meldung);
     void apply_prices();
+    void undo_prices();
 
 private:
     // The rows of the table as data, in table order: what was read, and the price text
@@ -68,6 +76,11 @@ private:
         QString preis_gezeigt;
     };
     std::vector<Zeile> zeilen;
+    QString dokument;
+
+    std::optional<Auswirkungsrechner> rechner;
+    std::optional<Uebernahmebilanz> letzte_uebernahme;
+    void zeige_auswirkung();
 
     // Shared by every chooser of the current rows, so that building them copies no
     // ingredient list.
