@@ -1,6 +1,7 @@
 #include "pages/zutaten_page.h"
 
 #include "pages/datenbankfehler.h"
+#include "preisverlauf_dialog.h"
 #include "text.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
@@ -68,14 +69,18 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
     auto* neu = new QPushButton(QStringLiteral("+ Zutat"), this);
     neu->setObjectName(QStringLiteral("primary"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), this);
+    auto* verlauf = new QPushButton(QStringLiteral("Preisverlauf…"), this);
+    verlauf->setToolTip(QStringLiteral("Die bisherigen Preise der gewählten Zutat"));
     knoepfe->addWidget(neu);
     knoepfe->addWidget(entfernen);
+    knoepfe->addWidget(verlauf);
     knoepfe->addStretch(1);
     layout->addLayout(knoepfe);
 
     connect(table, &QTableWidget::cellChanged, this, &ZutatenPage::_on_edit);
     connect(neu, &QPushButton::clicked, this, &ZutatenPage::add_zutat);
     connect(entfernen, &QPushButton::clicked, this, &ZutatenPage::remove_zutat);
+    connect(verlauf, &QPushButton::clicked, this, &ZutatenPage::zeige_preisverlauf);
 
     _loading = false;
     reload();
@@ -157,6 +162,19 @@ void ZutatenPage::add_zutat() {
         ZutatenStore(con).anlegen(QStringLiteral("Neue Zutat"), QStringLiteral("kg"));
     });
     reload();
+}
+
+void ZutatenPage::zeige_preisverlauf() {
+    const int row = table->currentRow();
+    const QTableWidgetItem* name = row >= 0 ? table->item(row, SPALTE_NAME) : nullptr;
+    if (!name)
+        return;
+    const qint64 id = name->data(Qt::UserRole).toLongLong();
+    std::vector<Preiseintrag> eintraege;
+    if (!mit_fehlermeldung(this, [&] { eintraege = ZutatenStore(con).preisverlauf(id); }))
+        return;
+    PreisverlaufDialog dialog(name->text(), std::move(eintraege), this);
+    dialog.exec();
 }
 
 void ZutatenPage::remove_zutat() {

@@ -33,6 +33,8 @@ public slots:
     void reload();
     void add_zutat();
     void remove_zutat();
+    // The price history of the current row's ingredient.
+    void zeige_preisverlauf();
     void _on_edit(int row, int column);
 
 private:

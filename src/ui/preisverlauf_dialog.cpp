@@ -1,0 +1,109 @@
+#include "preisverlauf_dialog.h"
+
+#include "theme.h"
+#include "zahlen.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zelvo {
+
+namespace {
+
+QDateTime zeitpunkt(const QString& utc) {
+    QDateTime zeit = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    zeit.setTimeSpec(Qt::UTC);
+    return zeit;
+}
+
+// Drawn with QPainter: a line of a few points needs no chart library.
+class Preislinie final : public QWidget {
+public:
+    explicit Preislinie(const std::vector<Preiseintrag>& eintraege, QWidget* parent = nullptr)
+        : QWidget(parent) {
+        // Oldest first, with the time of each entry.
+        for (auto it = eintraege.rbegin(); it != eintraege.rend(); ++it)
+            punkte.push_back({zeitpunkt(it->geaendert_am).toSecsSinceEpoch(), it->preis});
+        setMinimumHeight(140);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter maler(this);
+        maler.setRenderHint(QPainter::Antialiasing);
+        const QRectF feld = QRectF(rect()).adjusted(48, 12, -12, -12);
+        const auto [tiefst, hoechst] = std::minmax_element(
+            punkte.begin(), punkte.end(), [](auto a, auto b) { return a.second < b.second; });
+        const double unten = tiefst->second;
+        const double spanne = std::max(hoechst->second - unten, 1e-9);
+        const double t0 = static_cast<double>(punkte.front().first);
+        const double dauer = std::max(static_cast<double>(punkte.back().first) - t0, 1.0);
+        maler.setPen(QColor(LINE));
+        maler.drawLine(feld.bottomLeft(), feld.bottomRight());
+        maler.setPen(QColor(MUTED));
+        maler.drawText(QRectF(0, feld.top() - 8, 44, 16), Qt::AlignRight | Qt::AlignVCenter,
+                       euro(hoechst->second));
+        maler.drawText(QRectF(0, feld.bottom() - 8, 44, 16), Qt::AlignRight | Qt::AlignVCenter,
+                       euro(unten));
+        QPainterPath linie;
+        for (std::size_t i = 0; i < punkte.size(); ++i) {
+            // Entries of one moment stand side by side rather than on one spot.
+            const double x = punkte.size() > 1 && dauer <= 1.0
+                                 ? static_cast<double>(i) / static_cast<double>(punkte.size() - 1)
+                                 : (static_cast<double>(punkte[i].first) - t0) / dauer;
+            const QPointF p(feld.left() + x * feld.width(),
+                            feld.bottom() - (punkte[i].second - unten) / spanne * feld.height());
+            if (i == 0)
+                linie.moveTo(p);
+            else
+                linie.lineTo(p);
+        }
+        maler.setPen(QPen(QColor(ACCENT), 2));
+        maler.drawPath(linie);
+    }
+
+private:
+    std::vector<std::pair<qint64, double>> punkte;
+};
+
+} // namespace
+
+PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
+                                       QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Preisverlauf – %1").arg(zutat));
+    resize(620, 460);
+    auto* layout = new QVBoxLayout(this);
+    if (eintraege.size() >= 2)
+        layout->addWidget(new Preislinie(eintraege, this));
+
+    tabelle = new QTableWidget(static_cast<int>(eintraege.size()), 5, this);
+    tabelle->setHorizontalHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Preis"),
+                                        QStringLiteral("Einheit"), QStringLiteral("Quelle"),
+                                        QStringLiteral("Beleg")});
+    tabelle->verticalHeader()->setVisible(false);
+    tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabelle->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    for (int r = 0; r < static_cast<int>(eintraege.size()); ++r) {
+        const Preiseintrag& e = eintraege[static_cast<std::size_t>(r)];
+        tabelle->setItem(r, 0,
+                         new QTableWidgetItem(zeitpunkt(e.geaendert_am)
+                                                  .toLocalTime()
+                                                  .toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        auto* preis = new QTableWidgetItem(euro(e.preis));
+        preis->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tabelle->setItem(r, 1, preis);
+        tabelle->setItem(r, 2, new QTableWidgetItem(e.einheit));
+        tabelle->setItem(r, 3, new QTableWidgetItem(e.quelle));
+        tabelle->setItem(r, 4, new QTableWidgetItem(e.beleg));
+    }
+    layout->addWidget(tabelle, 1);
+}
+
+} // namespace zelvo

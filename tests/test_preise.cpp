@@ -1,0 +1,284 @@
+#include "auswirkung.h"
+#include "db.h"
+#include "gerichte_store.h"
+#include "pages/belege_page.h"
+#include "pages/kalkulation_page.h"
+#include "pages/zutaten_page.h"
+#include "preisverlauf_dialog.h"
+#include "test_support.h"
+#include "uebernahme.h"
+#include "zutaten_store.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <SQLiteCpp/Statement.h>
+#include <memory>
+
+using namespace zelvo;
+
+namespace {
+
+qint64 id_von(SQLite::Database& con, const QString& name) {
+    SQLite::Statement q(con, "SELECT id FROM zutat WHERE name = ?");
+    q.bind(1, name.toStdString());
+    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+}
+
+// price|unit|source|document of an ingredient's history, newest first.
+QStringList verlauf(SQLite::Database& con, const QString& name) {
+    QStringList aus;
+    for (const Preiseintrag& e : ZutatenStore(con).preisverlauf(id_von(con, name)))
+        aus << QStringLiteral("%1|%2|%3|%4")
+                   .arg(QString::number(e.preis), e.einheit, e.quelle, e.beleg);
+    return aus;
+}
+
+Erkennung ohne_erkennung() {
+    return {[] { return true; }, [](const QString&) { return Belegergebnis(); }, [] {}};
+}
+
+// Rows "name price" as a receipts page would build them from a document of that name.
+Belegergebnis beleg(const QString& text, const QString& dokument) {
+    Belegergebnis ergebnis = aus_text(text, Quelle::Texterkennung);
+    ergebnis.dokument = dokument;
+    return ergebnis;
+}
+
+} // namespace
+
+class TestPreise : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void verlauf_vom_zutaten_blatt();
+    void verlauf_von_der_kalkulation();
+    void verlauf_aus_dem_beleg();
+    void alte_datei_bekommt_den_verlauf();
+    void verlaufsdialog();
+    void auswirkung_wie_kalkuliere();
+    void auswirkung_auf_der_seite();
+    void rueckgaengig_data();
+    void rueckgaengig();
+    void rueckgaengig_auf_der_seite();
+
+private:
+    std::unique_ptr<test::TestDatenbank> db;
+};
+
+void TestPreise::init() {
+    db = std::make_unique<test::TestDatenbank>();
+}
+
+void TestPreise::verlauf_vom_zutaten_blatt() {
+    // The sample kitchen's prices are the first entries.
+    QCOMPARE(verlauf(db->con, QStringLiteral("Salat")), QStringList{"3.8|kg|Beispieldaten|"});
+    ZutatenPage page(db->con);
+    int row = 0;
+    while (page.table->item(row, 0)->text() != QStringLiteral("Salat"))
+        ++row;
+    page.table->item(row, 2)->setText(QStringLiteral("4,20"));
+    page.table->item(row, 2)->setText(QStringLiteral("4.2")); // the same price again
+    QCOMPARE(verlauf(db->con, QStringLiteral("Salat")),
+             (QStringList{"4.2|kg|von Hand|", "3.8|kg|Beispieldaten|"}));
+
+    // A new ingredient's first price is its first entry, even at 0.
+    QTest::mouseClick(page.findChild<QPushButton*>(), Qt::LeftButton);
+    QCOMPARE(verlauf(db->con, QStringLiteral("Neue Zutat")), QStringList{"0|kg|von Hand|"});
+}
+
+void TestPreise::verlauf_von_der_kalkulation() {
+    KalkulationPage page(db->con);
+    int row = 0;
+    while (!qobject_cast<QComboBox*>(page.rezept->cellWidget(row, 0))
+                ->currentText()
+                .startsWith(QStringLiteral("Cheddar")))
+        ++row;
+    auto* preis = qobject_cast<QDoubleSpinBox*>(page.rezept->cellWidget(row, 2));
+    preis->setValue(12.0);
+    QCOMPARE(verlauf(db->con, QStringLiteral("Cheddar")),
+             (QStringList{"12|kg|von Hand|", "11.5|kg|Beispieldaten|"}));
+}
+
+void TestPreise::verlauf_aus_dem_beleg() {
+    BelegePage page(db->con, ohne_erkennung());
+    page._on_result(beleg(QStringLiteral("Salat 2 kg 9,00\nGurken 3 Stk 1,50"),
+                          QStringLiteral("metro-0312.pdf")));
+    page.apply_btn->click();
+    QCOMPARE(verlauf(db->con, QStringLiteral("Salat")),
+             (QStringList{"4.5|kg|Beleg|metro-0312.pdf", "3.8|kg|Beispieldaten|"}));
+    QCOMPARE(verlauf(db->con, QStringLiteral("Gurken")),
+             QStringList{"0.5|Stück|Beleg|metro-0312.pdf"});
+}
+
+void TestPreise::alte_datei_bekommt_den_verlauf() {
+    // A file as the first version left it: the three tables, no history, version 0.
+    const QString pfad = db->dir.filePath(QStringLiteral("alt.sqlite3"));
+    {
+        SQLite::Database alt = zelvo::connect(pfad);
+        alt.exec(SCHEMA);
+        alt.exec("INSERT INTO zutat (name, einheit, preis_pro_einheit, aktualisiert_am) "
+                 "VALUES ('Mehl', 'kg', 0.9, '2024-05-01 08:00:00')");
+        QCOMPARE(alt.execAndGet("PRAGMA user_version").getInt(), 0);
+    }
+    SQLite::Database con = zelvo::connect(pfad);
+    ensure_schema(con);
+    QCOMPARE(con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
+    const std::vector<Preiseintrag> eintraege =
+        ZutatenStore(con).preisverlauf(id_von(con, QStringLiteral("Mehl")));
+    QCOMPARE(eintraege.size(), std::size_t(1));
+    QCOMPARE(eintraege[0].quelle, QStringLiteral("Bestand"));
+    QCOMPARE(eintraege[0].geaendert_am, QStringLiteral("2024-05-01 08:00:00"));
+    // A second start adds nothing.
+    ensure_schema(con);
+    QCOMPARE(ZutatenStore(con).preisverlauf(id_von(con, QStringLiteral("Mehl"))).size(),
+             std::size_t(1));
+    // Removing the ingredient removes its history.
+    ZutatenStore(con).entfernen(id_von(con, QStringLiteral("Mehl")));
+    QCOMPARE(con.execAndGet("SELECT COUNT(*) FROM preis_historie").getInt(), 0);
+}
+
+void TestPreise::verlaufsdialog() {
+    ZutatenStore zutaten(db->con);
+    const qint64 salat = id_von(db->con, QStringLiteral("Salat"));
+    zutaten.setze_preis(salat, 4.0);
+    zutaten.setze_preis(salat, 4.4, {Preisquelle::Beleg, QStringLiteral("re-17.png"), {}});
+    PreisverlaufDialog dialog(QStringLiteral("Salat"), zutaten.preisverlauf(salat));
+    QCOMPARE(dialog.tabelle->rowCount(), 3);
+    QCOMPARE(dialog.tabelle->item(0, 1)->text(), QStringLiteral("4,40 €"));
+    QCOMPARE(dialog.tabelle->item(0, 3)->text(), QStringLiteral("Beleg"));
+    QCOMPARE(dialog.tabelle->item(0, 4)->text(), QStringLiteral("re-17.png"));
+    QCOMPARE(dialog.tabelle->item(2, 1)->text(), QStringLiteral("3,80 €"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestPreise::auswirkung_wie_kalkuliere() {
+    // The sample burger (19 %, 12.50 €) and a dish of 2 kg Cheddar at 30.00 €.
+    GerichteStore gerichte(db->con);
+    const qint64 cheddar = id_von(db->con, QStringLiteral("Cheddar"));
+    const qint64 kaese = gerichte.anlegen(QStringLiteral("Käseplatte"), 30.0);
+    gerichte.zeile_anlegen(kaese, cheddar, 0.7);
+
+    const Auswirkungsrechner rechner(db->con);
+    QVERIFY(rechner.berechne({}).empty());
+    QVERIFY(rechner.berechne({{cheddar, 11.5}}).empty()); // the price it has
+    const std::vector<Auswirkung> a = rechner.berechne({{cheddar, 16.0}});
+    QCOMPARE(a.size(), std::size_t(2));
+    // The largest rise first: the cheese platter turns red.
+    QCOMPARE(a[0].gericht.name, QStringLiteral("Käseplatte"));
+    const Kalkulation vorher = kalkuliere(0.7 * 11.5, 30.0, 19);
+    const Kalkulation nachher = kalkuliere(0.7 * 16.0, 30.0, 19);
+    QCOMPARE(a[0].vorher.foodcost_prozent, vorher.foodcost_prozent);
+    QCOMPARE(a[0].nachher.foodcost_prozent, nachher.foodcost_prozent);
+    QCOMPARE(a[0].vorher.ampel(), QStringLiteral("gelb"));
+    QCOMPARE(a[0].nachher.ampel(), QStringLiteral("rot"));
+    QCOMPARE(a[1].gericht.name, QStringLiteral("Cheeseburger"));
+    QCOMPARE(a[1].vorher.wareneinsatz, kalkuliere(2.373, 12.5, 19).wareneinsatz);
+    QCOMPARE(a[1].nachher.wareneinsatz, kalkuliere(2.373 + 0.03 * 4.5, 12.5, 19).wareneinsatz);
+    QCOMPARE(a[1].nachher.deckungsbeitrag,
+             kalkuliere(2.373 + 0.03 * 4.5, 12.5, 19).deckungsbeitrag);
+}
+
+void TestPreise::auswirkung_auf_der_seite() {
+    BelegePage page(db->con, ohne_erkennung());
+    page._on_text(QStringLiteral("Cheddar 1 kg 16,00\nTeelichter 3,00"));
+    QCOMPARE(page.auswirkung->rowCount(), 1);
+    QCOMPARE(page.auswirkung->item(0, 0)->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(qobject_cast<QLabel*>(page.auswirkung->cellWidget(0, 1))->text(),
+             QStringLiteral("2,37 € → 2,51 €"));
+    QVERIFY(!page.auswirkung->isHidden());
+
+    // Unticking the row, or typing the price it has, leaves no dish affected.
+    page.table->cellWidget(0, 0)->findChild<QCheckBox*>()->setChecked(false);
+    QCOMPARE(page.auswirkung->rowCount(), 0);
+    QVERIFY(!page.auswirkung_leer->isHidden());
+    page.table->cellWidget(0, 0)->findChild<QCheckBox*>()->setChecked(true);
+    page.table->item(0, 2)->setText(QStringLiteral("11.5"));
+    QCOMPARE(page.auswirkung->rowCount(), 0);
+    page.table->item(0, 2)->setText(QStringLiteral("20"));
+    QCOMPARE(qobject_cast<QLabel*>(page.auswirkung->cellWidget(0, 1))->text(),
+             QStringLiteral("2,37 € → 2,63 €"));
+    // Another ingredient chosen for the row.
+    auto* wahl = qobject_cast<QComboBox*>(page.table->cellWidget(0, 3));
+    wahl->setCurrentIndex(wahl->findText(QStringLiteral("Pommes (TK)")));
+    QCOMPARE(page.auswirkung->rowCount(), 0);
+}
+
+void TestPreise::rueckgaengig_data() {
+    QTest::addColumn<QString>("danach"); // SQL between take-over and undo
+    QTest::addColumn<bool>("moeglich");
+    QTest::addRow("nothing changed since") << "" << true;
+    QTest::addRow("price changed since") << "salat" << false;
+    QTest::addRow("new ingredient used meanwhile")
+        << "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) "
+           "SELECT 1, id, 1 FROM zutat WHERE name = 'Gurken'"
+        << true;
+}
+
+void TestPreise::rueckgaengig() {
+    QFETCH(QString, danach);
+    QFETCH(bool, moeglich);
+    const qint64 salat = id_von(db->con, QStringLiteral("Salat"));
+    const Uebernahmebilanz bilanz =
+        uebernimm_preise(db->con, {{salat, {}, {}, 4.0},
+                                   {salat, {}, {}, 4.5},
+                                   {NEU, QStringLiteral("Gurken"), QStringLiteral("Stück"), 0.5}});
+    if (danach == QLatin1String("salat"))
+        ZutatenStore(db->con).setze_preis(salat, 5.0);
+    else if (!danach.isEmpty())
+        db->con.exec(danach.toStdString());
+
+    if (!moeglich) {
+        QVERIFY_THROWS_EXCEPTION(NichtRueckgaengig, mache_rueckgaengig(db->con, bilanz));
+        QCOMPARE(*ZutatenStore(db->con).preis(salat), 5.0);
+        QVERIFY(id_von(db->con, QStringLiteral("Gurken")) != 0);
+        return;
+    }
+    const Rueckgaengigbilanz r = mache_rueckgaengig(db->con, bilanz);
+    QCOMPARE(r.zurueckgesetzt, 1);
+    // Back to the price before the first row of the pass.
+    QCOMPARE(*ZutatenStore(db->con).preis(salat), 3.8);
+    QCOMPARE(verlauf(db->con, QStringLiteral("Salat")).first(),
+             QStringLiteral("3.8|kg|rückgängig|"));
+    const bool benutzt = !danach.isEmpty();
+    QCOMPARE(r.behalten, benutzt ? 1 : 0);
+    QCOMPARE(r.entfernt, benutzt ? 0 : 1);
+    QCOMPARE(id_von(db->con, QStringLiteral("Gurken")) != 0, benutzt);
+}
+
+void TestPreise::rueckgaengig_auf_der_seite() {
+    BelegePage page(db->con, ohne_erkennung());
+    QVERIFY(page.rueckgaengig_btn->isHidden());
+    page._on_text(QStringLiteral("Salat 1 kg 5,00"));
+    page.apply_btn->click();
+    QVERIFY(!page.rueckgaengig_btn->isHidden());
+    QCOMPARE(*ZutatenStore(db->con).preis(id_von(db->con, QStringLiteral("Salat"))), 5.0);
+    page.rueckgaengig_btn->click();
+    QCOMPARE(*ZutatenStore(db->con).preis(id_von(db->con, QStringLiteral("Salat"))), 3.8);
+    QCOMPARE(page.status->text(), QStringLiteral("Übernahme rückgängig gemacht: 1 Preis(e) "
+                                                 "zurückgesetzt, 0 Zutat(en) entfernt."));
+    QVERIFY(page.rueckgaengig_btn->isHidden());
+
+    // Refused when the price moved on; the status says why.
+    page._on_text(QStringLiteral("Salat 1 kg 6,00"));
+    page.apply_btn->click();
+    ZutatenStore(db->con).setze_preis(id_von(db->con, QStringLiteral("Salat")), 7.0);
+    page.rueckgaengig_btn->click();
+    QVERIFY(page.status->text().startsWith(QStringLiteral("Rückgängig nicht möglich")));
+    QCOMPARE(*ZutatenStore(db->con).preis(id_von(db->con, QStringLiteral("Salat"))), 7.0);
+}
+
+QTEST_MAIN(TestPreise)
+#include "test_preise.moc"
