@@ -1,0 +1,85 @@
+#include "auswirkung.h"
+#include "db.h"
+#include "zutaten_store.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+
+namespace {
+
+// A catering kitchen on disk: 5,000 ingredients, 2,000 dishes of 10 to 50 lines, and one
+// ingredient with a long price history.
+struct Grosskueche {
+    QTemporaryDir dir;
+    SQLite::Database con;
+
+    explicit Grosskueche(int verlauf)
+        : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
+        zelvo::ensure_schema(con);
+        SQLite::Transaction tx(con);
+        SQLite::Statement zutat(con, "INSERT INTO zutat (name, preis_pro_einheit) VALUES (?, ?)");
+        for (int i = 0; i < 5000; ++i) {
+            zutat.bind(1, "Zutat " + std::to_string(i));
+            zutat.bind(2, 0.5 + (i % 40) * 0.25);
+            zutat.exec();
+            zutat.reset();
+        }
+        SQLite::Statement gericht(con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
+        SQLite::Statement zeile(
+            con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, 0.1)");
+        for (int g = 0; g < 2000; ++g) {
+            gericht.bind(1, "Gericht " + std::to_string(g));
+            gericht.bind(2, 9.9 + g % 20);
+            gericht.exec();
+            gericht.reset();
+            const std::int64_t id = con.getLastInsertRowid();
+            for (int z = 0; z < 10 + g % 41; ++z) {
+                zeile.bind(1, id);
+                zeile.bind(2, static_cast<std::int64_t>(1 + (g * 31 + z * 97) % 5000));
+                zeile.exec();
+                zeile.reset();
+            }
+        }
+        for (int i = 0; i < verlauf; ++i)
+            zelvo::schreibe_preis(con, 1, 1.0 + i * 0.01);
+        tx.commit();
+    }
+};
+
+// One update of the panel: 200 checked rows' prices weighed against every dish.
+void BM_auswirkung_2000_gerichte(benchmark::State& state) {
+    Grosskueche kueche(0);
+    const zelvo::Auswirkungsrechner rechner(kueche.con);
+    QHash<qint64, double> neue_preise;
+    for (int i = 1; i <= 200; ++i)
+        neue_preise.insert(i * 23, 3.0);
+    std::size_t betroffen = 0;
+    for (auto _ : state)
+        betroffen = rechner.berechne(neue_preise).size();
+    state.counters["gerichte"] = static_cast<double>(betroffen);
+}
+BENCHMARK(BM_auswirkung_2000_gerichte)->Unit(benchmark::kMillisecond);
+
+// Reading the figures once, when an invoice's rows are built.
+void BM_auswirkung_lesen(benchmark::State& state) {
+    Grosskueche kueche(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zelvo::Auswirkungsrechner(kueche.con));
+}
+BENCHMARK(BM_auswirkung_lesen)->Unit(benchmark::kMillisecond);
+
+void BM_preisverlauf_10000(benchmark::State& state) {
+    Grosskueche kueche(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zelvo::ZutatenStore(kueche.con).preisverlauf(1));
+}
+BENCHMARK(BM_preisverlauf_10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
