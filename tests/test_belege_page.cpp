@@ -365,11 +365,12 @@ void TestBelegePage::aufbau() {
     QCOMPARE(page->status->objectName(), QStringLiteral("sub"));
     QVERIFY(!page->status->wordWrap());
     QCOMPARE(page->table->rowCount(), 0);
-    QCOMPARE(page->table->columnCount(), 4);
+    QCOMPARE(page->table->columnCount(), 5);
     QStringList koepfe;
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 5; ++c)
         koepfe << page->table->horizontalHeaderItem(c)->text();
-    QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat"}));
+    QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat",
+                                  "Hinweis"}));
     QVERIFY(page->table->verticalHeader()->isHidden());
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);

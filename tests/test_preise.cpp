@@ -272,7 +272,7 @@ void TestPreise::rueckgaengig_auf_der_seite() {
     QVERIFY(page.rueckgaengig_btn->isHidden());
 
     // Refused when the price moved on; the status says why.
-    page._on_text(QStringLiteral("Salat 1 kg 6,00"));
+    page._on_text(QStringLiteral("Salat 1 kg 4,50"));
     page.apply_btn->click();
     ZutatenStore(db->con).setze_preis(id_von(db->con, QStringLiteral("Salat")), 7.0);
     page.rueckgaengig_btn->click();

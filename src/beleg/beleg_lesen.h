@@ -32,6 +32,8 @@ struct Belegergebnis {
     QList<Belegposition> positionen;
     // The document's name for the price history: its file name; empty for pasted text.
     QString dokument;
+    // The supplier the document names, where it names one.
+    QString lieferant;
 };
 
 // The positions of an invoice text, as the parser finds them.

@@ -1,6 +1,8 @@
 #include "uebernahme.h"
 
+#include "pruefung.h"
 #include "transaktion.h"
+#include "zuordnung_store.h"
 
 #include <QHash>
 
@@ -14,10 +16,13 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
     // The same ingredient may stand in several rows; undo must go back to the price before
     // the first of them.
     QHash<qint64, std::size_t> aenderung_von;
+    ZuordnungStore gedaechtnis(con);
     for (const Uebernahmezeile& zeile : zeilen) {
         if (zeile.zutat_id == NEU) {
-            bilanz.neue_zutaten.push_back(zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
-                                                          herkunft.lieferant, herkunft));
+            const qint64 id = zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
+                                              herkunft.lieferant, herkunft);
+            bilanz.neue_zutaten.push_back(id);
+            gedaechtnis.merke(zuordnungsname(zeile.name), herkunft.lieferant, id);
             ++bilanz.angelegt;
             continue;
         }
@@ -26,6 +31,7 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
             ++bilanz.uebersprungen;
             continue;
         }
+        gedaechtnis.merke(zuordnungsname(zeile.name), herkunft.lieferant, zeile.zutat_id);
         ++bilanz.aktualisiert;
         const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
         if (bekannt == aenderung_von.constEnd()) {

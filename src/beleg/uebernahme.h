@@ -20,7 +20,7 @@ inline constexpr int NEU = -1;
 // One checked row of an invoice as the user leaves it.
 struct Uebernahmezeile {
     qint64 zutat_id = NEU;
-    QString name;    // the name of a new ingredient
+    QString name;    // the position's name: a new ingredient's, and what is remembered
     QString einheit; // its unit
     double preis = 0;
 };
@@ -45,8 +45,9 @@ struct Uebernahmebilanz {
 };
 
 // Takes the rows over in one write transaction: each updates its ingredient's price or
-// creates a new ingredient (with the document's supplier). A failing statement throws and
-// leaves nothing of the pass.
+// creates a new ingredient (with the document's supplier), and the assignment of the row's
+// name is remembered for the next document. A failing statement throws and leaves nothing
+// of the pass.
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}});
 

@@ -73,6 +73,19 @@ CREATE INDEX IF NOT EXISTS idx_preis_historie_zutat ON preis_historie(zutat_id, 
 INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, lieferant, geaendert_am)
     SELECT id, preis_pro_einheit, einheit, 'Bestand', lieferant, aktualisiert_am FROM zutat;
 )sql",
+    // 2: how the positions of invoices were assigned to ingredients, by their normalised
+    // name and the supplier the document names ('' for none); the last assignment wins.
+    R"sql(
+CREATE TABLE IF NOT EXISTS zuordnung (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    lieferant TEXT NOT NULL DEFAULT '',
+    zutat_id INTEGER NOT NULL REFERENCES zutat(id) ON DELETE CASCADE,
+    zugeordnet_am TEXT NOT NULL DEFAULT (datetime('now')),
+    UNIQUE (name, lieferant)
+);
+CREATE INDEX IF NOT EXISTS idx_zuordnung_zutat ON zuordnung(zutat_id);
+)sql",
 };
 
 } // namespace
@@ -127,7 +140,7 @@ void seed_if_empty(SQLite::Database& con) {
         insert_zutat.exec();
         insert_zutat.reset();
         ids[i] = con.getLastInsertRowid();
-        schreibe_preis(con, ids[i], zutaten[i].preis, {Preisquelle::Beispiel});
+        schreibe_preis(con, ids[i], zutaten[i].preis, {Preisquelle::Beispiel, {}, {}});
     }
 
     SQLite::Statement insert_gericht(

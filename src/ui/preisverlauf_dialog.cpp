@@ -4,6 +4,7 @@
 #include "zahlen.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +23,10 @@ QDateTime zeitpunkt(const QString& utc) {
     return zeit;
 }
 
+QString datum_text(const QString& utc) {
+    return zeitpunkt(utc).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
 // Drawn with QPainter: a line of a few points needs no chart library.
 class Preislinie final : public QWidget {
 public:
@@ -29,7 +34,7 @@ public:
         : QWidget(parent) {
         // Oldest first, with the time of each entry.
         for (auto it = eintraege.rbegin(); it != eintraege.rend(); ++it)
-            punkte.push_back({zeitpunkt(it->geaendert_am).toSecsSinceEpoch(), it->preis});
+            punkte.push_back({datum_text(it->geaendert_am), it->preis});
         setMinimumHeight(140);
     }
 
@@ -37,26 +42,32 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter maler(this);
         maler.setRenderHint(QPainter::Antialiasing);
-        const QRectF feld = QRectF(rect()).adjusted(48, 12, -12, -12);
+        const QFontMetrics masse(font());
         const auto [tiefst, hoechst] = std::minmax_element(
             punkte.begin(), punkte.end(), [](auto a, auto b) { return a.second < b.second; });
+        const QString oben_text = euro(hoechst->second);
+        const QString unten_text = euro(tiefst->second);
+        const int rand = std::max(masse.horizontalAdvance(oben_text),
+                                  masse.horizontalAdvance(unten_text)) +
+                         12;
+        const QRectF feld = QRectF(rect()).adjusted(rand, 12, -12, -12 - masse.height());
         const double unten = tiefst->second;
         const double spanne = std::max(hoechst->second - unten, 1e-9);
-        const double t0 = static_cast<double>(punkte.front().first);
-        const double dauer = std::max(static_cast<double>(punkte.back().first) - t0, 1.0);
         maler.setPen(QColor(LINE));
         maler.drawLine(feld.bottomLeft(), feld.bottomRight());
         maler.setPen(QColor(MUTED));
-        maler.drawText(QRectF(0, feld.top() - 8, 44, 16), Qt::AlignRight | Qt::AlignVCenter,
-                       euro(hoechst->second));
-        maler.drawText(QRectF(0, feld.bottom() - 8, 44, 16), Qt::AlignRight | Qt::AlignVCenter,
-                       euro(unten));
+        maler.drawText(QRectF(0, feld.top() - 8, rand - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+                       oben_text);
+        maler.drawText(QRectF(0, feld.bottom() - 8, rand - 6, 16),
+                       Qt::AlignRight | Qt::AlignVCenter, unten_text);
+        const QRectF datumszeile(feld.left(), feld.bottom() + 2, feld.width(), masse.height());
+        maler.drawText(datumszeile, Qt::AlignLeft | Qt::AlignVCenter, punkte.front().first);
+        maler.drawText(datumszeile, Qt::AlignRight | Qt::AlignVCenter, punkte.back().first);
+        // The entries stand evenly in their order: a day of corrections would otherwise
+        // crowd into one vertical stroke beside months of quiet.
         QPainterPath linie;
         for (std::size_t i = 0; i < punkte.size(); ++i) {
-            // Entries of one moment stand side by side rather than on one spot.
-            const double x = punkte.size() > 1 && dauer <= 1.0
-                                 ? static_cast<double>(i) / static_cast<double>(punkte.size() - 1)
-                                 : (static_cast<double>(punkte[i].first) - t0) / dauer;
+            const double x = static_cast<double>(i) / static_cast<double>(punkte.size() - 1);
             const QPointF p(feld.left() + x * feld.width(),
                             feld.bottom() - (punkte[i].second - unten) / spanne * feld.height());
             if (i == 0)
@@ -69,7 +80,7 @@ protected:
     }
 
 private:
-    std::vector<std::pair<qint64, double>> punkte;
+    std::vector<std::pair<QString, double>> punkte; // date as shown, price
 };
 
 } // namespace
@@ -92,10 +103,7 @@ PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preisei
     tabelle->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     for (int r = 0; r < static_cast<int>(eintraege.size()); ++r) {
         const Preiseintrag& e = eintraege[static_cast<std::size_t>(r)];
-        tabelle->setItem(r, 0,
-                         new QTableWidgetItem(zeitpunkt(e.geaendert_am)
-                                                  .toLocalTime()
-                                                  .toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+        tabelle->setItem(r, 0, new QTableWidgetItem(datum_text(e.geaendert_am)));
         auto* preis = new QTableWidgetItem(euro(e.preis));
         preis->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         tabelle->setItem(r, 1, preis);
@@ -103,6 +111,8 @@ PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preisei
         tabelle->setItem(r, 3, new QTableWidgetItem(e.quelle));
         tabelle->setItem(r, 4, new QTableWidgetItem(e.beleg));
     }
+    tabelle->resizeColumnsToContents();
+    tabelle->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     layout->addWidget(tabelle, 1);
 }
 

@@ -1,9 +1,11 @@
 #include "pages/belege_page.h"
 
 #include "pages/datenbankfehler.h"
+#include "pruefung.h"
 #include "text.h"
 #include "theme.h"
 #include "zahlen.h"
+#include "zuordnung_store.h"
 #include "zutaten_store.h"
 
 #include <QCheckBox>
@@ -82,10 +84,10 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     statuszeile->addWidget(rueckgaengig_btn);
     layout->addLayout(statuszeile);
 
-    table = new QTableWidget(0, 4, this);
-    table->setHorizontalHeaderLabels({QStringLiteral("Übernehmen"),
-                                      QStringLiteral("Erkannte Position"),
-                                      QStringLiteral("€ / Einheit"), QStringLiteral("→ Zutat")});
+    table = new QTableWidget(0, 5, this);
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Übernehmen"), QStringLiteral("Erkannte Position"),
+         QStringLiteral("€ / Einheit"), QStringLiteral("→ Zutat"), QStringLiteral("Hinweis")});
     table->verticalHeader()->setVisible(false);
     QHeaderView* kopf = table->horizontalHeader();
     kopf->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -116,8 +118,10 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     auswirkung->hide();
     layout->addWidget(auswirkung);
     connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* zelle) {
-        if (zelle->column() == 2)
-            zeige_auswirkung();
+        if (zelle->column() != 2)
+            return;
+        pruefe_zeile(zelle->row());
+        zeige_auswirkung();
     });
 
     auto* fuss = new QHBoxLayout;
@@ -203,17 +207,33 @@ void BelegePage::_on_text(const QString& text) {
 
 void BelegePage::_on_result(const Belegergebnis& ergebnis) {
     QList<ZutatZeile> zutat_zeilen;
+    QHash<qint64, Zutat> neue_zutaten;
+    QHash<QString, qint64> gemerkt;
     std::optional<Auswirkungsrechner> neuer_rechner;
     const bool gelesen = mit_fehlermeldung(this, [&] {
-        for (const Zutat& z : ZutatenStore(con).alle())
+        for (Zutat& z : ZutatenStore(con).alle()) {
             zutat_zeilen.append({z.id, z.name});
+            neue_zutaten.insert(z.id, std::move(z));
+        }
+        const ZuordnungStore gedaechtnis(con);
+        gemerkt = gedaechtnis.von(ergebnis.lieferant);
+        // A supplier's own memory first, then what was assigned without a supplier.
+        if (!ergebnis.lieferant.isEmpty())
+            for (auto [name, id] : gedaechtnis.von(QString()).asKeyValueRange())
+                if (!gemerkt.contains(name))
+                    gemerkt.insert(name, id);
         neuer_rechner.emplace(con);
     });
     if (!gelesen)
         return;
     rechner = std::move(neuer_rechner);
+    zutat_von = std::move(neue_zutaten);
     dokument = ergebnis.dokument;
+    lieferant = ergebnis.lieferant;
     const Zutatenliste zutaten(std::move(zutat_zeilen));
+    QHash<qint64, int> platz_von;
+    for (qsizetype i = 0; i < zutaten.zeilen().size(); ++i)
+        platz_von.insert(zutaten.zeilen()[i].id, static_cast<int>(i) + 1);
 
     auto* modell = new QStandardItemModel(this);
     QList<QStandardItem*> eintraege;
@@ -255,10 +275,28 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         // every ingredient name once for each row as the table shows it.
         wahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         wahl->setModel(modell);
-        const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
-        wahl->setCurrentIndex(treffer ? static_cast<int>(*treffer) + 1 : 0);
-        connect(wahl, &QComboBox::currentIndexChanged, this, &BelegePage::zeige_auswirkung);
+        // What this name went to last time comes before the word-overlap suggestion.
+        const int erinnert = platz_von.value(gemerkt.value(zuordnungsname(p.name), 0), 0);
+        if (erinnert > 0) {
+            wahl->setCurrentIndex(erinnert);
+            wahl->setToolTip(QStringLiteral("Zuletzt so zugeordnet"));
+        } else {
+            const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
+            wahl->setCurrentIndex(treffer ? static_cast<int>(*treffer) + 1 : 0);
+        }
+        connect(wahl, &QComboBox::currentIndexChanged, this, [this, r, wahl] {
+            wahl->setToolTip(QString());
+            pruefe_zeile(r);
+            zeige_auswirkung();
+        });
         table->setCellWidget(r, 3, wahl);
+
+        auto* hinweis = new QTableWidgetItem;
+        hinweis->setFlags(hinweis->flags() & ~Qt::ItemIsEditable);
+        table->setItem(r, 4, hinweis);
+        // A row that looks wrong is not taken over unless the user says so.
+        if (pruefe_zeile(r))
+            haken->setChecked(false);
     }
 
     // The choosers just replaced are released by deferred deletion; the old model is
@@ -333,6 +371,36 @@ const Belegposition* BelegePage::position_der_zeile(int zeile) const {
     return &zeilen[static_cast<std::size_t>(zeile)].position;
 }
 
+std::optional<double> BelegePage::preis_der_zeile(int r) const {
+    const QTableWidgetItem* zelle = table->item(r, 2);
+    const QString text = zelle ? zelle->text() : QString();
+    const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
+    // The cell shows two decimals; left as shown it stands for the exact price read.
+    if (text == zeile.preis_gezeigt)
+        return zeile.position.einzelpreis;
+    return lies_preis(text);
+}
+
+bool BelegePage::pruefe_zeile(int r) {
+    QTableWidgetItem* hinweis = table->item(r, 4);
+    const auto* wahl = qobject_cast<QComboBox*>(table->cellWidget(r, 3));
+    if (!hinweis || !wahl || r >= static_cast<int>(zeilen.size()))
+        return false;
+    const qint64 id = wahl->currentData().toLongLong();
+    const std::optional<double> preis = preis_der_zeile(r);
+    const auto zutat = zutat_von.constFind(id);
+    const QStringList befund =
+        preis ? pruefe_position(zeilen[static_cast<std::size_t>(r)].position.einheit, *preis,
+                                zutat == zutat_von.constEnd() ? std::nullopt
+                                                              : std::optional<Zutat>(*zutat))
+              : QStringList{QStringLiteral("Preis unlesbar")};
+    const QSignalBlocker still(table);
+    hinweis->setText(befund.join(QStringLiteral("; ")));
+    hinweis->setToolTip(hinweis->text());
+    hinweis->setForeground(QColor(AMPEL.gelb));
+    return !befund.isEmpty();
+}
+
 QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen() const {
     QList<Uebernahmezeile> gewaehlt;
     for (int r = 0; r < table->rowCount() && r < static_cast<int>(zeilen.size()); ++r) {
@@ -364,7 +432,7 @@ void BelegePage::apply_prices() {
 
     Uebernahmebilanz bilanz;
     const bool geschrieben = mit_fehlermeldung(this, [&] {
-        bilanz = uebernimm_preise(con, gewaehlt, {Preisquelle::Beleg, dokument, {}});
+        bilanz = uebernimm_preise(con, gewaehlt, {Preisquelle::Beleg, dokument, lieferant});
     });
     if (!geschrieben)
         return;

@@ -7,6 +7,7 @@
 #include "uebernahme.h"
 #include "zutaten_abgleich.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -77,6 +78,14 @@ private:
     };
     std::vector<Zeile> zeilen;
     QString dokument;
+    QString lieferant;
+    // The ingredients as the rows were built, for checking a row against its choice.
+    QHash<qint64, Zutat> zutat_von;
+
+    // The unit price row `r` would apply, nothing when its cell reads as no number.
+    std::optional<double> preis_der_zeile(int r) const;
+    // Writes the row's notes into its "Hinweis" cell; true when there is one.
+    bool pruefe_zeile(int r);
 
     std::optional<Auswirkungsrechner> rechner;
     std::optional<Uebernahmebilanz> letzte_uebernahme;

@@ -1,0 +1,30 @@
+#include "zuordnung_store.h"
+
+#include "spalten.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace zelvo {
+
+void ZuordnungStore::merke(const QString& name, const QString& lieferant, qint64 zutat_id) {
+    SQLite::Statement merken(
+        con, "INSERT INTO zuordnung (name, lieferant, zutat_id) VALUES (?, ?, ?) "
+             "ON CONFLICT (name, lieferant) DO UPDATE SET zutat_id = excluded.zutat_id, "
+             "zugeordnet_am = datetime('now')");
+    merken.bind(1, name.toStdString());
+    merken.bind(2, lieferant.toStdString());
+    merken.bind(3, spalten::id(zutat_id));
+    merken.exec();
+}
+
+QHash<QString, qint64> ZuordnungStore::von(const QString& lieferant) const {
+    QHash<QString, qint64> gemerkt;
+    SQLite::Statement abfrage(con, "SELECT name, zutat_id FROM zuordnung WHERE lieferant = ?");
+    abfrage.bind(1, lieferant.toStdString());
+    while (abfrage.executeStep())
+        gemerkt.insert(spalten::text(abfrage, "name"), abfrage.getColumn("zutat_id").getInt64());
+    return gemerkt;
+}
+
+} // namespace zelvo
