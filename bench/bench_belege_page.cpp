@@ -4,6 +4,7 @@
 
 #include "db.h"
 #include "pages/belege_page.h"
+#include "pruefung.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -100,6 +102,41 @@ void BM_zeilen_aus_text(benchmark::State& state) {
     state.counters["zeilen"] = page.table->rowCount();
 }
 BENCHMARK(BM_zeilen_aus_text)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same with a long memory of assignments: 20,000 remembered names, among them every
+// position of the invoice, so each row starts on its remembered ingredient.
+void BM_zeilen_mit_gedaechtnis(benchmark::State& state) {
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    {
+        SQLite::Transaction t(*con);
+        SQLite::Statement merken(*con, "INSERT OR REPLACE INTO zuordnung (name, lieferant, "
+                                       "zutat_id) VALUES (?, '', ?)");
+        const QList<zelvo::Belegposition> positionen =
+            zelvo::aus_text(rechnung()).positionen;
+        for (int i = 0; i < 20000; ++i) {
+            const QString name = i < positionen.size()
+                                     ? zelvo::zuordnungsname(positionen[i].name)
+                                     : QStringLiteral("gemerkter artikel %1").arg(i);
+            merken.bind(1, name.toStdString());
+            merken.bind(2, static_cast<std::int64_t>(1 + i % state.range(0)));
+            merken.exec();
+            merken.reset();
+        }
+        t.commit();
+    }
+    zelvo::BelegePage page(
+        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+    const QString text = rechnung();
+    for (auto _ : state) {
+        page._on_text(text);
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["zeilen"] = page.table->rowCount();
+}
+BENCHMARK(BM_zeilen_mit_gedaechtnis)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_vorschlaege(benchmark::State& state) {
     QList<zelvo::ZutatZeile> zeilen;
