@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <SQLiteCpp/Statement.h>
 #include <memory>
 
@@ -84,8 +86,10 @@ private slots:
 
     void tippen_schreibt_jede_aenderung_data();
     void tippen_schreibt_jede_aenderung();
-    void tausendertrennzeichen_wird_nicht_verschluckt_data();
-    void tausendertrennzeichen_wird_nicht_verschluckt();
+    void dezimalzeichen_in_jeder_sprache_data();
+    void dezimalzeichen_in_jeder_sprache();
+    void zu_grosse_zahl_wird_sichtbar_abgelehnt();
+    void rad_aendert_nur_mit_fokus();
     void preis_erreicht_andere_zeilen_derselben_zutat();
     void name_data();
     void name();
@@ -240,7 +244,7 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(page->titel->objectName(), QStringLiteral("h1edit"));
     QCOMPARE(page->titel->placeholderText(), QStringLiteral("Name des Gerichts"));
     QCOMPARE(page->vk->minimum(), 0.0);
-    QCOMPARE(page->vk->maximum(), 9999.0);
+    QCOMPARE(page->vk->maximum(), 1000000.0);
     QCOMPARE(page->vk->decimals(), 2);
     QCOMPARE(page->vk->suffix(), QStringLiteral(" €"));
     QCOMPARE(page->vk->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
@@ -262,12 +266,12 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(t->columnWidth(4), 40);
 
     QDoubleSpinBox* menge = box(0, 1);
-    QCOMPARE(menge->maximum(), 100000.0);
+    QCOMPARE(menge->maximum(), 1000000.0);
     QCOMPARE(menge->decimals(), 3);
     QVERIFY(menge->suffix().isEmpty());
     QCOMPARE(menge->buttonSymbols(), QAbstractSpinBox::NoButtons);
     QDoubleSpinBox* preis = box(0, 2);
-    QCOMPARE(preis->maximum(), 100000.0);
+    QCOMPARE(preis->maximum(), 1000000.0);
     QCOMPARE(preis->decimals(), 2);
     QCOMPARE(preis->suffix(), QStringLiteral(" €"));
     QCOMPARE(preis->buttonSymbols(), QAbstractSpinBox::NoButtons);
@@ -357,8 +361,8 @@ void TestKalkulationPage::kennzahlen_data() {
         << 10.7 << 16 << QList<double>{3.0} << 10.7 << QStringList{"3,00 €", "30.0 %", "7,00 €"}
         << QStringList{AMPEL[u"gruen"], accent};
     QTest::addRow("price above the box's range is computed as shown")
-        << 20000.0 << 19 << QList<double>{} << 9999.0
-        << QStringList{"0,00 €", "0.0 %", "8.402,52 €"} << QStringList{AMPEL[u"gruen"], accent};
+        << 2000000.0 << 19 << QList<double>{} << 1000000.0
+        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"} << QStringList{AMPEL[u"gruen"], accent};
     QTest::addRow("negative price is computed as shown")
         << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0.0 %", "-1,00 €"}
         << QStringList{AMPEL[u"grau"], AMPEL[u"rot"]};
@@ -499,29 +503,94 @@ void TestKalkulationPage::tippen_schreibt_jede_aenderung() {
     QCOMPARE(gezeigt, karten);
 }
 
-void TestKalkulationPage::tausendertrennzeichen_wird_nicht_verschluckt_data() {
+void TestKalkulationPage::dezimalzeichen_in_jeder_sprache_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("tasten");
-    QTest::addRow("German, a point typed") << QLocale(QLocale::German, QLocale::Germany) << "12.5";
-    QTest::addRow("English, a comma typed")
-        << QLocale(QLocale::English, QLocale::UnitedStates) << "12,5";
+    QTest::addColumn<bool>("einfuegen"); // pasted instead of typed
+    QTest::addColumn<QString>("danach"); // what the price box shows once left
+    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    const QLocale englisch(QLocale::English, QLocale::UnitedStates);
+    const QLocale c(QLocale::C);
+    QTest::addRow("German, a point typed") << deutsch << "12.5" << false << "12,50 €";
+    QTest::addRow("German, a comma typed") << deutsch << "12,5" << false << "12,50 €";
+    QTest::addRow("English, a comma typed") << englisch << "12,5" << false << "12.50 €";
+    QTest::addRow("C locale, a comma typed") << c << "12,5" << false << "12.50 €";
+    QTest::addRow("C locale, a comma pasted") << c << "12,5" << true << "12.50 €";
+    QTest::addRow("German, a point pasted") << deutsch << "12.5" << true << "12,50 €";
 }
 
-void TestKalkulationPage::tausendertrennzeichen_wird_nicht_verschluckt() {
-    // Accepting the group separator would store 125 while the box still shows "12.5".
+void TestKalkulationPage::dezimalzeichen_in_jeder_sprache() {
+    // Either mark is the decimal point, never a group separator: "12.5" in German once
+    // stored 125, "14,90" in the C locale 1490.
     QFETCH(QLocale, locale);
     QFETCH(QString, tasten);
+    QFETCH(bool, einfuegen);
+    QFETCH(QString, danach);
     const QLocale vorher;
     QLocale::setDefault(locale);
     starte_seite();
     for (QDoubleSpinBox* ziel : {page->vk, box(0, 1), box(0, 2)}) {
         alles_auswaehlen(ziel);
-        QTest::keyClicks(ziel, tasten);
-        QVERIFY2(!ziel->cleanText().contains(locale.groupSeparator()), qPrintable(ziel->text()));
-        QCOMPARE(ziel->value(), locale.toDouble(ziel->cleanText()));
+        // The keys go where real keystrokes go: the box's line edit.
+        auto* zeile = ziel->findChild<QLineEdit*>();
+        if (einfuegen) {
+            zeile->selectAll();
+            zeile->insert(tasten);
+        } else {
+            QTest::keyClicks(zeile, tasten);
+        }
+        QCOMPARE(ziel->value(), 12.5);
     }
-    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), page->vk->value());
+    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 12.5);
+    QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE name = 'Burger-Bun'"), 12.5);
+    QCOMPARE(db_wert("SELECT menge FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
+                     "WHERE z.name = 'Burger-Bun'"),
+             12.5);
+    page->vk->clearFocus();
+    QTest::keyClick(page->vk->findChild<QLineEdit*>(), Qt::Key_Return);
+    QCOMPARE(page->vk->text(), danach);
     QLocale::setDefault(vorher);
+}
+
+void TestKalkulationPage::zu_grosse_zahl_wird_sichtbar_abgelehnt() {
+    // 123456 once became 1234 without a word; now the box takes it, and only a number
+    // beyond a million is refused, with a note.
+    alles_auswaehlen(page->vk);
+    QTest::keyClicks(page->vk->findChild<QLineEdit*>(), QStringLiteral("123456"));
+    QCOMPARE(page->vk->value(), 123456.0);
+    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 123456.0);
+    QTest::keyClicks(page->vk->findChild<QLineEdit*>(), QStringLiteral("7"));
+    QCOMPARE(page->vk->value(), 123456.0);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().startsWith(QStringLiteral("Höchstens")));
+}
+
+void TestKalkulationPage::rad_aendert_nur_mit_fokus() {
+    page->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page->window()));
+    QComboBox* zutat = auswahl(0);
+    QDoubleSpinBox* menge = box(0, 1);
+    const int zutat_vorher = zutat->currentIndex();
+    const double menge_vorher = menge->value();
+    const double vk_vorher = page->vk->value();
+    auto drehe = [](QWidget* ziel) {
+        const QPointF mitte(ziel->width() / 2.0, ziel->height() / 2.0);
+        QWheelEvent rad(mitte, ziel->mapToGlobal(mitte), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ziel, &rad);
+    };
+    page->titel->setFocus();
+    for (QWidget* ziel : std::initializer_list<QWidget*>{zutat, menge, page->vk, page->mwst})
+        drehe(ziel);
+    QCOMPARE(zutat->currentIndex(), zutat_vorher);
+    QCOMPARE(menge->value(), menge_vorher);
+    QCOMPARE(page->vk->value(), vk_vorher);
+    QCOMPARE(page->mwst->currentIndex(), 0);
+    QVERIFY(!zutat->hasFocus());
+    // With focus, the wheel does what it always did.
+    menge->setFocus();
+    drehe(menge);
+    QVERIFY(menge->value() != menge_vorher);
 }
 
 void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {

@@ -1,5 +1,6 @@
 #include "pages/belege_page.h"
 
+#include "eingabe.h"
 #include "pages/datenbankfehler.h"
 #include "pruefung.h"
 #include "text.h"
@@ -271,6 +272,7 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
 
         auto* wahl = new QComboBox;
+        rad_nur_mit_fokus(wahl);
         // The cell gives the chooser its size. Left to its contents, it would measure
         // every ingredient name once for each row as the table shows it.
         wahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

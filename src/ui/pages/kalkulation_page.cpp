@@ -1,6 +1,7 @@
 #include "pages/kalkulation_page.h"
 
 #include "calc.h"
+#include "eingabe.h"
 #include "gerichte_store.h"
 #include "kpi_card.h"
 #include "pages/datenbankfehler.h"
@@ -10,11 +11,9 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,33 +29,6 @@
 namespace zelvo {
 
 namespace {
-
-// The boxes keep the toolkit's default locale, but Qt's spin box takes a typed group
-// separator and then drops it: in a German locale '12.50' stored 1250 while the box
-// still showed '12.50'. The key is refused instead, so what the box shows is what is
-// stored.
-class TausenderFilter final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* ziel, QEvent* ereignis) override {
-        if (ereignis->type() == QEvent::KeyPress) {
-            auto* box = static_cast<QDoubleSpinBox*>(ziel);
-            const QString text = static_cast<QKeyEvent*>(ereignis)->text();
-            const QString trenner = box->locale().groupSeparator();
-            if (!text.isEmpty() && !trenner.isEmpty() && text == trenner &&
-                trenner != box->locale().decimalPoint())
-                return true;
-        }
-        return QObject::eventFilter(ziel, ereignis);
-    }
-};
-
-void ohne_tausendertrennung(QDoubleSpinBox* box) {
-    static TausenderFilter filter;
-    box->installEventFilter(&filter);
-}
 
 int satz_aus(const QComboBox* mwst) {
     return mwst->currentIndex() == 0 ? 19 : 7;
@@ -99,15 +71,15 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
 
     auto* preiszeile = new QHBoxLayout();
     preiszeile->addWidget(new QLabel(QStringLiteral("Verkaufspreis (brutto)"), detail));
-    vk = new QDoubleSpinBox(detail);
-    ohne_tausendertrennung(vk);
+    vk = new Zahlenfeld(detail);
+    rad_nur_mit_fokus(vk);
     vk->setDecimals(2);
-    vk->setRange(0, 9999);
     vk->setSuffix(QStringLiteral(" €"));
     preiszeile->addWidget(vk);
     preiszeile->addSpacing(16);
     preiszeile->addWidget(new QLabel(QStringLiteral("MwSt"), detail));
     mwst = new QComboBox(detail);
+    rad_nur_mit_fokus(mwst);
     mwst->addItem(QStringLiteral("19 %"));
     mwst->addItem(QStringLiteral("7 %"));
     preiszeile->addWidget(mwst);
@@ -267,6 +239,7 @@ void KalkulationPage::load_detail() {
             zeilen_zutat.push_back(zutat_id);
 
             auto* auswahl = new QComboBox();
+            rad_nur_mit_fokus(auswahl);
             // Sized before the table shows it: a child widget shown without a size of its
             // own is fitted to its size hint first, which for a chooser measures the text
             // of every ingredient, once per row.
@@ -277,20 +250,18 @@ void KalkulationPage::load_detail() {
                     [this, zeile_id, auswahl] { _swap_zutat(zeile_id, auswahl); });
             rezept->setCellWidget(r, 0, auswahl);
 
-            auto* menge = new QDoubleSpinBox();
-            ohne_tausendertrennung(menge);
+            auto* menge = new Zahlenfeld();
+            rad_nur_mit_fokus(menge);
             menge->setDecimals(3);
-            menge->setRange(0, 100000);
             menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
             menge->setValue(zeile.menge);
             connect(menge, &QDoubleSpinBox::valueChanged, this,
                     [this, zeile_id, r](double wert) { _change_menge(zeile_id, wert, r); });
             rezept->setCellWidget(r, 1, menge);
 
-            auto* preis = new QDoubleSpinBox();
-            ohne_tausendertrennung(preis);
+            auto* preis = new Zahlenfeld();
+            rad_nur_mit_fokus(preis);
             preis->setDecimals(2);
-            preis->setRange(0, 100000);
             preis->setSuffix(QStringLiteral(" €"));
             preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
             preis->setValue(zeile.preis_pro_einheit);

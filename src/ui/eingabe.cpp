@@ -1,0 +1,113 @@
+#include "eingabe.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolTip>
+#include <QWidget>
+#include <charconv>
+#include <optional>
+#include <string>
+
+namespace zelvo {
+
+namespace {
+
+class RadFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* ziel, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::Wheel && !static_cast<QWidget*>(ziel)->hasFocus()) {
+            // Ignored and not handled here: Qt hands the wheel on to the parent, the
+            // table's viewport, which scrolls.
+            ereignis->ignore();
+            return true;
+        }
+        return QObject::eventFilter(ziel, ereignis);
+    }
+};
+
+} // namespace
+
+Zahlenfeld::Zahlenfeld(QWidget* parent)
+    : QDoubleSpinBox(parent) {
+    setRange(0, HOECHSTER_WERT);
+}
+
+std::optional<double> Zahlenfeld::zahl_aus(const QString& text, bool* unvollstaendig) const {
+    QString t = text;
+    if (!prefix().isEmpty() && t.startsWith(prefix()))
+        t.remove(0, prefix().size());
+    if (!suffix().isEmpty() && t.endsWith(suffix()))
+        t.chop(suffix().size());
+    t = t.trimmed();
+    if (unvollstaendig)
+        *unvollstaendig = false;
+    std::string ziffern;
+    bool trenner = false;
+    int nachkomma = 0;
+    for (const QChar c : t) {
+        if (c >= u'0' && c <= u'9') {
+            ziffern.push_back(static_cast<char>(c.unicode()));
+            if (trenner && ++nachkomma > decimals())
+                return std::nullopt;
+        } else if ((c == u',' || c == u'.') && !trenner) {
+            trenner = true;
+            ziffern.push_back('.');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (ziffern.empty() || ziffern == ".") {
+        if (unvollstaendig)
+            *unvollstaendig = true;
+        return std::nullopt;
+    }
+    double wert = 0;
+    std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), wert);
+    return wert;
+}
+
+QValidator::State Zahlenfeld::validate(QString& text, int&) const {
+    bool unvollstaendig = false;
+    const std::optional<double> wert = zahl_aus(text, &unvollstaendig);
+    if (!wert)
+        return unvollstaendig ? QValidator::Intermediate : QValidator::Invalid;
+    if (*wert > maximum()) {
+        QLocale ort = locale();
+        ort.setNumberOptions(QLocale::OmitGroupSeparator);
+        QToolTip::showText(
+            mapToGlobal(QPoint(0, height())),
+            QStringLiteral("Höchstens %1%2").arg(ort.toString(maximum(), 'f', 0), suffix()),
+            const_cast<Zahlenfeld*>(this));
+        return QValidator::Invalid;
+    }
+    if (*wert < minimum())
+        return QValidator::Intermediate;
+    return QValidator::Acceptable;
+}
+
+double Zahlenfeld::valueFromText(const QString& text) const {
+    return zahl_aus(text).value_or(value());
+}
+
+QString Zahlenfeld::textFromValue(double wert) const {
+    QLocale ort = locale();
+    ort.setNumberOptions(QLocale::OmitGroupSeparator);
+    return ort.toString(wert, 'f', decimals());
+}
+
+void Zahlenfeld::fixup(QString& text) const {
+    if (!zahl_aus(text))
+        text = textFromValue(value());
+}
+
+void rad_nur_mit_fokus(QWidget* widget) {
+    static RadFilter filter;
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->installEventFilter(&filter);
+}
+
+} // namespace zelvo
