@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWaitCondition>
+#include <QWheelEvent>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <memory>
@@ -242,6 +243,8 @@ private slots:
     void einfuegen();
     void uebernehmen_data();
     void uebernehmen();
+    void bearbeiteter_name_legt_an();
+    void rad_aendert_die_wahl_nur_mit_fokus();
     void fehlschlag_schreibt_nichts_data();
     void fehlschlag_schreibt_nichts();
     void navigation_behaelt_alles();
@@ -369,8 +372,8 @@ void TestBelegePage::aufbau() {
     QStringList koepfe;
     for (int c = 0; c < 5; ++c)
         koepfe << page->table->horizontalHeaderItem(c)->text();
-    QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat",
-                                  "Hinweis"}));
+    QCOMPARE(koepfe,
+             (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat", "Hinweis"}));
     QVERIFY(page->table->verticalHeader()->isHidden());
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
@@ -562,13 +565,15 @@ void TestBelegePage::uebernehmen_data() {
     QTest::addRow("decimal point and spaces")
         << cheddar << QStringList{" 12.5 "} << QList<bool>{true} << QStringList{"="} << ""
         << beispiel_mit({{2, "Cheddar|kg|12.5|Großmarkt|neu"}}) << eins;
-    QTest::addRow("negative") << cheddar << QStringList{"-2,50"} << QList<bool>{true}
-                              << QStringList{"="} << ""
-                              << beispiel_mit({{2, "Cheddar|kg|-2.5|Großmarkt|neu"}}) << eins;
-    for (const char* kaputt : {"1.234,56", "", "abc", "nan", "inf", "1e999", "12,5 €"})
+    // A price that is none, negative or beyond a million is skipped and counted.
+    for (const char* kaputt :
+         {"1.234,56", "", "abc", "nan", "inf", "1e999", "12,5 €", "-2,50", "1000000.01"})
         QTest::addRow("skipped price '%s'", kaputt)
             << cheddar << QStringList{kaputt} << QList<bool>{true} << QStringList{"="} << ""
-            << BEISPIEL << nichts;
+            << BEISPIEL << nichts + QStringLiteral(" 1 Zeile(n) übersprungen: Preis ungültig.");
+    QTest::addRow("a million is still a price")
+        << cheddar << QStringList{"1000000"} << QList<bool>{true} << QStringList{"="} << ""
+        << beispiel_mit({{2, "Cheddar|kg|1e+06|Großmarkt|neu"}}) << eins;
     QTest::addRow("unchecked rows")
         << "Cheddar 1 kg 12,00\nMöhren 1 kg 1,00" << QStringList{"=", "="}
         << QList<bool>{false, false} << QStringList{"=", "="} << "" << BEISPIEL << nichts;
@@ -629,8 +634,6 @@ void TestBelegePage::uebernehmen() {
             box->setCurrentIndex(box->findText(wahl[r]));
             QVERIFY(box->currentIndex() >= 0);
         }
-        // Only what the chooser carries names a new ingredient, never the name cell.
-        page->table->item(r, 1)->setText(QStringLiteral("bearbeitet"));
     }
     if (!vorher.isEmpty())
         db->con.exec(vorher.toStdString());
@@ -642,6 +645,35 @@ void TestBelegePage::uebernehmen() {
     QCOMPARE(page->table->rowCount(), 0);
     QVERIFY(!page->apply_btn->isEnabled());
     QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::bearbeiteter_name_legt_an() {
+    // "Kräutermix" is read as "Kräutermi"; the user's correction names the new ingredient,
+    // and the next invoice's "Kräutermi" starts on it.
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Kräutermix 3,49"));
+    page->table->item(0, 1)->setText(QStringLiteral("  Kräutermix  "));
+    KeinDialog waechter;
+    page->apply_btn->click();
+    QCOMPARE(::zutaten(db->con).last(), QStringLiteral("Kräutermix|kg|3.49||neu"));
+    page->_on_text(QStringLiteral("Kräutermix 3,59"));
+    QCOMPARE(::wahl(*page, 0)->currentText(), QStringLiteral("Kräutermix"));
+    QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::rad_aendert_die_wahl_nur_mit_fokus() {
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QComboBox* box = ::wahl(*page, 1);
+    const int vorher = box->currentIndex();
+    const QPointF mitte(box->width() / 2.0, box->height() / 2.0);
+    QWheelEvent rad(mitte, box->mapToGlobal(mitte), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &rad);
+    QCOMPARE(box->currentIndex(), vorher);
+    QVERIFY(!box->hasFocus());
 }
 
 void TestBelegePage::fehlschlag_schreibt_nichts_data() {

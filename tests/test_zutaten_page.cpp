@@ -3,6 +3,8 @@
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -123,6 +125,7 @@ private slots:
     void unveraenderte_eingabe_schreibt_nichts();
     void zutat_zweimal_hinzufuegen();
     void cheddar_entfernen();
+    void neue_zutat_wird_entfernt();
     void entfernen_ohne_aktuelle_zelle();
     void ordnung_nach_bytes();
     void zeigen_liest_neu();
@@ -218,7 +221,7 @@ void TestZutatenPage::preis_eingabe_data() {
     QTest::addRow("other white space around")
         << QStringLiteral("\u00A03,5\u2003") << false << 3.5 << "3.50";
     QTest::addRow("exponent") << "1e3" << false << 1000.0 << "1000.00";
-    QTest::addRow("negative") << "-2" << false << -2.0 << "-2.00";
+    QTest::addRow("a million") << "1000000" << false << 1000000.0 << "1000000.00";
     QTest::addRow("plus sign") << "+4" << false << 4.0 << "4.00";
     QTest::addRow("fewer decimals than stored") << "1,23" << false << 1.23 << "1.23";
     QTest::addRow("exact half to even") << "0.125" << false << 0.125 << "0.12";
@@ -238,6 +241,9 @@ void TestZutatenPage::preis_eingabe_data() {
     QTest::addRow("exponent without digits") << "1e" << true << 1.23456 << "1.23";
     QTest::addRow("blank inside") << "1 000" << true << 1.23456 << "1.23";
     QTest::addRow("currency sign") << "3,50 €" << true << 1.23456 << "1.23";
+    // A negative or enormous price would break every dish that uses it.
+    QTest::addRow("negative") << "-2" << true << 1.23456 << "1.23";
+    QTest::addRow("beyond a million") << "1e308" << true << 1.23456 << "1.23";
 }
 
 void TestZutatenPage::preis_eingabe() {
@@ -350,7 +356,10 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
         QCOMPARE(p.table->item(r, 3)->text(), QString());
     }
     QVERIFY(p.table->item(2, 0)->data(Qt::UserRole) != p.table->item(3, 0)->data(Qt::UserRole));
-    QVERIFY(p.table->selectedItems().isEmpty());
+    // The ingredient just added is the current one.
+    const qint64 neueste = std::max(p.table->item(2, 0)->data(Qt::UserRole).toLongLong(),
+                                    p.table->item(3, 0)->data(Qt::UserRole).toLongLong());
+    QCOMPARE(p.table->item(p.table->currentRow(), 0)->data(Qt::UserRole).toLongLong(), neueste);
     QVERIFY(!editor_offen(*p.table));
 
     QList<QVariantList> neue;
@@ -372,7 +381,15 @@ void TestZutatenPage::cheddar_entfernen() {
 
     QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
     zutaten_seite->table->setCurrentCell(1, 3); // any cell of Cheddar's row
-    QTest::mouseClick(knopf(*zutaten_seite, QStringLiteral("Entfernen")), Qt::LeftButton);
+    // Used by a dish: asked first, naming it.
+    const test::GesehenerDialog frage = test::beantworte_dialog(
+        [&] {
+            QTest::mouseClick(knopf(*zutaten_seite, QStringLiteral("Entfernen")), Qt::LeftButton);
+        },
+        QMessageBox::Yes);
+    QCOMPARE(
+        frage.text,
+        QStringLiteral("Cheddar wird in 1 Gericht verwendet: Cheeseburger. Trotzdem entfernen?"));
     QCOMPARE(spalte(*zutaten_seite->table, 0),
              (QStringList{"Burger-Bun", "Pommes (TK)", "Rinderhack", "Salat"}));
     QVERIFY(zutat(db->con, QStringLiteral("Cheddar")).isEmpty());
@@ -381,6 +398,26 @@ void TestZutatenPage::cheddar_entfernen() {
     QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
     QCOMPARE(kalkulation->rezept->rowCount(), 3);
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,03 €"));
+}
+
+void TestZutatenPage::neue_zutat_wird_entfernt() {
+    // Edit Salat, add an ingredient, remove: the new one goes, at once, and Salat stays.
+    ZutatenPage& p = seite();
+    p.table->item(SALAT, 3)->setText(QStringLiteral("Hof Lenz"));
+    p.table->setCurrentCell(SALAT, 3);
+    QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
+    const test::GesehenerDialog keine = test::beantworte_dialog(
+        [&] { QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton); });
+    QVERIFY(!keine.erschienen);
+    QCOMPARE(spalte(*p.table, 0), BEISPIEL);
+
+    // Declining the question keeps a used ingredient.
+    p.table->setCurrentCell(SALAT, 0);
+    const test::GesehenerDialog frage = test::beantworte_dialog(
+        [&] { QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton); },
+        QMessageBox::No);
+    QVERIFY(frage.erschienen);
+    QCOMPARE(spalte(*p.table, 0), BEISPIEL);
 }
 
 void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {
@@ -439,7 +476,7 @@ void TestZutatenPage::fehlschlagende_anweisung() {
             QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
             break;
         case 3:
-            p.table->setCurrentCell(1, 0);
+            p.table->setCurrentCell(2, 0); // Pommes, in no dish: removed without a question
             QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton);
             break;
         }

@@ -8,6 +8,14 @@
 
 namespace zelvo {
 
+namespace {
+
+const QString& erkannt_von(const Uebernahmezeile& zeile) {
+    return zeile.erkannt.isEmpty() ? zeile.name : zeile.erkannt;
+}
+
+} // namespace
+
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft) {
     Uebernahmebilanz bilanz;
@@ -22,7 +30,7 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
             const qint64 id = zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
                                               herkunft.lieferant, herkunft);
             bilanz.neue_zutaten.push_back(id);
-            gedaechtnis.merke(zuordnungsname(zeile.name), herkunft.lieferant, id);
+            gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, id);
             ++bilanz.angelegt;
             continue;
         }
@@ -31,7 +39,7 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
             ++bilanz.uebersprungen;
             continue;
         }
-        gedaechtnis.merke(zuordnungsname(zeile.name), herkunft.lieferant, zeile.zutat_id);
+        gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, zeile.zutat_id);
         ++bilanz.aktualisiert;
         const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
         if (bekannt == aenderung_von.constEnd()) {

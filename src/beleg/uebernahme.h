@@ -20,9 +20,12 @@ inline constexpr int NEU = -1;
 // One checked row of an invoice as the user leaves it.
 struct Uebernahmezeile {
     qint64 zutat_id = NEU;
-    QString name;    // the position's name: a new ingredient's, and what is remembered
+    QString name;    // a new ingredient's name
     QString einheit; // its unit
     double preis = 0;
+    // The name as the document gave it, under which the assignment is remembered; the
+    // same as `name` where empty.
+    QString erkannt;
 };
 
 // What one take-over did, with what undoing it needs.

@@ -26,6 +26,15 @@ QString preis_text(double preis);
 // overflows to infinity, gives nothing.
 std::optional<double> lies_preis(const QString& text);
 
+// The largest price or quantity the application takes; beyond it a number is a slip of
+// typing or reading, and it would overflow every figure that uses it.
+inline constexpr double HOECHSTER_WERT = 1'000'000.0;
+
+// A price that may be stored: a number from 0 to HOECHSTER_WERT.
+inline bool ist_gueltiger_preis(double preis) {
+    return preis >= 0 && preis <= HOECHSTER_WERT;
+}
+
 // Money in German form whatever the locale: '1.234,50 €', correctly rounded from the
 // exact double with ties to even; a negative amount that rounds to zero keeps its sign.
 QString euro(double betrag);

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "zahlen.h"
+
 #include <QDoubleSpinBox>
 #include <QString>
 
 class QWidget;
 
 namespace zelvo {
-
-// The largest price or quantity a box takes; beyond it a number is a typing slip.
-inline constexpr double HOECHSTER_WERT = 1'000'000.0;
 
 // A number box that takes a comma and a point alike as the decimal point, whatever the
 // locale, and never as a group separator: typed keys, pasted text and what it shows all

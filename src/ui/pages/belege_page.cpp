@@ -403,8 +403,10 @@ bool BelegePage::pruefe_zeile(int r) {
     return !befund.isEmpty();
 }
 
-QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen() const {
+QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen(int* ungueltig) const {
     QList<Uebernahmezeile> gewaehlt;
+    if (ungueltig)
+        *ungueltig = 0;
     for (int r = 0; r < table->rowCount() && r < static_cast<int>(zeilen.size()); ++r) {
         const QWidget* huelle = table->cellWidget(r, 0);
         const auto* haken = huelle ? huelle->findChild<QCheckBox*>() : nullptr;
@@ -412,17 +414,22 @@ QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen() const {
         if (!haken || !wahl || !haken->isChecked())
             continue;
         const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
-        const QTableWidgetItem* zelle = table->item(r, 2);
-        const QString text = zelle ? zelle->text() : QString();
-        // The cell shows two decimals; left as shown it stands for the exact price read.
-        const std::optional<double> preis = text == zeile.preis_gezeigt
-                                                ? std::optional(zeile.position.einzelpreis)
-                                                : lies_preis(text);
-        if (!preis)
+        const std::optional<double> preis = preis_der_zeile(r);
+        // A negative or enormous unit price is no price to keep, like an unreadable one.
+        if (!preis || !ist_gueltiger_preis(*preis)) {
+            if (ungueltig)
+                ++*ungueltig;
             continue;
+        }
+        // The name as the row shows it: the user may have corrected what was read.
+        const QTableWidgetItem* name_zelle = table->item(r, 1);
+        const QString name = name_zelle && !ist_leer(name_zelle->text())
+                                 ? getrimmt(name_zelle->text())
+                                 : zeile.position.name;
         const std::optional<QString>& einheit = zeile.position.einheit;
-        gewaehlt.append({wahl->currentData().toLongLong(), zeile.position.name,
-                         einheit && !einheit->isEmpty() ? *einheit : QStringLiteral("kg"), *preis});
+        gewaehlt.append({wahl->currentData().toLongLong(), name,
+                         einheit && !einheit->isEmpty() ? *einheit : QStringLiteral("kg"), *preis,
+                         zeile.position.name});
     }
     return gewaehlt;
 }
@@ -430,7 +437,8 @@ QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen() const {
 void BelegePage::apply_prices() {
     // Everything is read before the first statement: a failure box runs the event
     // loop, and a recognition arriving meanwhile may rebuild the table.
-    const QList<Uebernahmezeile> gewaehlt = gewaehlte_zeilen();
+    int ungueltig = 0;
+    const QList<Uebernahmezeile> gewaehlt = gewaehlte_zeilen(&ungueltig);
 
     Uebernahmebilanz bilanz;
     const bool geschrieben = mit_fehlermeldung(this, [&] {
@@ -454,6 +462,8 @@ void BelegePage::apply_prices() {
     if (b.uebersprungen > 0)
         meldung += QStringLiteral(" %1 Zeile(n) übersprungen: Zutat nicht mehr vorhanden.")
                        .arg(b.uebersprungen);
+    if (ungueltig > 0)
+        meldung += QStringLiteral(" %1 Zeile(n) übersprungen: Preis ungültig.").arg(ungueltig);
     status->setText(meldung);
 }
 

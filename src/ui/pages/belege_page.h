@@ -47,10 +47,11 @@ public:
 
     void auffrischen() override { reload(); }
 
-    // The checked rows as the user leaves them: the chosen ingredient, the recognised name
-    // and unit for a new one, and the exact unit price unless the user typed another.
-    // Rows whose price reads as no number are left out.
-    QList<Uebernahmezeile> gewaehlte_zeilen() const;
+    // The checked rows as the user leaves them: the chosen ingredient, the name the row
+    // shows and the recognised unit for a new one, and the exact unit price unless the user
+    // typed another. Rows whose price is no valid price are left out and counted in
+    // `ungueltig`.
+    QList<Uebernahmezeile> gewaehlte_zeilen(int* ungueltig = nullptr) const;
 
     // What row `zeile` of the table was read as; nothing for a row that is not there.
     const Belegposition* position_der_zeile(int zeile) const;

@@ -1,5 +1,6 @@
 #include "pages/zutaten_page.h"
 
+#include "gerichte_store.h"
 #include "pages/datenbankfehler.h"
 #include "preisverlauf_dialog.h"
 #include "text.h"
@@ -88,6 +89,9 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
 
 void ZutatenPage::reload() {
     const QScopedValueRollback<bool> laden(_loading, true);
+    // Rows are found again by their ingredient, not their place: after a reload another
+    // ingredient may stand where the current one stood.
+    const std::optional<qint64> aktuell = aktuelle_zutat();
 
     // Read everything first, so a failing read leaves the table as it was.
     std::vector<Zutat> zeilen;
@@ -105,6 +109,10 @@ void ZutatenPage::reload() {
         table->setItem(r, 2, new QTableWidgetItem(preis_text(z.preis_pro_einheit)));
         table->setItem(r, 3, new QTableWidgetItem(z.lieferant));
     }
+    if (aktuell)
+        waehle_zutat(*aktuell);
+    else
+        table->setCurrentCell(-1, -1);
 }
 
 void ZutatenPage::_on_edit(int row, int column) {
@@ -122,6 +130,9 @@ void ZutatenPage::_on_edit(int row, int column) {
     std::optional<double> preis;
     if (column == SPALTE_PREIS) {
         preis = lies_preis(text);
+        // A negative or enormous price would break every dish that uses it.
+        if (preis && !ist_gueltiger_preis(*preis))
+            preis.reset();
         if (!preis) {
             _melde_nach_aenderung([this] {
                 QMessageBox::warning(this, QStringLiteral("Ungültig"),
@@ -158,10 +169,33 @@ void ZutatenPage::_melde_nach_aenderung(std::function<void()> melden) {
 }
 
 void ZutatenPage::add_zutat() {
-    mit_fehlermeldung(this, [this] {
-        ZutatenStore(con).anlegen(QStringLiteral("Neue Zutat"), QStringLiteral("kg"));
+    std::optional<qint64> neu;
+    mit_fehlermeldung(this, [&] {
+        neu = ZutatenStore(con).anlegen(QStringLiteral("Neue Zutat"), QStringLiteral("kg"));
     });
     reload();
+    // The new row is the one the next "Entfernen" or edit is about.
+    if (neu)
+        waehle_zutat(*neu);
+}
+
+void ZutatenPage::waehle_zutat(qint64 id) {
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, SPALTE_NAME)->data(Qt::UserRole).toLongLong() == id) {
+            table->setCurrentCell(r, SPALTE_NAME);
+            table->scrollToItem(table->item(r, SPALTE_NAME));
+            return;
+        }
+    }
+    table->setCurrentCell(-1, -1);
+}
+
+std::optional<qint64> ZutatenPage::aktuelle_zutat() const {
+    const int row = table->currentRow();
+    const QTableWidgetItem* name = row >= 0 ? table->item(row, SPALTE_NAME) : nullptr;
+    if (!name)
+        return std::nullopt;
+    return name->data(Qt::UserRole).toLongLong();
 }
 
 void ZutatenPage::zeige_preisverlauf() {
@@ -178,13 +212,31 @@ void ZutatenPage::zeige_preisverlauf() {
 }
 
 void ZutatenPage::remove_zutat() {
-    const int row = table->currentRow();
-    if (row < 0)
+    const std::optional<qint64> aktuell = aktuelle_zutat();
+    if (!aktuell)
         return;
-    const QTableWidgetItem* name = table->item(row, SPALTE_NAME);
-    if (!name)
+    const qint64 id = *aktuell;
+    const QString name = table->item(table->currentRow(), SPALTE_NAME)->text();
+    std::vector<GerichtKopf> gerichte;
+    if (!mit_fehlermeldung(this, [&] { gerichte = GerichteStore(con).mit_zutat(id); }))
         return;
-    const qint64 id = name->data(Qt::UserRole).toLongLong();
+    if (!gerichte.empty()) {
+        QStringList namen;
+        for (const GerichtKopf& g : gerichte)
+            namen << g.name;
+        QMessageBox frage(QMessageBox::Question, QStringLiteral("Zutat entfernen"),
+                          QStringLiteral("%1 wird in %2 verwendet: %3. Trotzdem entfernen?")
+                              .arg(name,
+                                   gerichte.size() == 1
+                                       ? QStringLiteral("1 Gericht")
+                                       : QStringLiteral("%1 Gerichten").arg(gerichte.size()),
+                                   namen.join(QStringLiteral(", "))),
+                          QMessageBox::Yes | QMessageBox::No, this);
+        frage.setTextFormat(Qt::PlainText);
+        frage.setDefaultButton(QMessageBox::No);
+        if (frage.exec() != QMessageBox::Yes)
+            return;
+    }
     // The recipe lines that use it, in every dish, go with it through the foreign key.
     mit_fehlermeldung(this, [&] { ZutatenStore(con).entfernen(id); });
     reload();

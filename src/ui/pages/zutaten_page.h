@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QTableWidget;
 
@@ -38,6 +39,10 @@ public slots:
     void _on_edit(int row, int column);
 
 private:
+    std::optional<qint64> aktuelle_zutat() const;
+    // Makes the row of this ingredient the current one; none when it is not there.
+    void waehle_zutat(qint64 id);
+
     // Shows a box and re-reads the table once the cell change that caused it has been
     // delivered completely.
     void _melde_nach_aenderung(std::function<void()> melden);
