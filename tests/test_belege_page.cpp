@@ -778,7 +778,7 @@ void TestBelegePage::dateidialog() {
     });
     page->choose_file();
     QCOMPARE(titel, QStringLiteral("Beleg wählen"));
-    QCOMPARE(filter, QStringList{"Belege (*.pdf *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"});
+    QCOMPARE(filter, QStringList{"Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"});
     // Cancelled: not even the availability is asked, and no worker starts.
     QCOMPARE(steuerung->gefragt.load(), 1);
     QVERIFY(!page->worker);
@@ -992,7 +992,7 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
     QTRY_VERIFY_WITH_TIMEOUT(page->status->text() != QStringLiteral("Beleg wird gelesen…"), 120000);
     QCOMPARE(waechter.titel, QStringList());
     QCOMPARE(page->status->text(),
-             QStringLiteral("2 Position(en) erkannt – prüfen und übernehmen."));
+             QStringLiteral("2 Position(en) erkannt (per Texterkennung – bitte prüfen)."));
     const QList<QStringList> erwartet{
         {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "6"},
         {"x", "Cheddar", "12.00", "Cheddar", "3", "Cheddar", "kg", "6"}};

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zelvo {
@@ -27,21 +29,40 @@ struct Belegposition {
     Quelle quelle = Quelle::Eingefuegt;
 };
 
+// The head of an e-invoice, for telling the user what was read.
+struct ERechnungskopf {
+    QString nummer;
+    QDate datum; // invalid when the invoice gives none
+    bool gutschrift = false;
+};
+
 // What reading one document gave.
 struct Belegergebnis {
     QList<Belegposition> positionen;
-    // The document's name for the price history: its file name; empty for pasted text.
+    // The document's name for the price history: its file name, or an e-invoice's number;
+    // empty for pasted text.
     QString dokument;
     // The supplier the document names, where it names one.
     QString lieferant;
+    // Set when the positions are an e-invoice's line items.
+    std::optional<ERechnungskopf> e_rechnung;
+    // German notes on what was left out or fell back, for the status line.
+    QStringList hinweise;
+
+    bool aus_texterkennung() const;
+    bool aus_textlage() const;
 };
 
 // The positions of an invoice text, as the parser finds them.
 Belegergebnis aus_text(const QString& text, Quelle quelle = Quelle::Eingefuegt);
 
-// Reads an invoice file: a picture or PDF through text recognition. Blocks; meant for a
-// worker thread. Throws OcrFehler (or another std::exception) with the user's message.
+// Reads an invoice file: an e-invoice (XML, or a PDF carrying one) from its line items, a
+// picture or PDF through text recognition. Blocks; meant for a worker thread. Throws
+// OcrFehler (or another std::exception) with the user's message.
 Belegergebnis lies_beleg(const QString& pfad);
+
+// Whether a path names an XML file by its extension.
+bool ist_xml_pfad(const QString& pfad);
 
 } // namespace zelvo
 

@@ -1,6 +1,7 @@
 #include "pages/belege_page.h"
 
 #include "eingabe.h"
+#include "ocr_intern.h"
 #include "pages/datenbankfehler.h"
 #include "pruefung.h"
 #include "text.h"
@@ -41,7 +42,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     waehle_datei = [this] {
         return QFileDialog::getOpenFileName(
             this, QStringLiteral("Beleg wählen"), QString(),
-            QStringLiteral("Belege (*.pdf *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
+            QStringLiteral("Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -168,7 +169,8 @@ void BelegePage::choose_file() {
     const QString pfad = waehle_datei();
     if (pfad.isEmpty())
         return;
-    if (!erkennung.verfuegbar()) {
+    // An e-invoice needs no text recognition, and a PDF may carry one or its own text.
+    if (!ist_xml_pfad(pfad) && !_ist_pdf_pfad(pfad) && !erkennung.verfuegbar()) {
         QMessageBox::information(this, QStringLiteral("OCR"),
                                  QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text "
                                                 "einfügen'."));
@@ -200,6 +202,44 @@ void BelegePage::paste_text() {
 void BelegePage::_on_error(const QString& meldung) {
     status->setText(QStringLiteral("Fehler beim Lesen."));
     QMessageBox::warning(this, QStringLiteral("OCR-Fehler"), meldung);
+}
+
+QString statuszeile(const Belegergebnis& ergebnis) {
+    const auto n = ergebnis.positionen.size();
+    QString text;
+    if (const std::optional<ERechnungskopf>& kopf = ergebnis.e_rechnung) {
+        text = QStringLiteral("%1 %2").arg(kopf->gutschrift ? QStringLiteral("Gutschrift")
+                                                            : QStringLiteral("E-Rechnung"),
+                                           kopf->nummer);
+        if (kopf->datum.isValid())
+            text += QStringLiteral(" vom ") + kopf->datum.toString(QStringLiteral("dd.MM.yyyy"));
+        if (!ergebnis.lieferant.isEmpty())
+            text += QStringLiteral(", ") + ergebnis.lieferant;
+        text += QStringLiteral(": %1 Position(en).").arg(n);
+        if (kopf->gutschrift)
+            text += QStringLiteral(" Eine Gutschrift – nur angehakte Zeilen werden übernommen.");
+    } else if (n > 0) {
+        text = QStringLiteral("%1 Position(en) erkannt").arg(n);
+        if (ergebnis.aus_textlage() && ergebnis.aus_texterkennung())
+            text += QStringLiteral(" (teils aus dem Text der PDF-Datei, teils per "
+                                   "Texterkennung – bitte prüfen).");
+        else if (ergebnis.aus_textlage())
+            text += QStringLiteral(" (aus dem Text der PDF-Datei).");
+        else if (ergebnis.aus_texterkennung())
+            text += QStringLiteral(" (per Texterkennung – bitte prüfen).");
+        else
+            text += QStringLiteral(" – prüfen und übernehmen.");
+    } else {
+        text = QStringLiteral("Keine Positionen erkannt. Text prüfen oder manuell einfügen.");
+    }
+    // A long list of notes would push the status line off the page.
+    constexpr qsizetype HOECHSTENS = 3;
+    for (qsizetype i = 0; i < std::min(HOECHSTENS, ergebnis.hinweise.size()); ++i)
+        text += QLatin1Char(' ') + ergebnis.hinweise[i];
+    if (ergebnis.hinweise.size() > HOECHSTENS)
+        text += QStringLiteral(" … und %1 weitere Hinweise.")
+                    .arg(ergebnis.hinweise.size() - HOECHSTENS);
+    return text;
 }
 
 void BelegePage::_on_text(const QString& text) {
@@ -307,10 +347,13 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         zutaten_modell->deleteLater();
     zutaten_modell = modell;
 
-    status->setText(n > 0
-                        ? QStringLiteral("%1 Position(en) erkannt – prüfen und übernehmen.").arg(n)
-                        : QStringLiteral("Keine Positionen erkannt. Text prüfen oder manuell "
-                                         "einfügen."));
+    herkunft = ergebnis.e_rechnung ? Preisquelle::ERechnung : Preisquelle::Beleg;
+    if (ergebnis.e_rechnung && ergebnis.e_rechnung->gutschrift) {
+        // A credit note's prices are no purchase prices unless the user says so.
+        for (int r = 0; r < n; ++r)
+            table->cellWidget(r, 0)->findChild<QCheckBox*>()->setChecked(false);
+    }
+    status->setText(statuszeile(ergebnis));
     apply_btn->setEnabled(n > 0);
     zeige_auswirkung();
 }
@@ -442,7 +485,7 @@ void BelegePage::apply_prices() {
 
     Uebernahmebilanz bilanz;
     const bool geschrieben = mit_fehlermeldung(this, [&] {
-        bilanz = uebernimm_preise(con, gewaehlt, {Preisquelle::Beleg, dokument, lieferant});
+        bilanz = uebernimm_preise(con, gewaehlt, {herkunft, dokument, lieferant});
     });
     if (!geschrieben)
         return;

@@ -26,6 +26,9 @@ class Database;
 
 namespace zelvo {
 
+// The status line after a document: how many positions, and where they came from.
+QString statuszeile(const Belegergebnis& ergebnis);
+
 class BelegePage final : public QWidget, public Seite {
     Q_OBJECT
 
@@ -80,6 +83,7 @@ private:
     std::vector<Zeile> zeilen;
     QString dokument;
     QString lieferant;
+    Preisquelle herkunft = Preisquelle::Beleg;
     // The ingredients as the rows were built, for checking a row against its choice.
     QHash<qint64, Zutat> zutat_von;
 

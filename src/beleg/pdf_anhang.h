@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace zelvo {
+
+// The XML of an e-invoice that a ZUGFeRD / Factur-X PDF carries as an attachment named
+// factur-x.xml, zugferd-invoice.xml, ZUGFeRD-invoice.xml or xrechnung.xml (in any case),
+// when it starts like an e-invoice (ist_e_rechnung). Nothing for a PDF without such an
+// attachment, for an attachment of another kind, and for a file that is no PDF, is
+// damaged beyond repair or needs a password: the caller then reads the PDF as usual and
+// reports its own errors. Throws ERechnungFehler only when such an attachment exists but
+// its data cannot be read, or unpacks to more than 64 MiB.
+std::optional<QByteArray> eingebettete_e_rechnung(const QString& pdf_pfad);
+
+} // namespace zelvo
