@@ -55,6 +55,8 @@ private slots:
     void andere_argumente_zaehlen_nicht_data();
     void andere_argumente_zaehlen_nicht();
     void aehnliches_argument_startet_die_anwendung();
+    void beleg_lesen_data();
+    void beleg_lesen();
 };
 
 void TestSelftest::init() {
@@ -110,6 +112,59 @@ void TestSelftest::aehnliches_argument_startet_die_anwendung() {
     zelvo.kill();
     QVERIFY(zelvo.waitForFinished(30000));
     QVERIFY(!QFileInfo::exists(bericht()));
+}
+
+void TestSelftest::beleg_lesen_data() {
+    QTest::addColumn<QString>("datei");     // in the test's data folder, or written here
+    QTest::addColumn<QByteArray>("inhalt"); // written as the file when not empty
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("ausgabe");
+    QTest::addColumn<QByteArray>("fehler");
+    QTest::addRow("e-invoice")
+        << QStringLiteral(ZELVO_TESTDATEN "/e-rechnung/01.01a-INVOICE_ubl.xml") << QByteArray() << 0
+        << QByteArray(
+               "Zeitschrift [...]\tStück\t1\t288.7900\nPorto + Versandkosten\tStück\t1\t26.0700\n")
+        << QByteArray();
+    QTest::addRow("text file named .png")
+        << QStringLiteral("rechnung.png") << QByteArray("Mehl 1 kg 0,89\n") << 1 << QByteArray()
+        << QByteArray("rechnung.png“ ist kein lesbares Bild");
+    QTest::addRow("missing file") << QStringLiteral("fehlt.pdf") << QByteArray() << 1
+                                  << QByteArray() << QByteArray("fehlt.pdf");
+}
+
+void TestSelftest::beleg_lesen() {
+    QFETCH(QString, datei);
+    QFETCH(QByteArray, inhalt);
+    QFETCH(int, status);
+    QFETCH(QByteArray, ausgabe);
+    QFETCH(QByteArray, fehler);
+    const QString pfad = QFileInfo(datei).isAbsolute() ? datei : tmp->filePath(datei);
+    if (!inhalt.isEmpty()) {
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(inhalt);
+    }
+    QProcess zelvo;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("HOME"), home->path());
+    umgebung.insert(QStringLiteral("TMPDIR"), tmp->path());
+    // No display: the command must not need one.
+    umgebung.remove(QStringLiteral("DISPLAY"));
+    umgebung.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // QtPdf keeps a little of its own at exit; that is not what this test is about.
+    umgebung.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    zelvo.setProcessEnvironment(umgebung);
+    zelvo.start(QStringLiteral(ZELVO_PROGRAMM), {QStringLiteral("--lies-beleg"), pfad});
+    QVERIFY(zelvo.waitForFinished(120000));
+    QCOMPARE(zelvo.exitCode(), status);
+    QCOMPARE(zelvo.readAllStandardOutput(), ausgabe);
+    const QByteArray err = zelvo.readAllStandardError();
+    if (fehler.isEmpty())
+        QCOMPARE(err, QByteArray());
+    else
+        QVERIFY2(err.contains(fehler), err.constData());
+    // Neither the database nor its folder.
+    QVERIFY(!QFileInfo::exists(QDir(home->path()).filePath(QStringLiteral("Documents"))));
 }
 
 QTEST_GUILESS_MAIN(TestSelftest)

@@ -1,9 +1,11 @@
 #include "main.h"
 
+#include "beleg_lesen.h"
 #include "db.h"
 #include "main_window.h"
 #include "ocr.h"
 #include "theme.h"
+#include "zahlen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,10 +15,14 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTextStream>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <QLibrary>
@@ -63,6 +69,15 @@ void setze_taskleisten_identitaet() {
 #endif
 }
 
+// A quantity as short as it is exact: "2.5", "1000", "0.25".
+std::string dezimaltext_kurz(double wert) {
+    char puffer[64];
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
+    if (fehler != std::errc())
+        return {};
+    return std::string(puffer, ende);
+}
+
 } // namespace
 
 bool ist_installiert() {
@@ -97,10 +112,43 @@ int _selftest() {
     return 0;
 }
 
+int _lies_beleg(const QString& pfad) {
+    // Image plugins are found through an application object; no display is needed.
+    int argc = 1;
+    char name[] = "zelvo";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTextStream aus(stdout);
+    aus.setEncoding(QStringConverter::Utf8);
+    try {
+        const Belegergebnis ergebnis = lies_beleg(pfad);
+        for (const Belegposition& p : ergebnis.positionen) {
+            // Tabs and line breaks inside a name would break the line's fields.
+            QString name = p.name;
+            for (QChar& c : name)
+                if (c == u'\t' || c == u'\n' || c == u'\r')
+                    c = u' ';
+            aus << name << '\t' << p.einheit.value_or(QString()) << '\t'
+                << (p.menge ? QString::fromStdString(dezimaltext_kurz(*p.menge)) : QString())
+                << '\t' << QString::fromStdString(dezimaltext(p.einzelpreis, 4)) << '\n';
+        }
+        aus.flush();
+        return 0;
+    } catch (const std::exception& fehler) {
+        QTextStream err(stderr);
+        err.setEncoding(QStringConverter::Utf8);
+        err << QString::fromUtf8(fehler.what()) << '\n';
+        return 1;
+    }
+}
+
 int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--selftest") == 0)
             return _selftest();
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--lies-beleg") == 0)
+            return _lies_beleg(QString::fromLocal8Bit(argv[i + 1]));
 
     std::optional<Datenbankverbindung> verbindung;
     try {

@@ -5,7 +5,8 @@
 namespace zelvo {
 
 // The application's entry: the self-test when "--selftest" is among the arguments,
-// otherwise the store, the Qt application and the main window. Returns the exit status.
+// reading one invoice with "--lies-beleg DATEI", otherwise the store, the Qt application and the
+// main window. Returns the exit status.
 int main(int argc, char* argv[]);
 
 // True for the installed build: the program lies in <prefix>/bin and its data in
@@ -16,6 +17,12 @@ bool ist_installiert();
 // installed build, the project root (symbolic links resolved) for the development
 // build. Independent of the working directory; does not check that the file exists.
 QString resource_path(const QString& rel);
+
+// Reads an invoice file as the receipts page does and prints its positions to standard
+// output, one a line, as tab-separated name, unit, quantity and unit price (4 places);
+// returns 0. A failure prints the page's message to standard error and returns 1. Needs no
+// display and touches no database.
+int _lies_beleg(const QString& pfad);
 
 // Writes zelvo_selftest.txt into the temporary directory and returns 0. Touches no
 // database and creates no Qt application.
