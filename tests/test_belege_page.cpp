@@ -10,12 +10,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMutex>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
@@ -84,16 +86,19 @@ private:
         bedingung.wakeAll();
     }
 
+    // Like the real reading: what runs now is asked to stop, what starts later is not.
     void abbrechen() {
         QMutexLocker sperre(&mutex);
         abbruch = true;
+        ++generation;
         bedingung.wakeAll();
     }
 
     QString lies(const QString& pfad) {
         QMutexLocker sperre(&mutex);
+        const int start = generation;
         anfaenge << pfad;
-        while (!antworten.contains(pfad) && !abbruch)
+        while (!antworten.contains(pfad) && generation == start)
             bedingung.wait(&mutex);
         fertige.insert(pfad);
         if (!antworten.contains(pfad))
@@ -110,6 +115,7 @@ private:
     QStringList anfaenge;
     QSet<QString> fertige;
     bool abbruch = false;
+    int generation = 0;
 };
 
 // Closes any modal widget that appears and remembers its title: for steps after which
@@ -254,6 +260,7 @@ private slots:
     void fehler_behaelt_die_zeilen();
     void zwei_erkennungen_ueberlappen_data();
     void zwei_erkennungen_ueberlappen();
+    void lesen_abbrechen();
     void schliessen_waehrend_erkennung_data();
     void schliessen_waehrend_erkennung();
     void beleg_bis_zur_kalkulation();
@@ -788,7 +795,8 @@ void TestBelegePage::dateidialog() {
     QVERIFY(steuerung->begonnen(1));
     QCOMPARE(steuerung->angefangen(), QStringList{beleg});
     QCOMPARE(page->worker->pfad, beleg);
-    QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen…"));
+    QCOMPARE(page->status->text(),
+             QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(beleg).fileName()));
     steuerung->antworte(beleg, QStringLiteral("Cheddar 1 kg 12,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Cheddar"});
 }
@@ -828,7 +836,7 @@ void TestBelegePage::fehler_behaelt_die_zeilen() {
 
     const test::GesehenerDialog box = test::beantworte_dialog([&] {
         page->choose_file();
-        QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen…"));
+        QVERIFY(page->status->text().startsWith(QStringLiteral("Beleg wird gelesen…")));
         QVERIFY(!page->apply_btn->isEnabled());
         steuerung->scheitere(naechste_datei, meldung);
         QVERIFY(QTest::qWaitFor(
@@ -843,50 +851,72 @@ void TestBelegePage::fehler_behaelt_die_zeilen() {
 }
 
 void TestBelegePage::zwei_erkennungen_ueberlappen_data() {
-    QTest::addColumn<bool>("erste_zuletzt");
-    QTest::addRow("the earlier file arrives last") << true;
-    QTest::addRow("the later file arrives last") << false;
+    QTest::addColumn<bool>("beachtet_abbruch");
+    QTest::addRow("the earlier reading stops when asked") << true;
+    QTest::addRow("the earlier reading answers late all the same") << false;
 }
 
 void TestBelegePage::zwei_erkennungen_ueberlappen() {
-    QFETCH(bool, erste_zuletzt);
+    // A 12-page PDF, then a photo: the photo's rows are edited, and the PDF's late result
+    // once replaced them. Only the newest document fills the table.
+    QFETCH(bool, beachtet_abbruch);
     const auto page = seite();
+    if (!beachtet_abbruch)
+        page->erkennung.abbrechen = [] {};
     const QString a = QStringLiteral("/beleg/a.pdf");
     const QString b = QStringLiteral("/beleg/b.png");
-    const QString text_a = QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00");
-    const QString text_b = QStringLiteral("Rinderhack 2 kg 19,00");
 
     naechste_datei = a;
     page->choose_file();
     const QPointer<OcrWorker> erster = page->worker;
+    QVERIFY(steuerung->begonnen(1));
     naechste_datei = b;
     page->choose_file();
     const QPointer<OcrWorker> zweiter = page->worker;
     QVERIFY(erster && zweiter && erster != zweiter);
     QVERIFY(steuerung->begonnen(2));
+    QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen… (b.png)"));
+    QVERIFY(!page->lese_anzeige->isHidden() && !page->abbrechen_btn->isHidden());
+    if (beachtet_abbruch)
+        QTRY_VERIFY(steuerung->beendet(a));
 
     // A worker goes only once its thread has ended, whichever the page still names.
     QList<bool> lief_beim_loeschen;
     QObject beobachter;
     for (OcrWorker* w : {erster.data(), zweiter.data()})
-        connect(w, &QObject::destroyed, &beobachter,
-                [&, pfad = w->pfad] { lief_beim_loeschen << !steuerung->beendet(pfad); });
+        if (w)
+            connect(w, &QObject::destroyed, &beobachter,
+                    [&, pfad = w->pfad] { lief_beim_loeschen << !steuerung->beendet(pfad); });
 
-    const QString zuerst = erste_zuletzt ? b : a;
-    const QString zuletzt = erste_zuletzt ? a : b;
-    steuerung->antworte(zuerst, zuerst == a ? text_a : text_b);
-    QTRY_VERIFY(page->table->rowCount() > 0);
-    const QStringList namen_a{"Cheddar", "Salat"};
-    const QStringList namen_b{"Rinderhack"};
-    QCOMPARE(positionsnamen(*page), zuerst == a ? namen_a : namen_b);
-    QTest::qWait(20);
-    QVERIFY(erste_zuletzt ? !erster.isNull() && erster->isRunning()
-                          : !zweiter.isNull() && zweiter->isRunning());
-
-    steuerung->antworte(zuletzt, zuletzt == a ? text_a : text_b);
-    QTRY_COMPARE(positionsnamen(*page), zuletzt == a ? namen_a : namen_b);
+    steuerung->antworte(b, QStringLiteral("Rinderhack 2 kg 19,00"));
+    QTRY_COMPARE(positionsnamen(*page), QStringList{"Rinderhack"});
+    QVERIFY(page->lese_anzeige->isHidden() && page->abbrechen_btn->isHidden());
+    page->table->item(0, 1)->setText(QStringLiteral("Rinderhack bearbeitet"));
+    KeinDialog waechter;
+    steuerung->antworte(a, QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
     QTRY_VERIFY(erster.isNull() && zweiter.isNull());
-    QCOMPARE(lief_beim_loeschen, (QList<bool>{false, false}));
+    QTest::qWait(20);
+    QCOMPARE(positionsnamen(*page), QStringList{"Rinderhack bearbeitet"});
+    QVERIFY(!lief_beim_loeschen.contains(true));
+    QCOMPARE(waechter.titel, QStringList());
+    QVERIFY(page->apply_btn->isEnabled());
+}
+
+void TestBelegePage::lesen_abbrechen() {
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Salat 1 kg 4,00"));
+    naechste_datei = QStringLiteral("/beleg/lang.pdf");
+    page->choose_file();
+    QVERIFY(steuerung->begonnen(1));
+    QTest::mouseClick(page->abbrechen_btn, Qt::LeftButton);
+    QCOMPARE(page->status->text(), QStringLiteral("Lesen abgebrochen."));
+    QVERIFY(page->abbrechen_btn->isHidden());
+    QTRY_VERIFY(steuerung->beendet(QStringLiteral("/beleg/lang.pdf")));
+    // Its failure on stopping reaches nobody; the rows read before stay.
+    KeinDialog waechter;
+    QTest::qWait(30);
+    QCOMPARE(waechter.titel, QStringList());
+    QCOMPARE(positionsnamen(*page), QStringList{"Salat"});
     QVERIFY(page->apply_btn->isEnabled());
 }
 
@@ -988,8 +1018,9 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
     KeinDialog waechter;
     QTest::mouseClick(page->findChildren<QPushButton*>(QStringLiteral("primary")).first(),
                       Qt::LeftButton);
-    QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen…"));
-    QTRY_VERIFY_WITH_TIMEOUT(page->status->text() != QStringLiteral("Beleg wird gelesen…"), 120000);
+    QVERIFY(page->status->text().startsWith(QStringLiteral("Beleg wird gelesen…")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !page->status->text().startsWith(QStringLiteral("Beleg wird gelesen…")), 120000);
     QCOMPARE(waechter.titel, QStringList());
     QCOMPARE(page->status->text(),
              QStringLiteral("2 Position(en) erkannt (per Texterkennung – bitte prüfen)."));

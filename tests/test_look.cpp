@@ -35,7 +35,7 @@ private slots:
     void seitenleiste_und_navigation();
     void seitenflaechen();
     void kennzahlkarte_und_ampel();
-    void primaerknopf_auch_gesperrt();
+    void primaerknopf_gesperrt_sichtbar();
     void dateidialog_behaelt_helle_ortsliste();
 
 private:
@@ -95,10 +95,16 @@ void TestLook::kennzahlkarte_und_ampel() {
     QVERIFY(gruen);
 }
 
-void TestLook::primaerknopf_auch_gesperrt() {
+void TestLook::primaerknopf_gesperrt_sichtbar() {
     fenster->go(2);
     auto* seite = qobject_cast<BelegePage*>(fenster->stack->widget(2));
     QVERIFY(!seite->apply_btn->isEnabled());
+    // Disabled, it is muted; enabled, it has the accent colour.
+    const QColor gesperrt = farbe_bei(seite->apply_btn, {4, seite->apply_btn->height() / 2});
+    QVERIFY2(gesperrt != QColor(ACCENT), qPrintable(gesperrt.name()));
+    QVERIFY(gesperrt.hslSaturation() < QColor(ACCENT).hslSaturation());
+    seite->_on_text(QStringLiteral("Salat 1 kg 4,00"));
+    QVERIFY(seite->apply_btn->isEnabled());
     QCOMPARE(farbe_bei(seite->apply_btn, {4, seite->apply_btn->height() / 2}), QColor(ACCENT));
 }
 

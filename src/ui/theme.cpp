@@ -57,6 +57,9 @@ QString baue_style() {
         {"QPushButton#primary", "background: {ACCENT}; color: white; border: none; "
                                 "font-weight: 600;"},
         {"QPushButton#primary:hover", "background: #285C44;"},
+        // A button that cannot be pressed must not look as if it could.
+        {"QPushButton:disabled", "color: {MUTED}; background: #F2F1EC; border-color: {LINE};"},
+        {"QPushButton#primary:disabled", "background: #A7BCB1; color: #F4F3EF;"},
         {"QPushButton#rowdel", "background: transparent; border: none; color: {AMPEL rot}; "
                                "font-size: 15px; font-weight: 700;"},
         {"QPushButton#rowdel:hover", "background: #F3E3DF; border-radius: 6px;"},

@@ -15,11 +15,13 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -84,6 +86,17 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     rueckgaengig_btn->hide();
     connect(rueckgaengig_btn, &QPushButton::clicked, this, &BelegePage::undo_prices);
     statuszeile->addWidget(rueckgaengig_btn);
+    lese_anzeige = new QProgressBar(this);
+    lese_anzeige->setRange(0, 0); // busy, without an end to show
+    lese_anzeige->setTextVisible(false);
+    lese_anzeige->setFixedWidth(120);
+    lese_anzeige->hide();
+    statuszeile->addWidget(lese_anzeige);
+    abbrechen_btn = new QPushButton(QStringLiteral("Abbrechen"), this);
+    abbrechen_btn->setToolTip(QStringLiteral("Das Lesen dieses Belegs beenden"));
+    abbrechen_btn->hide();
+    connect(abbrechen_btn, &QPushButton::clicked, this, &BelegePage::lesen_abbrechen);
+    statuszeile->addWidget(abbrechen_btn);
     layout->addLayout(statuszeile);
 
     table = new QTableWidget(0, 5, this);
@@ -176,17 +189,57 @@ void BelegePage::choose_file() {
                                                 "einfügen'."));
         return;
     }
-    status->setText(QStringLiteral("Beleg wird gelesen…"));
+    // Only the newest document may fill the table: one still being read is asked to stop,
+    // and whatever it delivers later is dropped.
+    if (worker && erkennung.abbrechen)
+        erkennung.abbrechen();
+    status->setText(QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(pfad).fileName()));
     apply_btn->setEnabled(false);
+    zeige_lesen(true);
 
     // A worker of the page's own, released only once its thread has finished: a newer
     // one may replace it as `worker` while it still reads.
     auto* neu = new OcrWorker(pfad, erkennung.lies, this);
-    connect(neu, &OcrWorker::fertig, this, &BelegePage::_on_result, Qt::QueuedConnection);
-    connect(neu, &OcrWorker::fehler, this, &BelegePage::_on_error, Qt::QueuedConnection);
+    connect(
+        neu, &OcrWorker::fertig, this,
+        [this, neu](const Belegergebnis& ergebnis) {
+            if (neu != worker)
+                return;
+            worker = nullptr;
+            zeige_lesen(false);
+            _on_result(ergebnis);
+        },
+        Qt::QueuedConnection);
+    connect(
+        neu, &OcrWorker::fehler, this,
+        [this, neu](const QString& meldung) {
+            if (neu != worker)
+                return;
+            worker = nullptr;
+            zeige_lesen(false);
+            _on_error(meldung);
+        },
+        Qt::QueuedConnection);
     connect(neu, &QThread::finished, neu, &QObject::deleteLater);
     worker = neu;
     neu->start();
+}
+
+void BelegePage::lesen_abbrechen() {
+    if (!worker)
+        return;
+    if (erkennung.abbrechen)
+        erkennung.abbrechen();
+    // Its thread ends in its own time; nothing it delivers reaches the table.
+    worker = nullptr;
+    zeige_lesen(false);
+    status->setText(QStringLiteral("Lesen abgebrochen."));
+    apply_btn->setEnabled(!zeilen.empty());
+}
+
+void BelegePage::zeige_lesen(bool liest) {
+    lese_anzeige->setVisible(liest);
+    abbrechen_btn->setVisible(liest);
 }
 
 void BelegePage::paste_text() {

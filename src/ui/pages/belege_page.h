@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
 class QTableWidget;
@@ -44,6 +45,9 @@ public:
     QPushButton* apply_btn = nullptr;
     // Offered after a take-over, until the next document.
     QPushButton* rueckgaengig_btn = nullptr;
+    // Shown while a document is read.
+    QProgressBar* lese_anzeige = nullptr;
+    QPushButton* abbrechen_btn = nullptr;
     // What the checked rows would do to the dishes.
     QTableWidget* auswirkung = nullptr;
     QLabel* auswirkung_leer = nullptr;
@@ -72,6 +76,8 @@ public slots:
     void _on_error(const QString& meldung);
     void apply_prices();
     void undo_prices();
+    // Stops reading the document being read; its result is dropped.
+    void lesen_abbrechen();
 
 private:
     // The rows of the table as data, in table order: what was read, and the price text
@@ -95,6 +101,7 @@ private:
     std::optional<Auswirkungsrechner> rechner;
     std::optional<Uebernahmebilanz> letzte_uebernahme;
     void zeige_auswirkung();
+    void zeige_lesen(bool liest);
 
     // Shared by every chooser of the current rows, so that building them copies no
     // ingredient list.
