@@ -5,9 +5,11 @@
 #include "db.h"
 #include "pages/belege_page.h"
 #include "pruefung.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QStringList>
 #include <QTableWidget>
 #include <SQLiteCpp/Database.h>
@@ -137,6 +139,66 @@ void BM_zeilen_mit_gedaechtnis(benchmark::State& state) {
     state.counters["zeilen"] = page.table->rowCount();
 }
 BENCHMARK(BM_zeilen_mit_gedaechtnis)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A paste of 5,000 lines into the page as the user sees it: the application's style sheet
+// and font, the page shown; then emptying the table again by a take-over of nothing.
+QString lange_liste(int zeilen) {
+    QString text;
+    for (int i = 0; i < zeilen; ++i)
+        text += QStringLiteral("%1 %2 %3 kg %4,%5\n")
+                    .arg(PRODUKTE[(i * 7) % PRODUKTE.size()], SORTEN[(i * 3) % SORTEN.size()])
+                    .arg(i % 9 + 1)
+                    .arg(i % 50 + 3)
+                    .arg(i % 100, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+void BM_grosses_einfuegen(benchmark::State& state) {
+    qApp->setStyleSheet(zelvo::STYLE());
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    const auto con = kueche(5000);
+    zelvo::BelegePage page(
+        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+    page.resize(1040, 680);
+    page.show();
+    QCoreApplication::processEvents();
+    const QString text = lange_liste(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        page._on_text(text);
+        // Until the rows are on screen.
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        page._on_text(QString());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["zeilen"] = static_cast<double>(state.range(0));
+    qApp->setStyleSheet(QString());
+}
+BENCHMARK(BM_grosses_einfuegen)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Emptying a table of 5,000 rows.
+void BM_grosses_leeren(benchmark::State& state) {
+    qApp->setStyleSheet(zelvo::STYLE());
+    const auto con = kueche(5000);
+    zelvo::BelegePage page(
+        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+    page.resize(1040, 680);
+    page.show();
+    const QString text = lange_liste(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        page._on_text(text);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        page._on_text(QString());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qApp->setStyleSheet(QString());
+}
+BENCHMARK(BM_grosses_leeren)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_vorschlaege(benchmark::State& state) {
     QList<zelvo::ZutatZeile> zeilen;

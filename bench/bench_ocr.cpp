@@ -1,8 +1,12 @@
-// Document reading: a ten-page invoice PDF read by recognize_text, side by side with the
-// same work done by Debian's command-line tools (pdftoppm -r 180, then tesseract per page),
-// and the regrouping of up to 100,000 words.
+// Document reading: a ten-page invoice PDF read from its text layer (as QPdfWriter writes it,
+// one piece per glyph, and as an invoicing system writes it, one text object per cell),
+// the same PDF read through recognition of its rendered pages, and the same work done by
+// Debian's command-line tools (pdftoppm -r 180, then tesseract per page); then the
+// regrouping of up to 100,000 words.
 //
-// Run it twice to see OpenMP's share, since libgomp reads its limit only at process start:
+// The text-layer benchmarks run first, so that their peak_MB is the process's peak before
+// any recognition has run. Run it twice to see OpenMP's share in recognition, since libgomp
+// reads its limit only at process start:
 //   bench_ocr                       (Tesseract's own threads)
 //   OMP_THREAD_LIMIT=1 bench_ocr    (one thread per recognition)
 // "CPU" is the CPU time of the whole process (all threads); the command-line pipeline's
@@ -10,6 +14,7 @@
 
 #include "ocr.h"
 #include "ocr_intern.h"
+#include "ocr_plattform.h"
 #include "testrechnungen.h"
 
 #include <QDir>
@@ -40,6 +45,15 @@ const QString& zehn_seiten_pdf() {
     return pfad;
 }
 
+const QString& zehn_seiten_laeufe_pdf() {
+    static const QString pfad = [] {
+        const QString p = arbeitsordner().filePath(QStringLiteral("zehn_seiten_laeufe.pdf"));
+        bench::schreibe_pdf_laeufe(bench::rechnung(1), p, 10);
+        return p;
+    }();
+    return pfad;
+}
+
 double sekunden(const timeval& t) {
     return double(t.tv_sec) + double(t.tv_usec) / 1e6;
 }
@@ -56,6 +70,27 @@ double peak_mb(int wer) {
     return double(nutzung.ru_maxrss) / 1024.0;
 }
 
+// `textlage` false reads every page as a picture, as before there was a text layer reader.
+void lies_zehn_seiten(benchmark::State& state, const QString& pdf, bool textlage) {
+    const auto plattform = echte_plattform(LeseEinstellungen{6, true, textlage});
+    const PlattformErsatz ersatz(*plattform);
+    qsizetype zeichen = 0;
+    int aus_textlage = 0;
+    for (auto _ : state) {
+        const Dokumenttext dokument = lies_dokument(pdf);
+        zeichen = 0;
+        aus_textlage = 0;
+        for (const Seitentext& seite : dokument.seiten) {
+            zeichen += seite.text.size();
+            aus_textlage += seite.aus_textlage ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(dokument);
+    }
+    state.counters["zeichen"] = double(zeichen);
+    state.counters["aus_textlage"] = double(aus_textlage);
+    state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+}
+
 void BM_recognize_text_zehn_seiten(benchmark::State& state) {
     const QString& pdf = zehn_seiten_pdf();
     qsizetype zeichen = 0;
@@ -68,6 +103,30 @@ void BM_recognize_text_zehn_seiten(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
 }
 BENCHMARK(BM_recognize_text_zehn_seiten)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void BM_textlage_zehn_seiten(benchmark::State& state) {
+    lies_zehn_seiten(state, zehn_seiten_pdf(), true);
+}
+BENCHMARK(BM_textlage_zehn_seiten)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void BM_textlage_laeufe_zehn_seiten(benchmark::State& state) {
+    lies_zehn_seiten(state, zehn_seiten_laeufe_pdf(), true);
+}
+BENCHMARK(BM_textlage_laeufe_zehn_seiten)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void BM_erkennung_zehn_seiten(benchmark::State& state) {
+    lies_zehn_seiten(state, zehn_seiten_pdf(), false);
+}
+BENCHMARK(BM_erkennung_zehn_seiten)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime()

@@ -1,7 +1,11 @@
 // Reading quality of document recognition on invoices of our own making: the share of
 // article positions that come out with the same name and unit price as from the true
-// text, for each page segmentation mode, with and without straightening, on clean PDFs
-// and on photo-like JPEGs tilted by 1 to 2 degrees.
+// text. First, born-digital PDFs of several layouts, written both as QPdfWriter writes them
+// (a piece per glyph, embedded subset font) and as an invoicing system does (a text object
+// per cell, Courier), each read from its text layer and through recognition of its
+// rendered pages. Then recognition alone for each page segmentation mode, with and without
+// straightening, on clean PDFs (as pictures) and on photo-like JPEGs tilted by 1 to 2
+// degrees; `--nur-textlage` stops after the first table.
 //
 // While the invoice parser finds no positions, a position counts as read when its printed
 // row comes out as one recognised line, word for word (spaces aside).
@@ -17,6 +21,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -65,6 +70,115 @@ std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen) {
     return {gefunden, int(wahr.size())};
 }
 
+// The text of every page read, joined, or empty when reading failed.
+QString gelesen(const QString& pfad, int& aus_textlage) {
+    try {
+        QStringList texte;
+        for (const Seitentext& seite : lies_dokument(pfad).seiten) {
+            texte.append(seite.text);
+            aus_textlage += seite.aus_textlage ? 1 : 0;
+        }
+        return texte.join(QStringLiteral("\n\n"));
+    } catch (const std::exception& fehler) {
+        std::printf("  %s: %s\n", qPrintable(pfad), fehler.what());
+        return {};
+    }
+}
+
+void geboren_digital(const QTemporaryDir& dir) {
+    struct Art {
+        bench::Layout layout;
+        const char* name;
+    };
+    const Art arten[] = {
+        {bench::Layout::Spalten, "Spalten"},
+        {bench::Layout::Einzelpreis, "zwei Preisspalten"},
+        {bench::Layout::ArtikelNr, "Artikelnummern"},
+        {bench::Layout::Punktlinie, "Punktlinien"},
+        {bench::Layout::Kleindruck, "Kleindruck 6,5 pt"},
+        {bench::Layout::Tabelle, "Tabelle mit Linien"},
+    };
+    struct Beleg {
+        size_t art;
+        bool laeufe;
+        bench::Rechnung rechnung;
+        QString pfad;
+    };
+    std::vector<Beleg> belege;
+    for (size_t a = 0; a < std::size(arten); ++a)
+        // Nine invoices each, in the three fonts and (but for small print) three sizes.
+        for (int nr = 0; nr < 9; ++nr)
+            for (const bool laeufe : {false, true}) {
+                const bench::Rechnung r = bench::rechnung(arten[a].layout, nr);
+                const QString pfad = dir.filePath(
+                    QStringLiteral("geboren_%1_%2_%3.pdf")
+                        .arg(a)
+                        .arg(nr)
+                        .arg(laeufe ? QStringLiteral("laeufe") : QStringLiteral("qt")));
+                if (laeufe)
+                    bench::schreibe_pdf_laeufe(r, pfad);
+                else
+                    bench::schreibe_pdf(r, pfad);
+                belege.push_back({a, laeufe, r, pfad});
+            }
+
+    // [art][leser: Textlage, Erkennung][laeufe] → right, of
+    std::vector<std::array<std::array<std::pair<int, int>, 2>, 2>> tabelle(std::size(arten));
+    double sekunden[2] = {0, 0};
+    int seiten_aus_textlage[2] = {0, 0};
+    for (const int leser : {0, 1}) {
+        const auto plattform = echte_plattform(LeseEinstellungen{6, true, leser == 0});
+        const PlattformErsatz ersatz(*plattform);
+        QElapsedTimer uhr;
+        uhr.start();
+        std::vector<std::future<std::pair<QString, int>>> laeufe;
+        for (const Beleg& b : belege)
+            laeufe.push_back(std::async(std::launch::async, [&b] {
+                int aus_textlage = 0;
+                QString text = gelesen(b.pfad, aus_textlage);
+                return std::pair{text, aus_textlage};
+            }));
+        for (size_t i = 0; i < belege.size(); ++i) {
+            const auto [text, aus_textlage] = laeufe[i].get();
+            seiten_aus_textlage[leser] += aus_textlage;
+            const auto [g, n] = treffer(belege[i].rechnung, text);
+            auto& zelle = tabelle[belege[i].art][size_t(leser)][belege[i].laeufe ? 1 : 0];
+            zelle.first += g;
+            zelle.second += n;
+        }
+        sekunden[leser] = double(uhr.elapsed()) / 1000;
+    }
+
+    const auto zelle = [](std::pair<int, int> z) {
+        return QStringLiteral("%1/%2").arg(z.first).arg(z.second);
+    };
+    std::printf(
+        "Geboren digitale PDFs (%zu, je Art 9 Rechnungen × 2 Erzeuger): Positionen richtig\n",
+        belege.size());
+    std::printf("%-22s %14s %14s %14s %14s\n", "Art", "Textlage Qt", "Textlage Läufe",
+                "Erkennung Qt", "Erkennung Läufe");
+    std::pair<int, int> summe[2] = {{0, 0}, {0, 0}};
+    for (size_t a = 0; a < std::size(arten); ++a) {
+        std::printf("%-22s %14s %14s %14s %14s\n", arten[a].name,
+                    qPrintable(zelle(tabelle[a][0][0])), qPrintable(zelle(tabelle[a][0][1])),
+                    qPrintable(zelle(tabelle[a][1][0])), qPrintable(zelle(tabelle[a][1][1])));
+        for (const int leser : {0, 1})
+            for (const int l : {0, 1}) {
+                summe[leser].first += tabelle[a][size_t(leser)][size_t(l)].first;
+                summe[leser].second += tabelle[a][size_t(leser)][size_t(l)].second;
+            }
+    }
+    const auto anteil = [](std::pair<int, int> z) {
+        return z.second ? 100.0 * z.first / z.second : 0.0;
+    };
+    for (const int leser : {0, 1})
+        std::printf("%-10s %5d/%-4d %6.1f%%  %6.1fs  Seiten aus der Textlage: %d von %zu\n",
+                    leser == 0 ? "Textlage" : "Erkennung", summe[leser].first, summe[leser].second,
+                    anteil(summe[leser]), sekunden[leser], seiten_aus_textlage[leser],
+                    belege.size());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -75,6 +189,10 @@ int main(int argc, char* argv[]) {
     const bool parser = !parse_positionen(bench::rechnung(0).wahrer_text()).isEmpty();
     std::printf("Vergleich: %s\n", parser ? "parse_positionen (Name und Einzelpreis)"
                                           : "Zeilen (Parser noch ohne Positionen)");
+
+    geboren_digital(dir);
+    if (app.arguments().contains(QStringLiteral("--nur-textlage")))
+        return 0;
 
     std::vector<Dokument> dokumente;
     QRandomGenerator zufall(42);
@@ -92,7 +210,7 @@ int main(int argc, char* argv[]) {
     std::printf("%-28s %10s %10s %10s %8s\n", "Einstellung", "PDF", "Foto", "gesamt", "Zeit");
     for (const int psm : {3, 4, 6, 11})
         for (const bool gerade : {false, true}) {
-            const auto plattform = echte_plattform(LeseEinstellungen{psm, gerade});
+            const auto plattform = echte_plattform(LeseEinstellungen{psm, gerade, false});
             const PlattformErsatz ersatz(*plattform);
             QElapsedTimer uhr;
             uhr.start();

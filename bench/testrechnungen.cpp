@@ -1,10 +1,13 @@
 #include "testrechnungen.h"
 
+#include <QFile>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zelvo::bench {
@@ -51,14 +54,24 @@ QString menge_text(double menge) {
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// The dotted leader of Layout::Punktlinie, the same on every row.
+const QString PUNKTLINIE = QStringLiteral(". . . . . . . . . .");
+
+const QStringList TABELLENKOPF = {QStringLiteral("Artikel"), QStringLiteral("Menge"),
+                                  QStringLiteral("Betrag")};
+
 } // namespace
 
 QStringList Rechnung::wahre_zeilen() const {
     QStringList zeilen;
     for (const Artikel& a : artikel) {
         QString zeile = a.name + QLatin1Char(' ') + a.menge + QLatin1Char(' ') + a.einheit;
+        if (layout == Layout::ArtikelNr)
+            zeile = a.nummer + QLatin1Char(' ') + zeile;
         if (layout == Layout::Einzelpreis)
             zeile += QLatin1Char(' ') + a.einzelpreis;
+        if (layout == Layout::Punktlinie)
+            zeile += QLatin1Char(' ') + PUNKTLINIE;
         zeilen.append(zeile + QLatin1Char(' ') + a.preis);
     }
     return zeilen;
@@ -66,6 +79,8 @@ QStringList Rechnung::wahre_zeilen() const {
 
 QString Rechnung::wahrer_text() const {
     QStringList alles{lieferant, QStringLiteral("Rechnung")};
+    if (layout == Layout::Tabelle)
+        alles.append(TABELLENKOPF.join(QLatin1Char(' ')));
     alles += wahre_zeilen();
     alles.append(QStringLiteral("Summe ") + summe);
     return alles.join(QLatin1Char('\n'));
@@ -78,14 +93,20 @@ QSizeF Rechnung::seite() const {
 }
 
 Rechnung rechnung(int nr) {
+    return rechnung(Layout(nr % 3), nr);
+}
+
+Rechnung rechnung(Layout layout, int nr) {
     QRandomGenerator zufall(quint32(1000 + nr));
     Rechnung r;
-    r.layout = Layout(nr % 3);
+    r.layout = layout;
     static const char* const SCHRIFTEN[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
     r.schrift =
         QString::fromLatin1(r.layout == Layout::Bon ? "DejaVu Sans Mono" : SCHRIFTEN[(nr / 3) % 3]);
     static const double GROESSEN[] = {9, 10, 12};
     r.punkt = r.layout == Layout::Bon ? 8 : GROESSEN[(nr / 2) % 3];
+    if (r.layout == Layout::Kleindruck)
+        r.punkt = 6.5;
     static const char* const LIEFERANTEN[] = {"Frischdienst Nord GmbH", "Metzgerei Huber",
                                               "Gastro Großhandel Süd", "Käsehaus Almblick"};
     r.lieferant = QString::fromUtf8(LIEFERANTEN[nr % 4]);
@@ -104,59 +125,204 @@ Rechnung rechnung(int nr) {
             stueck ? double(1 + zufall.bounded(40)) : double(1 + zufall.bounded(50)) / 2.0;
         const double preis = std::round(menge * w.preis * 100) / 100;
         summe += preis;
-        r.artikel.append(Artikel{QString::fromUtf8(w.name), menge_text(menge),
-                                 QString::fromLatin1(w.einheit), betrag(w.preis), betrag(preis)});
+        const int ware = auswahl[size_t(i)];
+        r.artikel.append(Artikel{QString::number(40100 + 37 * ware), QString::fromUtf8(w.name),
+                                 menge_text(menge), QString::fromLatin1(w.einheit), betrag(w.preis),
+                                 betrag(preis)});
     }
     r.summe = betrag(summe);
     return r;
 }
 
-void zeichne(QPainter& maler, const Rechnung& r, double s) {
+namespace {
+
+// What laying out an invoice needs of the thing it is drawn on; positions in device pixels,
+// y down, text at its baseline.
+class Flaeche {
+public:
+    virtual ~Flaeche() = default;
+    virtual void text(QPointF grundlinie, const QString& text, double pixel, bool fett,
+                      QColor farbe) = 0;
+    virtual double breite(const QString& text, double pixel, bool fett) = 0;
+    virtual void flaeche(const QRectF& r, QColor farbe) = 0;
+    virtual void linie(QPointF von, QPointF bis, double staerke) = 0;
+};
+
+class MalerFlaeche final : public Flaeche {
+public:
+    MalerFlaeche(QPainter& maler, const QString& schrift)
+        : maler(maler)
+        , schrift(schrift) {}
+
+    void text(QPointF grundlinie, const QString& text, double pixel, bool fett,
+              QColor farbe) override {
+        maler.setFont(font(pixel, fett));
+        maler.setPen(farbe);
+        maler.drawText(grundlinie, text);
+    }
+    double breite(const QString& text, double pixel, bool fett) override {
+        return QFontMetricsF(font(pixel, fett)).horizontalAdvance(text);
+    }
+    void flaeche(const QRectF& r, QColor farbe) override { maler.fillRect(r, farbe); }
+    void linie(QPointF von, QPointF bis, double staerke) override {
+        maler.setPen(QPen(Qt::black, staerke));
+        maler.drawLine(von, bis);
+    }
+
+private:
+    QFont font(double pixel, bool fett) const {
+        QFont f(schrift);
+        f.setPixelSize(std::max(1, int(std::lround(pixel))));
+        f.setBold(fett);
+        return f;
+    }
+
+    QPainter& maler;
+    QString schrift;
+};
+
+// A PDF content stream in points, y up from the bottom of a page of height `hoehe`, text
+// in Courier (F1) and Courier-Bold (F2): 0.6 em each glyph.
+class StromFlaeche final : public Flaeche {
+public:
+    explicit StromFlaeche(double hoehe)
+        : hoehe(hoehe) {}
+
+    QByteArray inhalt;
+
+    void text(QPointF grundlinie, const QString& text, double pixel, bool fett,
+              QColor farbe) override {
+        QByteArray zeichen;
+        for (const char c : text.toLatin1()) {
+            if (c == '(' || c == ')' || c == '\\')
+                zeichen += '\\';
+            zeichen += c;
+        }
+        inhalt += farbe_von(farbe) + " rg BT /F" + QByteArray(fett ? "2 " : "1 ") + zahl(pixel) +
+                  " Tf 1 0 0 1 " + zahl(grundlinie.x()) + " " + zahl(hoehe - grundlinie.y()) +
+                  " Tm (" + zeichen + ") Tj ET\n";
+    }
+    double breite(const QString& text, double pixel, bool) override {
+        return 0.6 * pixel * double(text.size());
+    }
+    void flaeche(const QRectF& r, QColor farbe) override {
+        inhalt += farbe_von(farbe) + " rg " + zahl(r.x()) + " " + zahl(hoehe - r.bottom()) + " " +
+                  zahl(r.width()) + " " + zahl(r.height()) + " re f\n";
+    }
+    void linie(QPointF von, QPointF bis, double staerke) override {
+        inhalt += "0 0 0 RG " + zahl(staerke) + " w " + zahl(von.x()) + " " +
+                  zahl(hoehe - von.y()) + " m " + zahl(bis.x()) + " " + zahl(hoehe - bis.y()) +
+                  " l S\n";
+    }
+
+private:
+    static QByteArray zahl(double wert) { return QByteArray::number(wert, 'f', 2); }
+    static QByteArray farbe_von(QColor farbe) {
+        return zahl(farbe.redF()) + " " + zahl(farbe.greenF()) + " " + zahl(farbe.blueF());
+    }
+
+    double hoehe;
+};
+
+void anordnen(Flaeche& f, const Rechnung& r, double s) {
     const QSizeF seite = r.seite();
-    QFont schrift(r.schrift);
-    schrift.setPixelSize(std::max(1, int(std::lround(r.punkt * s))));
-    QFont gross = schrift;
-    gross.setPixelSize(std::max(1, int(std::lround(r.punkt * 1.5 * s))));
-    gross.setBold(true);
-    maler.setPen(Qt::black);
+    const double punkt = r.punkt * s;
+    const double gross = r.punkt * 1.5 * s;
 
     const double rand = (r.layout == Layout::Bon ? 14 : 56) * s;
     const double breite = seite.width() * s - 2 * rand;
     const double zeilenhoehe = r.punkt * 2.0 * s;
     double y = (r.layout == Layout::Bon ? 40 : 80) * s;
-    const auto links = [&](double x, const QString& text) { maler.drawText(QPointF(x, y), text); };
-    const auto rechts_auf_linie = [&](double bis, const QString& text) {
-        const QFontMetricsF m(maler.font());
-        maler.drawText(QPointF(bis - m.horizontalAdvance(text), y), text);
+    const auto links = [&](double x, const QString& text, QColor farbe = Qt::black) {
+        f.text(QPointF(x, y), text, punkt, false, farbe);
+    };
+    const auto rechts_auf_linie = [&](double bis, const QString& text, QColor farbe = Qt::black) {
+        f.text(QPointF(bis - f.breite(text, punkt, false), y), text, punkt, false, farbe);
     };
 
-    maler.setFont(gross);
-    links(rand, r.lieferant);
+    f.text(QPointF(rand, y), r.lieferant, gross, true, Qt::black);
     y += zeilenhoehe * 1.5;
-    maler.setFont(schrift);
     links(rand, QStringLiteral("Rechnung"));
     y += zeilenhoehe * 2;
+
+    // The table's cells keep their text a little off the rules.
+    const double innen = r.layout == Layout::Tabelle ? 4 * s : 0;
+    const std::array<double, 4> spalten = {rand, rand + breite * 0.52, rand + breite * 0.78,
+                                           rand + breite};
+    const double tabelle_oben = y - zeilenhoehe * 0.75;
+    if (r.layout == Layout::Tabelle) {
+        f.flaeche(QRectF(rand, tabelle_oben, breite, zeilenhoehe), QColor(0x30, 0x30, 0x30));
+        links(rand + innen, TABELLENKOPF[0], Qt::white);
+        links(spalten[1] + innen, TABELLENKOPF[1], Qt::white);
+        rechts_auf_linie(rand + breite - innen, TABELLENKOPF[2], Qt::white);
+        y += zeilenhoehe;
+    }
     for (const Artikel& a : r.artikel) {
+        const QString menge = a.menge + QLatin1Char(' ') + a.einheit;
         switch (r.layout) {
         case Layout::Spalten:
+        case Layout::Kleindruck:
             links(rand, a.name);
-            links(rand + breite * 0.55, a.menge + QLatin1Char(' ') + a.einheit);
+            links(rand + breite * 0.55, menge);
             break;
         case Layout::Einzelpreis:
             links(rand, a.name);
-            links(rand + breite * 0.45, a.menge + QLatin1Char(' ') + a.einheit);
+            links(rand + breite * 0.45, menge);
             rechts_auf_linie(rand + breite * 0.75, a.einzelpreis);
             break;
         case Layout::Bon:
-            links(rand, a.name + QLatin1Char(' ') + a.menge + QLatin1Char(' ') + a.einheit);
+            links(rand, a.name + QLatin1Char(' ') + menge);
+            break;
+        case Layout::ArtikelNr:
+            links(rand, a.nummer);
+            links(rand + breite * 0.13, a.name);
+            links(rand + breite * 0.58, menge);
+            break;
+        case Layout::Punktlinie:
+            links(rand, a.name);
+            links(rand + breite * 0.42, menge);
+            links(rand + breite * 0.58, PUNKTLINIE);
+            break;
+        case Layout::Tabelle:
+            links(rand + innen, a.name);
+            links(spalten[1] + innen, menge);
             break;
         }
-        rechts_auf_linie(rand + breite, a.preis);
+        rechts_auf_linie(rand + breite - innen, a.preis);
+        if (r.layout == Layout::Tabelle)
+            f.linie(QPointF(rand, y + zeilenhoehe * 0.25),
+                    QPointF(rand + breite, y + zeilenhoehe * 0.25), 0.8 * s);
         y += zeilenhoehe;
     }
+    if (r.layout == Layout::Tabelle)
+        for (const double x : spalten)
+            f.linie(QPointF(x, tabelle_oben), QPointF(x, y - zeilenhoehe * 0.75), 0.8 * s);
     y += zeilenhoehe;
     links(rand, QStringLiteral("Summe"));
     rechts_auf_linie(rand + breite, r.summe);
+}
+
+QByteArray roh_pdf(const QList<QByteArray>& objekte) {
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> orte;
+    for (qsizetype i = 0; i < objekte.size(); ++i) {
+        orte.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj " + objekte[i] + " endobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objekte.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype ort : orte)
+        pdf += QByteArray::number(ort).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer <</Size " + QByteArray::number(objekte.size() + 1) +
+           " /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace
+
+void zeichne(QPainter& maler, const Rechnung& r, double s) {
+    MalerFlaeche flaeche(maler, r.schrift);
+    anordnen(flaeche, r, s);
 }
 
 void schreibe_pdf(const Rechnung& r, const QString& pfad, int seiten) {
@@ -170,6 +336,36 @@ void schreibe_pdf(const Rechnung& r, const QString& pfad, int seiten) {
             pdf.newPage();
         zeichne(maler, r, 1.0);
     }
+}
+
+void schreibe_pdf_laeufe(const Rechnung& r, const QString& pfad, int seiten) {
+    const QSizeF seite = r.seite();
+    StromFlaeche flaeche(seite.height());
+    anordnen(flaeche, r, 1.0);
+    const QByteArray inhalt = flaeche.inhalt;
+
+    // 1 catalogue, 2 page tree, 3 and 4 fonts, then a page and its content for each copy.
+    QList<QByteArray> objekte{"<</Type /Catalog /Pages 2 0 R>>"};
+    QByteArray kinder;
+    for (int i = 0; i < seiten; ++i)
+        kinder += QByteArray::number(5 + 2 * i) + " 0 R ";
+    objekte.append("<</Type /Pages /Kids [" + kinder + "] /Count " + QByteArray::number(seiten) +
+                   ">>");
+    objekte.append("<</Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding>>");
+    objekte.append(
+        "<</Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding>>");
+    const QByteArray box = "[0 0 " + QByteArray::number(seite.width()) + " " +
+                           QByteArray::number(seite.height()) + "]";
+    for (int i = 0; i < seiten; ++i) {
+        objekte.append("<</Type /Page /Parent 2 0 R /MediaBox " + box +
+                       " /Resources <</Font <</F1 3 0 R /F2 4 0 R>>>> /Contents " +
+                       QByteArray::number(6 + 2 * i) + " 0 R>>");
+        objekte.append("<</Length " + QByteArray::number(inhalt.size()) + ">>\nstream\n" + inhalt +
+                       "\nendstream");
+    }
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(roh_pdf(objekte)) < 0)
+        qFatal("%s lässt sich nicht schreiben", qPrintable(pfad));
 }
 
 QImage foto(const Rechnung& r, double grad, unsigned saat) {

@@ -11,6 +11,7 @@
 namespace zelvo::bench {
 
 struct Artikel {
+    QString nummer; // the supplier's article number, printed by Layout::ArtikelNr
     QString name;
     QString menge;   // as printed, e.g. "2,5"
     QString einheit; // "kg", "Stk", ...
@@ -20,8 +21,12 @@ struct Artikel {
 
 enum class Layout {
     Spalten,     // name, quantity column, amount far right
-    Einzelpreis, // name, quantity, unit price, amount far right
+    Einzelpreis, // name, quantity, unit price, amount far right: two price columns
     Bon,         // narrow till receipt, monospace
+    ArtikelNr,   // article number column, then as Spalten
+    Punktlinie,  // name and quantity, a dotted leader, amount far right
+    Kleindruck,  // as Spalten in 6.5-point print
+    Tabelle,     // ruled table under a dark heading bar with white headings
 };
 
 struct Rechnung {
@@ -43,11 +48,20 @@ struct Rechnung {
 // The invoice number `nr`: the same for the same number, varied in layout, font and size.
 Rechnung rechnung(int nr);
 
+// The invoice number `nr` in the given layout; font and size vary with `nr` as above.
+Rechnung rechnung(Layout layout, int nr);
+
 // Draws one page; `pixel_pro_punkt` scales points to device pixels.
 void zeichne(QPainter& maler, const Rechnung& r, double pixel_pro_punkt);
 
-// Writes the invoice as a PDF with `seiten` copies of its page.
+// Writes the invoice as a PDF with `seiten` copies of its page, through QPdfWriter: every
+// glyph placed by itself, in an embedded subset of the font.
 void schreibe_pdf(const Rechnung& r, const QString& pfad, int seiten = 1);
+
+// The same as an office suite or an invoicing system writes it: one text object per cell
+// in the standard font Courier (the layout is measured in Courier whatever r.schrift says),
+// rules and bars as paths.
+void schreibe_pdf_laeufe(const Rechnung& r, const QString& pfad, int seiten = 1);
 
 // As a hand-held photo at 200 dpi: tilted by `grad`, uneven light, sensor noise, a little
 // blur. Save it as JPEG for the compression.

@@ -43,14 +43,104 @@ QStringList reste_im_tmp() {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("zelvo-pdf-*")}, QDir::AllEntries);
 }
 
-// A PDF that renders each page as a transparent image with a black bar at its top left.
+// One glyph of a page's text layer, as PDFium hands them out: its character, its box in
+// points, and the piece it was drawn in (glyphs of a piece are drawn in one go). White
+// space and line breaks have no box.
+struct Glyphe {
+    QChar zeichen;
+    QRectF box;
+    int stueck = -1;
+    bool sichtbar = true;
+};
+using Textlage = std::vector<Glyphe>;
+
+// How a producer cuts its text into pieces: each glyph, each word, each cell (a word of
+// setze's list, which may hold spaces) or each line in one go.
+enum class Zerlegung { Glyphen, Woerter, Zellen, Zeilen };
+
+// Text laid out in a grid of glyphs 5 points wide on a 6-point pitch and 8 high, a line
+// every 14 points; each line a list of words with the column they start in, in the order
+// the page draws them. Lines are separated by PDFium's line break.
+Textlage setze(const QList<QList<std::pair<int, QString>>>& zeilen, Zerlegung zerlegung,
+               bool sichtbar = true) {
+    Textlage lage;
+    int stueck = 0;
+    for (qsizetype z = 0; z < zeilen.size(); ++z) {
+        if (z > 0) {
+            lage.push_back({QLatin1Char('\r'), {}, -1});
+            lage.push_back({QLatin1Char('\n'), {}, -1});
+        }
+        for (qsizetype w = 0; w < zeilen[z].size(); ++w) {
+            if (w > 0)
+                lage.push_back({QLatin1Char(' '), {}, -1});
+            const auto& [spalte, wort] = zeilen[z][w];
+            for (qsizetype i = 0; i < wort.size(); ++i) {
+                if (wort[i] == QLatin1Char(' ')) {
+                    lage.push_back({QLatin1Char(' '), {}, -1});
+                    if (zerlegung == Zerlegung::Woerter)
+                        ++stueck;
+                    continue;
+                }
+                const QRectF box(10 + 6.0 * double(spalte + i), 20 + 14.0 * double(z), 5, 8);
+                lage.push_back({wort[i], box, stueck, sichtbar});
+                if (zerlegung == Zerlegung::Glyphen)
+                    ++stueck;
+            }
+            if (zerlegung == Zerlegung::Woerter || zerlegung == Zerlegung::Zellen)
+                ++stueck;
+        }
+        if (zerlegung == Zerlegung::Zeilen)
+            ++stueck;
+    }
+    return lage;
+}
+
+// One line per text line, words one after the other, as setze takes them.
+QList<QList<std::pair<int, QString>>> zeilen_von(const QString& text) {
+    QList<QList<std::pair<int, QString>>> zeilen;
+    for (const QString& zeile : text.split(QLatin1Char('\n'))) {
+        QList<std::pair<int, QString>> woerter;
+        int spalte = 0;
+        for (const QString& wort : zeile.split(QLatin1Char(' '))) {
+            woerter.append({spalte, wort});
+            spalte += int(wort.size()) + 1;
+        }
+        zeilen.append(woerter);
+    }
+    return zeilen;
+}
+
+// PDFium's answer for the characters [anfang, anfang + laenge) of a text layer: one box per
+// piece met there, the pieces' boxes cut to the characters asked for.
+PdfText pdf_text(const Textlage& lage, int anfang, int laenge) {
+    PdfText text;
+    int stueck = -1;
+    for (int i = anfang; i < std::min<int>(int(lage.size()), anfang + laenge); ++i) {
+        const Glyphe& g = lage[size_t(i)];
+        text.text += g.zeichen;
+        if (g.stueck < 0)
+            continue;
+        if (g.stueck != stueck)
+            text.stuecke.push_back(g.box);
+        else
+            text.stuecke.back() |= g.box;
+        stueck = g.stueck;
+        text.umriss |= g.box;
+    }
+    return text;
+}
+
+// A PDF that renders each page as a transparent image with a black bar at its top left and
+// the boxes of its visible text in black.
 class AttrappenPdf final : public PlattformPdf {
 public:
-    AttrappenPdf(QStringList& protokoll, int seiten, QSizeF groesse, int kaputte_seite)
+    AttrappenPdf(QStringList& protokoll, int seiten, QSizeF groesse, int kaputte_seite,
+                 const std::map<int, Textlage>& textlagen)
         : protokoll(protokoll)
         , seiten(seiten)
         , groesse(groesse)
-        , kaputte_seite(kaputte_seite) {}
+        , kaputte_seite(kaputte_seite)
+        , textlagen(textlagen) {}
     ~AttrappenPdf() override { protokoll.append(QStringLiteral("pdf zu")); }
 
     int seitenzahl() const override { return seiten; }
@@ -61,15 +151,34 @@ public:
             throw OcrFehler(QStringLiteral("Seite %1 kaputt").arg(index + 1));
         QImage bild(pixel, QImage::Format_ARGB32_Premultiplied);
         bild.fill(Qt::transparent);
-        QPainter(&bild).fillRect(0, 0, 10, 4, Qt::black);
+        QPainter maler(&bild);
+        maler.fillRect(0, 0, 10, 4, Qt::black);
+        maler.scale(pixel.width() / groesse.width(), pixel.height() / groesse.height());
+        for (const Glyphe& g : lage(index))
+            if (g.stueck >= 0 && g.sichtbar)
+                maler.fillRect(g.box, Qt::black);
         return bild;
+    }
+    PdfText seitentext(int index) override {
+        protokoll.append(QStringLiteral("text %1").arg(index));
+        return pdf_text(lage(index), 0, int(lage(index).size()));
+    }
+    PdfText textabschnitt(int index, int anfang, int laenge) override {
+        return pdf_text(lage(index), anfang, laenge);
     }
 
 private:
+    const Textlage& lage(int index) const {
+        static const Textlage keine;
+        const auto gefunden = textlagen.find(index);
+        return gefunden == textlagen.end() ? keine : gefunden->second;
+    }
+
     QStringList& protokoll;
     int seiten;
     QSizeF groesse;
     int kaputte_seite;
+    const std::map<int, Textlage>& textlagen;
 };
 
 struct Handle final : PlattformDatei, PlattformStrom, PlattformDekodierer, PlattformEngine {
@@ -89,6 +198,7 @@ public:
     int pdf_seiten = 0;
     QSizeF seitengroesse{100, 60};
     int kaputte_seite = -1;
+    std::map<int, Textlage> textlagen; // page index → its text layer; none without
     std::function<void()> beim_erkennen;
     QStringList protokoll;
 
@@ -142,7 +252,8 @@ public:
         protokoll.append(QStringLiteral("pdf ") + QFileInfo(pfad).fileName());
         if (fehlschritt == QStringLiteral("pdf"))
             throw OcrFehler(QStringLiteral("PDF kaputt"));
-        return std::make_unique<AttrappenPdf>(protokoll, pdf_seiten, seitengroesse, kaputte_seite);
+        return std::make_unique<AttrappenPdf>(protokoll, pdf_seiten, seitengroesse, kaputte_seite,
+                                              textlagen);
     }
 
 private:
@@ -174,6 +285,8 @@ const QStringList BILD_SCHRITTE = {QStringLiteral("oeffnen"), QStringLiteral("de
 
 } // namespace
 
+Q_DECLARE_METATYPE(Textlage)
+
 class TestOcr : public QObject {
     Q_OBJECT
 
@@ -204,6 +317,14 @@ private slots:
     void seitenbilder_rgb_auf_weiss();
     void hoechstens_zehn_seiten();
     void abbruch_trifft_nur_laufende();
+
+    void textlage_statt_erkennung_data();
+    void textlage_statt_erkennung();
+    void textlage_unbrauchbar_data();
+    void textlage_unbrauchbar();
+    void pdf_ohne_engine_data();
+    void pdf_ohne_engine();
+    void dokument_zaehlt_seiten();
 };
 
 void TestOcr::init() {
@@ -313,8 +434,8 @@ void TestOcr::erweiterung_entscheidet() {
 void TestOcr::ohne_plattform_wird_nichts_angefasst() {
     attrappe->flag = false;
     QVERIFY(!ocr_available());
-    for (const QString& pfad :
-         {QStringLiteral("/gibt/es/nicht.png"), QStringLiteral("fehlt.pdf"), QString()})
+    // A PDF is opened to see whether its pages carry their text (pdf_ohne_engine).
+    for (const QString& pfad : {QStringLiteral("/gibt/es/nicht.png"), QString()})
         QCOMPARE(meldung_von([&] { recognize_text(pfad); }),
                  QStringLiteral("Windows-OCR nicht verfügbar."));
     QCOMPARE(attrappe->protokoll, QStringList());
@@ -443,7 +564,8 @@ void TestOcr::pdf_alle_seiten_vor_der_ersten_erkennung() {
     };
     recognize_text(QStringLiteral("drei.pdf"));
     QCOMPARE(vorhanden, (QStringList{"page_0.png", "page_1.png", "page_2.png"}));
-    QStringList erwartet{"pdf drei.pdf", "rendern 0", "rendern 1", "rendern 2", "pdf zu"};
+    QStringList erwartet{"pdf drei.pdf", "text 0", "rendern 0", "text 1",
+                         "rendern 1",    "text 2", "rendern 2", "pdf zu"};
     for (int i = 0; i < 3; ++i)
         erwartet += QStringList{QStringLiteral("suchen page_%1.png").arg(i)} + BILD_SCHRITTE +
                     QStringList{QStringLiteral("erkennen page_%1.png").arg(i)};
@@ -539,6 +661,137 @@ void TestOcr::abbruch_trifft_nur_laufende() {
     attrappe->beim_erkennen = {};
     attrappe->texte[QStringLiteral("page_2.png")] = QStringLiteral("Gesamt 3,00");
     QCOMPARE(recognize_text(QStringLiteral("lang.pdf")), QStringLiteral("Gesamt 3,00"));
+}
+
+void TestOcr::textlage_statt_erkennung_data() {
+    QTest::addColumn<Textlage>("lage");
+    QTest::addColumn<QString>("text");
+    const QString zwei = QStringLiteral("Rinderhack 2,5 kg 22,25\nCheddar 1 kg 11,50");
+    QTest::addRow("glyph by glyph") << setze(zeilen_von(zwei), Zerlegung::Glyphen) << zwei;
+    QTest::addRow("word by word") << setze(zeilen_von(zwei), Zerlegung::Woerter) << zwei;
+    QTest::addRow("a run per line") << setze(zeilen_von(zwei), Zerlegung::Zeilen) << zwei;
+    const QList<QList<std::pair<int, QString>>> preis_zuerst = {
+        {{30, "22,25"}, {0, "Rinderhack"}, {11, "2,5 kg"}},
+        {{30, "11,50"}, {0, "Cheddar"}, {11, "1 kg"}}};
+    QTest::addRow("prices drawn before the names")
+        << setze(preis_zuerst, Zerlegung::Woerter) << zwei;
+    QTest::addRow("cells of several words, prices first")
+        << setze(preis_zuerst, Zerlegung::Zellen) << zwei;
+    QTest::addRow("cells of several words")
+        << setze({{{0, "Rinderhack"}, {11, "2,5 kg"}, {30, "22,25"}},
+                  {{0, "Cheddar"}, {11, "1 kg"}, {30, "11,50"}}},
+                 Zerlegung::Zellen)
+        << zwei;
+    QTest::addRow("private-use bullets of a symbol font left out")
+        << setze(zeilen_von(QStringLiteral("\uF0B7 Rinderhack 2,5 kg 22,25\n"
+                                           "\uF0B7 Cheddar 1 kg 11,50")),
+                 Zerlegung::Glyphen)
+        << zwei;
+    QTest::addRow("PDFium's mark of a hyphen at the end of a line")
+        << setze(zeilen_von(QStringLiteral("Rinder\u0002\nhack 22,25")), Zerlegung::Glyphen)
+        << QStringLiteral("Rinder-\nhack 22,25");
+}
+
+void TestOcr::textlage_statt_erkennung() {
+    QFETCH(Textlage, lage);
+    QFETCH(QString, text);
+    attrappe->pdf_seiten = 1;
+    attrappe->seitengroesse = QSizeF(300, 200);
+    attrappe->textlagen[0] = lage;
+    const Dokumenttext dokument = lies_dokument(QStringLiteral("beleg.pdf"));
+    QCOMPARE(dokument.seiten.size(), size_t(1));
+    QCOMPARE(dokument.seiten[0].text, text);
+    QVERIFY(dokument.seiten[0].aus_textlage);
+    // Rendered small to compare with the text, never for the engine, which is not asked.
+    QCOMPARE(attrappe->protokoll, (QStringList{"pdf beleg.pdf", "text 0", "rendern 0", "pdf zu"}));
+}
+
+void TestOcr::textlage_unbrauchbar_data() {
+    QTest::addColumn<Textlage>("lage");
+    QTest::addColumn<bool>("gerendert"); // compared with the page before it was given up
+    QTest::addRow("glyph numbers of a font without a Unicode map")
+        << setze(zeilen_von(QStringLiteral("\u0003\u0004\u0005\u0006\u0007 22,25")),
+                 Zerlegung::Glyphen)
+        << false;
+    QTest::addRow("more than a tenth replacement characters")
+        << setze(zeilen_von(QStringLiteral("R\uFFFD\uFFFDder 2,5 kg 22,25")), Zerlegung::Woerter)
+        << false;
+    QTest::addRow("no letter or digit")
+        << setze(zeilen_von(QStringLiteral("-- . . , ---")), Zerlegung::Glyphen) << false;
+    QTest::addRow("nothing of it to be seen")
+        << setze(zeilen_von(QStringLiteral("Rinderhack 2,5 kg 22,25")), Zerlegung::Glyphen, false)
+        << true;
+}
+
+void TestOcr::textlage_unbrauchbar() {
+    QFETCH(Textlage, lage);
+    QFETCH(bool, gerendert);
+    attrappe->pdf_seiten = 1;
+    attrappe->seitengroesse = QSizeF(300, 200);
+    attrappe->textlagen[0] = lage;
+    attrappe->texte[QStringLiteral("page_0.png")] = QStringLiteral("Salz 0,89");
+    const Dokumenttext dokument = lies_dokument(QStringLiteral("beleg.pdf"));
+    QCOMPARE(dokument.seiten.size(), size_t(1));
+    QCOMPARE(dokument.seiten[0].text, QStringLiteral("Salz 0,89"));
+    QVERIFY(!dokument.seiten[0].aus_textlage);
+    QStringList erwartet{"pdf beleg.pdf", "text 0"};
+    if (gerendert)
+        erwartet.append(QStringLiteral("rendern 0"));
+    erwartet += QStringList{"rendern 0", "pdf zu", "suchen page_0.png"} + BILD_SCHRITTE +
+                QStringList{"erkennen page_0.png"};
+    QCOMPARE(attrappe->protokoll, erwartet);
+}
+
+void TestOcr::pdf_ohne_engine_data() {
+    QTest::addColumn<int>("seiten");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("text on every page") << 2 << "Salz 0,89\n\nMehl 1,20"
+                                        << "";
+    QTest::addRow("no pages") << 0 << ""
+                              << "";
+    QTest::addRow("third page without text, found before it is rendered")
+        << 3 << ""
+        << "Windows-OCR nicht verfügbar.";
+}
+
+void TestOcr::pdf_ohne_engine() {
+    QFETCH(int, seiten);
+    QFETCH(QString, text);
+    QFETCH(QString, meldung);
+    attrappe->flag = false;
+    attrappe->pdf_seiten = seiten;
+    attrappe->seitengroesse = QSizeF(300, 200);
+    attrappe->textlagen[0] = setze(zeilen_von(QStringLiteral("Salz 0,89")), Zerlegung::Glyphen);
+    attrappe->textlagen[1] = setze(zeilen_von(QStringLiteral("Mehl 1,20")), Zerlegung::Woerter);
+    if (meldung.isEmpty())
+        QCOMPARE(recognize_text(QStringLiteral("beleg.pdf")), text);
+    else
+        QCOMPARE(meldung_von([] { lies_dokument(QStringLiteral("beleg.pdf")); }), meldung);
+    QVERIFY(!attrappe->protokoll.contains(QStringLiteral("rendern 2")));
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("sprache")), QStringList());
+    QCOMPARE(attrappe->protokoll.last(), QStringLiteral("pdf zu"));
+}
+
+void TestOcr::dokument_zaehlt_seiten() {
+    // Of 14 pages the first 10 are read, blank ones dropped; an image is one page.
+    attrappe->pdf_seiten = 14;
+    attrappe->texte[QStringLiteral("page_3.png")] = QStringLiteral("Salz 0,89");
+    attrappe->textlagen[7] = setze(zeilen_von(QStringLiteral("Mehl 1,20")), Zerlegung::Glyphen);
+    attrappe->seitengroesse = QSizeF(300, 200);
+    const Dokumenttext pdf = lies_dokument(QStringLiteral("lang.pdf"));
+    QCOMPARE(pdf.seiten_gesamt, 14);
+    QCOMPARE(pdf.seiten.size(), size_t(2));
+    QCOMPARE(pdf.seiten[0].text, QStringLiteral("Salz 0,89"));
+    QVERIFY(!pdf.seiten[0].aus_textlage);
+    QCOMPARE(pdf.seiten[1].text, QStringLiteral("Mehl 1,20"));
+    QVERIFY(pdf.seiten[1].aus_textlage);
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), 9);
+
+    const Dokumenttext bild = lies_dokument(QStringLiteral("leer.png"));
+    QCOMPARE(bild.seiten_gesamt, 1);
+    QCOMPARE(bild.seiten.size(), size_t(1));
+    QCOMPARE(bild.seiten[0].text, QString());
 }
 
 QTEST_GUILESS_MAIN(TestOcr)

@@ -5,6 +5,7 @@
 #include "ocr_intern.h"
 #include "ocr_tesseract.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,17 +66,31 @@ void zeichne_rechnung(QPainter& maler, QSizeF seite, double einheit) {
     }
 }
 
-void schreibe_pdf(const QString& pfad, int seiten, bool leer = false) {
+enum class Seiten { Text, Leer, Gescannt };
+
+// `Gescannt` puts each page in as a picture at 200 dpi, as a scanner does: no text layer,
+// so the page goes through recognition.
+void schreibe_pdf(const QString& pfad, int seiten, Seiten art = Seiten::Text) {
     QPdfWriter pdf(pfad);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setResolution(72);
     QPainter maler(&pdf);
+    QImage scan;
+    if (art == Seiten::Gescannt) {
+        const double einheit = 200.0 / 72;
+        scan = QImage(QSize(1654, 2339), QImage::Format_Grayscale8);
+        scan.fill(Qt::white);
+        QPainter scanner(&scan);
+        zeichne_rechnung(scanner, QSizeF(scan.size()), einheit);
+    }
     for (int i = 0; i < seiten; ++i) {
         if (i > 0)
             pdf.newPage();
-        if (!leer)
+        if (art == Seiten::Text)
             zeichne_rechnung(maler, QSizeF(595, 842), 1.0);
+        else if (art == Seiten::Gescannt)
+            maler.drawImage(QRectF(0, 0, 595, 842), scan);
     }
 }
 
@@ -105,6 +120,15 @@ QImage rechnungsbild(double grad, bool foto) {
         }
     }
     return bild;
+}
+
+// A JPEG with an Exif orientation tag 6 (turn a quarter right to view) behind its start.
+QByteArray mit_ausrichtung_6(QByteArray jpeg) {
+    jpeg.insert(2, QByteArray::fromHex("FFE10022457869660000" // APP1, 34 bytes, "Exif"
+                                       "4D4D002A00000008"     // big-endian TIFF header
+                                       "00010112000300000001" // one entry: Orientation
+                                       "0006000000000000"));  // 6, no further directory
+    return jpeg;
 }
 
 // A well-formed PDF of the given objects, numbered from 2 on behind the catalogue (1),
@@ -159,6 +183,7 @@ private slots:
     void cleanup();
 
     void verfuegbar_mit_deutsch();
+    void pdf_rechnung_gelesen_data();
     void pdf_rechnung_gelesen();
     void bild_rechnung_gelesen_data();
     void bild_rechnung_gelesen();
@@ -183,14 +208,24 @@ void TestOcrTesseract::verfuegbar_mit_deutsch() {
     QVERIFY(ocr_available());
 }
 
+void TestOcrTesseract::pdf_rechnung_gelesen_data() {
+    QTest::addColumn<bool>("gescannt");
+    QTest::addRow("text layer") << false;
+    QTest::addRow("scanned pages, recognised") << true;
+}
+
 void TestOcrTesseract::pdf_rechnung_gelesen() {
-    schreibe_pdf(pfad("rechnung.pdf"), 2);
+    QFETCH(bool, gescannt);
+    schreibe_pdf(pfad("rechnung.pdf"), 2, gescannt ? Seiten::Gescannt : Seiten::Text);
     const QString text = recognize_text(pfad("rechnung.pdf"));
     vergleiche_zeilen(text);
     // Two pages, joined by one empty line.
     const QStringList seiten = text.split(QStringLiteral("\n\n"));
     QCOMPARE(seiten.size(), 2);
     QCOMPARE(seiten[0], seiten[1]);
+    const Dokumenttext dokument = lies_dokument(pfad("rechnung.pdf"));
+    QCOMPARE(dokument.seiten.size(), size_t(2));
+    QCOMPARE(dokument.seiten[0].aus_textlage, !gescannt);
 }
 
 void TestOcrTesseract::bild_rechnung_gelesen_data() {
@@ -232,10 +267,19 @@ void TestOcrTesseract::bild_rechnung_gelesen() {
         QVERIFY(bild.hasAlphaChannel());
     }
     if (hochkant) {
-        bild = bild.transformed(QTransform().rotate(-90));
-        schreiber.setTransformation(QImageIOHandler::TransformationRotate90);
+        // Qt's JPEG writer turns the pixels instead of writing a tag; a phone writes the tag.
+        QByteArray jpeg;
+        QBuffer puffer(&jpeg);
+        puffer.open(QIODevice::WriteOnly);
+        QImageWriter ins_jpeg(&puffer, format);
+        ins_jpeg.setQuality(80);
+        QVERIFY(ins_jpeg.write(bild.transformed(QTransform().rotate(-90))));
+        QFile datei(pfad(name));
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(mit_ausrichtung_6(jpeg));
+    } else {
+        QVERIFY(schreiber.write(bild));
     }
-    QVERIFY(schreiber.write(bild));
     vergleiche_zeilen(recognize_text(pfad(name)));
 }
 
@@ -249,7 +293,7 @@ void TestOcrTesseract::leere_dokumente_data() {
 void TestOcrTesseract::leere_dokumente() {
     QFETCH(QString, name);
     if (name == QStringLiteral("leer.pdf")) {
-        schreibe_pdf(pfad(name), 2, true);
+        schreibe_pdf(pfad(name), 2, Seiten::Leer);
     } else if (name == QStringLiteral("ohne.pdf")) {
         QFile datei(pfad(name));
         QVERIFY(datei.open(QIODevice::WriteOnly));
@@ -341,8 +385,8 @@ void TestOcrTesseract::kein_wort_auf_der_konsole() {
 }
 
 void TestOcrTesseract::zwei_pdfs_gleichzeitig() {
-    schreibe_pdf(pfad("a.pdf"), 2);
-    schreibe_pdf(pfad("b.pdf"), 2);
+    schreibe_pdf(pfad("a.pdf"), 2, Seiten::Gescannt);
+    schreibe_pdf(pfad("b.pdf"), 2, Seiten::Gescannt);
     auto a = std::async(std::launch::async, [&] { return recognize_text(pfad("a.pdf")); });
     auto b = std::async(std::launch::async, [&] { return recognize_text(pfad("b.pdf")); });
     const QString text_a = a.get();
@@ -362,7 +406,7 @@ void TestOcrTesseract::abbruch_im_engine() {
 }
 
 void TestOcrTesseract::abbruch_eines_langen_pdfs() {
-    schreibe_pdf(pfad("lang.pdf"), 10);
+    schreibe_pdf(pfad("lang.pdf"), 10, Seiten::Gescannt);
     auto lauf = std::async(std::launch::async,
                            [&] { return meldung_von([&] { recognize_text(pfad("lang.pdf")); }); });
     // Once the last page image exists, recognition has at most just begun.

@@ -8,7 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <system_error>
 
 namespace zelvo {
 
@@ -77,6 +83,88 @@ Belegergebnis aus_text(const QString& text, Quelle quelle) {
     return ergebnis;
 }
 
+namespace {
+
+// Doubles travel as their shortest exact text, which JSON numbers would not promise.
+QString zahl_text(double wert) {
+    char puffer[64];
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
+    return fehler == std::errc() ? QString::fromLatin1(puffer, ende - puffer) : QString();
+}
+
+double zahl_aus(const QJsonValue& wert) {
+    const QByteArray text = wert.toString().toLatin1();
+    double zahl = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), zahl);
+    if (fehler != std::errc() || ende != text.data() + text.size())
+        throw std::runtime_error("Das Leseergebnis ist beschädigt.");
+    return zahl;
+}
+
+} // namespace
+
+QByteArray als_json(const Belegergebnis& ergebnis) {
+    QJsonArray positionen;
+    for (const Belegposition& p : ergebnis.positionen) {
+        QJsonObject o{{QStringLiteral("rohtext"), p.rohtext},
+                      {QStringLiteral("name"), p.name},
+                      {QStringLiteral("einzelpreis"), zahl_text(p.einzelpreis)},
+                      {QStringLiteral("quelle"), static_cast<int>(p.quelle)}};
+        if (p.einheit)
+            o.insert(QStringLiteral("einheit"), *p.einheit);
+        if (p.menge)
+            o.insert(QStringLiteral("menge"), zahl_text(*p.menge));
+        positionen.append(o);
+    }
+    QJsonObject wurzel{{QStringLiteral("positionen"), positionen},
+                       {QStringLiteral("dokument"), ergebnis.dokument},
+                       {QStringLiteral("lieferant"), ergebnis.lieferant},
+                       {QStringLiteral("hinweise"), QJsonArray::fromStringList(ergebnis.hinweise)}};
+    if (const auto& kopf = ergebnis.e_rechnung)
+        wurzel.insert(QStringLiteral("e_rechnung"),
+                      QJsonObject{{QStringLiteral("nummer"), kopf->nummer},
+                                  {QStringLiteral("datum"), kopf->datum.toString(Qt::ISODate)},
+                                  {QStringLiteral("gutschrift"), kopf->gutschrift}});
+    return QJsonDocument(wurzel).toJson(QJsonDocument::Compact);
+}
+
+Belegergebnis aus_json(const QByteArray& json) {
+    QJsonParseError fehler;
+    const QJsonDocument dokument = QJsonDocument::fromJson(json, &fehler);
+    if (fehler.error != QJsonParseError::NoError || !dokument.isObject())
+        throw std::runtime_error("Das Leseergebnis ist beschädigt.");
+    const QJsonObject wurzel = dokument.object();
+    Belegergebnis ergebnis;
+    for (const QJsonValue& wert : wurzel.value(QStringLiteral("positionen")).toArray()) {
+        const QJsonObject o = wert.toObject();
+        Belegposition p;
+        p.rohtext = o.value(QStringLiteral("rohtext")).toString();
+        p.name = o.value(QStringLiteral("name")).toString();
+        if (o.contains(QStringLiteral("einheit")))
+            p.einheit = o.value(QStringLiteral("einheit")).toString();
+        if (o.contains(QStringLiteral("menge")))
+            p.menge = zahl_aus(o.value(QStringLiteral("menge")));
+        p.einzelpreis = zahl_aus(o.value(QStringLiteral("einzelpreis")));
+        const int quelle = o.value(QStringLiteral("quelle")).toInt();
+        if (quelle < 0 || quelle > static_cast<int>(Quelle::ERechnung))
+            throw std::runtime_error("Das Leseergebnis ist beschädigt.");
+        p.quelle = static_cast<Quelle>(quelle);
+        ergebnis.positionen.append(std::move(p));
+    }
+    ergebnis.dokument = wurzel.value(QStringLiteral("dokument")).toString();
+    ergebnis.lieferant = wurzel.value(QStringLiteral("lieferant")).toString();
+    for (const QJsonValue& h : wurzel.value(QStringLiteral("hinweise")).toArray())
+        ergebnis.hinweise << h.toString();
+    if (wurzel.contains(QStringLiteral("e_rechnung"))) {
+        const QJsonObject kopf = wurzel.value(QStringLiteral("e_rechnung")).toObject();
+        ergebnis.e_rechnung = ERechnungskopf{
+            kopf.value(QStringLiteral("nummer")).toString(),
+            QDate::fromString(kopf.value(QStringLiteral("datum")).toString(), Qt::ISODate),
+            kopf.value(QStringLiteral("gutschrift")).toBool()};
+    }
+    return ergebnis;
+}
+
 bool ist_xml_pfad(const QString& pfad) {
     return pfad.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
 }
@@ -111,7 +199,20 @@ Belegergebnis lies_beleg(const QString& pfad) {
                                        "die Seiten wurden gelesen.");
         }
     }
-    Belegergebnis ergebnis = aus_text(recognize_text(pfad), Quelle::Texterkennung);
+    // Page by page: a PDF's pages may come from its text or from recognition, and each
+    // position says which. The parser reads line by line, so this is the same as parsing
+    // the joined text.
+    const Dokumenttext dokument = lies_dokument(pfad);
+    Belegergebnis ergebnis;
+    for (const Seitentext& seite : dokument.seiten)
+        ergebnis.positionen.append(
+            aus_text(seite.text, seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung)
+                .positionen);
+    constexpr int GELESENE_SEITEN = 10;
+    if (dokument.seiten_gesamt > GELESENE_SEITEN)
+        hinweise << QStringLiteral("Nur die ersten %1 von %2 Seiten wurden gelesen.")
+                        .arg(GELESENE_SEITEN)
+                        .arg(dokument.seiten_gesamt);
     ergebnis.dokument = name;
     ergebnis.hinweise = hinweise;
     return ergebnis;

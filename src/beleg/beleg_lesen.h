@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QMetaType>
@@ -60,6 +61,12 @@ Belegergebnis aus_text(const QString& text, Quelle quelle = Quelle::Eingefuegt);
 // picture or PDF through text recognition. Blocks; meant for a worker thread. Throws
 // OcrFehler (or another std::exception) with the user's message.
 Belegergebnis lies_beleg(const QString& pfad);
+
+// A reading result as text and back, for handing it from a reading process to the window:
+// every field survives, and a double comes back as the very same double.
+QByteArray als_json(const Belegergebnis& ergebnis);
+// Throws std::runtime_error when the text is no such result.
+Belegergebnis aus_json(const QByteArray& json);
 
 // Whether a path names an XML file by its extension.
 bool ist_xml_pfad(const QString& pfad);

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 
@@ -170,5 +173,61 @@ Datenbankverbindung::Datenbankverbindung(const QString& db_path)
 }
 
 Datenbankverbindung::~Datenbankverbindung() = default;
+
+Startsperre::Startsperre(const QString& db_path) {
+    // The folder may not be there yet on a first start; connect() would make it anyway.
+    QDir().mkpath(QFileInfo(db_path).absolutePath());
+    auto sperre = std::make_unique<QLockFile>(db_path + QStringLiteral(".lock"));
+    // Only a lock whose process is gone counts as stale: by its default, a lock older than
+    // 30 s would be taken from a copy that has simply been running that long.
+    sperre->setStaleLockTime(0);
+    if (sperre->tryLock(0))
+        datei = std::move(sperre);
+    else
+        vergeben = sperre->error() == QLockFile::LockFailedError;
+}
+
+Startsperre::~Startsperre() = default;
+
+bool ist_schreibgeschuetzt(SQLite::Database& con) {
+    if (sqlite3_db_readonly(con.getHandle(), "main") == 1)
+        return true;
+    try {
+        // Setting the version to itself writes the file's first page: it needs the rights
+        // on the file and a journal beside it, like any change. The transaction rolls back.
+        SQLite::Transaction tx(con, SQLite::TransactionBehavior::IMMEDIATE);
+        const int version = con.execAndGet("PRAGMA user_version").getInt();
+        con.exec("PRAGMA user_version = " + std::to_string(version));
+    } catch (const SQLite::Exception& fehler) {
+        return fehlerart(fehler) == Datenbankfehlerart::Schreibgeschuetzt;
+    }
+    return false;
+}
+
+Datenbankfehlerart fehlerart(const std::exception& fehler) {
+    const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&fehler);
+    if (!sqlite)
+        return Datenbankfehlerart::KeinDatenbankfehler;
+    // The primary code: an extended one (SQLITE_READONLY_DIRECTORY) carries it in its low byte.
+    switch (sqlite->getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Datenbankfehlerart::Gesperrt;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Datenbankfehlerart::Schreibgeschuetzt;
+    case SQLITE_FULL:
+        return Datenbankfehlerart::Voll;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Datenbankfehlerart::Beschaedigt;
+    case SQLITE_CANTOPEN:
+        return Datenbankfehlerart::NichtZuOeffnen;
+    case SQLITE_IOERR:
+        return Datenbankfehlerart::EinAusgabe;
+    default:
+        return Datenbankfehlerart::Sonstiger;
+    }
+}
 
 } // namespace zelvo

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <memory>
+
+class QLockFile;
 
 namespace SQLite {
 class Database;
@@ -44,5 +47,44 @@ public:
 private:
     std::unique_ptr<SQLite::Database> verbindung;
 };
+
+// The lock file beside the database ("zelvo.sqlite3.lock") that the running application
+// holds, so that a second start on the same file can tell and end instead of writing over
+// the first one's changes. A lock left behind by a copy that crashed (its process is gone)
+// is taken over. Where no lock file can be written (a read-only folder) nothing is held and
+// the start goes on: nothing can be written there anyway.
+class Startsperre final {
+public:
+    explicit Startsperre(const QString& db_path = DB_PATH);
+    ~Startsperre();
+    Startsperre(const Startsperre&) = delete;
+    Startsperre& operator=(const Startsperre&) = delete;
+
+    // True when another running copy holds the lock.
+    bool laeuft_bereits() const { return vergeben; }
+
+private:
+    std::unique_ptr<QLockFile> datei;
+    bool vergeben = false;
+};
+
+// Whether changes to the file cannot be written: a read-only file or folder, or a
+// connection that takes no writes. Tried with a write that is rolled back; a lock held by
+// another program (waited for as long as any statement) does not count.
+bool ist_schreibgeschuetzt(SQLite::Database& con);
+
+// What a failure of the store was, judged by SQLite's result code, so that the user can be
+// told what to do. KeinDatenbankfehler for failures that did not come from SQLite.
+enum class Datenbankfehlerart {
+    Gesperrt,
+    Schreibgeschuetzt,
+    Voll,
+    Beschaedigt,
+    NichtZuOeffnen,
+    EinAusgabe,
+    Sonstiger,
+    KeinDatenbankfehler,
+};
+Datenbankfehlerart fehlerart(const std::exception& fehler);
 
 } // namespace zelvo

@@ -91,7 +91,6 @@ qint64 GerichteStore::anlegen(const QString& name, double verkaufspreis) {
 }
 
 void GerichteStore::speichere_kopf(const GerichtKopf& kopf) {
-    // Outside a transaction every statement commits as it completes.
     SQLite::Statement aendern(con, "UPDATE gericht SET name = ?, verkaufspreis = ?, "
                                    "mwst_satz = ?, aktualisiert_am = datetime('now') "
                                    "WHERE id = ?");
@@ -99,6 +98,31 @@ void GerichteStore::speichere_kopf(const GerichtKopf& kopf) {
     aendern.bind(2, kopf.verkaufspreis);
     aendern.bind(3, kopf.mwst_satz);
     aendern.bind(4, spalten::id(kopf.id));
+    aendern.exec();
+}
+
+void GerichteStore::setze_name(qint64 gericht_id, const QString& name) {
+    // Outside a transaction every statement commits as it completes.
+    SQLite::Statement aendern(
+        con, "UPDATE gericht SET name = ?, aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.bind(1, name.toStdString());
+    aendern.bind(2, spalten::id(gericht_id));
+    aendern.exec();
+}
+
+void GerichteStore::setze_verkaufspreis(qint64 gericht_id, double verkaufspreis) {
+    SQLite::Statement aendern(con, "UPDATE gericht SET verkaufspreis = ?, "
+                                   "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.bind(1, verkaufspreis);
+    aendern.bind(2, spalten::id(gericht_id));
+    aendern.exec();
+}
+
+void GerichteStore::setze_mwst_satz(qint64 gericht_id, int mwst_satz) {
+    SQLite::Statement aendern(
+        con, "UPDATE gericht SET mwst_satz = ?, aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.bind(1, mwst_satz);
+    aendern.bind(2, spalten::id(gericht_id));
     aendern.exec();
 }
 

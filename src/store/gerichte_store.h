@@ -32,7 +32,14 @@ public:
     std::vector<GerichtKopf> mit_zutat(qint64 zutat_id) const;
 
     qint64 anlegen(const QString& name, double verkaufspreis = 0);
+    // Writes the whole head as given. Not for an edit of one field: what the head held when
+    // it was read may have been changed by another copy since.
     void speichere_kopf(const GerichtKopf& kopf);
+    // Each writes its one field of the head and nothing else, so that a change another copy
+    // of the program made to another field in the meantime stays.
+    void setze_name(qint64 gericht_id, const QString& name);
+    void setze_verkaufspreis(qint64 gericht_id, double verkaufspreis);
+    void setze_mwst_satz(qint64 gericht_id, int mwst_satz);
 
     qint64 zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double menge = 0);
     void setze_menge(qint64 zeile_id, double menge);

@@ -1,7 +1,9 @@
 #include "eingabe.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QToolTip>
 #include <QWidget>
@@ -26,6 +28,21 @@ protected:
             return true;
         }
         return QObject::eventFilter(ziel, ereignis);
+    }
+};
+
+// The popup list of a chooser. A list lays out all its entries on every style change, and
+// each chooser gets one as the table takes it in; a hidden list leaves that to the moment
+// its chooser opens it.
+class Auswahlliste final : public QListView {
+public:
+    Auswahlliste() { setUniformItemSizes(true); }
+
+protected:
+    bool event(QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::StyleChange && !isVisible())
+            return QAbstractScrollArea::event(ereignis);
+        return QListView::event(ereignis);
     }
 };
 
@@ -102,6 +119,29 @@ QString Zahlenfeld::textFromValue(double wert) const {
 void Zahlenfeld::fixup(QString& text) const {
     if (!zahl_aus(text))
         text = textFromValue(value());
+}
+
+Zutatenwahl::Zutatenwahl(QWidget* parent)
+    : QComboBox(parent) {
+    setView(new Auswahlliste);
+    // The cell gives the chooser its size; measuring every entry would cost as much.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    rad_nur_mit_fokus(this);
+}
+
+void Zutatenwahl::showPopup() {
+    view()->setFont(font());
+    view()->doItemsLayout();
+    QComboBox::showPopup();
+}
+
+void Zutatenwahl::changeEvent(QEvent* ereignis) {
+    if (ereignis->type() == QEvent::FontChange) {
+        QWidget::changeEvent(ereignis);
+        updateGeometry();
+        return;
+    }
+    QComboBox::changeEvent(ereignis);
 }
 
 void rad_nur_mit_fokus(QWidget* widget) {

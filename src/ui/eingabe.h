@@ -2,6 +2,7 @@
 
 #include "zahlen.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QString>
 
@@ -27,6 +28,23 @@ public:
 private:
     // The number the text stands for, without prefix and suffix; nothing when it is none.
     std::optional<double> zahl_aus(const QString& text, bool* unvollstaendig = nullptr) const;
+};
+
+// An ingredient chooser for table rows. A QComboBox lays out the whole list of its popup
+// again on every change of its font, and the application's style sheet gives each chooser
+// its font as it is shown: with thousands of ingredients in every row's list that was most
+// of the time a table took to appear. Here the popup takes the chooser's font when it
+// opens instead, which is the only time its list is seen.
+class Zutatenwahl final : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit Zutatenwahl(QWidget* parent = nullptr);
+
+    void showPopup() override;
+
+protected:
+    void changeEvent(QEvent* ereignis) override;
 };
 
 // The mouse wheel reaches the widget only while it has keyboard focus; otherwise it

@@ -4,6 +4,9 @@
 #include "db.h"
 #include "main_window.h"
 #include "ocr.h"
+#include "ocr_worker.h"
+#include "pages/datenbankfehler.h"
+#include "sicherung.h"
 #include "theme.h"
 #include "zahlen.h"
 
@@ -112,7 +115,7 @@ int _selftest() {
     return 0;
 }
 
-int _lies_beleg(const QString& pfad) {
+int _lies_beleg(const QString& pfad, bool als_daten) {
     // Image plugins are found through an application object; no display is needed.
     int argc = 1;
     char name[] = "zelvo";
@@ -122,6 +125,12 @@ int _lies_beleg(const QString& pfad) {
     aus.setEncoding(QStringConverter::Utf8);
     try {
         const Belegergebnis ergebnis = lies_beleg(pfad);
+        if (als_daten) {
+            // For the window, which reads documents through this program.
+            aus << QString::fromUtf8(als_json(ergebnis));
+            aus.flush();
+            return 0;
+        }
         for (const Belegposition& p : ergebnis.positionen) {
             // Tabs and line breaks inside a name would break the line's fields.
             QString name = p.name;
@@ -146,21 +155,11 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--selftest") == 0)
             return _selftest();
-    for (int i = 1; i + 1 < argc; ++i)
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--lies-beleg") == 0)
-            return _lies_beleg(QString::fromLocal8Bit(argv[i + 1]));
-
-    std::optional<Datenbankverbindung> verbindung;
-    try {
-        verbindung.emplace();
-    } catch (const std::exception& fehler) {
-        // Nothing of the application can work without its file: say which and why, then end.
-        QApplication app(argc, argv);
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Zelvo"),
-            QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n%2")
-                .arg(QDir::toNativeSeparators(DB_PATH), QString::fromUtf8(fehler.what())));
-        return 1;
+            return _lies_beleg(QString::fromLocal8Bit(argv[i + 1]), false);
+        if (std::strcmp(argv[i], "--lies-beleg-json") == 0)
+            return _lies_beleg(QString::fromLocal8Bit(argv[i + 1]), true);
     }
 
     setze_taskleisten_identitaet();
@@ -171,6 +170,43 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(icon);
     app.setStyleSheet(STYLE());
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+
+    // Before the file is opened: a second copy would write back what it read long ago over
+    // the first one's changes.
+    const Startsperre sperre;
+    if (sperre.laeuft_bereits()) {
+        zeige_meldung(nullptr, QMessageBox::Information, QStringLiteral("Zelvo"),
+                      QStringLiteral("Zelvo läuft bereits."));
+        return 1;
+    }
+
+    std::optional<Datenbankverbindung> verbindung;
+    try {
+        verbindung.emplace();
+    } catch (const std::exception& fehler) {
+        // Nothing of the application can work without its file: say which and why, then end.
+        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"),
+                      QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n\n%2")
+                          .arg(QDir::toNativeSeparators(DB_PATH), datenbankfehler_text(fehler)));
+        return 1;
+    }
+
+    // Said now, not at the first edit that fails.
+    if (ist_schreibgeschuetzt(verbindung->con()))
+        zeige_meldung(nullptr, QMessageBox::Warning, QStringLiteral("Zelvo"),
+                      QStringLiteral("Die Datenbank ist schreibgeschützt: Änderungen werden "
+                                     "nicht gespeichert."));
+
+    try {
+        sichere_taeglich(verbindung->con(), sicherungsordner(DB_PATH));
+    } catch (const std::exception& fehler) {
+        // A failing backup must not keep the kitchen from working; the next start tries again.
+        qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+    }
+
+    // Documents are read by this very program in a process of its own, which a hanging
+    // or crashing document library cannot take the window with.
+    setze_leseprogramm(programm_datei());
 
     MainWindow fenster(verbindung->con());
     fenster.setWindowIcon(icon);

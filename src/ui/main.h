@@ -22,7 +22,9 @@ QString resource_path(const QString& rel);
 // output, one a line, as tab-separated name, unit, quantity and unit price (4 places);
 // returns 0. A failure prints the page's message to standard error and returns 1. Needs no
 // display and touches no database.
-int _lies_beleg(const QString& pfad);
+// With `als_daten` it prints the whole result as JSON instead, for the window's reading
+// process ("--lies-beleg-json DATEI").
+int _lies_beleg(const QString& pfad, bool als_daten = false);
 
 // Writes zelvo_selftest.txt into the temporary directory and returns 0. Touches no
 // database and creates no Qt application.

@@ -5,6 +5,7 @@
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "seite.h"
+#include "sicherung_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,8 @@
 namespace zelvo {
 
 MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+    , con(con) {
     setWindowTitle(QStringLiteral("Zelvo – weiß, was dein Teller kostet"));
     resize(1040, 680);
 
@@ -66,6 +68,17 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     }
 
     sidebar_layout->addStretch(1);
+    // Rarely wanted, so small and quiet beneath the pages; the sidebar is too narrow for
+    // "Sicherung wiederherstellen…" in its own words.
+    auto* sicherung = new QPushButton(QStringLiteral("Sicherungen…"), sidebar);
+    sicherung->setObjectName(QStringLiteral("sicherung"));
+    sicherung->setToolTip(QStringLiteral("Sicherung wiederherstellen…"));
+    sicherung->setStyleSheet(QStringLiteral(
+        "QPushButton#sicherung { color: #C9C8C2; background: transparent; border: 1px solid "
+        "#3A3C37; border-radius: 6px; padding: 5px 10px; font-size: 12px; text-align: left; }"
+        "QPushButton#sicherung:hover { color: #F4F3EF; border-color: #6E706A; }"));
+    connect(sicherung, &QPushButton::clicked, this, &MainWindow::zeige_sicherungen);
+    sidebar_layout->addWidget(sicherung);
     auto* foot = new QLabel(QStringLiteral("v0.1 · lokal"), sidebar);
     foot->setObjectName(QStringLiteral("foot"));
     sidebar_layout->addWidget(foot);
@@ -82,6 +95,12 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     setCentralWidget(zentral);
 
     go(0);
+}
+
+void MainWindow::zeige_sicherungen() {
+    SicherungDialog dialog(con, this);
+    if (dialog.exec() == QDialog::Accepted)
+        go(stack->currentIndex());
 }
 
 void MainWindow::go(int idx) {

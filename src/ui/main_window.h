@@ -23,9 +23,14 @@ public:
 
     // Shows page idx and asks it to refresh itself from the database.
     void go(int idx);
+    // The snapshots of the database; after a restore the page shown is read again.
+    void zeige_sicherungen();
 
     QStackedWidget* stack = nullptr;
     QList<QPushButton*> nav_buttons;
+
+private:
+    SQLite::Database& con;
 };
 
 } // namespace zelvo

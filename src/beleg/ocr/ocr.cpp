@@ -1,6 +1,7 @@
 #include "ocr.h"
 
 #include "ocr_intern.h"
+#include "pdf_textlage.h"
 #include "text.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zelvo {
@@ -127,6 +130,114 @@ QString _ocr_image_sync(const QString& path, const AbbruchFrage& abgebrochen) {
     return _rows_from_result(plattform.erkennen(*engine, bild, abgebrochen));
 }
 
+namespace {
+
+// Renders page `i` onto white and writes it as page_{i}.png into `tmpdir`.
+QString seite_als_png(PlattformPdf& pdf, int i, const QString& tmpdir) {
+    const QSizeF punkte = pdf.seitengroesse(i);
+    const double breite = std::ceil(punkte.width() * RENDER_SCALE);
+    const double hoehe = std::ceil(punkte.height() * RENDER_SCALE);
+    if (!(breite >= 1 && hoehe >= 1))
+        throw OcrFehler(
+            QStringLiteral("Seite %1 der PDF-Datei hat keine gültige Größe.").arg(i + 1));
+    if (breite * hoehe > double(MAX_SEITENPIXEL) || breite > 30000 || hoehe > 30000)
+        throw OcrFehler(
+            QStringLiteral("Seite %1 der PDF-Datei ist zu groß zum Lesen (%2 × %3 Punkt).")
+                .arg(i + 1)
+                .arg(qRound(punkte.width()))
+                .arg(qRound(punkte.height())));
+    const QSize pixel{int(breite), int(hoehe)};
+
+    // The renderer leaves the background transparent; dropping alpha from that would turn
+    // the page black.
+    QImage seite(pixel, QImage::Format_RGB888);
+    if (seite.isNull())
+        throw OcrFehler(QStringLiteral("Zu wenig Speicher für Seite %1 der PDF-Datei.").arg(i + 1));
+    seite.fill(Qt::white);
+    {
+        const QImage gerendert = pdf.seite_rendern(i, pixel);
+        QPainter maler(&seite);
+        maler.drawImage(0, 0, gerendert);
+    }
+    seite.setDotsPerMeterX(PIXEL_PRO_METER_180);
+    seite.setDotsPerMeterY(PIXEL_PRO_METER_180);
+
+    const QString ziel = QDir(tmpdir).filePath(QStringLiteral("page_%1.png").arg(i));
+    QImageWriter schreiber(ziel, "png");
+    // Fast compression: the file is read back once, moments later.
+    schreiber.setQuality(85);
+    if (!schreiber.write(seite))
+        throw OcrFehler(QStringLiteral("Das Seitenbild „%1“ lässt sich nicht schreiben: %2")
+                            .arg(QDir::toNativeSeparators(ziel), schreiber.errorString()));
+    return ziel;
+}
+
+std::unique_ptr<QTemporaryDir> temporaerer_ordner() {
+    auto verzeichnis = std::make_unique<QTemporaryDir>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("zelvo-pdf-XXXXXX")));
+    if (!verzeichnis->isValid())
+        throw OcrFehler(QStringLiteral("Der temporäre Ordner lässt sich nicht anlegen: %1")
+                            .arg(verzeichnis->errorString()));
+    return verzeichnis;
+}
+
+// A PDF page by page: from its text layer where it has a usable one, else through an image
+// of it. All pages are read or rendered, and the document closed, before the first image
+// is recognised; the images live in a temporary directory made only when a page needs one.
+Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
+    OcrPlattform& plattform = ocr_plattform();
+    struct Seite {
+        std::optional<Erkennungsergebnis> woerter;
+        QString bild;
+    };
+    std::vector<Seite> seiten;
+    std::unique_ptr<QTemporaryDir> verzeichnis;
+    Dokumenttext dokument;
+    {
+        // The text layer is PDFium's as much as the rendering, and under the same lock.
+        const std::lock_guard sperre(render_sperre);
+        const auto pdf = plattform.pdf_oeffnen(path);
+        dokument.seiten_gesamt = pdf->seitenzahl();
+        const int n = std::min(dokument.seiten_gesamt, 10);
+        for (int i = 0; i < n; ++i) {
+            pruefe_abbruch(abgebrochen);
+            Seite seite;
+            seite.woerter = _woerter_aus_textlage(*pdf, i, RENDER_SCALE);
+            if (!seite.woerter) {
+                // Known before anything is rendered: this page needs the engine.
+                if (!plattform.vorhanden())
+                    throw OcrFehler(NICHT_VERFUEGBAR);
+                if (!verzeichnis)
+                    verzeichnis = temporaerer_ordner();
+                seite.bild = seite_als_png(*pdf, i, verzeichnis->path());
+            }
+            seiten.push_back(std::move(seite));
+        }
+    }
+    for (const Seite& seite : seiten) {
+        QString text;
+        if (seite.woerter) {
+            text = _rows_from_result(*seite.woerter);
+        } else {
+            pruefe_abbruch(abgebrochen);
+            text = _ocr_image_sync(seite.bild, abgebrochen);
+        }
+        if (!ist_leer(text))
+            dokument.seiten.push_back(Seitentext{text, bool(seite.woerter)});
+    }
+    if (verzeichnis) {
+        // On a failure the directory goes with `verzeichnis`; on success its removal is
+        // checked.
+        const QString ort = QDir::toNativeSeparators(verzeichnis->path());
+        if (!verzeichnis->remove())
+            throw OcrFehler(
+                QStringLiteral("Der temporäre Ordner „%1“ lässt sich nicht entfernen.").arg(ort));
+    }
+    return dokument;
+}
+
+} // namespace
+
 QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, int max_pages,
                                const AbbruchFrage& abgebrochen) {
     const std::lock_guard sperre(render_sperre);
@@ -135,43 +246,7 @@ QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, i
     QStringList pfade;
     for (int i = 0; i < n; ++i) {
         pruefe_abbruch(abgebrochen);
-        const QSizeF punkte = pdf->seitengroesse(i);
-        const double breite = std::ceil(punkte.width() * RENDER_SCALE);
-        const double hoehe = std::ceil(punkte.height() * RENDER_SCALE);
-        if (!(breite >= 1 && hoehe >= 1))
-            throw OcrFehler(
-                QStringLiteral("Seite %1 der PDF-Datei hat keine gültige Größe.").arg(i + 1));
-        if (breite * hoehe > double(MAX_SEITENPIXEL) || breite > 30000 || hoehe > 30000)
-            throw OcrFehler(
-                QStringLiteral("Seite %1 der PDF-Datei ist zu groß zum Lesen (%2 × %3 Punkt).")
-                    .arg(i + 1)
-                    .arg(qRound(punkte.width()))
-                    .arg(qRound(punkte.height())));
-        const QSize pixel{int(breite), int(hoehe)};
-
-        // The renderer leaves the background transparent; dropping alpha from that
-        // would turn the page black.
-        QImage seite(pixel, QImage::Format_RGB888);
-        if (seite.isNull())
-            throw OcrFehler(
-                QStringLiteral("Zu wenig Speicher für Seite %1 der PDF-Datei.").arg(i + 1));
-        seite.fill(Qt::white);
-        {
-            const QImage gerendert = pdf->seite_rendern(i, pixel);
-            QPainter maler(&seite);
-            maler.drawImage(0, 0, gerendert);
-        }
-        seite.setDotsPerMeterX(PIXEL_PRO_METER_180);
-        seite.setDotsPerMeterY(PIXEL_PRO_METER_180);
-
-        const QString ziel = QDir(tmpdir).filePath(QStringLiteral("page_%1.png").arg(i));
-        QImageWriter schreiber(ziel, "png");
-        // Fast compression: the file is read back once, moments later.
-        schreiber.setQuality(85);
-        if (!schreiber.write(seite))
-            throw OcrFehler(QStringLiteral("Das Seitenbild „%1“ lässt sich nicht schreiben: %2")
-                                .arg(QDir::toNativeSeparators(ziel), schreiber.errorString()));
-        pfade.append(ziel);
+        pfade.append(seite_als_png(*pdf, i, tmpdir));
     }
     return pfade;
 }
@@ -186,36 +261,23 @@ bool ocr_available() {
     }
 }
 
-QString recognize_text(const QString& path) {
-    if (!ocr_plattform().vorhanden())
-        throw OcrFehler(NICHT_VERFUEGBAR);
+Dokumenttext lies_dokument(const QString& path) {
     const std::uint64_t start = abbruch_generation.load();
     const AbbruchFrage abgebrochen = [start] { return abbruch_generation.load() != start; };
+    if (_ist_pdf_pfad(path))
+        return lies_pdf(path, abgebrochen);
+    if (!ocr_plattform().vorhanden())
+        throw OcrFehler(NICHT_VERFUEGBAR);
+    Dokumenttext dokument;
+    dokument.seiten.push_back(Seitentext{_ocr_image_sync(path, abgebrochen), false});
+    return dokument;
+}
 
-    if (!_ist_pdf_pfad(path))
-        return _ocr_image_sync(path, abgebrochen);
-
-    QTemporaryDir verzeichnis(QDir(QDir::tempPath()).filePath(QStringLiteral("zelvo-pdf-XXXXXX")));
-    if (!verzeichnis.isValid())
-        throw OcrFehler(QStringLiteral("Der temporäre Ordner lässt sich nicht anlegen: %1")
-                            .arg(verzeichnis.errorString()));
-    // On a failure the directory goes with `verzeichnis`; on success its removal is checked.
-    const QStringList seiten = _pdf_pages_to_pngs(path, verzeichnis.path(), 10, abgebrochen);
+QString recognize_text(const QString& path) {
     QStringList texte;
-    for (const QString& seite : seiten) {
-        pruefe_abbruch(abgebrochen);
-        texte.append(_ocr_image_sync(seite, abgebrochen));
-    }
-    const QString ort = QDir::toNativeSeparators(verzeichnis.path());
-    if (!verzeichnis.remove())
-        throw OcrFehler(
-            QStringLiteral("Der temporäre Ordner „%1“ lässt sich nicht entfernen.").arg(ort));
-
-    QStringList behalten;
-    for (const QString& text : texte)
-        if (!ist_leer(text))
-            behalten.append(text);
-    return behalten.join(QStringLiteral("\n\n"));
+    for (const Seitentext& seite : lies_dokument(path).seiten)
+        texte.append(seite.text);
+    return texte.join(QStringLiteral("\n\n"));
 }
 
 void alle_erkennungen_abbrechen() {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zelvo {
 
@@ -14,10 +15,30 @@ public:
 };
 
 // Whether recognition can work here. Never fails; cheap enough for the GUI thread.
+// A PDF whose pages all carry their text is read without it (see lies_dokument).
 bool ocr_available();
 
-// Reads a photo or a PDF (first 10 pages) to text, one line per printed row. Blocks;
-// meant for a worker thread. Throws OcrFehler (or another std::exception).
+// One page's text, one line per printed row.
+struct Seitentext {
+    QString text;
+    bool aus_textlage = false; // taken from the text the PDF page carries, not recognised
+};
+
+struct Dokumenttext {
+    // The pages read that have any text, in page order. An image is one page, always.
+    std::vector<Seitentext> seiten;
+    // Pages the document has; a PDF may have more than the 10 that are read.
+    int seiten_gesamt = 1;
+};
+
+// Reads a photo or a PDF (first 10 pages). A PDF page that carries usable text is read
+// from it, exactly and without the recognition engine; every other page, and a photo, is
+// recognised, which needs the engine. Blocks; meant for a worker thread. Throws OcrFehler
+// (or another std::exception), "Windows-OCR nicht verfügbar." when a page needs the engine
+// and there is none.
+Dokumenttext lies_dokument(const QString& path);
+
+// lies_dokument's page texts joined, with an empty line between pages.
 QString recognize_text(const QString& path);
 
 // Asks every recognition still running to stop soon; each then fails with OcrFehler.

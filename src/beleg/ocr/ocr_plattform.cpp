@@ -8,7 +8,11 @@
 #include <QImageReader>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
+#include <QPdfSelection>
+#include <QPolygonF>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #if ZELVO_WITH_TESSERACT
 #include "ocr_tesseract.h"
@@ -20,6 +24,27 @@ namespace {
 
 QString anzeige(const QString& pfad) {
     return QDir::toNativeSeparators(pfad);
+}
+
+// Decoding may take this much memory. TIFF and BMP are decoded whole before they can be
+// scaled down: an A4 scan at 600 dpi or a 48-megapixel picture takes 140 to 190 MB, above
+// Qt's 128 MB; 512 MB still reads one of 100 megapixels. JPEG and PNG decode scaled down.
+constexpr int DEKODIER_GRENZE_MB = 512;
+
+// Only a regular file is opened: opening a FIFO (say one named x.png) for reading blocks
+// until someone writes to it, and a device never ends. `nicht_gefunden` is the message for
+// a path where nothing is.
+void pruefe_normale_datei(const QString& pfad, const QString& nicht_gefunden) {
+    const QFileInfo info(pfad);
+    if (!info.exists())
+        throw OcrFehler(nicht_gefunden.arg(anzeige(pfad)));
+    if (info.isDir())
+        throw OcrFehler(QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige(pfad)));
+    if (!info.isFile())
+        throw OcrFehler(QStringLiteral("„%1“ ist keine normale Datei.").arg(anzeige(pfad)));
+    if (!info.isReadable())
+        throw OcrFehler(
+            QStringLiteral("Die Datei „%1“ darf nicht gelesen werden.").arg(anzeige(pfad)));
 }
 
 struct QtDatei final : PlattformDatei {
@@ -37,7 +62,9 @@ struct QtDekodierer final : PlattformDekodierer {
 
 class QtPdf final : public PlattformPdf {
 public:
-    explicit QtPdf(const QString& pfad) {
+    QtPdf(const QString& pfad, bool mit_textlage)
+        : mit_textlage(mit_textlage) {
+        pruefe_normale_datei(pfad, QStringLiteral("Die PDF-Datei „%1“ wurde nicht gefunden."));
         const QPdfDocument::Error fehler = dokument.load(pfad);
         if (fehler == QPdfDocument::Error::None)
             return;
@@ -77,9 +104,44 @@ public:
         return bild;
     }
 
+    PdfText seitentext(int index) override {
+        if (!mit_textlage)
+            return {};
+        return als_pdf_text(dokument.getAllText(index));
+    }
+
+    PdfText textabschnitt(int index, int anfang, int laenge) override {
+        if (!mit_textlage)
+            return {};
+        return als_pdf_text(dokument.getSelectionAtIndex(index, anfang, laenge));
+    }
+
 private:
+    static PdfText als_pdf_text(const QPdfSelection& auswahl) {
+        PdfText text;
+        text.text = auswahl.text();
+        const QList<QPolygonF> teile = auswahl.bounds();
+        text.stuecke.reserve(size_t(teile.size()));
+        for (const QPolygonF& teil : teile)
+            text.stuecke.push_back(teil.boundingRect());
+        text.umriss = auswahl.boundingRectangle();
+        return text;
+    }
+
+    bool mit_textlage;
     QPdfDocument dokument;
 };
+
+qint64 pixel(QSize groesse) {
+    return qint64(groesse.width()) * qint64(groesse.height());
+}
+
+// `groesse` with the same proportions and at most MAX_BILDPIXEL pixels.
+QSize verkleinert(QSize groesse) {
+    const double faktor = std::sqrt(double(MAX_BILDPIXEL) / double(pixel(groesse)));
+    return QSize(std::max(1, int(groesse.width() * faktor)),
+                 std::max(1, int(groesse.height() * faktor)));
+}
 
 class EchtePlattform final : public OcrPlattform {
 public:
@@ -91,15 +153,7 @@ public:
     std::unique_ptr<PlattformDatei> datei_suchen(const QString& pfad) override {
         if (pfad.isEmpty())
             throw OcrFehler(QStringLiteral("Kein Dateiname angegeben."));
-        const QFileInfo info(pfad);
-        if (!info.exists())
-            throw OcrFehler(
-                QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(anzeige(pfad)));
-        if (info.isDir())
-            throw OcrFehler(QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige(pfad)));
-        if (!info.isReadable())
-            throw OcrFehler(
-                QStringLiteral("Die Datei „%1“ darf nicht gelesen werden.").arg(anzeige(pfad)));
+        pruefe_normale_datei(pfad, QStringLiteral("Die Datei „%1“ wurde nicht gefunden."));
         auto datei = std::make_unique<QtDatei>();
         datei->pfad = pfad;
         return datei;
@@ -122,6 +176,9 @@ public:
         // A device that is a file would otherwise be judged by its name first.
         dek->leser.setDecideFormatFromContent(true);
         dek->leser.setDevice(&s.datei);
+        // A phone stores a photo taken upright sideways, with a tag saying so.
+        dek->leser.setAutoTransform(true);
+        dek->leser.setAllocationLimit(DEKODIER_GRENZE_MB);
         if (!dek->leser.canRead())
             throw OcrFehler(QStringLiteral("„%1“ ist kein lesbares Bild: %2")
                                 .arg(anzeige(dek->pfad), dek->leser.errorString()));
@@ -130,10 +187,19 @@ public:
 
     QImage erstes_bild(PlattformDekodierer& dekodierer) override {
         auto& d = dynamic_cast<QtDekodierer&>(dekodierer);
+        // Told before decoding, JPEG and PNG decode at a fraction of the size, in a fraction
+        // of the memory; TIFF and BMP are decoded whole and scaled afterwards. With the
+        // orientation applied, the size is that of the upright picture.
+        const QSize gespeichert = d.leser.size();
+        if (gespeichert.isValid() && pixel(gespeichert) > MAX_BILDPIXEL)
+            d.leser.setScaledSize(verkleinert(gespeichert));
         QImage bild = d.leser.read();
         if (bild.isNull())
             throw OcrFehler(QStringLiteral("Das Bild „%1“ lässt sich nicht lesen: %2")
                                 .arg(anzeige(d.pfad), d.leser.errorString()));
+        if (pixel(bild.size()) > MAX_BILDPIXEL)
+            bild = bild.scaled(verkleinert(bild.size()), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
         return bild;
     }
 
@@ -167,7 +233,7 @@ public:
     }
 
     std::unique_ptr<PlattformPdf> pdf_oeffnen(const QString& pfad) override {
-        return std::make_unique<QtPdf>(pfad);
+        return std::make_unique<QtPdf>(pfad, einstellungen.textlage);
     }
 
 private:

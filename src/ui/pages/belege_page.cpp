@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -107,6 +109,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     QHeaderView* kopf = table->horizontalHeader();
     kopf->setSectionResizeMode(1, QHeaderView::Stretch);
     kopf->setSectionResizeMode(3, QHeaderView::Stretch);
+    kopf->setSectionResizeMode(4, QHeaderView::Stretch);
     // In the header's bold face "Übernehmen" needs more than 90 px and was cut to
     // "bernehme"; the column takes what its header needs, 90 px at the least.
     kopf->ensurePolished();
@@ -184,9 +187,8 @@ void BelegePage::choose_file() {
         return;
     // An e-invoice needs no text recognition, and a PDF may carry one or its own text.
     if (!ist_xml_pfad(pfad) && !_ist_pdf_pfad(pfad) && !erkennung.verfuegbar()) {
-        QMessageBox::information(this, QStringLiteral("OCR"),
-                                 QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text "
-                                                "einfügen'."));
+        zeige_meldung(this, QMessageBox::Information, QStringLiteral("OCR"),
+                      QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'."));
         return;
     }
     // Only the newest document may fill the table: one still being read is asked to stop,
@@ -254,7 +256,7 @@ void BelegePage::paste_text() {
 
 void BelegePage::_on_error(const QString& meldung) {
     status->setText(QStringLiteral("Fehler beim Lesen."));
-    QMessageBox::warning(this, QStringLiteral("OCR-Fehler"), meldung);
+    zeige_meldung(this, QMessageBox::Warning, QStringLiteral("OCR-Fehler"), meldung);
 }
 
 QString statuszeile(const Belegergebnis& ergebnis) {
@@ -346,8 +348,15 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
     zeilen.reserve(static_cast<std::size_t>(ergebnis.positionen.size()));
     const auto n = static_cast<int>(ergebnis.positionen.size());
     const QSignalBlocker still(table);
+    // The effect on the dishes is shown once, after the last row.
+    baut = true;
     table->setRowCount(n);
     for (int r = 0; r < n; ++r) {
+        // Qt looks through every event still queued whenever a widget posts one more; new
+        // rows post layout requests, and thousands of them queued up would make building
+        // a long table quadratic.
+        if (r % 64 == 63)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const Belegposition& p = ergebnis.positionen[r];
         zeilen.push_back({p, preis_text(p.einzelpreis)});
 
@@ -364,11 +373,7 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         table->setItem(r, 1, new QTableWidgetItem(p.name));
         table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
 
-        auto* wahl = new QComboBox;
-        rad_nur_mit_fokus(wahl);
-        // The cell gives the chooser its size. Left to its contents, it would measure
-        // every ingredient name once for each row as the table shows it.
-        wahl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        auto* wahl = new Zutatenwahl;
         wahl->setModel(modell);
         // What this name went to last time comes before the word-overlap suggestion.
         const int erinnert = platz_von.value(gemerkt.value(zuordnungsname(p.name), 0), 0);
@@ -393,6 +398,8 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         if (pruefe_zeile(r))
             haken->setChecked(false);
     }
+
+    baut = false;
 
     // The choosers just replaced are released by deferred deletion; the old model is
     // queued after them, so none of them is ever left without its entries.
@@ -428,6 +435,8 @@ QLabel* zelle_mit(const QString& reicher_text) {
 } // namespace
 
 void BelegePage::zeige_auswirkung() {
+    if (baut)
+        return;
     QHash<qint64, double> neue_preise;
     for (const Uebernahmezeile& z : gewaehlte_zeilen())
         if (z.zutat_id != NEU)

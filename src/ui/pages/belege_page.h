@@ -102,6 +102,8 @@ private:
     std::optional<Uebernahmebilanz> letzte_uebernahme;
     void zeige_auswirkung();
     void zeige_lesen(bool liest);
+    // Set while the rows are built.
+    bool baut = false;
 
     // Shared by every chooser of the current rows, so that building them copies no
     // ingredient list.

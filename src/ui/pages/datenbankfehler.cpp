@@ -1,13 +1,68 @@
 #include "pages/datenbankfehler.h"
 
-#include <QMessageBox>
-#include <QString>
+#include "db.h"
 
 namespace zelvo {
 
+namespace {
+
+// What the user can do about it, by the kind of failure SQLite reported.
+QString was_zu_tun_ist(Datenbankfehlerart art) {
+    switch (art) {
+    case Datenbankfehlerart::Gesperrt:
+        return QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt. "
+                              "Bitte das andere Programm schließen und es dann noch einmal "
+                              "versuchen.");
+    case Datenbankfehlerart::Schreibgeschuetzt:
+        return QStringLiteral("Die Datenbank ist schreibgeschützt: die Änderung wurde nicht "
+                              "gespeichert. Bitte prüfen, ob die Datei und ihr Ordner "
+                              "beschreibbar sind.");
+    case Datenbankfehlerart::Voll:
+        return QStringLiteral("Der Speicherplatz ist voll: die Änderung wurde nicht "
+                              "gespeichert. Bitte Platz auf dem Datenträger freigeben und es "
+                              "dann noch einmal versuchen.");
+    case Datenbankfehlerart::Beschaedigt:
+        return QStringLiteral("Die Datenbank ist beschädigt. Bitte über „Sicherung "
+                              "wiederherstellen…“ eine Sicherung zurückholen.");
+    case Datenbankfehlerart::NichtZuOeffnen:
+        return QStringLiteral("Die Datenbankdatei lässt sich nicht öffnen. Bitte prüfen, ob "
+                              "ihr Ordner vorhanden und beschreibbar ist.");
+    case Datenbankfehlerart::EinAusgabe:
+        return QStringLiteral("Die Datenbank ließ sich nicht lesen oder schreiben. Bitte den "
+                              "Datenträger prüfen und es dann noch einmal versuchen.");
+    case Datenbankfehlerart::Sonstiger:
+    case Datenbankfehlerart::KeinDatenbankfehler:
+        break;
+    }
+    return QStringLiteral("Die Datenbank hat den Vorgang abgelehnt; es wurde nichts "
+                          "geändert.");
+}
+
+} // namespace
+
+QMessageBox::StandardButton zeige_meldung(QWidget* parent, QMessageBox::Icon art,
+                                          const QString& titel, const QString& text,
+                                          QMessageBox::StandardButtons knoepfe,
+                                          QMessageBox::StandardButton vorgabe) {
+    QMessageBox box(art, titel, text, knoepfe, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (vorgabe != QMessageBox::NoButton)
+        box.setDefaultButton(vorgabe);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString datenbankfehler_text(const std::exception& fehler) {
+    const QString text = QString::fromUtf8(fehler.what());
+    const Datenbankfehlerart art = fehlerart(fehler);
+    // Our own failures are written in German already.
+    if (art == Datenbankfehlerart::KeinDatenbankfehler)
+        return text;
+    return was_zu_tun_ist(art) + QStringLiteral("\n\n") + text;
+}
+
 void zeige_datenbankfehler(QWidget* parent, const std::exception& fehler) {
-    QMessageBox::critical(parent, QStringLiteral("Datenbankfehler"),
-                          QString::fromUtf8(fehler.what()));
+    zeige_meldung(parent, QMessageBox::Critical, QStringLiteral("Datenbankfehler"),
+                  datenbankfehler_text(fehler));
 }
 
 } // namespace zelvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QString>
 #include <exception>
 #include <utility>
 
@@ -7,8 +9,20 @@ class QWidget;
 
 namespace zelvo {
 
+// Every message box of the application: its text is shown as plain text, never as rich
+// text, so that a file name such as "<b>fett.png" reads as it is spelled. Returns the
+// button that closed it.
+QMessageBox::StandardButton
+zeige_meldung(QWidget* parent, QMessageBox::Icon art, const QString& titel, const QString& text,
+              QMessageBox::StandardButtons knoepfe = QMessageBox::Ok,
+              QMessageBox::StandardButton vorgabe = QMessageBox::NoButton);
+
+// What a failure of the store means to the user: for a failure of SQLite a German sentence
+// that says what to do, with SQLite's own text below it; any other failure's text as it is.
+QString datenbankfehler_text(const std::exception& fehler);
+
 // A failing statement (a read-only file, a lock held too long by another instance)
-// is shown to the user as a critical box carrying SQLite's message.
+// is shown to the user as a critical box with datenbankfehler_text.
 void zeige_datenbankfehler(QWidget* parent, const std::exception& fehler);
 
 // Runs a handler's body and turns any failure into that box, so nothing escapes into

@@ -34,6 +34,18 @@ int satz_aus(const QComboBox* mwst) {
     return mwst->currentIndex() == 0 ? 19 : 7;
 }
 
+// Writes one field of the shown dish's head and nothing else: another copy of the program
+// may have changed the other fields since this page read them.
+template <class Schreiben> void schreibe_kopffeld(KalkulationPage& seite, Schreiben&& schreiben) {
+    if (seite._loading || !seite.gericht_id)
+        return;
+    mit_fehlermeldung(&seite, [&] {
+        GerichteStore gerichte(seite.con);
+        schreiben(gerichte, *seite.gericht_id);
+        seite.recompute();
+    });
+}
+
 } // namespace
 
 KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
@@ -120,8 +132,17 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     connect(liste, &QListWidget::currentItemChanged, this, &KalkulationPage::_select);
     connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::add_gericht);
     connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::_save_kopf);
-    connect(vk, &QDoubleSpinBox::valueChanged, this, [this] { _save_kopf(); });
-    connect(mwst, &QComboBox::currentIndexChanged, this, [this] { _save_kopf(); });
+    connect(vk, &QDoubleSpinBox::valueChanged, this, [this](double wert) {
+        schreibe_kopffeld(*this, [wert](GerichteStore& gerichte, qint64 id) {
+            gerichte.setze_verkaufspreis(id, wert);
+        });
+    });
+    connect(mwst, &QComboBox::currentIndexChanged, this, [this] {
+        const int satz = satz_aus(mwst);
+        schreibe_kopffeld(*this, [satz](GerichteStore& gerichte, qint64 id) {
+            gerichte.setze_mwst_satz(id, satz);
+        });
+    });
     connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::add_zeile);
 
     _loading = false;
@@ -238,8 +259,7 @@ void KalkulationPage::load_detail() {
             const qint64 zutat_id = zeile.zutat_id;
             zeilen_zutat.push_back(zutat_id);
 
-            auto* auswahl = new QComboBox();
-            rad_nur_mit_fokus(auswahl);
+            auto* auswahl = new Zutatenwahl();
             // Sized before the table shows it: a child widget shown without a size of its
             // own is fitted to its size hint first, which for a chooser measures the text
             // of every ingredient, once per row.
@@ -308,19 +328,14 @@ void KalkulationPage::recompute() {
 }
 
 void KalkulationPage::_save_kopf() {
-    if (_loading || !gericht_id)
-        return;
-    mit_fehlermeldung(this, [this] {
-        const int satz = satz_aus(mwst);
-        QString name = getrimmt(titel->text());
-        if (name.isEmpty())
-            name = QStringLiteral("Ohne Namen");
-
-        GerichteStore(con).speichere_kopf({*gericht_id, name, vk->value(), satz});
-
+    // The name alone; the price and the rate are written by their own fields as they change.
+    QString name = getrimmt(titel->text());
+    if (name.isEmpty())
+        name = QStringLiteral("Ohne Namen");
+    schreibe_kopffeld(*this, [&](GerichteStore& gerichte, qint64 id) {
+        gerichte.setze_name(id, name);
         if (QListWidgetItem* eintrag = liste->currentItem())
             eintrag->setText(name);
-        recompute();
     });
 }
 
@@ -392,8 +407,8 @@ void KalkulationPage::add_zeile() {
     mit_fehlermeldung(this, [this] {
         const std::optional<qint64> zutat_id = ZutatenStore(con).erste_id();
         if (!zutat_id) {
-            QMessageBox::information(this, QStringLiteral("Keine Zutaten"),
-                                     QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
+            zeige_meldung(this, QMessageBox::Information, QStringLiteral("Keine Zutaten"),
+                          QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
             return;
         }
 

@@ -4,9 +4,11 @@
 #include "pages/datenbankfehler.h"
 #include "preisverlauf_dialog.h"
 #include "text.h"
+#include "theme.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -127,6 +129,18 @@ void ZutatenPage::_on_edit(int row, int column) {
     const qint64 id = name->data(Qt::UserRole).toLongLong();
     const QString text = getrimmt(zelle->text());
 
+    // Until the re-read after a failure replaces it, the cell shows what was typed, not what
+    // is stored; should the re-read fail too, it stays so, and must not pass for saved.
+    const auto nicht_gespeichert = [this, row, column] {
+        const QScopedValueRollback<bool> markieren(_loading, true);
+        if (QTableWidgetItem* ungespeichert = table->item(row, column)) {
+            QColor warnung(QString::fromLatin1(AMPEL.rot));
+            warnung.setAlpha(60);
+            ungespeichert->setBackground(warnung);
+            ungespeichert->setToolTip(QStringLiteral("Nicht gespeichert"));
+        }
+    };
+
     std::optional<double> preis;
     if (column == SPALTE_PREIS) {
         preis = lies_preis(text);
@@ -134,9 +148,10 @@ void ZutatenPage::_on_edit(int row, int column) {
         if (preis && !ist_gueltiger_preis(*preis))
             preis.reset();
         if (!preis) {
+            nicht_gespeichert();
             _melde_nach_aenderung([this] {
-                QMessageBox::warning(this, QStringLiteral("Ungültig"),
-                                     QStringLiteral("Bitte eine Zahl eingeben."));
+                zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Ungültig"),
+                              QStringLiteral("Bitte eine Zahl eingeben."));
             });
             return;
         }
@@ -149,8 +164,10 @@ void ZutatenPage::_on_edit(int row, int column) {
         else
             zutaten.aendere(id, feld_der_spalte(column), text);
     } catch (const std::exception& fehler) {
-        _melde_nach_aenderung([this, fehler = std::runtime_error(fehler.what())] {
-            zeige_datenbankfehler(this, fehler);
+        nicht_gespeichert();
+        // Worded now: the failure itself does not outlive this handler.
+        _melde_nach_aenderung([this, meldung = datenbankfehler_text(fehler)] {
+            zeige_meldung(this, QMessageBox::Critical, QStringLiteral("Datenbankfehler"), meldung);
         });
     }
 }

@@ -1,0 +1,383 @@
+// Failures the user can read: database failures worded in German with SQLite's text below,
+// every message box as plain text, a read-only database known at start, and an ingredient
+// cell that never passes off an unsaved value as stored.
+
+#include "db.h"
+#include "pages/belege_page.h"
+#include "pages/datenbankfehler.h"
+#include "pages/kalkulation_page.h"
+#include "pages/zutaten_page.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <SQLiteCpp/Statement.h>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace zelvo;
+
+namespace {
+
+// A file name that Qt's rich text would show as bold text and an image.
+const QString FEINDLICH = QStringLiteral("<b>fett <img src=x>.png");
+
+constexpr int SALAT = 4; // row of "Salat" in the ingredients table
+constexpr int SPALTE_PREIS = 2;
+
+struct Box {
+    QString titel;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Runs `ausloeser` and answers every message box that opens, during it or in the queued
+// work it leaves behind, in the order they opened.
+QList<Box> alle_boxen(const std::function<void()>& ausloeser) {
+    QList<Box> boxen;
+    QTimer waechter;
+    waechter.setInterval(5);
+    QObject::connect(&waechter, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("beantwortet").toBool())
+            return;
+        box->setProperty("beantwortet", true);
+        boxen.append({box->windowTitle(), box->text(), box->textFormat()});
+        box->reject();
+    });
+    waechter.start();
+    ausloeser();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return boxen;
+}
+
+enum Fehlerfall {
+    Gesperrt,
+    NurLesen,
+    NurLesendGeoeffnet,
+    Voll,
+    Beschaedigt,
+    KeineDatenbank,
+    AndererSqlFehler,
+    EigenerFehler,
+};
+
+// Overwrites the file from `ab` on with bytes that are no database.
+void verderbe(const QString& pfad, qint64 ab) {
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadWrite));
+    QVERIFY(datei.seek(ab));
+    datei.write(QByteArray(4096, '\x5a'));
+}
+
+} // namespace
+
+class TestFehlermeldungen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { db = std::make_unique<test::TestDatenbank>(); }
+    void cleanup() { db.reset(); }
+
+    void deutsch_mit_sqlites_text_darunter_data();
+    void deutsch_mit_sqlites_text_darunter();
+    void jede_meldung_als_reiner_text_data();
+    void jede_meldung_als_reiner_text();
+    void schreibschutz_wird_erkannt_data();
+    void schreibschutz_wird_erkannt();
+    void zelle_nach_gescheitertem_schreiben_data();
+    void zelle_nach_gescheitertem_schreiben();
+
+private:
+    // The failure of the case, worded for the user.
+    QString meldung_fuer(Fehlerfall fall);
+
+    std::unique_ptr<test::TestDatenbank> db;
+};
+
+QString TestFehlermeldungen::meldung_fuer(Fehlerfall fall) {
+    try {
+        switch (fall) {
+        case Gesperrt: {
+            SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            andere.exec("BEGIN EXCLUSIVE");
+            db->con.setBusyTimeout(0);
+            db->con.exec("UPDATE zutat SET preis_pro_einheit = 1");
+            break;
+        }
+        case NurLesen:
+            db->con.exec("PRAGMA query_only = ON");
+            db->con.exec("UPDATE zutat SET preis_pro_einheit = 1");
+            break;
+        case NurLesendGeoeffnet: {
+            SQLite::Database lesend(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+            lesend.exec("UPDATE zutat SET preis_pro_einheit = 1");
+            break;
+        }
+        case Voll: {
+            const int seiten = db->con.execAndGet("PRAGMA page_count").getInt();
+            db->con.exec("PRAGMA max_page_count = " + std::to_string(seiten));
+            db->con.exec("INSERT INTO zutat (name) VALUES (hex(zeroblob(100000)))");
+            break;
+        }
+        case Beschaedigt: {
+            // The ingredients' table lies on a page of its own after the first.
+            const int seite = db->con.execAndGet("PRAGMA page_size").getInt();
+            const int wurzel =
+                db->con.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'zutat'")
+                    .getInt();
+            verderbe(db->pfad(), qint64(wurzel - 1) * seite);
+            SQLite::Database wieder(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            wieder.exec("SELECT COUNT(*) FROM zutat");
+            break;
+        }
+        case KeineDatenbank: {
+            verderbe(db->pfad(), 0);
+            SQLite::Database wieder(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            wieder.exec("SELECT COUNT(*) FROM zutat");
+            break;
+        }
+        case AndererSqlFehler:
+            db->con.exec("SELECT * FROM gibt_es_nicht");
+            break;
+        case EigenerFehler:
+            throw std::runtime_error("Ordner kann nicht angelegt werden: /nirgends");
+        }
+    } catch (const std::exception& fehler) {
+        return datenbankfehler_text(fehler);
+    }
+    return QStringLiteral("<kein Fehler>");
+}
+
+void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter_data() {
+    QTest::addColumn<int>("fall");
+    QTest::addColumn<QString>("erwartet");
+    QTest::addRow("locked by another program")
+        << int(Gesperrt)
+        << "Die Datenbank ist gerade von einem anderen Programm gesperrt. Bitte das andere "
+           "Programm schließen und es dann noch einmal versuchen.\n\ndatabase is locked";
+    QTest::addRow("connection that takes no writes")
+        << int(NurLesen)
+        << "Die Datenbank ist schreibgeschützt: die Änderung wurde nicht gespeichert. Bitte "
+           "prüfen, ob die Datei und ihr Ordner beschreibbar sind.\n\nattempt to write a "
+           "readonly database";
+    QTest::addRow("file opened read-only")
+        << int(NurLesendGeoeffnet)
+        << "Die Datenbank ist schreibgeschützt: die Änderung wurde nicht gespeichert. Bitte "
+           "prüfen, ob die Datei und ihr Ordner beschreibbar sind.\n\nattempt to write a "
+           "readonly database";
+    QTest::addRow("disk full")
+        << int(Voll)
+        << "Der Speicherplatz ist voll: die Änderung wurde nicht gespeichert. Bitte Platz auf "
+           "dem Datenträger freigeben und es dann noch einmal versuchen.\n\ndatabase or disk "
+           "is full";
+    QTest::addRow("damaged page")
+        << int(Beschaedigt)
+        << "Die Datenbank ist beschädigt. Bitte über „Sicherung wiederherstellen…“ eine "
+           "Sicherung zurückholen.\n\ndatabase disk image is malformed";
+    QTest::addRow("not a database")
+        << int(KeineDatenbank)
+        << "Die Datenbank ist beschädigt. Bitte über „Sicherung wiederherstellen…“ eine "
+           "Sicherung zurückholen.\n\nfile is not a database";
+    QTest::addRow("any other SQLite failure")
+        << int(AndererSqlFehler)
+        << "Die Datenbank hat den Vorgang abgelehnt; es wurde nichts geändert.\n\nno such "
+           "table: gibt_es_nicht";
+    // Our own failures are worded in German already.
+    QTest::addRow("failure of the program's own")
+        << int(EigenerFehler) << "Ordner kann nicht angelegt werden: /nirgends";
+}
+
+void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter() {
+    QFETCH(int, fall);
+    QFETCH(QString, erwartet);
+    QCOMPARE(meldung_fuer(Fehlerfall(fall)), erwartet);
+}
+
+void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {
+    QTest::addColumn<QString>("stelle");
+    QTest::addColumn<QString>("titel");
+    QTest::addColumn<QString>("text"); // empty: not checked beyond the title
+    QTest::addRow("database failure") << "datenbankfehler"
+                                      << "Datenbankfehler" << FEINDLICH;
+    QTest::addRow("ingredient write failure") << "zutat_schreiben"
+                                              << "Datenbankfehler"
+                                              << "";
+    QTest::addRow("price that is no number") << "zutat_preis"
+                                             << "Ungültig"
+                                             << "Bitte eine Zahl eingeben.";
+    QTest::addRow("dish line without ingredients") << "keine_zutaten"
+                                                   << "Keine Zutaten"
+                                                   << "Lege zuerst unter 'Zutaten' eine Zutat an.";
+    QTest::addRow("reading an invoice failed")
+        << "beleg_fehler"
+        << "OCR-Fehler" << QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH;
+    QTest::addRow("no text recognition")
+        << "beleg_ohne_ocr"
+        << "OCR"
+        << "Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'.";
+}
+
+void TestFehlermeldungen::jede_meldung_als_reiner_text() {
+    QFETCH(QString, stelle);
+    QFETCH(QString, titel);
+    QFETCH(QString, text);
+
+    std::unique_ptr<QWidget> seite;
+    std::function<void()> ausloeser;
+    if (stelle == u"datenbankfehler") {
+        ausloeser = [] {
+            zeige_datenbankfehler(nullptr, std::runtime_error(FEINDLICH.toStdString()));
+        };
+    } else if (stelle == u"zutat_schreiben" || stelle == u"zutat_preis") {
+        auto* zutaten = new ZutatenPage(db->con);
+        seite.reset(zutaten);
+        if (stelle == u"zutat_schreiben")
+            db->con.exec("PRAGMA query_only = ON");
+        const QString eingabe = stelle == u"zutat_preis" ? FEINDLICH : QStringLiteral("4,2");
+        ausloeser = [zutaten, eingabe] {
+            zutaten->table->item(SALAT, SPALTE_PREIS)->setText(eingabe);
+        };
+    } else if (stelle == u"keine_zutaten") {
+        db->con.exec("DELETE FROM zutat");
+        auto* kalkulation = new KalkulationPage(db->con);
+        seite.reset(kalkulation);
+        ausloeser = [kalkulation] { kalkulation->add_zeile(); };
+    } else {
+        const bool mit_ocr = stelle == u"beleg_fehler";
+        auto* belege = new BelegePage(
+            db->con, Erkennung{[mit_ocr] { return mit_ocr; },
+                               [](const QString&) { return Belegergebnis{}; }, [] {}});
+        seite.reset(belege);
+        belege->waehle_datei = [] { return QStringLiteral("/belege/") + FEINDLICH; };
+        if (mit_ocr)
+            ausloeser = [belege] {
+                belege->_on_error(QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH);
+            };
+        else
+            ausloeser = [belege] { belege->choose_file(); };
+    }
+
+    const QList<Box> boxen = alle_boxen(ausloeser);
+    QVERIFY(!boxen.isEmpty());
+    for (const Box& box : boxen) {
+        QCOMPARE(box.titel, titel);
+        QCOMPARE(box.format, Qt::PlainText);
+    }
+    if (!text.isEmpty())
+        QCOMPARE(boxen.first().text, text);
+}
+
+void TestFehlermeldungen::schreibschutz_wird_erkannt_data() {
+    QTest::addColumn<QString>("zustand");
+    QTest::addColumn<bool>("schreibgeschuetzt");
+    QTest::addRow("writable file") << "beschreibbar" << false;
+    QTest::addRow("connection that takes no writes") << "query_only" << true;
+    QTest::addRow("file opened read-only") << "lesend" << true;
+    // Busy is not read-only: the edit will go through once the other program is done.
+    QTest::addRow("another program writing") << "gesperrt" << false;
+}
+
+void TestFehlermeldungen::schreibschutz_wird_erkannt() {
+    QFETCH(QString, zustand);
+    QFETCH(bool, schreibgeschuetzt);
+    SQLite::Database lesend(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Database* geprueft = &db->con;
+    if (zustand == u"query_only") {
+        db->con.exec("PRAGMA query_only = ON");
+    } else if (zustand == u"lesend") {
+        geprueft = &lesend;
+    } else if (zustand == u"gesperrt") {
+        andere.exec("BEGIN IMMEDIATE");
+        db->con.setBusyTimeout(0);
+    }
+    const QString vorher = QString::fromStdString(
+        db->con.execAndGet("SELECT group_concat(name || preis_pro_einheit) FROM zutat")
+            .getString());
+    QCOMPARE(ist_schreibgeschuetzt(*geprueft), schreibgeschuetzt);
+    // Asking leaves nothing behind: no transaction open, the file as it was.
+    QVERIFY(geprueft->getHandle() && sqlite3_get_autocommit(geprueft->getHandle()));
+    QCOMPARE(QString::fromStdString(
+                 db->con.execAndGet("SELECT group_concat(name || preis_pro_einheit) FROM zutat")
+                     .getString()),
+             vorher);
+}
+
+void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben_data() {
+    QTest::addColumn<QString>("sperre"); // what the other program holds
+    QTest::addColumn<int>("spalte");
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QStringList>("meldungen"); // how each box begins, in order
+    QTest::addColumn<QString>("gezeigt");       // the cell afterwards
+    QTest::addColumn<bool>("nicht_gespeichert");
+    const QString gesperrt =
+        QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt.");
+    // Reading goes on beside another program's write lock, so the re-read shows the price.
+    QTest::addRow("write lock: the stored price again")
+        << "BEGIN IMMEDIATE" << SPALTE_PREIS << "4,2" << QStringList{gesperrt} << "3.80" << false;
+    QTest::addRow("exclusive lock: price marked as not saved")
+        << "BEGIN EXCLUSIVE" << SPALTE_PREIS << "4,2" << QStringList{gesperrt, gesperrt} << "4,2"
+        << true;
+    QTest::addRow("exclusive lock: name marked as not saved")
+        << "BEGIN EXCLUSIVE" << 0 << "Eisbergsalat" << QStringList{gesperrt, gesperrt}
+        << "Eisbergsalat" << true;
+    QTest::addRow("exclusive lock: refused price marked as not saved")
+        << "BEGIN EXCLUSIVE" << SPALTE_PREIS << "viel"
+        << QStringList{QStringLiteral("Bitte eine Zahl eingeben."), gesperrt} << "viel" << true;
+}
+
+void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben() {
+    QFETCH(QString, sperre);
+    QFETCH(int, spalte);
+    QFETCH(QString, eingabe);
+    QFETCH(QStringList, meldungen);
+    QFETCH(QString, gezeigt);
+    QFETCH(bool, nicht_gespeichert);
+    ZutatenPage page(db->con);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const qint64 salat = page.table->item(SALAT, 0)->data(Qt::UserRole).toLongLong();
+    const QString gespeichert = page.table->item(SALAT, spalte)->text();
+    db->con.setBusyTimeout(20);
+
+    {
+        SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+        andere.exec(sperre.toStdString());
+        const QList<Box> gesehen =
+            alle_boxen([&] { page.table->item(SALAT, spalte)->setText(eingabe); });
+        QCOMPARE(gesehen.size(), meldungen.size());
+        for (int i = 0; i < meldungen.size(); ++i)
+            QVERIFY2(gesehen[i].text.startsWith(meldungen[i]), qPrintable(gesehen[i].text));
+        const QTableWidgetItem* zelle = page.table->item(SALAT, spalte);
+        QCOMPARE(zelle->text(), gezeigt);
+        QCOMPARE(zelle->toolTip(),
+                 nicht_gespeichert ? QStringLiteral("Nicht gespeichert") : QString());
+        QCOMPARE(zelle->data(Qt::BackgroundRole).isValid(), nicht_gespeichert);
+        QVERIFY(!page._loading);
+    }
+
+    // Once the other program lets go, the next read shows what is stored, unmarked, and
+    // what was typed before is written when typed again.
+    page.reload();
+    QCOMPARE(page.table->item(SALAT, spalte)->text(), gespeichert);
+    QCOMPARE(page.table->item(SALAT, spalte)->toolTip(), QString());
+    QVERIFY(!page.table->item(SALAT, spalte)->data(Qt::BackgroundRole).isValid());
+    page.table->item(SALAT, spalte)->setText(eingabe == u"viel" ? QStringLiteral("4,2") : eingabe);
+    SQLite::Statement q(db->con, "SELECT name, preis_pro_einheit FROM zutat WHERE id = ?");
+    q.bind(1, static_cast<std::int64_t>(salat));
+    QVERIFY(q.executeStep());
+    if (spalte == SPALTE_PREIS)
+        QCOMPARE(q.getColumn(1).getDouble(), 4.2);
+    else
+        QCOMPARE(QString::fromStdString(q.getColumn(0).getString()), eingabe);
+}
+
+QTEST_MAIN(TestFehlermeldungen)
+#include "test_fehlermeldungen.moc"

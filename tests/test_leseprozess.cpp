@@ -1,0 +1,154 @@
+// Reading a document in a process of its own: hostile files end, cancelling ends, and the
+// result is the same as reading in the window's own process.
+
+#include "beleg_lesen.h"
+#include "ocr.h"
+#include "ocr_worker.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+using namespace zelvo;
+
+namespace {
+
+QString schreibe(const QTemporaryDir& ordner, const QString& name, const QByteArray& inhalt) {
+    const QString pfad = ordner.filePath(name);
+    QFile datei(pfad);
+    if (datei.open(QIODevice::WriteOnly))
+        datei.write(inhalt);
+    return pfad;
+}
+
+// A page tree that names itself among its kids: PDFium walks it for ever.
+const QByteArray SICH_SELBST_ENTHALTEND =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
+    "trailer << /Root 1 0 R >>\n"
+    "%%EOF\n";
+
+QString fehler_von(const std::function<void()>& lesen) {
+    try {
+        lesen();
+    } catch (const OcrFehler& fehler) {
+        return QString::fromUtf8(fehler.what());
+    }
+    return QString();
+}
+
+// What a reading could have left in the temporary directory.
+QStringList reste() {
+    return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestLeseprozess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setze_leseprogramm(QStringLiteral(ZELVO_PROGRAMM)); }
+    void init() { ordner = std::make_unique<QTemporaryDir>(); }
+
+    void gleiches_ergebnis_wie_im_fenster();
+    void fehler_kommt_als_meldung();
+    void endlose_pdf_wird_aufgegeben();
+    void haengendes_lesen_endet_data();
+    void haengendes_lesen_endet();
+    void ergebnis_als_text_und_zurueck();
+
+private:
+    std::unique_ptr<QTemporaryDir> ordner;
+};
+
+void TestLeseprozess::gleiches_ergebnis_wie_im_fenster() {
+    const QString pfad = QStringLiteral(ZELVO_TESTDATEN "/e-rechnung/01.01a-INVOICE_uncefact.xml");
+    const Belegergebnis hier = lies_beleg(pfad);
+    const Belegergebnis dort = lies_in_eigenem_prozess(pfad);
+    QCOMPARE(als_json(dort), als_json(hier));
+    QVERIFY(!dort.positionen.isEmpty());
+}
+
+void TestLeseprozess::fehler_kommt_als_meldung() {
+    const QString pfad = schreibe(*ordner, QStringLiteral("kein.xml"), "<a>b</a>");
+    QCOMPARE(fehler_von([&] { lies_in_eigenem_prozess(pfad); }),
+             fehler_von([&] { lies_beleg(pfad); }));
+}
+
+void TestLeseprozess::endlose_pdf_wird_aufgegeben() {
+    const QString pfad = schreibe(*ordner, QStringLiteral("endlos.pdf"), SICH_SELBST_ENTHALTEND);
+    const QStringList vorher = reste();
+    QElapsedTimer uhr;
+    uhr.start();
+    const QString meldung = fehler_von([&] { lies_in_eigenem_prozess(pfad, 3000); });
+    // Either the library gives up on the file by itself, or the time limit ends it.
+    QVERIFY2(!meldung.isEmpty(), "a self-containing page tree was read without a word");
+    QVERIFY2(uhr.elapsed() < 60000, qPrintable(meldung));
+    QCOMPARE(reste(), vorher);
+}
+
+void TestLeseprozess::haengendes_lesen_endet_data() {
+    QTest::addColumn<bool>("abbrechen"); // else the time limit ends it
+    QTest::addRow("cancelled") << true;
+    QTest::addRow("over the time limit") << false;
+}
+
+void TestLeseprozess::haengendes_lesen_endet() {
+    // A reader that leaves a page image behind and then hangs, as PDFium did on some files.
+    QFETCH(bool, abbrechen);
+    const QString programm = schreibe(*ordner, QStringLiteral("haengt.sh"),
+                                      "#!/bin/sh\ntouch \"$TMPDIR/page_0.png\"\nsleep 60\n");
+    QFile::setPermissions(programm, QFile::ReadOwner | QFile::ExeOwner);
+    setze_leseprogramm(programm);
+    const QStringList vorher = reste();
+    QString meldung;
+    QElapsedTimer uhr;
+    uhr.start();
+    std::thread leser([&] {
+        meldung =
+            fehler_von([&] { lies_in_eigenem_prozess(QStringLiteral("/beleg/a.pdf"), 2000); });
+    });
+    if (abbrechen) {
+        QTest::qWait(300);
+        Erkennung::system().abbrechen();
+    }
+    leser.join();
+    setze_leseprogramm(QStringLiteral(ZELVO_PROGRAMM));
+    QVERIFY(uhr.elapsed() < 20000);
+    QCOMPARE(meldung, abbrechen ? QStringLiteral("Lesen von a.pdf abgebrochen.")
+                                : QStringLiteral("a.pdf konnte nicht in 2 Sekunden gelesen "
+                                                 "werden und wurde aufgegeben."));
+    // The reader's temporary folder went with it.
+    QCOMPARE(reste(), vorher);
+}
+
+void TestLeseprozess::ergebnis_als_text_und_zurueck() {
+    Belegergebnis ergebnis;
+    ergebnis.positionen.append({QStringLiteral("Zahnstocher\t1000 Stk 3,50"),
+                                QStringLiteral("Zahnstocher \"spitz\""), QStringLiteral("Stück"),
+                                1000.0, 0.1 + 0.2, Quelle::Textlage});
+    ergebnis.positionen.append({QString(), QStringLiteral("Ohne"), std::nullopt, std::nullopt, 3.5,
+                                Quelle::Texterkennung});
+    ergebnis.dokument = QStringLiteral("RE-1");
+    ergebnis.lieferant = QStringLiteral("Großmarkt Süd");
+    ergebnis.hinweise = {QStringLiteral("ein Hinweis")};
+    ergebnis.e_rechnung = ERechnungskopf{QStringLiteral("RE-1"), QDate(2025, 3, 5), true};
+    const Belegergebnis zurueck = aus_json(als_json(ergebnis));
+    QCOMPARE(als_json(zurueck), als_json(ergebnis));
+    QCOMPARE(zurueck.positionen[0].einzelpreis, 0.1 + 0.2); // the very same double
+    QVERIFY(!zurueck.positionen[1].einheit && !zurueck.positionen[1].menge);
+    QCOMPARE(zurueck.e_rechnung->datum, QDate(2025, 3, 5));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             aus_json("{\"positionen\": [{\"einzelpreis\": \"x\"}]}"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, aus_json("kein json"));
+}
+
+QTEST_GUILESS_MAIN(TestLeseprozess)
+#include "test_leseprozess.moc"

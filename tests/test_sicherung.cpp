@@ -1,0 +1,375 @@
+// Backups a cook can use: a snapshot a day, the last fourteen kept, and a restore into the
+// running program that keeps the state it replaces.
+
+#include "db.h"
+#include "main_window.h"
+#include "pages/kalkulation_page.h"
+#include "sicherung.h"
+#include "sicherung_dialog.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+using namespace zelvo;
+
+namespace {
+
+const QDate HEUTE(2026, 12, 20);
+
+// Everything a cook keeps, in one text, to compare two states of a database.
+QString inhalt(SQLite::Database& con) {
+    QStringList zeilen;
+    SQLite::Statement zutaten(con, "SELECT name, einheit, preis_pro_einheit, lieferant "
+                                   "FROM zutat ORDER BY id");
+    while (zutaten.executeStep())
+        zeilen << QStringLiteral("zutat %1|%2|%3|%4")
+                      .arg(QString::fromStdString(zutaten.getColumn(0).getString()),
+                           QString::fromStdString(zutaten.getColumn(1).getString()))
+                      .arg(zutaten.getColumn(2).getDouble())
+                      .arg(QString::fromStdString(zutaten.getColumn(3).getString()));
+    SQLite::Statement gerichte(con, "SELECT name, verkaufspreis, mwst_satz FROM gericht "
+                                    "ORDER BY id");
+    while (gerichte.executeStep())
+        zeilen << QStringLiteral("gericht %1|%2|%3")
+                      .arg(QString::fromStdString(gerichte.getColumn(0).getString()))
+                      .arg(gerichte.getColumn(1).getDouble())
+                      .arg(gerichte.getColumn(2).getInt());
+    SQLite::Statement rezept(con, "SELECT gericht_id, zutat_id, menge FROM rezeptzeile "
+                                  "ORDER BY id");
+    while (rezept.executeStep())
+        zeilen << QStringLiteral("zeile %1|%2|%3")
+                      .arg(rezept.getColumn(0).getInt64())
+                      .arg(rezept.getColumn(1).getInt64())
+                      .arg(rezept.getColumn(2).getDouble());
+    return zeilen.join(u'\n');
+}
+
+QString inhalt(const QString& pfad) {
+    SQLite::Database con(pfad.toStdString(), SQLite::OPEN_READONLY);
+    return inhalt(con);
+}
+
+QStringList namen(const std::vector<Sicherung>& liste) {
+    QStringList ergebnis;
+    for (const Sicherung& s : liste)
+        ergebnis << QFileInfo(s.pfad).fileName();
+    return ergebnis;
+}
+
+QStringList dateien(const QString& ordner) {
+    return QDir(ordner).entryList(QDir::Files, QDir::Name);
+}
+
+void lege_an(const QString& pfad, const QByteArray& inhalt = QByteArray("alt")) {
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(inhalt);
+}
+
+// "zelvo-2026-12-01.sqlite3" and so on for the days before `bis`, newest last.
+QStringList tage_vor(const QDate& bis, int anzahl) {
+    QStringList liste;
+    for (int i = anzahl; i >= 1; --i)
+        liste << QStringLiteral("zelvo-%1.sqlite3")
+                     .arg(bis.addDays(-i).toString(QStringLiteral("yyyy-MM-dd")));
+    return liste;
+}
+
+} // namespace
+
+class TestSicherung : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void der_ordner_liegt_neben_der_datenbank();
+    void einmal_am_tag();
+    void die_letzten_vierzehn_bleiben_data();
+    void die_letzten_vierzehn_bleiben();
+    void gescheiterte_sicherung_hinterlaesst_nichts();
+    void wiederherstellen_behaelt_den_jetzigen_stand();
+    void wiederherstellen_einer_aelteren_version();
+    void unbrauchbare_sicherung_wird_abgelehnt_data();
+    void unbrauchbare_sicherung_wird_abgelehnt();
+    void dialog_aus_dem_fenster_data();
+    void dialog_aus_dem_fenster();
+    void der_start_sichert();
+
+private:
+    std::unique_ptr<test::TestDatenbank> db;
+    QString ordner;
+};
+
+void TestSicherung::init() {
+    db = std::make_unique<test::TestDatenbank>();
+    ordner = sicherungsordner(db->pfad());
+}
+
+void TestSicherung::cleanup() {
+    db.reset();
+}
+
+void TestSicherung::der_ordner_liegt_neben_der_datenbank() {
+    QCOMPARE(sicherungsordner(QStringLiteral("/home/koch/Documents/Zelvo/zelvo.sqlite3")),
+             QStringLiteral("/home/koch/Documents/Zelvo/Sicherungen"));
+    // From the open connection, whatever path it was opened with.
+    QCOMPARE(QFileInfo(sicherungsordner(db->con)).canonicalFilePath(),
+             QFileInfo(ordner).canonicalFilePath());
+}
+
+void TestSicherung::einmal_am_tag() {
+    const std::optional<QString> erste = sichere_taeglich(db->con, ordner, HEUTE);
+    QCOMPARE(erste, std::optional<QString>(QDir(ordner).filePath("zelvo-2026-12-20.sqlite3")));
+    const QString am_morgen = inhalt(db->con);
+    QCOMPARE(inhalt(*erste), am_morgen);
+    QCOMPARE(dateien(ordner), QStringList{"zelvo-2026-12-20.sqlite3"});
+
+    // A second start the same day leaves the morning's snapshot as it is.
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 99");
+    QVERIFY(!sichere_taeglich(db->con, ordner, HEUTE));
+    QCOMPARE(inhalt(*erste), am_morgen);
+
+    // The next day has one of its own.
+    QCOMPARE(sichere_taeglich(db->con, ordner, HEUTE.addDays(1)),
+             std::optional<QString>(QDir(ordner).filePath("zelvo-2026-12-21.sqlite3")));
+    QCOMPARE(inhalt(QDir(ordner).filePath("zelvo-2026-12-21.sqlite3")), inhalt(db->con));
+    QCOMPARE(namen(sicherungen(ordner)),
+             (QStringList{"zelvo-2026-12-21.sqlite3", "zelvo-2026-12-20.sqlite3"}));
+}
+
+void TestSicherung::die_letzten_vierzehn_bleiben_data() {
+    QTest::addColumn<QStringList>("vorhanden");
+    QTest::addColumn<QStringList>("geblieben"); // besides today's
+    QTest::addRow("fewer than fourteen: all stay") << tage_vor(HEUTE, 5) << tage_vor(HEUTE, 5);
+    QTest::addRow("sixteen older days: the three oldest go")
+        << tage_vor(HEUTE, 16) << tage_vor(HEUTE, 13);
+    // Days are compared as dates, not as the order the files were written in.
+    QTest::addRow("gaps in the days")
+        << QStringList{"zelvo-2025-01-31.sqlite3", "zelvo-2026-11-02.sqlite3"} + tage_vor(HEUTE, 12)
+        << QStringList{"zelvo-2026-11-02.sqlite3"} + tage_vor(HEUTE, 12);
+    QTest::addRow("states kept before restores count too")
+        << tage_vor(HEUTE, 13) + QStringList{"zelvo-2026-12-19-170000.sqlite3"}
+        << tage_vor(HEUTE, 12) + QStringList{"zelvo-2026-12-19-170000.sqlite3"};
+    // Not ours: a note, a name with no date, a snapshot that broke off.
+    QTest::addRow("other files stay")
+        << tage_vor(HEUTE, 16) + QStringList{"notiz.txt", "zelvo-2026-13-45.sqlite3",
+                                             "zelvo-kopie.sqlite3", "zelvo-2026-12-20.sqlite3.teil"}
+        << tage_vor(HEUTE, 13) +
+               QStringList{"notiz.txt", "zelvo-2026-13-45.sqlite3", "zelvo-kopie.sqlite3"};
+}
+
+void TestSicherung::die_letzten_vierzehn_bleiben() {
+    QFETCH(QStringList, vorhanden);
+    QFETCH(QStringList, geblieben);
+    QVERIFY(QDir().mkpath(ordner));
+    for (const QString& name : vorhanden)
+        lege_an(QDir(ordner).filePath(name));
+    QVERIFY(sichere_taeglich(db->con, ordner, HEUTE));
+    geblieben << QStringLiteral("zelvo-2026-12-20.sqlite3");
+    geblieben.sort();
+    QCOMPARE(dateien(ordner), geblieben);
+    QVERIFY(static_cast<int>(sicherungen(ordner).size()) <= SICHERUNGEN_BEHALTEN);
+}
+
+void TestSicherung::gescheiterte_sicherung_hinterlaesst_nichts() {
+    // A file where the folder should be: nothing can be written, and nothing is left.
+    lege_an(ordner);
+    QVERIFY_THROWS_EXCEPTION(std::exception, sichere_taeglich(db->con, ordner, HEUTE));
+    QVERIFY(QFileInfo(ordner).isFile());
+
+    // A snapshot that broke off is not taken for the day's one, and a name taken already
+    // is not overwritten.
+    QFile::remove(ordner);
+    QVERIFY(QDir().mkpath(ordner));
+    const QString heutige = QDir(ordner).filePath(QStringLiteral("zelvo-2026-12-20.sqlite3"));
+    lege_an(heutige + QStringLiteral(".teil"), "abgebrochen");
+    QVERIFY(sichere_taeglich(db->con, ordner, HEUTE));
+    QCOMPARE(inhalt(heutige), inhalt(db->con));
+    QVERIFY(!QFileInfo::exists(heutige + QStringLiteral(".teil")));
+    QVERIFY_THROWS_EXCEPTION(std::exception, schreibe_schnappschuss(db->con, heutige));
+    QCOMPARE(inhalt(heutige), inhalt(db->con));
+}
+
+void TestSicherung::wiederherstellen_behaelt_den_jetzigen_stand() {
+    const QString sicherung = *sichere_taeglich(db->con, ordner, HEUTE);
+    const QString gesichert = inhalt(db->con);
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 99 WHERE name = 'Salat'");
+    db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
+    db->con.exec("DELETE FROM rezeptzeile WHERE id = 1");
+    const QString geaendert = inhalt(db->con);
+
+    const QString vorher =
+        stelle_wieder_her(db->con, sicherung, ordner, QDateTime(HEUTE, QTime(17, 5, 9)));
+    // The live connection holds the snapshot, and goes on working as before.
+    QCOMPARE(inhalt(db->con), gesichert);
+    QCOMPARE(db->con.execAndGet("PRAGMA foreign_keys").getInt(), 1);
+    QCOMPARE(db->con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 4 WHERE name = 'Salat'");
+    // Another connection to the file sees the same.
+    QCOMPARE(inhalt(db->pfad()), inhalt(db->con));
+
+    // What it replaced is a snapshot of its own, listed beside the day's.
+    QCOMPARE(vorher, QDir(ordner).filePath("zelvo-2026-12-20-170509.sqlite3"));
+    QCOMPARE(inhalt(vorher), geaendert);
+    const std::vector<Sicherung> liste = sicherungen(ordner);
+    QCOMPARE(namen(liste),
+             (QStringList{"zelvo-2026-12-20-170509.sqlite3", "zelvo-2026-12-20.sqlite3"}));
+    QCOMPARE(liste.front().uhrzeit, std::optional<QTime>(QTime(17, 5, 9)));
+    QVERIFY(!liste.back().uhrzeit);
+    QCOMPARE(inhalt(sicherung), gesichert);
+}
+
+void TestSicherung::wiederherstellen_einer_aelteren_version() {
+    // A snapshot from a build before the price history: restored, it gets the tables it lacks.
+    const QString alt = QDir(db->dir.path()).filePath(QStringLiteral("alt.sqlite3"));
+    {
+        SQLite::Database frueher(alt.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        frueher.exec(SCHEMA);
+        frueher.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Mehl', 0.9)");
+    }
+    stelle_wieder_her(db->con, alt, ordner, QDateTime(HEUTE, QTime(8, 0)));
+    QCOMPARE(db->con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
+    QCOMPARE(QString::fromStdString(
+                 db->con.execAndGet("SELECT group_concat(name) FROM zutat").getString()),
+             QStringLiteral("Mehl"));
+    QCOMPARE(db->con.execAndGet("SELECT COUNT(*) FROM preis_historie").getInt(), 1);
+}
+
+void TestSicherung::unbrauchbare_sicherung_wird_abgelehnt_data() {
+    QTest::addColumn<QString>("art");
+    QTest::addRow("not a database") << "text";
+    QTest::addRow("damaged database") << "kaputt";
+    QTest::addRow("database of another program") << "fremd";
+    QTest::addRow("missing file") << "fehlt";
+}
+
+void TestSicherung::unbrauchbare_sicherung_wird_abgelehnt() {
+    QFETCH(QString, art);
+    QVERIFY(QDir().mkpath(ordner));
+    const QString pfad = QDir(ordner).filePath(QStringLiteral("zelvo-2026-12-01.sqlite3"));
+    if (art == u"text") {
+        lege_an(pfad, "Mehl 1 kg 0,89\n");
+    } else if (art == u"kaputt") {
+        schreibe_schnappschuss(db->con, pfad);
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::ReadWrite));
+        QVERIFY(datei.seek(4096));
+        datei.write(QByteArray(3 * 4096, '\x5a'));
+    } else if (art == u"fremd") {
+        SQLite::Database fremd(pfad.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        fremd.exec("CREATE TABLE notiz (text TEXT)");
+    }
+    const QString vorher = inhalt(db->con);
+    const QStringList da = dateien(ordner);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, stelle_wieder_her(db->con, pfad, ordner,
+                                                                   QDateTime(HEUTE, QTime(9, 0))));
+    QCOMPARE(inhalt(db->con), vorher);
+    // Refused before anything was written: no state kept for a restore that did not happen.
+    QCOMPARE(dateien(ordner), da);
+}
+
+void TestSicherung::dialog_aus_dem_fenster_data() {
+    QTest::addColumn<int>("antwort");
+    QTest::addColumn<bool>("wiederhergestellt");
+    QTest::addRow("confirmed") << int(QMessageBox::Yes) << true;
+    QTest::addRow("declined") << int(QMessageBox::No) << false;
+}
+
+void TestSicherung::dialog_aus_dem_fenster() {
+    QFETCH(int, antwort);
+    QFETCH(bool, wiederhergestellt);
+    sichere_taeglich(db->con, ordner, HEUTE.addDays(-1));
+    db->con.exec("UPDATE gericht SET name = 'Doppelburger'");
+    sichere_taeglich(db->con, ordner, HEUTE);
+    db->con.exec("UPDATE gericht SET name = 'Dreifachburger'");
+    const QString jetzt = inhalt(db->con);
+
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    QVERIFY(kalkulation);
+    QCOMPARE(kalkulation->titel->text(), QStringLiteral("Dreifachburger"));
+    auto* knopf = w.findChild<QPushButton*>(QStringLiteral("sicherung"));
+    QVERIFY(knopf);
+    QCOMPARE(knopf->toolTip(), QStringLiteral("Sicherung wiederherstellen…"));
+
+    QStringList eintraege;
+    test::GesehenerDialog frage;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<SicherungDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (int i = 0; i < dialog->liste->count(); ++i)
+            eintraege << dialog->liste->item(i)->text();
+        // The older of the two, from the day before.
+        dialog->liste->setCurrentRow(1);
+        frage = test::beantworte_dialog([&] { dialog->wiederherstellen_btn->click(); },
+                                        QMessageBox::StandardButton(antwort));
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    knopf->click();
+
+    QCOMPARE(eintraege, (QStringList{"20.12.2026", "19.12.2026"}));
+    QCOMPARE(frage.titel, QStringLiteral("Sicherung wiederherstellen"));
+    QVERIFY2(frage.text.contains(QStringLiteral("19.12.2026")), qPrintable(frage.text));
+    QCOMPARE(frage.icon, QMessageBox::Question);
+    if (wiederhergestellt) {
+        // The page shown reads the restored file at once.
+        QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
+        QCOMPARE(inhalt(db->con), inhalt(QDir(ordner).filePath("zelvo-2026-12-19.sqlite3")));
+        // The state it replaced is kept, under the time of the restore.
+        const std::vector<Sicherung> liste = sicherungen(ordner);
+        QCOMPARE(liste.size(), std::size_t(3));
+        const auto vorher = std::find_if(liste.begin(), liste.end(),
+                                         [](const Sicherung& s) { return s.uhrzeit.has_value(); });
+        QVERIFY(vorher != liste.end());
+        QCOMPARE(inhalt(vorher->pfad), jetzt);
+    } else {
+        QCOMPARE(kalkulation->titel->text(), QStringLiteral("Dreifachburger"));
+        QCOMPARE(inhalt(db->con), jetzt);
+        QCOMPARE(sicherungen(ordner).size(), std::size_t(2));
+    }
+}
+
+void TestSicherung::der_start_sichert() {
+    QTemporaryDir home;
+    QProcess zelvo;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("HOME"), home.path());
+    zelvo.setProcessEnvironment(umgebung);
+    zelvo.start(QStringLiteral(ZELVO_PROGRAMM), QStringList());
+    QVERIFY2(zelvo.waitForStarted(), qPrintable(zelvo.errorString()));
+    const QString bei_zelvo = home.filePath(QStringLiteral("Documents/Zelvo/Sicherungen"));
+    // Whatever day the program thinks it is. It starts within seconds; a failing wait runs
+    // three times as long, which must stay below the test's own limit.
+    QTRY_VERIFY_WITH_TIMEOUT(sicherungen(bei_zelvo).size() == 1, 60000);
+    zelvo.kill();
+    QVERIFY(zelvo.waitForFinished(30000));
+    const Sicherung erste = sicherungen(bei_zelvo).front();
+    QVERIFY(!erste.uhrzeit);
+    SQLite::Database con(erste.pfad.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(con.execAndGet("SELECT group_concat(name) FROM gericht").getString(),
+             std::string("Cheeseburger"));
+}
+
+QTEST_MAIN(TestSicherung)
+#include "test_sicherung.moc"
