@@ -27,8 +27,9 @@ food-cost percentage with a traffic light and the contribution margin
 New prices come from supplier invoices, read offline from a photo or PDF by
 Tesseract. German user interface; all data in one local SQLite file.")
 
-# The libraries it links, and what it loads at run time beside them: the Qt platform
-# plugins and the German and English recognition data that Tesseract reads. Where
+# The libraries it links, and what it loads at run time beside them: the Qt platform and
+# image-format (TIFF) plugins, Qt's German translations, and the German and English
+# recognition data that Tesseract reads. Where
 # dpkg-shlibdeps exists, it adds every linked library with the version the build was
 # linked against; the list stands on its own on a machine without it.
 set(zelvo_depends
@@ -37,6 +38,9 @@ set(zelvo_depends
   "libqt6widgets6 (>= 6.4)"
   "libqt6pdf6 (>= 6.4)"
   qt6-qpa-plugins
+  qt6-image-formats-plugins
+  qt6-translations-l10n
+  libqpdf29
   libtesseract5
   liblept5
   tesseract-ocr-deu

@@ -1,8 +1,10 @@
+#include "main.h"
 #include "main_window.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@ private slots:
     void kleiner_bildschirm_rollt_nur_die_breite_seite();
     void genau_ein_knopf_bleibt_gedrueckt_data();
     void genau_ein_knopf_bleibt_gedrueckt();
+    void qt_spricht_deutsch();
 
 private:
     static QList<bool> gedrueckt(const MainWindow& w) {
@@ -131,6 +134,15 @@ void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt() {
     QList<bool> erwartet{false, false, false};
     erwartet[seite] = true;
     QCOMPARE(gedrueckt(w), erwartet);
+}
+
+void TestMainWindow::qt_spricht_deutsch() {
+    // Qt's own buttons and dialogs ("Cancel", "Look in", "File name") in German, whatever
+    // language the system has.
+    QVERIFY(lade_deutsche_qt_texte());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"),
+             QStringLiteral("Datei&name:"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -16,9 +16,12 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTextStream>
+#include <QTranslator>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -115,6 +118,14 @@ int _selftest() {
     return 0;
 }
 
+bool lade_deutsche_qt_texte() {
+    static QTranslator qt_deutsch;
+    if (!qt_deutsch.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&qt_deutsch);
+}
+
 int _lies_beleg(const QString& pfad, bool als_daten) {
     // Image plugins are found through an application object; no display is needed.
     int argc = 1;
@@ -165,6 +176,7 @@ int main(int argc, char* argv[]) {
     setze_taskleisten_identitaet();
 
     QApplication app(argc, argv);
+    lade_deutsche_qt_texte();
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVO_DESKTOP_ID));
     const QIcon icon(resource_path(QStringLiteral("assets/zelvo.ico")));
     QApplication::setWindowIcon(icon);

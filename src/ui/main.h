@@ -26,6 +26,11 @@ QString resource_path(const QString& rel);
 // process ("--lies-beleg-json DATEI").
 int _lies_beleg(const QString& pfad, bool als_daten = false);
 
+// Puts Qt's own texts (dialog buttons, the file dialog) in German whatever the system's
+// language, since the whole interface is German. False when the translations are missing
+// (package qt6-translations-l10n); the texts then stay English.
+bool lade_deutsche_qt_texte();
+
 // Writes zelvo_selftest.txt into the temporary directory and returns 0. Touches no
 // database and creates no Qt application.
 int _selftest();
