@@ -25,14 +25,26 @@ QString schreibe(const QTemporaryDir& ordner, const QString& name, const QByteAr
     return pfad;
 }
 
-// A page tree that names itself among its kids: PDFium walks it for ever.
-const QByteArray SICH_SELBST_ENTHALTEND =
-    "%PDF-1.4\n"
-    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-    "2 0 obj << /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >> endobj\n"
-    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
-    "trailer << /Root 1 0 R >>\n"
-    "%%EOF\n";
+// A page tree that names itself among its kids, with a valid cross-reference table:
+// PDFium walks it for ever.
+QByteArray sich_selbst_enthaltend() {
+    const QByteArray objekte[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> stellen;
+    for (int i = 0; i < 3; ++i) {
+        stellen << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj " + objekte[i] + " endobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (const qsizetype stelle : stellen)
+        pdf += QByteArray::number(stelle).rightJustified(10, '0') + " 00000 n \n";
+    pdf +=
+        "trailer << /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
 
 QString fehler_von(const std::function<void()>& lesen) {
     try {
@@ -83,14 +95,14 @@ void TestLeseprozess::fehler_kommt_als_meldung() {
 }
 
 void TestLeseprozess::endlose_pdf_wird_aufgegeben() {
-    const QString pfad = schreibe(*ordner, QStringLiteral("endlos.pdf"), SICH_SELBST_ENTHALTEND);
+    const QString pfad = schreibe(*ordner, QStringLiteral("endlos.pdf"), sich_selbst_enthaltend());
     const QStringList vorher = reste();
     QElapsedTimer uhr;
     uhr.start();
     const QString meldung = fehler_von([&] { lies_in_eigenem_prozess(pfad, 3000); });
-    // Either the library gives up on the file by itself, or the time limit ends it.
-    QVERIFY2(!meldung.isEmpty(), "a self-containing page tree was read without a word");
-    QVERIFY2(uhr.elapsed() < 60000, qPrintable(meldung));
+    QCOMPARE(meldung, QStringLiteral("endlos.pdf konnte nicht in 3 Sekunden gelesen werden und "
+                                     "wurde aufgegeben."));
+    QVERIFY(uhr.elapsed() < 30000);
     QCOMPARE(reste(), vorher);
 }
 
