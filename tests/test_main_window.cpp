@@ -30,6 +30,7 @@ private slots:
     void genau_ein_knopf_bleibt_gedrueckt_data();
     void genau_ein_knopf_bleibt_gedrueckt();
     void qt_spricht_deutsch();
+    void seiten_per_tastatur();
 
 private:
     static QList<bool> gedrueckt(const MainWindow& w) {
@@ -134,6 +135,17 @@ void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt() {
     QList<bool> erwartet{false, false, false};
     erwartet[seite] = true;
     QCOMPARE(gedrueckt(w), erwartet);
+}
+
+void TestMainWindow::seiten_per_tastatur() {
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const int seite : {2, 1, 0}) {
+        QTest::keyClick(&w, static_cast<Qt::Key>(Qt::Key_1 + seite), Qt::ControlModifier);
+        QCOMPARE(w.stack->currentIndex(), seite);
+        QVERIFY(w.nav_buttons[seite]->isChecked());
+    }
 }
 
 void TestMainWindow::qt_spricht_deutsch() {

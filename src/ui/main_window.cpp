@@ -8,10 +8,12 @@
 #include "sicherung_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +67,12 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, i] { go(i); });
         sidebar_layout->addWidget(button);
         nav_buttons.append(button);
+        // Ctrl+1, Ctrl+2, Ctrl+3: the pages in the order of the sidebar.
+        auto* kuerzel =
+            new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
+        connect(kuerzel, &QShortcut::activated, this, [this, i] { go(i); });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            texte[i], kuerzel->key().toString(QKeySequence::NativeText)));
     }
 
     sidebar_layout->addStretch(1);
