@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +128,7 @@ private slots:
     void zutat_zweimal_hinzufuegen();
     void cheddar_entfernen();
     void neue_zutat_wird_entfernt();
+    void als_csv_gespeichert();
     void entfernen_ohne_aktuelle_zelle();
     void ordnung_nach_bytes();
     void zeigen_liest_neu();
@@ -418,6 +421,33 @@ void TestZutatenPage::neue_zutat_wird_entfernt() {
         QMessageBox::No);
     QVERIFY(frage.erschienen);
     QCOMPARE(spalte(*p.table, 0), BEISPIEL);
+}
+
+void TestZutatenPage::als_csv_gespeichert() {
+    // What a German spreadsheet opens directly: BOM, semicolons, decimal comma, and a
+    // field with a semicolon or a quote quoted.
+    db->con.exec("INSERT INTO zutat (name, einheit, preis_pro_einheit, lieferant) VALUES "
+                 "('Zahnstocher \"spitz\"', 'Stück', 0.0035, 'Müller; Söhne')");
+    ZutatenPage& p = seite();
+    const QString pfad = QDir::temp().filePath(QStringLiteral("zutaten.csv"));
+    QVERIFY(p.exportiere_csv(pfad));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    const QByteArray inhalt = datei.readAll();
+    QVERIFY(inhalt.startsWith("\xEF\xBB\xBF"));
+    const QStringList zeilen = QString::fromUtf8(inhalt.mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(zeilen.value(0), QStringLiteral("Zutat;Einheit;Preis / Einheit (netto);Lieferant"));
+    QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;Großmarkt")));
+    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf")));
+    QVERIFY(zeilen.contains(
+        QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\"")));
+    QCOMPARE(zeilen.last(), QString()); // every line ends with CR LF
+
+    // A folder that does not exist: said, nothing written.
+    const test::GesehenerDialog box = test::beantworte_dialog(
+        [&] { QVERIFY(!p.exportiere_csv(QStringLiteral("/gibt/es/nicht/zutaten.csv"))); });
+    QVERIFY(box.erschienen);
+    QCOMPARE(box.titel, QStringLiteral("Export"));
 }
 
 void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {

@@ -3,18 +3,22 @@
 #include "gerichte_store.h"
 #include "pages/datenbankfehler.h"
 #include "preisverlauf_dialog.h"
+#include "tabellen_export.h"
 #include "text.h"
 #include "theme.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -78,12 +82,23 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
     knoepfe->addWidget(entfernen);
     knoepfe->addWidget(verlauf);
     knoepfe->addStretch(1);
+    auto* csv = new QPushButton(QStringLiteral("Als CSV speichern…"), this);
+    csv->setToolTip(QStringLiteral("Die Tabelle für eine Tabellenkalkulation speichern"));
+    knoepfe->addWidget(csv);
     layout->addLayout(knoepfe);
 
     connect(table, &QTableWidget::cellChanged, this, &ZutatenPage::_on_edit);
     connect(neu, &QPushButton::clicked, this, &ZutatenPage::add_zutat);
     connect(entfernen, &QPushButton::clicked, this, &ZutatenPage::remove_zutat);
     connect(verlauf, &QPushButton::clicked, this, &ZutatenPage::zeige_preisverlauf);
+    connect(csv, &QPushButton::clicked, this, [this] {
+        const QString pfad =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Zutaten als CSV speichern"),
+                                         QDir::home().filePath(QStringLiteral("Zutaten.csv")),
+                                         QStringLiteral("CSV-Dateien (*.csv)"));
+        if (!pfad.isEmpty())
+            exportiere_csv(pfad);
+    });
 
     _loading = false;
     reload();
@@ -213,6 +228,27 @@ std::optional<qint64> ZutatenPage::aktuelle_zutat() const {
     if (!name)
         return std::nullopt;
     return name->data(Qt::UserRole).toLongLong();
+}
+
+bool ZutatenPage::exportiere_csv(const QString& pfad) {
+    std::vector<Zutat> zutaten;
+    if (!mit_fehlermeldung(this, [&] { zutaten = ZutatenStore(con).alle(); }))
+        return false;
+    QList<QStringList> zeilen{{QStringLiteral("Zutat"), QStringLiteral("Einheit"),
+                               QStringLiteral("Preis / Einheit (netto)"),
+                               QStringLiteral("Lieferant")}};
+    for (const Zutat& z : zutaten)
+        zeilen << QStringList{z.name, z.einheit, zahl_mit_komma(z.preis_pro_einheit), z.lieferant};
+    QSaveFile datei(pfad);
+    const QByteArray inhalt = als_csv(zeilen);
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size() ||
+        !datei.commit()) {
+        zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Export"),
+                      QStringLiteral("%1 konnte nicht geschrieben werden: %2")
+                          .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+        return false;
+    }
+    return true;
 }
 
 void ZutatenPage::zeige_preisverlauf() {

@@ -36,6 +36,9 @@ public slots:
     void remove_zutat();
     // The price history of the current row's ingredient.
     void zeige_preisverlauf();
+    // The table as a CSV file a German spreadsheet opens directly; false (after a box)
+    // when it cannot be written.
+    bool exportiere_csv(const QString& pfad);
     void _on_edit(int row, int column);
 
 private:
