@@ -129,6 +129,8 @@ private slots:
     void cheddar_entfernen();
     void neue_zutat_wird_entfernt();
     void als_csv_gespeichert();
+    void suchen_data();
+    void suchen();
     void entfernen_ohne_aktuelle_zelle();
     void ordnung_nach_bytes();
     void zeigen_liest_neu();
@@ -421,6 +423,38 @@ void TestZutatenPage::neue_zutat_wird_entfernt() {
         QMessageBox::No);
     QVERIFY(frage.erschienen);
     QCOMPARE(spalte(*p.table, 0), BEISPIEL);
+}
+
+void TestZutatenPage::suchen_data() {
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QStringList>("sichtbar");
+    QTest::addRow("nothing typed") << "" << BEISPIEL;
+    QTest::addRow("any part, any case") << "CHED" << QStringList{"Cheddar"};
+    QTest::addRow("inside a word") << "hack" << QStringList{"Rinderhack"};
+    QTest::addRow("umlaut as typed") << "äpf" << QStringList{"Äpfel"};
+    QTest::addRow("nothing matches") << "Trüffel" << QStringList{};
+}
+
+void TestZutatenPage::suchen() {
+    QFETCH(QString, eingabe);
+    QFETCH(QStringList, sichtbar);
+    db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel')");
+    ZutatenPage& p = seite();
+    p.suche->insert(eingabe); // as typed; Qt Test cannot click non-ASCII keys
+    QStringList gezeigt;
+    for (int r = 0; r < p.table->rowCount(); ++r)
+        if (!p.table->isRowHidden(r))
+            gezeigt << p.table->item(r, 0)->text();
+    QStringList erwartet = sichtbar;
+    if (eingabe.isEmpty())
+        erwartet << QStringLiteral("Äpfel");
+    QCOMPARE(gezeigt, erwartet);
+    // A reload keeps the filter.
+    p.reload();
+    int sichtbare = 0;
+    for (int r = 0; r < p.table->rowCount(); ++r)
+        sichtbare += p.table->isRowHidden(r) ? 0 : 1;
+    QCOMPARE(sichtbare, erwartet.size());
 }
 
 void TestZutatenPage::als_csv_gespeichert() {

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -61,6 +62,11 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
     sub->setObjectName(QStringLiteral("sub"));
     layout->addWidget(sub);
 
+    suche = new QLineEdit(this);
+    suche->setPlaceholderText(QStringLiteral("Zutat suchen…"));
+    suche->setClearButtonEnabled(true);
+    layout->addWidget(suche);
+
     table = new QTableWidget(0, SPALTEN, this);
     table->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Einheit"),
                                       QStringLiteral("Preis / Einheit (netto)"),
@@ -88,6 +94,7 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
     layout->addLayout(knoepfe);
 
     connect(table, &QTableWidget::cellChanged, this, &ZutatenPage::_on_edit);
+    connect(suche, &QLineEdit::textChanged, this, &ZutatenPage::filtere);
     connect(neu, &QPushButton::clicked, this, &ZutatenPage::add_zutat);
     connect(entfernen, &QPushButton::clicked, this, &ZutatenPage::remove_zutat);
     connect(verlauf, &QPushButton::clicked, this, &ZutatenPage::zeige_preisverlauf);
@@ -130,6 +137,17 @@ void ZutatenPage::reload() {
         waehle_zutat(*aktuell);
     else
         table->setCurrentCell(-1, -1);
+    filtere();
+}
+
+void ZutatenPage::filtere() {
+    // Case-insensitive, any part of the name; umlauts match as typed.
+    const QString gesucht = getrimmt(suche->text());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem* name = table->item(r, SPALTE_NAME);
+        table->setRowHidden(r, !gesucht.isEmpty() && name &&
+                                   !name->text().contains(gesucht, Qt::CaseInsensitive));
+    }
 }
 
 void ZutatenPage::_on_edit(int row, int column) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
 class QTableWidget;
 
 namespace SQLite {
@@ -24,6 +25,8 @@ public:
 
     SQLite::Database& con;
     QTableWidget* table = nullptr;
+    // Narrows the table to the ingredients whose name holds what is typed.
+    QLineEdit* suche = nullptr;
 
     void auffrischen() override { reload(); }
     // Set while reload fills the table, whose every placement reports a cell change;
@@ -36,6 +39,7 @@ public slots:
     void remove_zutat();
     // The price history of the current row's ingredient.
     void zeige_preisverlauf();
+    void filtere();
     // The table as a CSV file a German spreadsheet opens directly; false (after a box)
     // when it cannot be written.
     bool exportiere_csv(const QString& pfad);
