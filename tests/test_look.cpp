@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
+#include "pages/zutaten_page.h"
 #include "test_support.h"
 #include "theme.h"
 
@@ -8,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -37,6 +39,7 @@ private slots:
     void kennzahlkarte_und_ampel();
     void primaerknopf_gesperrt_sichtbar();
     void dateidialog_behaelt_helle_ortsliste();
+    void fokusrahmen_in_der_akzentfarbe();
 
 private:
     // Through the whole window, so that transparent widgets show what lies beneath them.
@@ -117,6 +120,23 @@ void TestLook::dateidialog_behaelt_helle_ortsliste() {
     QVERIFY(orte);
     const QImage bild = orte->grab().toImage();
     QVERIFY(bild.pixelColor(bild.width() / 2, bild.height() - 4) != QColor(SIDEBAR));
+}
+
+void TestLook::fokusrahmen_in_der_akzentfarbe() {
+    fenster->go(1);
+    auto* seite = qobject_cast<ZutatenPage*>(fenster->stack->widget(1));
+    auto naehe = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    const QPoint rand(0, seite->suche->height() / 2);
+    seite->table->setFocus();
+    QTRY_VERIFY(!seite->suche->hasFocus());
+    QVERIFY(naehe(farbe_bei(seite->suche, rand), QColor(ACCENT)) > 60);
+    seite->suche->setFocus();
+    QTRY_VERIFY(seite->suche->hasFocus());
+    QVERIFY2(naehe(farbe_bei(seite->suche, rand), QColor(ACCENT)) < 60,
+             qPrintable(farbe_bei(seite->suche, rand).name()));
 }
 
 QTEST_MAIN(TestLook)

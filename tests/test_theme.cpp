@@ -19,7 +19,7 @@ void TestTheme::regeln_in_ihrer_reihenfolge() {
     const QRegularExpression regel(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
     for (const auto& m : regel.globalMatch(STYLE()))
         selektoren << m.captured(1).trimmed();
-    QCOMPARE(selektoren.size(), 31);
+    QCOMPARE(selektoren.size(), 32);
     QCOMPARE(selektoren.first(), QStringLiteral("*"));
     // Rules whose relative order decides the look.
     QVERIFY(selektoren.indexOf("QPushButton#nav:hover") <
@@ -29,6 +29,8 @@ void TestTheme::regeln_in_ihrer_reihenfolge() {
     QVERIFY(selektoren.indexOf("QPushButton") < selektoren.indexOf("QPushButton#primary"));
     QVERIFY(selektoren.indexOf("QPushButton#primary") <
             selektoren.indexOf("QPushButton#primary:disabled"));
+    QVERIFY(selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox") <
+            selektoren.indexOf("QLineEdit:focus, QDoubleSpinBox:focus, QComboBox:focus"));
     QCOMPARE(selektoren.last(), QStringLiteral("#kpiValue"));
     QVERIFY(!STYLE().contains(QStringLiteral("{TEXT}")));
     QVERIFY(!STYLE().contains(QStringLiteral("{AMPEL")));

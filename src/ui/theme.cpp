@@ -48,7 +48,8 @@ QString baue_style() {
         {"QListWidget::item", "padding: 9px 10px; border-radius: 6px;"},
         {"QListWidget::item:selected", "background: {ACCENT}; color: white;"},
         {"QTableWidget", "border: 1px solid {LINE}; border-radius: 8px; background: white; "
-                         "gridline-color: {LINE};"},
+                         "gridline-color: {LINE}; selection-background-color: {ACCENT}; "
+                         "selection-color: white;"},
         {"QHeaderView::section", "background: #F2F1EC; border: none; border-bottom: 1px solid "
                                  "{LINE}; padding: 8px; font-weight: 600;"},
         {"QPushButton", "background: white; border: 1px solid {LINE}; border-radius: 8px; "
@@ -65,6 +66,8 @@ QString baue_style() {
         {"QPushButton#rowdel:hover", "background: #F3E3DF; border-radius: 6px;"},
         {"QLineEdit, QDoubleSpinBox, QComboBox", "background: white; border: 1px solid {LINE}; "
                                                  "border-radius: 8px; padding: 6px 10px;"},
+        // Where the keys go, in the accent colour.
+        {"QLineEdit:focus, QDoubleSpinBox:focus, QComboBox:focus", "border-color: {ACCENT};"},
         {"#kpi", "background: white; border: 1px solid {LINE}; border-radius: 12px;"},
         {"#kpiTitle", "color: {MUTED}; font-size: 12px; text-transform: uppercase; "
                       "letter-spacing: 1px;"},
