@@ -12,6 +12,8 @@ private slots:
     void kalkuliere();
     void runde_data();
     void runde();
+    void zielpreis_data();
+    void zielpreis();
 };
 
 void TestCalc::kalkuliere_data() {
@@ -82,6 +84,32 @@ void TestCalc::runde() {
     QFETCH(double, wert);
     QFETCH(int, stellen);
     QTEST(zelvo::runde(wert, stellen), "erwartet");
+}
+
+void TestCalc::zielpreis_data() {
+    QTest::addColumn<double>("wareneinsatz");
+    QTest::addColumn<int>("mwst");
+    QTest::addColumn<double>("preis"); // -1: none
+    QTest::addRow("sample dish at 19 percent") << 2.373 << 19 << 9.40;
+    QTest::addRow("sample dish at 7 percent") << 2.373 << 7 << 8.45;
+    QTest::addRow("a cent below the exact bound rounds to 30.0") << 3.0 << 19 << 11.89;
+    QTest::addRow("no cost of goods") << 0.0 << 19 << -1.0;
+}
+
+void TestCalc::zielpreis() {
+    QFETCH(double, wareneinsatz);
+    QFETCH(int, mwst);
+    QFETCH(double, preis);
+    const std::optional<double> ziel = zelvo::zielpreis(wareneinsatz, mwst);
+    if (preis < 0) {
+        QVERIFY(!ziel);
+        return;
+    }
+    QVERIFY(ziel);
+    QCOMPARE(*ziel, preis);
+    // The lowest such price: one cent less is above 30 percent.
+    QVERIFY(zelvo::kalkuliere(wareneinsatz, *ziel, mwst).foodcost_prozent <= 30.0);
+    QVERIFY(zelvo::kalkuliere(wareneinsatz, *ziel - 0.01, mwst).foodcost_prozent > 30.0);
 }
 
 QTEST_APPLESS_MAIN(TestCalc)

@@ -4,6 +4,7 @@
 #include "zahlen.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace zelvo {
@@ -30,6 +31,11 @@ public:
 double netto_aus_brutto(double brutto, int mwst_satz);
 
 Kalkulation kalkuliere(double wareneinsatz, double verkaufspreis_brutto, int mwst_satz);
+
+// The lowest gross selling price, to the cent, at which a dish of this cost of goods
+// reaches a food cost of at most `foodcost_ziel` percent at its VAT rate, as kalkuliere
+// judges it; nothing when there is no cost to judge.
+std::optional<double> zielpreis(double wareneinsatz, int mwst_satz, double foodcost_ziel = 30);
 
 // The cost of goods of these lines: the sum of quantity times price, in their order.
 double wareneinsatz(const std::vector<Rezeptzeile>& zeilen);
