@@ -1,0 +1,32 @@
+#pragma once
+
+#include "calc.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace zelvo {
+
+// One dish's costing as it is handed over: head, lines and key figures.
+struct Kalkulationsblatt {
+    struct Zeile {
+        QString zutat;
+        QString einheit;
+        double menge = 0;
+        double preis_pro_einheit = 0;
+    };
+    QString gericht;
+    double verkaufspreis = 0;
+    int mwst_satz = 19;
+    QList<Zeile> zeilen;
+    double wareneinsatz = 0; // as the dish page sums it
+    QDate datum;
+};
+
+// Writes the costing as an A4 PDF: name, selling price, VAT, every line with quantity,
+// unit price and cost, the three key figures with the traffic light's colour, the date.
+// False when the file cannot be written.
+bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blatt);
+
+} // namespace zelvo

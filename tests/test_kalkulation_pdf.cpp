@@ -1,0 +1,52 @@
+#include "kalkulation_pdf.h"
+
+#include <QDir>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelvo;
+
+// The written PDF read back with PDFium: what a cook hands over must be in its text.
+class TestKalkulationPdf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void text_der_kalkulation();
+    void ungueltiger_pfad();
+};
+
+void TestKalkulationPdf::text_der_kalkulation() {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("burger.pdf"));
+    Kalkulationsblatt blatt;
+    blatt.gericht = QStringLiteral("Cheeseburger <Spezial>");
+    blatt.verkaufspreis = 12.5;
+    blatt.mwst_satz = 19;
+    blatt.zeilen = {{QStringLiteral("Rinderhack"), QStringLiteral("kg"), 0.18, 8.9},
+                    {QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 1.0, 0.35}};
+    blatt.wareneinsatz = 0.18 * 8.9 + 0.35;
+    blatt.datum = QDate(2026, 12, 20);
+    QVERIFY(schreibe_kalkulation_pdf(pfad, blatt));
+
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(pfad), QPdfDocument::Error::None);
+    QCOMPARE(pdf.pageCount(), 1);
+    const QSizeF a4 = pdf.pagePointSize(0);
+    QVERIFY(qAbs(a4.width() - 595) < 2 && qAbs(a4.height() - 842) < 2);
+    const QString text = pdf.getAllText(0).text().simplified();
+    for (const QString& teil :
+         {QStringLiteral("Cheeseburger <Spezial>"), QStringLiteral("12,50 €"),
+          QStringLiteral("19 %"), QStringLiteral("20.12.2026"), QStringLiteral("Rinderhack (kg)"),
+          QStringLiteral("0,180"), QStringLiteral("8,90 €"), QStringLiteral("1,60 €"),
+          QStringLiteral("Wareneinsatz: 1,95 €"), QStringLiteral("Foodcost: 18,6 %"),
+          QStringLiteral("Deckungsbeitrag: 8,55 €")})
+        QVERIFY2(text.contains(teil), qPrintable(teil + QStringLiteral(" in: ") + text));
+}
+
+void TestKalkulationPdf::ungueltiger_pfad() {
+    QVERIFY(!schreibe_kalkulation_pdf(QStringLiteral("/gibt/es/nicht/x.pdf"), {}));
+}
+
+QTEST_MAIN(TestKalkulationPdf)
+#include "test_kalkulation_pdf.moc"
