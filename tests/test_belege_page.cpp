@@ -29,6 +29,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -243,6 +244,8 @@ private slots:
     void aufbau();
     void zeilen_aus_text();
     void neuer_text_baut_alle_zeilen_neu();
+    void lange_liste_jede_zeile_data();
+    void lange_liste_jede_zeile();
     void text_ohne_positionen_leert_die_tabelle_data();
     void text_ohne_positionen_leert_die_tabelle();
     void einfuegen_data();
@@ -393,6 +396,71 @@ void TestBelegePage::aufbau() {
     QCOMPARE(page->apply_btn->objectName(), QStringLiteral("primary"));
     QVERIFY(!page->apply_btn->isEnabled());
     QVERIFY(!page->worker);
+}
+
+void TestBelegePage::lange_liste_jede_zeile_data() {
+    QTest::addColumn<int>("zeile");
+    QTest::addColumn<bool>("ans_ende");
+    QTest::addRow("first row, in view") << 0 << false;
+    QTest::addRow("middle row, never seen") << 200 << false;
+    QTest::addRow("last row, never seen") << 399 << false;
+    QTest::addRow("last row, scrolled to") << 399 << true;
+    QTest::addRow("first row, scrolled away") << 0 << true;
+}
+
+void TestBelegePage::lange_liste_jede_zeile() {
+    // Rows far from the view hold their check and their choice like the rows on screen:
+    // the take-over reads them and the notes follow them.
+    QFETCH(int, zeile);
+    QFETCH(bool, ans_ende);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += i % 3 == 2 ? QStringLiteral("Rinderhack Los %1 2 l 19,00\n").arg(i)
+                           : QStringLiteral("Rinderhack Los %1 2 kg 19,00\n").arg(i);
+    const auto page = seite();
+    page->resize(1040, 680);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    page->_on_text(text);
+    QApplication::processEvents();
+    QCOMPARE(page->table->rowCount(), 400);
+    if (ans_ende) {
+        page->table->scrollToBottom();
+        QApplication::processEvents();
+        // What comes into view has its widgets without anyone asking for them.
+        QVERIFY(page->table->QTableWidget::cellWidget(399, 0));
+        QVERIFY(page->table->QTableWidget::cellWidget(399, 3));
+    }
+    const QString name = QStringLiteral("Rinderhack Los %1").arg(zeile);
+    const auto gewaehlt_als = [&]() -> std::optional<qint64> {
+        for (const Uebernahmezeile& z : page->gewaehlte_zeilen())
+            if (z.name == name)
+                return z.zutat_id;
+        return std::nullopt;
+    };
+
+    QCheckBox* box = haken(*page, zeile);
+    QComboBox* auswahl = wahl(*page, zeile);
+    QVERIFY(box);
+    QVERIFY(auswahl);
+    QCOMPARE(auswahl->itemText(0), QStringLiteral("+ neu anlegen"));
+    QCOMPARE(auswahl->currentText(), QStringLiteral("Rinderhack"));
+    // A row with a note starts unchecked, any other checked.
+    const bool mit_hinweis = !page->table->item(zeile, 4)->text().isEmpty();
+    QCOMPARE(mit_hinweis, zeile % 3 == 2);
+    QCOMPARE(box->isChecked(), !mit_hinweis);
+    QCOMPARE(gewaehlt_als().has_value(), !mit_hinweis);
+
+    box->setChecked(true);
+    QCOMPARE(gewaehlt_als(), std::optional<qint64>(auswahl->currentData().toLongLong()));
+    auswahl->setCurrentIndex(0);
+    QCOMPARE(gewaehlt_als(), std::optional<qint64>(NEU));
+    QCOMPARE(page->table->item(zeile, 4)->text(), QString());
+    box->setChecked(false);
+    QCOMPARE(gewaehlt_als(), std::nullopt);
+    // Asking again gives the same widgets, not new ones.
+    QCOMPARE(haken(*page, zeile), box);
+    QCOMPARE(wahl(*page, zeile), auswahl);
 }
 
 void TestBelegePage::zeilen_aus_text() {

@@ -26,7 +26,7 @@ using namespace zelvo;
 namespace {
 
 // What one recipe row shows: chooser text, box values, cost cell.
-QString zeile_text(QTableWidget* t, int r) {
+QString zeile_text(Zeilentabelle* t, int r) {
     auto* auswahl = qobject_cast<QComboBox*>(t->cellWidget(r, 0));
     auto* menge = qobject_cast<QDoubleSpinBox*>(t->cellWidget(r, 1));
     auto* preis = qobject_cast<QDoubleSpinBox*>(t->cellWidget(r, 2));
@@ -35,7 +35,7 @@ QString zeile_text(QTableWidget* t, int r) {
              QString::number(preis->value()), t->item(r, 3)->text());
 }
 
-QStringList zeilen(QTableWidget* t) {
+QStringList zeilen(Zeilentabelle* t) {
     QStringList alle;
     for (int r = 0; r < t->rowCount(); ++r)
         alle << zeile_text(t, r);
@@ -99,6 +99,8 @@ private slots:
 
     void zutat_tauschen_verschiebt_die_zeile();
     void zeile_loeschen_sofort();
+    void lange_rezeptur_jede_zeile_data();
+    void lange_rezeptur_jede_zeile();
     void neue_zeile();
     void keine_zutaten();
 
@@ -404,6 +406,52 @@ void TestKalkulationPage::kennzahlen() {
     // Showing a dish writes nothing.
     QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht"), verkaufspreis);
     QCOMPARE(db_wert("SELECT mwst_satz FROM gericht"), double(satz));
+}
+
+void TestKalkulationPage::lange_rezeptur_jede_zeile_data() {
+    QTest::addColumn<int>("zeile");
+    QTest::addColumn<int>("andere");
+    QTest::addColumn<bool>("ans_ende");
+    QTest::addRow("first row, in view") << 0 << 59 << false;
+    QTest::addRow("last row, never seen") << 59 << 0 << false;
+    QTest::addRow("middle row, never seen") << 30 << 59 << false;
+    QTest::addRow("last row, scrolled to") << 59 << 0 << true;
+}
+
+void TestKalkulationPage::lange_rezeptur_jede_zeile() {
+    // Rows below the view show and write their line like the rows on screen.
+    QFETCH(int, zeile);
+    QFETCH(int, andere);
+    QFETCH(bool, ans_ende);
+    db->con.exec("INSERT INTO gericht (name) VALUES ('Aal')");
+    db->con.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Aal', 2)");
+    for (int i = 0; i < 60; ++i)
+        db->con.exec(QStringLiteral("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) "
+                                    "VALUES (2, 6, %1)")
+                         .arg(i + 1)
+                         .toStdString());
+    starte_seite();
+    QCOMPARE(page->titel->text(), QStringLiteral("Aal"));
+    QCOMPARE(page->rezept->rowCount(), 60);
+    if (ans_ende) {
+        page->rezept->scrollToBottom();
+        QApplication::processEvents();
+        QVERIFY(page->rezept->QTableWidget::cellWidget(59, 1));
+    }
+    QVERIFY(auswahl(zeile));
+    QVERIFY(auswahl(zeile)->currentText().startsWith(QStringLiteral("Aal")));
+    const double menge = box(zeile, 1)->value();
+    QCOMPARE(page->rezept->item(zeile, 3)->text(), zelvo::euro(menge * 2));
+    QCOMPARE(box(zeile, 2)->value(), 2.0);
+
+    box(zeile, 1)->setValue(500);
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile WHERE menge = 500"), 1.0);
+    QCOMPARE(page->rezept->item(zeile, 3)->text(), zelvo::euro(1000));
+    box(zeile, 2)->setValue(3);
+    QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 6"), 3.0);
+    // A row of the same ingredient elsewhere shows the new price, seen or not.
+    QCOMPARE(box(andere, 2)->value(), 3.0);
+    QCOMPARE(page->rezept->item(andere, 3)->text(), zelvo::euro(box(andere, 1)->value() * 3));
 }
 
 void TestKalkulationPage::kostenzelle_aus_den_boxen_karten_aus_der_datenbank() {

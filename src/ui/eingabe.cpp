@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -142,6 +143,43 @@ void Zutatenwahl::changeEvent(QEvent* ereignis) {
         return;
     }
     QComboBox::changeEvent(ereignis);
+}
+
+QWidget* Zeilentabelle::cellWidget(int zeile, int spalte) const {
+    if (baue_zeile)
+        baue_zeile(zeile);
+    return QTableWidget::cellWidget(zeile, spalte);
+}
+
+void Zeilentabelle::scrollContentsBy(int dx, int dy) {
+    QTableWidget::scrollContentsBy(dx, dy);
+    if (sichtbar_geaendert)
+        sichtbar_geaendert();
+}
+
+void Zeilentabelle::resizeEvent(QResizeEvent* ereignis) {
+    QTableWidget::resizeEvent(ereignis);
+    if (sichtbar_geaendert)
+        sichtbar_geaendert();
+}
+
+void Zeilentabelle::showEvent(QShowEvent* ereignis) {
+    QTableWidget::showEvent(ereignis);
+    if (sichtbar_geaendert)
+        sichtbar_geaendert();
+}
+
+void Zeilentabelle::baue_sichtbare_zeilen(int zeilen) {
+    const int n = std::min(rowCount(), zeilen);
+    if (n == 0 || !baue_zeile)
+        return;
+    const int erste = std::max(0, rowAt(0));
+    const int hoehe = std::max(1, rowHeight(erste));
+    // A few rows beyond the edge, so that a small scroll finds them ready.
+    constexpr int VORRAT = 8;
+    const int letzte = std::min(n - 1, erste + viewport()->height() / hoehe + VORRAT);
+    for (int r = std::max(0, erste - VORRAT); r <= letzte; ++r)
+        baue_zeile(r);
 }
 
 void rad_nur_mit_fokus(QWidget* widget) {

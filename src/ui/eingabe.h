@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QString>
+#include <QTableWidget>
+#include <functional>
 
 class QWidget;
 
@@ -45,6 +47,30 @@ public:
 
 protected:
     void changeEvent(QEvent* ereignis) override;
+};
+
+// A table whose rows get their cell widgets only as they come into view, or when someone
+// asks for one of their cells. With thousands of rows, each with a check box and an
+// ingredient chooser, building, painting and releasing all those widgets took seconds.
+class Zeilentabelle final : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+    // The widget of the cell, built with the rest of its row if it was not yet.
+    QWidget* cellWidget(int zeile, int spalte) const;
+
+    // Builds the widgets of row `zeile` unless it has them.
+    std::function<void(int zeile)> baue_zeile;
+    // Called whenever other rows may have come into view.
+    std::function<void()> sichtbar_geaendert;
+
+    // Builds the rows among the first `zeilen` that are in view, and a few beyond.
+    void baue_sichtbare_zeilen(int zeilen);
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
+    void showEvent(QShowEvent* ereignis) override;
 };
 
 // The mouse wheel reaches the widget only while it has keyboard focus; otherwise it

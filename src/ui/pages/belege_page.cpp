@@ -101,7 +101,12 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     statuszeile->addWidget(abbrechen_btn);
     layout->addLayout(statuszeile);
 
-    table = new QTableWidget(0, 5, this);
+    table = new Zeilentabelle(0, 5, this);
+    table->baue_zeile = [this](int r) { baue_zeile(r); };
+    table->sichtbar_geaendert = [this] {
+        if (!baut)
+            baue_sichtbare_zeilen(table, static_cast<int>(zeilen.size()));
+    };
     table->setHorizontalHeaderLabels(
         {QStringLiteral("Übernehmen"), QStringLiteral("Erkannte Position"),
          QStringLiteral("€ / Einheit"), QStringLiteral("→ Zutat"), QStringLiteral("Hinweis")});
@@ -123,7 +128,11 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     auswirkung_leer = new QLabel(QStringLiteral("Keine Gerichte betroffen."), this);
     auswirkung_leer->setObjectName(QStringLiteral("sub"));
     layout->addWidget(auswirkung_leer);
-    auswirkung = new QTableWidget(0, 4, this);
+    auswirkung = new Zeilentabelle(0, 4, this);
+    auswirkung->baue_zeile = [this](int r) { baue_auswirkungszeile(r); };
+    auswirkung->sichtbar_geaendert = [this] {
+        baue_sichtbare_zeilen(auswirkung, static_cast<int>(betroffen.size()));
+    };
     auswirkung->setHorizontalHeaderLabels(
         {QStringLiteral("Gericht"), QStringLiteral("Wareneinsatz"), QStringLiteral("Foodcost"),
          QStringLiteral("Deckungsbeitrag")});
@@ -344,78 +353,115 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
     }
     modell->appendColumn(eintraege);
 
-    zeilen.clear();
-    zeilen.reserve(static_cast<std::size_t>(ergebnis.positionen.size()));
     const auto n = static_cast<int>(ergebnis.positionen.size());
+    const bool gutschrift = ergebnis.e_rechnung && ergebnis.e_rechnung->gutschrift;
     const QSignalBlocker still(table);
     // The effect on the dishes is shown once, after the last row.
     baut = true;
+    // The former rows' widgets go first, so that no new row shows an old one; they are
+    // released by deferred deletion, and the old model is queued after them, so none of
+    // them is ever left without its entries.
+    table->setRowCount(0);
+    QStandardItemModel* altes_modell = std::exchange(zutaten_modell, modell);
+    zeilen.clear();
+    zeilen.reserve(static_cast<std::size_t>(n));
     table->setRowCount(n);
     for (int r = 0; r < n; ++r) {
-        // Qt looks through every event still queued whenever a widget posts one more; new
-        // rows post layout requests, and thousands of them queued up would make building
-        // a long table quadratic.
-        if (r % 64 == 63)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const Belegposition& p = ergebnis.positionen[r];
-        zeilen.push_back({p, preis_text(p.einzelpreis)});
-
-        auto* huelle = new QWidget;
-        auto* mitte = new QHBoxLayout(huelle);
-        mitte->setContentsMargins(0, 0, 0, 0);
-        mitte->setAlignment(Qt::AlignCenter);
-        auto* haken = new QCheckBox;
-        haken->setChecked(true);
-        connect(haken, &QCheckBox::toggled, this, &BelegePage::zeige_auswirkung);
-        mitte->addWidget(haken);
-        table->setCellWidget(r, 0, huelle);
-
-        table->setItem(r, 1, new QTableWidgetItem(p.name));
-        table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
-
-        auto* wahl = new Zutatenwahl;
-        wahl->setModel(modell);
+        Zeile zeile{p, preis_text(p.einzelpreis)};
         // What this name went to last time comes before the word-overlap suggestion.
         const int erinnert = platz_von.value(gemerkt.value(zuordnungsname(p.name), 0), 0);
         if (erinnert > 0) {
-            wahl->setCurrentIndex(erinnert);
-            wahl->setToolTip(QStringLiteral("Zuletzt so zugeordnet"));
+            zeile.wahl = erinnert;
+            zeile.erinnert = true;
         } else {
             const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
-            wahl->setCurrentIndex(treffer ? static_cast<int>(*treffer) + 1 : 0);
+            zeile.wahl = treffer ? static_cast<int>(*treffer) + 1 : 0;
         }
-        connect(wahl, &QComboBox::currentIndexChanged, this, [this, r, wahl] {
-            wahl->setToolTip(QString());
-            pruefe_zeile(r);
-            zeige_auswirkung();
-        });
-        table->setCellWidget(r, 3, wahl);
+        zeilen.push_back(std::move(zeile));
 
+        table->setItem(r, 1, new QTableWidgetItem(p.name));
+        table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
         auto* hinweis = new QTableWidgetItem;
         hinweis->setFlags(hinweis->flags() & ~Qt::ItemIsEditable);
         table->setItem(r, 4, hinweis);
-        // A row that looks wrong is not taken over unless the user says so.
-        if (pruefe_zeile(r))
-            haken->setChecked(false);
+        // A row that looks wrong is not taken over unless the user says so, nor is a
+        // credit note's price, which is no purchase price.
+        const bool auffaellig = pruefe_zeile(r);
+        zeilen.back().angehakt = !auffaellig && !gutschrift;
     }
-
     baut = false;
-
-    // The choosers just replaced are released by deferred deletion; the old model is
-    // queued after them, so none of them is ever left without its entries.
-    if (zutaten_modell)
-        zutaten_modell->deleteLater();
-    zutaten_modell = modell;
+    if (altes_modell)
+        altes_modell->deleteLater();
+    baue_sichtbare_zeilen(table, n);
 
     herkunft = ergebnis.e_rechnung ? Preisquelle::ERechnung : Preisquelle::Beleg;
-    if (ergebnis.e_rechnung && ergebnis.e_rechnung->gutschrift) {
-        // A credit note's prices are no purchase prices unless the user says so.
-        for (int r = 0; r < n; ++r)
-            table->cellWidget(r, 0)->findChild<QCheckBox*>()->setChecked(false);
-    }
     status->setText(statuszeile(ergebnis));
     apply_btn->setEnabled(n > 0);
     zeige_auswirkung();
+}
+
+void BelegePage::baue_zeile(int r) {
+    if (r < 0 || r >= static_cast<int>(zeilen.size()) || r >= table->rowCount() ||
+        zeilen[static_cast<std::size_t>(r)].gebaut)
+        return;
+    Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
+    zeile.gebaut = true;
+
+    auto* huelle = new QWidget;
+    auto* mitte = new QHBoxLayout(huelle);
+    mitte->setContentsMargins(0, 0, 0, 0);
+    mitte->setAlignment(Qt::AlignCenter);
+    auto* haken = new QCheckBox;
+    haken->setChecked(zeile.angehakt);
+    connect(haken, &QCheckBox::toggled, this, [this, r](bool an) {
+        if (r < static_cast<int>(zeilen.size()))
+            zeilen[static_cast<std::size_t>(r)].angehakt = an;
+        zeige_auswirkung();
+    });
+    mitte->addWidget(haken);
+
+    auto* wahl = new Zutatenwahl;
+    wahl->setModel(zutaten_modell);
+    wahl->setCurrentIndex(zeile.wahl);
+    if (zeile.erinnert)
+        wahl->setToolTip(QStringLiteral("Zuletzt so zugeordnet"));
+    connect(wahl, &QComboBox::currentIndexChanged, this, [this, r, wahl](int index) {
+        wahl->setToolTip(QString());
+        if (r < static_cast<int>(zeilen.size())) {
+            zeilen[static_cast<std::size_t>(r)].wahl = index;
+            zeilen[static_cast<std::size_t>(r)].erinnert = false;
+        }
+        pruefe_zeile(r);
+        zeige_auswirkung();
+    });
+
+    const QSignalBlocker still(table);
+    table->setCellWidget(r, 0, huelle);
+    table->setCellWidget(r, 3, wahl);
+}
+
+void BelegePage::baue_sichtbare_zeilen(Zeilentabelle* tabelle, int zeilen) {
+    tabelle->baue_sichtbare_zeilen(zeilen);
+}
+
+bool BelegePage::ist_angehakt(int r) const {
+    const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
+    if (!zeile.gebaut)
+        return zeile.angehakt;
+    const QWidget* huelle = table->QTableWidget::cellWidget(r, 0);
+    const auto* haken = huelle ? huelle->findChild<QCheckBox*>() : nullptr;
+    return haken && haken->isChecked();
+}
+
+qint64 BelegePage::zutat_der_zeile(int r) const {
+    const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
+    if (zeile.gebaut) {
+        const auto* wahl = qobject_cast<QComboBox*>(table->QTableWidget::cellWidget(r, 3));
+        return wahl ? wahl->currentData().toLongLong() : NEU;
+    }
+    const QStandardItem* eintrag = zutaten_modell ? zutaten_modell->item(zeile.wahl) : nullptr;
+    return eintrag ? eintrag->data(Qt::UserRole).toLongLong() : NEU;
 }
 
 namespace {
@@ -441,9 +487,11 @@ void BelegePage::zeige_auswirkung() {
     for (const Uebernahmezeile& z : gewaehlte_zeilen())
         if (z.zutat_id != NEU)
             neue_preise.insert(z.zutat_id, z.preis);
-    const std::vector<Auswirkung> betroffen =
-        rechner ? rechner->berechne(neue_preise) : std::vector<Auswirkung>();
+    betroffen = rechner ? rechner->berechne(neue_preise) : std::vector<Auswirkung>();
 
+    // The former rows' labels go with their rows; the new ones are built as they are seen.
+    auswirkung->setRowCount(0);
+    betroffen_gebaut.assign(betroffen.size(), false);
     auswirkung->setRowCount(static_cast<int>(betroffen.size()));
     for (int r = 0; r < static_cast<int>(betroffen.size()); ++r) {
         const Auswirkung& a = betroffen[static_cast<std::size_t>(r)];
@@ -458,18 +506,26 @@ void BelegePage::zeige_auswirkung() {
             name->setToolTip(QStringLiteral("Foodcost steigt in den roten Bereich"));
         }
         auswirkung->setItem(r, 0, name);
-        auswirkung->setCellWidget(r, 1,
-                                  zelle_mit(euro(a.vorher.wareneinsatz) + QStringLiteral(" → ") +
-                                            euro(a.nachher.wareneinsatz)));
-        auswirkung->setCellWidget(
-            r, 2,
-            zelle_mit(ampel_punkt(a.vorher) + QStringLiteral(" → ") + ampel_punkt(a.nachher)));
-        auswirkung->setCellWidget(r, 3,
-                                  zelle_mit(euro(a.vorher.deckungsbeitrag) + QStringLiteral(" → ") +
-                                            euro(a.nachher.deckungsbeitrag)));
     }
+    baue_sichtbare_zeilen(auswirkung, static_cast<int>(betroffen.size()));
     auswirkung->setVisible(!betroffen.empty());
     auswirkung_leer->setVisible(betroffen.empty());
+}
+
+void BelegePage::baue_auswirkungszeile(int r) {
+    if (r < 0 || r >= static_cast<int>(betroffen.size()) || r >= auswirkung->rowCount() ||
+        betroffen_gebaut[static_cast<std::size_t>(r)])
+        return;
+    betroffen_gebaut[static_cast<std::size_t>(r)] = true;
+    const Auswirkung& a = betroffen[static_cast<std::size_t>(r)];
+    auswirkung->setCellWidget(r, 1,
+                              zelle_mit(euro(a.vorher.wareneinsatz) + QStringLiteral(" → ") +
+                                        euro(a.nachher.wareneinsatz)));
+    auswirkung->setCellWidget(
+        r, 2, zelle_mit(ampel_punkt(a.vorher) + QStringLiteral(" → ") + ampel_punkt(a.nachher)));
+    auswirkung->setCellWidget(r, 3,
+                              zelle_mit(euro(a.vorher.deckungsbeitrag) + QStringLiteral(" → ") +
+                                        euro(a.nachher.deckungsbeitrag)));
 }
 
 const Belegposition* BelegePage::position_der_zeile(int zeile) const {
@@ -490,10 +546,9 @@ std::optional<double> BelegePage::preis_der_zeile(int r) const {
 
 bool BelegePage::pruefe_zeile(int r) {
     QTableWidgetItem* hinweis = table->item(r, 4);
-    const auto* wahl = qobject_cast<QComboBox*>(table->cellWidget(r, 3));
-    if (!hinweis || !wahl || r >= static_cast<int>(zeilen.size()))
+    if (!hinweis || r >= static_cast<int>(zeilen.size()))
         return false;
-    const qint64 id = wahl->currentData().toLongLong();
+    const qint64 id = zutat_der_zeile(r);
     const std::optional<double> preis = preis_der_zeile(r);
     const auto zutat = zutat_von.constFind(id);
     const QStringList befund =
@@ -513,10 +568,7 @@ QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen(int* ungueltig) const {
     if (ungueltig)
         *ungueltig = 0;
     for (int r = 0; r < table->rowCount() && r < static_cast<int>(zeilen.size()); ++r) {
-        const QWidget* huelle = table->cellWidget(r, 0);
-        const auto* haken = huelle ? huelle->findChild<QCheckBox*>() : nullptr;
-        const auto* wahl = qobject_cast<QComboBox*>(table->cellWidget(r, 3));
-        if (!haken || !wahl || !haken->isChecked())
+        if (!ist_angehakt(r))
             continue;
         const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
         const std::optional<double> preis = preis_der_zeile(r);
@@ -532,7 +584,7 @@ QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen(int* ungueltig) const {
                                  ? getrimmt(name_zelle->text())
                                  : zeile.position.name;
         const std::optional<QString>& einheit = zeile.position.einheit;
-        gewaehlt.append({wahl->currentData().toLongLong(), name,
+        gewaehlt.append({zutat_der_zeile(r), name,
                          einheit && !einheit->isEmpty() ? *einheit : QStringLiteral("kg"), *preis,
                          zeile.position.name});
     }

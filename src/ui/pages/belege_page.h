@@ -2,6 +2,7 @@
 
 #include "auswirkung.h"
 #include "beleg_lesen.h"
+#include "eingabe.h"
 #include "ocr_worker.h"
 #include "seite.h"
 #include "uebernahme.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QTableWidget>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -19,7 +21,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
-class QTableWidget;
 
 namespace SQLite {
 class Database;
@@ -41,7 +42,7 @@ public:
     SQLite::Database& con;
     QPointer<OcrWorker> worker;
     QLabel* status = nullptr;
-    QTableWidget* table = nullptr;
+    Zeilentabelle* table = nullptr;
     QPushButton* apply_btn = nullptr;
     // Offered after a take-over, until the next document.
     QPushButton* rueckgaengig_btn = nullptr;
@@ -49,7 +50,7 @@ public:
     QProgressBar* lese_anzeige = nullptr;
     QPushButton* abbrechen_btn = nullptr;
     // What the checked rows would do to the dishes.
-    QTableWidget* auswirkung = nullptr;
+    Zeilentabelle* auswirkung = nullptr;
     QLabel* auswirkung_leer = nullptr;
 
     void auffrischen() override { reload(); }
@@ -82,9 +83,14 @@ public slots:
 private:
     // The rows of the table as data, in table order: what was read, and the price text
     // its cell was given, so that an untouched cell applies the exact price.
+    // Until the row has its widgets, its check and its choice live here.
     struct Zeile {
         Belegposition position;
         QString preis_gezeigt;
+        bool angehakt = true;
+        int wahl = 0;
+        bool erinnert = false;
+        bool gebaut = false;
     };
     std::vector<Zeile> zeilen;
     QString dokument;
@@ -95,6 +101,16 @@ private:
 
     // The unit price row `r` would apply, nothing when its cell reads as no number.
     std::optional<double> preis_der_zeile(int r) const;
+    bool ist_angehakt(int r) const;
+    // The ingredient id row `r` is assigned to (NEU for a new one).
+    qint64 zutat_der_zeile(int r) const;
+    void baue_zeile(int r);
+    // Builds the widgets of the rows of `tabelle` in view and a few beyond.
+    void baue_sichtbare_zeilen(Zeilentabelle* tabelle, int zeilen);
+    // The dishes the effect panel shows, and whether each row has its widgets.
+    std::vector<Auswirkung> betroffen;
+    std::vector<bool> betroffen_gebaut;
+    void baue_auswirkungszeile(int r);
     // Writes the row's notes into its "Hinweis" cell; true when there is one.
     bool pruefe_zeile(int r);
 

@@ -98,7 +98,11 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     preiszeile->addStretch(1);
     detail_layout->addLayout(preiszeile);
 
-    rezept = new QTableWidget(0, 5, detail);
+    rezept = new Zeilentabelle(0, 5, detail);
+    rezept->baue_zeile = [this](int r) { baue_rezeptzeile(r); };
+    rezept->sichtbar_geaendert = [this] {
+        rezept->baue_sichtbare_zeilen(static_cast<int>(rezeptstand.size()));
+    };
     rezept->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Menge"),
                                        QStringLiteral("€ / Einheit"), QStringLiteral("Kosten"),
                                        QString()});
@@ -197,7 +201,7 @@ void KalkulationPage::_gib_zellen_frei() {
     // deletion, after the signal has been delivered.
     for (int r = 0; r < rezept->rowCount(); ++r) {
         for (int c = 0; c < rezept->columnCount(); ++c) {
-            QWidget* zelle = rezept->cellWidget(r, c);
+            QWidget* zelle = rezept->QTableWidget::cellWidget(r, c);
             if (!zelle)
                 continue;
             QObject::disconnect(zelle, nullptr, this, nullptr);
@@ -251,59 +255,73 @@ void KalkulationPage::load_detail() {
         modell->setParent(this);
         zutaten_modell = modell.release();
 
+        rezept->setRowCount(0);
+        rezeptstand.clear();
         rezept->setRowCount(static_cast<int>(zeilen.size()));
         zeilen_zutat.clear();
         for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
             const Rezeptzeile& zeile = zeilen[static_cast<std::size_t>(r)];
-            const qint64 zeile_id = zeile.id;
-            const qint64 zutat_id = zeile.zutat_id;
-            zeilen_zutat.push_back(zutat_id);
-
-            auto* auswahl = new Zutatenwahl();
-            // Sized before the table shows it: a child widget shown without a size of its
-            // own is fitted to its size hint first, which for a chooser measures the text
-            // of every ingredient, once per row.
-            auswahl->resize(rezept->columnWidth(0), rezept->rowHeight(r));
-            auswahl->setModel(zutaten_modell);
-            auswahl->setCurrentIndex(zeile_von_zutat.value(zutat_id, 0));
-            connect(auswahl, &QComboBox::currentIndexChanged, this,
-                    [this, zeile_id, auswahl] { _swap_zutat(zeile_id, auswahl); });
-            rezept->setCellWidget(r, 0, auswahl);
-
-            auto* menge = new Zahlenfeld();
-            rad_nur_mit_fokus(menge);
-            menge->setDecimals(3);
-            menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
-            menge->setValue(zeile.menge);
-            connect(menge, &QDoubleSpinBox::valueChanged, this,
-                    [this, zeile_id, r](double wert) { _change_menge(zeile_id, wert, r); });
-            rezept->setCellWidget(r, 1, menge);
-
-            auto* preis = new Zahlenfeld();
-            rad_nur_mit_fokus(preis);
-            preis->setDecimals(2);
-            preis->setSuffix(QStringLiteral(" €"));
-            preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
-            preis->setValue(zeile.preis_pro_einheit);
-            connect(preis, &QDoubleSpinBox::valueChanged, this,
-                    [this, zutat_id, r](double wert) { _change_preis(zutat_id, wert, r); });
-            rezept->setCellWidget(r, 2, preis);
+            zeilen_zutat.push_back(zeile.zutat_id);
+            rezeptstand.push_back({zeile, zeile_von_zutat.value(zeile.zutat_id, 0)});
 
             // From the stored values: the boxes may hold them rounded.
             auto* kosten = new QTableWidgetItem(euro(zeile.menge * zeile.preis_pro_einheit));
             kosten->setFlags(kosten->flags() & ~Qt::ItemIsEditable);
             kosten->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             rezept->setItem(r, 3, kosten);
-
-            auto* weg = new QPushButton(QStringLiteral("✕"));
-            weg->setObjectName(QStringLiteral("rowdel"));
-            weg->setToolTip(QStringLiteral("Zutat aus dem Gericht entfernen"));
-            connect(weg, &QPushButton::clicked, this,
-                    [this, zeile_id] { _delete_zeile(zeile_id); });
-            rezept->setCellWidget(r, 4, weg);
         }
+        rezept->baue_sichtbare_zeilen(static_cast<int>(rezeptstand.size()));
     }
     recompute();
+}
+
+void KalkulationPage::baue_rezeptzeile(int r) {
+    if (r < 0 || r >= static_cast<int>(rezeptstand.size()) || r >= rezept->rowCount() ||
+        rezeptstand[static_cast<std::size_t>(r)].gebaut)
+        return;
+    Rezeptstand& stand = rezeptstand[static_cast<std::size_t>(r)];
+    stand.gebaut = true;
+    const Rezeptzeile& zeile = stand.zeile;
+    const qint64 zeile_id = zeile.id;
+    const qint64 zutat_id = zeile.zutat_id;
+    // The boxes report the values they are given; _loading keeps them unwritten.
+    const QScopedValueRollback<bool> sperre(_loading, true);
+
+    auto* auswahl = new Zutatenwahl();
+    // Sized before the table shows it: a child widget shown without a size of its own is
+    // fitted to its size hint first, which for a chooser measures the text of every
+    // ingredient, once per row.
+    auswahl->resize(rezept->columnWidth(0), rezept->rowHeight(r));
+    auswahl->setModel(zutaten_modell);
+    auswahl->setCurrentIndex(stand.wahl);
+    connect(auswahl, &QComboBox::currentIndexChanged, this,
+            [this, zeile_id, auswahl] { _swap_zutat(zeile_id, auswahl); });
+    rezept->setCellWidget(r, 0, auswahl);
+
+    auto* menge = new Zahlenfeld();
+    rad_nur_mit_fokus(menge);
+    menge->setDecimals(3);
+    menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    menge->setValue(zeile.menge);
+    connect(menge, &QDoubleSpinBox::valueChanged, this,
+            [this, zeile_id, r](double wert) { _change_menge(zeile_id, wert, r); });
+    rezept->setCellWidget(r, 1, menge);
+
+    auto* preis = new Zahlenfeld();
+    rad_nur_mit_fokus(preis);
+    preis->setDecimals(2);
+    preis->setSuffix(QStringLiteral(" €"));
+    preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    preis->setValue(zeile.preis_pro_einheit);
+    connect(preis, &QDoubleSpinBox::valueChanged, this,
+            [this, zutat_id, r](double wert) { _change_preis(zutat_id, wert, r); });
+    rezept->setCellWidget(r, 2, preis);
+
+    auto* weg = new QPushButton(QStringLiteral("✕"));
+    weg->setObjectName(QStringLiteral("rowdel"));
+    weg->setToolTip(QStringLiteral("Zutat aus dem Gericht entfernen"));
+    connect(weg, &QPushButton::clicked, this, [this, zeile_id] { _delete_zeile(zeile_id); });
+    rezept->setCellWidget(r, 4, weg);
 }
 
 void KalkulationPage::_update_row_cost(int row) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datensaetze.h"
+#include "eingabe.h"
 #include "kpi_card.h"
 #include "seite.h"
 
@@ -41,7 +43,7 @@ public:
     QLineEdit* titel;
     QDoubleSpinBox* vk;
     QComboBox* mwst;
-    QTableWidget* rezept;
+    Zeilentabelle* rezept;
     KpiCard* k_wareneinsatz;
     KpiCard* k_foodcost;
     KpiCard* k_db;
@@ -70,6 +72,14 @@ private:
 
     // The ingredient of each row, for refreshing the rows that share an ingredient.
     std::vector<qint64> zeilen_zutat;
+    // What each row shows until it has its widgets: its line and its chooser's entry.
+    struct Rezeptstand {
+        Rezeptzeile zeile;
+        int wahl = 0;
+        bool gebaut = false;
+    };
+    std::vector<Rezeptstand> rezeptstand;
+    void baue_rezeptzeile(int r);
     // One item model for all choosers of a rebuild, so a rebuild copies the ingredient
     // list once instead of once per row.
     QPointer<QStandardItemModel> zutaten_modell;

@@ -1,0 +1,289 @@
+// What a user of a real kitchen waits for in the whole window, with the application's
+// style sheet and font, the window shown: opening it, turning to a page, switching dishes,
+// swapping a row's ingredient, an invoice's table and a long paste. Each step runs until
+// the event loop has nothing left to do, so layout and painting are part of it.
+
+#include "db.h"
+#include "main_window.h"
+#include "pages/belege_page.h"
+#include "pages/kalkulation_page.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr int KALKULATION = 0;
+constexpr int ZUTATEN = 1;
+constexpr int BELEGE = 2;
+
+const QStringList PRODUKTE{
+    "Tomaten",   "Gurken",     "Paprika",  "Zwiebeln",   "Karotten",   "Kartoffeln", "Salat",
+    "Rucola",    "Spinat",     "Brokkoli", "Zucchini",   "Auberginen", "Pilze",      "Knoblauch",
+    "Ingwer",    "Äpfel",      "Birnen",   "Zitronen",   "Orangen",    "Bananen",    "Erdbeeren",
+    "Himbeeren", "Rinderhack", "Hähnchen", "Putenbrust", "Lachs",      "Thunfisch",  "Garnelen",
+    "Schinken",  "Speck",      "Salami",   "Cheddar",    "Gouda",      "Mozzarella", "Parmesan",
+    "Feta",      "Butter",     "Sahne",    "Milch",      "Joghurt",    "Eier",       "Mehl",
+    "Zucker",    "Reis",       "Nudeln",   "Linsen",     "Bohnen",     "Olivenöl",   "Essig",
+    "Senf"};
+const QStringList SORTEN{"frisch",   "bio",         "regional",   "gewürfelt",  "geschnitten",
+                         "gerieben", "tiefgekühlt", "getrocknet", "geräuchert", "mild"};
+const QStringList GEBINDE{"Kiste", "Beutel", "Karton", "Eimer", "Schale",
+                          "Netz",  "Glas",   "Sack",   "Block", "Rolle"};
+
+QString zutat_name(int i) {
+    const int p = i % PRODUKTE.size();
+    const int s = (i / PRODUKTE.size()) % SORTEN.size();
+    const int g = (i / (PRODUKTE.size() * SORTEN.size())) % GEBINDE.size();
+    const int runde = i / (PRODUKTE.size() * SORTEN.size() * GEBINDE.size());
+    QString name = QStringLiteral("%1 %2 %3").arg(PRODUKTE[p], SORTEN[s], GEBINDE[g]);
+    if (runde > 0)
+        name += QStringLiteral(" %1").arg(runde + 1);
+    return name;
+}
+
+// Invoice lines of the shape the parser reads: product, kind, quantity, unit, price.
+QString rechnung(int zeilen) {
+    QString text;
+    for (int i = 0; i < zeilen; ++i)
+        text += QStringLiteral("%1 %2 %3 kg %4,%5\n")
+                    .arg(PRODUKTE[(i * 7) % PRODUKTE.size()], SORTEN[(i * 3) % SORTEN.size()])
+                    .arg(i % 9 + 1)
+                    .arg(i % 50 + 3)
+                    .arg(i % 100, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+// A kitchen in a database file: `zutaten` ingredients and `gerichte` dishes of 10 to 50
+// lines, among them two of 10 and two of 50 lines whose names come first in the list.
+struct Kueche {
+    Kueche(int zutaten, int gerichte)
+        : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
+        zelvo::ensure_schema(con);
+        SQLite::Transaction tx(con);
+        SQLite::Statement zutat(
+            con, "INSERT INTO zutat (name, einheit, preis_pro_einheit) VALUES (?, 'kg', ?)");
+        for (int i = 0; i < zutaten; ++i) {
+            zutat.bind(1, zutat_name(i).toStdString());
+            zutat.bind(2, 0.5 + (i % 40) * 0.25);
+            zutat.exec();
+            zutat.reset();
+        }
+        SQLite::Statement gericht(con,
+                                  "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9)");
+        SQLite::Statement zeile(
+            con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
+        const auto lege_an = [&](const QString& name, int zeilen, int saat) {
+            gericht.bind(1, name.toStdString());
+            gericht.exec();
+            gericht.reset();
+            const std::int64_t id = con.getLastInsertRowid();
+            for (int z = 0; z < zeilen; ++z) {
+                zeile.bind(1, id);
+                zeile.bind(2, static_cast<std::int64_t>(1 + (saat * 131 + z * 97) % zutaten));
+                zeile.bind(3, 0.01 * (z + 1));
+                zeile.exec();
+                zeile.reset();
+            }
+        };
+        lege_an(QStringLiteral("A 10 Zeilen eins"), 10, 1);
+        lege_an(QStringLiteral("A 10 Zeilen zwei"), 10, 2);
+        lege_an(QStringLiteral("A 50 Zeilen eins"), 50, 3);
+        lege_an(QStringLiteral("A 50 Zeilen zwei"), 50, 4);
+        for (int g = 4; g < gerichte; ++g)
+            lege_an(QStringLiteral("Gericht %1").arg(g, 5, 10, QLatin1Char('0')), 10 + g % 41, g);
+        tx.commit();
+    }
+
+    QTemporaryDir dir;
+    SQLite::Database con;
+};
+
+int gerichte_fuer(int zutaten) {
+    return zutaten >= 5000 ? 2000 : 200;
+}
+
+void gestalte() {
+    qApp->setStyleSheet(zelvo::STYLE());
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+}
+
+void bis_ruhe() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
+    auto fenster = std::make_unique<zelvo::MainWindow>(con);
+    fenster->resize(1280, 800);
+    fenster->show();
+    bis_ruhe();
+    return fenster;
+}
+
+zelvo::KalkulationPage& kalkulation(zelvo::MainWindow& fenster) {
+    return *qobject_cast<zelvo::KalkulationPage*>(fenster.stack->widget(KALKULATION));
+}
+
+zelvo::BelegePage& belege(zelvo::MainWindow& fenster) {
+    return *qobject_cast<zelvo::BelegePage*>(fenster.stack->widget(BELEGE));
+}
+
+int zeile_des_gerichts(zelvo::KalkulationPage& seite, const QString& name) {
+    for (int r = 0; r < seite.liste->count(); ++r)
+        if (seite.liste->item(r)->text() == name)
+            return r;
+    return -1;
+}
+
+void BM_fenster_gezeigt(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    for (auto _ : state) {
+        auto fenster = zeige_fenster(kueche.con);
+        state.PauseTiming();
+        fenster.reset();
+        bis_ruhe();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_fenster_gezeigt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Turning from the ingredients to the dishes, which reads the list and the first dish.
+void BM_gerichtseite_gezeigt(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fenster->go(ZUTATEN);
+        bis_ruhe();
+        state.ResumeTiming();
+        fenster->go(KALKULATION);
+        bis_ruhe();
+    }
+}
+BENCHMARK(BM_gerichtseite_gezeigt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Clicking from one dish to another of the same number of lines.
+void BM_gerichtswechsel(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    const int zeilen = static_cast<int>(state.range(1));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    zelvo::KalkulationPage& seite = kalkulation(*fenster);
+    const int eins = zeile_des_gerichts(seite, QStringLiteral("A %1 Zeilen eins").arg(zeilen));
+    const int zwei = zeile_des_gerichts(seite, QStringLiteral("A %1 Zeilen zwei").arg(zeilen));
+    int n = 0;
+    for (auto _ : state) {
+        seite.liste->setCurrentRow(n++ % 2 == 0 ? zwei : eins);
+        bis_ruhe();
+    }
+    if (seite.rezept->rowCount() != zeilen)
+        state.SkipWithError("the dish did not load");
+}
+BENCHMARK(BM_gerichtswechsel)
+    ->Args({500, 10})
+    ->Args({500, 50})
+    ->Args({5000, 10})
+    ->Args({5000, 50})
+    ->Unit(benchmark::kMillisecond);
+
+// Choosing another ingredient in the first row of a dish of 50 lines.
+void BM_zutat_tauschen(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    zelvo::KalkulationPage& seite = kalkulation(*fenster);
+    seite.liste->setCurrentRow(zeile_des_gerichts(seite, QStringLiteral("A 50 Zeilen eins")));
+    bis_ruhe();
+    int n = 0;
+    for (auto _ : state) {
+        auto* wahl = qobject_cast<QComboBox*>(seite.rezept->cellWidget(0, 0));
+        if (!wahl) {
+            state.SkipWithError("no chooser in the first row");
+            break;
+        }
+        wahl->setCurrentIndex((n++ * 37 + 1) % wahl->count());
+        bis_ruhe();
+    }
+}
+BENCHMARK(BM_zutat_tauschen)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Turning from the dishes to the ingredients, which reads the whole list.
+void BM_zutatenseite_gezeigt(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fenster->go(KALKULATION);
+        bis_ruhe();
+        state.ResumeTiming();
+        fenster->go(ZUTATEN);
+        bis_ruhe();
+    }
+}
+BENCHMARK(BM_zutatenseite_gezeigt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// An invoice of 200 positions read into the receipts table, until the rows are on screen.
+void BM_belegtabelle_200(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    fenster->go(BELEGE);
+    bis_ruhe();
+    zelvo::BelegePage& seite = belege(*fenster);
+    const QString text = rechnung(200);
+    for (auto _ : state) {
+        seite._on_text(text);
+        bis_ruhe();
+    }
+    if (seite.table->rowCount() != 200)
+        state.SkipWithError("the invoice was not read");
+}
+BENCHMARK(BM_belegtabelle_200)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A paste of 5,000 lines, until the rows are on screen; emptying the table is not part.
+void BM_einfuegen_5000(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    fenster->go(BELEGE);
+    bis_ruhe();
+    zelvo::BelegePage& seite = belege(*fenster);
+    const QString text = rechnung(5000);
+    for (auto _ : state) {
+        seite._on_text(text);
+        bis_ruhe();
+        state.PauseTiming();
+        if (seite.table->rowCount() != 5000)
+            state.SkipWithError("the paste was not read");
+        seite._on_text(QString());
+        bis_ruhe();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_einfuegen_5000)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
