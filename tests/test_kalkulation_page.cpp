@@ -1,3 +1,4 @@
+#include "calc.h"
 #include "pages/kalkulation_page.h"
 #include "test_support.h"
 #include "theme.h"
@@ -5,7 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +93,7 @@ private slots:
     void dezimalzeichen_in_jeder_sprache();
     void zu_grosse_zahl_wird_sichtbar_abgelehnt();
     void rad_aendert_nur_mit_fokus();
+    void zielpreis_und_pdf();
     void preis_erreicht_andere_zeilen_derselben_zutat();
     void name_data();
     void name();
@@ -611,6 +615,21 @@ void TestKalkulationPage::zu_grosse_zahl_wird_sichtbar_abgelehnt() {
     QCOMPARE(page->vk->value(), 123456.0);
     QVERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text().startsWith(QStringLiteral("Höchstens")));
+}
+
+void TestKalkulationPage::zielpreis_und_pdf() {
+    // The sample burger: 2.373 € cost of goods at 19 %.
+    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: %1")
+                                                .arg(zelvo::euro(*zelvo::zielpreis(2.373, 19))));
+    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: 9,40 €"));
+    page->mwst->setCurrentIndex(1);
+    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: 8,45 €"));
+
+    const QString pfad = QDir::temp().filePath(QStringLiteral("burger.pdf"));
+    QVERIFY(page->speichere_pdf(pfad));
+    QFile pdf(pfad);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
 }
 
 void TestKalkulationPage::rad_aendert_nur_mit_fokus() {

@@ -3,6 +3,7 @@
 #include "calc.h"
 #include "eingabe.h"
 #include "gerichte_store.h"
+#include "kalkulation_pdf.h"
 #include "kpi_card.h"
 #include "pages/datenbankfehler.h"
 #include "text.h"
@@ -10,7 +11,10 @@
 #include "zutaten_store.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -120,6 +124,9 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     neu_zeile->setObjectName(QStringLiteral("primary"));
     knopfzeile->addWidget(neu_zeile);
     knopfzeile->addStretch(1);
+    auto* als_pdf = new QPushButton(QStringLiteral("Als PDF speichern…"), detail);
+    als_pdf->setToolTip(QStringLiteral("Die Kalkulation dieses Gerichts als PDF-Datei"));
+    knopfzeile->addWidget(als_pdf);
     detail_layout->addLayout(knopfzeile);
 
     auto* karten = new QHBoxLayout();
@@ -131,6 +138,9 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     karten->addWidget(k_foodcost, 0);
     karten->addWidget(k_db, 0);
     detail_layout->addLayout(karten);
+    zielpreis_zeile = new QLabel(detail);
+    zielpreis_zeile->setObjectName(QStringLiteral("sub"));
+    detail_layout->addWidget(zielpreis_zeile);
     seite->addWidget(detail, 1);
 
     connect(liste, &QListWidget::currentItemChanged, this, &KalkulationPage::_select);
@@ -148,6 +158,16 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
         });
     });
     connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::add_zeile);
+    connect(als_pdf, &QPushButton::clicked, this, [this] {
+        if (!gericht_id)
+            return;
+        const QString pfad = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Kalkulation als PDF speichern"),
+            QDir::home().filePath(getrimmt(titel->text()) + QStringLiteral(".pdf")),
+            QStringLiteral("PDF-Dateien (*.pdf)"));
+        if (!pfad.isEmpty())
+            speichere_pdf(pfad);
+    });
 
     _loading = false;
     reload_lists();
@@ -343,6 +363,38 @@ void KalkulationPage::recompute() {
                     AMPEL[k.ampel()]);
     k_db->set(euro(k.deckungsbeitrag),
               k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[u"rot"]);
+    const std::optional<double> ziel = zielpreis(wareneinsatz, satz_aus(mwst));
+    zielpreis_zeile->setText(QStringLiteral("Preis für 30 % Foodcost: %1")
+                                 .arg(ziel ? euro(*ziel) : QStringLiteral("–")));
+}
+
+bool KalkulationPage::speichere_pdf(const QString& pfad) {
+    if (!gericht_id)
+        return false;
+    Kalkulationsblatt blatt;
+    const bool gelesen = mit_fehlermeldung(this, [&] {
+        const GerichteStore gerichte(con);
+        QHash<qint64, Zutat> zutat_von;
+        for (Zutat& z : ZutatenStore(con).alle())
+            zutat_von.insert(z.id, std::move(z));
+        for (const Rezeptzeile& z : gerichte.zeilen(*gericht_id)) {
+            const Zutat zutat = zutat_von.value(z.zutat_id);
+            blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit});
+        }
+        blatt.wareneinsatz = gerichte.wareneinsatz(*gericht_id);
+    });
+    if (!gelesen)
+        return false;
+    blatt.gericht = getrimmt(titel->text());
+    blatt.verkaufspreis = vk->value();
+    blatt.mwst_satz = satz_aus(mwst);
+    blatt.datum = QDate::currentDate();
+    if (schreibe_kalkulation_pdf(pfad, blatt))
+        return true;
+    zeige_meldung(
+        this, QMessageBox::Warning, QStringLiteral("PDF"),
+        QStringLiteral("%1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(pfad)));
+    return false;
 }
 
 void KalkulationPage::_save_kopf() {

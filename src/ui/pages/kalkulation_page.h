@@ -47,6 +47,11 @@ public:
     KpiCard* k_wareneinsatz;
     KpiCard* k_foodcost;
     KpiCard* k_db;
+    // Under the key figures: the lowest price for a food cost of at most 30 %.
+    QLabel* zielpreis_zeile = nullptr;
+
+    // The dish's costing as an A4 PDF; false (after a box) when it cannot be written.
+    bool speichere_pdf(const QString& pfad);
 
     // Rebuilds the head fields and the recipe table of the dish `gericht_id`. Throws on a
     // failing statement; the handlers that call it report the failure.
