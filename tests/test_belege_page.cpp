@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMimeData>
 #include <QMutex>
 #include <QPainter>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWaitCondition>
 #include <QWheelEvent>
 #include <SQLiteCpp/Statement.h>
@@ -253,6 +255,8 @@ private slots:
     void uebernehmen_data();
     void uebernehmen();
     void bearbeiteter_name_legt_an();
+    void zeilen_zeigen_was_gelesen_wurde();
+    void datei_fallen_lassen();
     void rad_aendert_die_wahl_nur_mit_fokus();
     void fehlschlag_schreibt_nichts_data();
     void fehlschlag_schreibt_nichts();
@@ -378,12 +382,12 @@ void TestBelegePage::aufbau() {
     QCOMPARE(page->status->objectName(), QStringLiteral("sub"));
     QVERIFY(!page->status->wordWrap());
     QCOMPARE(page->table->rowCount(), 0);
-    QCOMPARE(page->table->columnCount(), 5);
+    QCOMPARE(page->table->columnCount(), 6);
     QStringList koepfe;
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 6; ++c)
         koepfe << page->table->horizontalHeaderItem(c)->text();
-    QCOMPARE(koepfe,
-             (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat", "Hinweis"}));
+    QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat",
+                                  "Hinweis", "Menge"}));
     QVERIFY(page->table->verticalHeader()->isHidden());
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
@@ -720,6 +724,51 @@ void TestBelegePage::uebernehmen() {
     QCOMPARE(page->table->rowCount(), 0);
     QVERIFY(!page->apply_btn->isEnabled());
     QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::zeilen_zeigen_was_gelesen_wurde() {
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Cheddar 2,5 kg 30,00\nSalat 1 kg 4,00\nKräuter 3,49"));
+    QCOMPARE(page->table->item(0, 1)->toolTip(), QStringLiteral("Cheddar 2,5 kg 30,00"));
+    QCOMPARE(page->table->item(0, 5)->text(), QStringLiteral("2.500 kg"));
+    QCOMPARE(page->table->item(2, 5)->text(), QString());
+    // "Keine" and "Alle" tick every row, built or not.
+    QPushButton* keine = nullptr;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Keine"))
+            keine = b;
+    QVERIFY(keine);
+    QTest::mouseClick(keine, Qt::LeftButton);
+    QVERIFY(page->gewaehlte_zeilen().isEmpty());
+    page->hake_alle(true);
+    QCOMPARE(page->gewaehlte_zeilen().size(), 3);
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(haken(*page, r)->isChecked());
+}
+
+void TestBelegePage::datei_fallen_lassen() {
+    // A file dropped onto the page is read as "Beleg wählen" would read it, and the
+    // dialog opens in its folder next time.
+    const auto page = seite();
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(QStringLiteral("/beleg/fallen.pdf"))});
+    QDragEnterEvent hinein(QPoint(5, 5), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &hinein);
+    QVERIFY(hinein.isAccepted());
+    QDropEvent fallen(QPointF(5, 5), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &fallen);
+    QVERIFY(steuerung->begonnen(1));
+    QCOMPARE(page->worker->pfad, QStringLiteral("/beleg/fallen.pdf"));
+    steuerung->antworte(QStringLiteral("/beleg/fallen.pdf"), QStringLiteral("Salat 1 kg 4,00"));
+    QTRY_COMPARE(positionsnamen(*page), QStringList{"Salat"});
+
+    // Something that is no invoice is not taken.
+    QMimeData fremd;
+    fremd.setUrls({QUrl::fromLocalFile(QStringLiteral("/beleg/notiz.txt"))});
+    QDragEnterEvent abgelehnt(QPoint(5, 5), Qt::CopyAction, &fremd, Qt::LeftButton, Qt::NoModifier);
+    abgelehnt.ignore();
+    QApplication::sendEvent(page.get(), &abgelehnt);
+    QVERIFY(!abgelehnt.isAccepted());
 }
 
 void TestBelegePage::bearbeiteter_name_legt_an() {

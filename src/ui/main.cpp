@@ -177,6 +177,9 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     lade_deutsche_qt_texte();
+    // The one setting kept: the folder of the last invoice (QSettings).
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvalden"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVO_DESKTOP_ID));
     const QIcon icon(resource_path(QStringLiteral("assets/zelvo.ico")));
     QApplication::setWindowIcon(icon);

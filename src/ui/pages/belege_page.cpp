@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,12 +25,15 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -45,9 +51,10 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     , erkennung(std::move(erkennung)) {
     waehle_datei = [this] {
         return QFileDialog::getOpenFileName(
-            this, QStringLiteral("Beleg wählen"), QString(),
+            this, QStringLiteral("Beleg wählen"), belegordner(),
             QStringLiteral("Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
     };
+    setAcceptDrops(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 28);
@@ -101,15 +108,16 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     statuszeile->addWidget(abbrechen_btn);
     layout->addLayout(statuszeile);
 
-    table = new Zeilentabelle(0, 5, this);
+    table = new Zeilentabelle(0, 6, this);
     table->baue_zeile = [this](int r) { baue_zeile(r); };
     table->sichtbar_geaendert = [this] {
         if (!baut)
             baue_sichtbare_zeilen(table, static_cast<int>(zeilen.size()));
     };
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Übernehmen"), QStringLiteral("Erkannte Position"),
-         QStringLiteral("€ / Einheit"), QStringLiteral("→ Zutat"), QStringLiteral("Hinweis")});
+    table->setHorizontalHeaderLabels({QStringLiteral("Übernehmen"),
+                                      QStringLiteral("Erkannte Position"),
+                                      QStringLiteral("€ / Einheit"), QStringLiteral("→ Zutat"),
+                                      QStringLiteral("Hinweis"), QStringLiteral("Menge")});
     table->verticalHeader()->setVisible(false);
     QHeaderView* kopf = table->horizontalHeader();
     kopf->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -152,6 +160,14 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     });
 
     auto* fuss = new QHBoxLayout;
+    auto* alle = new QPushButton(QStringLiteral("Alle"), this);
+    alle->setToolTip(QStringLiteral("Jede Zeile zum Übernehmen anhaken"));
+    connect(alle, &QPushButton::clicked, this, [this] { hake_alle(true); });
+    fuss->addWidget(alle);
+    auto* keine = new QPushButton(QStringLiteral("Keine"), this);
+    keine->setToolTip(QStringLiteral("Keine Zeile übernehmen"));
+    connect(keine, &QPushButton::clicked, this, [this] { hake_alle(false); });
+    fuss->addWidget(keine);
     fuss->addStretch(1);
     apply_btn = new QPushButton(QStringLiteral("Preise übernehmen"), this);
     apply_btn->setObjectName(QStringLiteral("primary"));
@@ -190,10 +206,45 @@ void BelegePage::reload() {
     zeige_auswirkung();
 }
 
+QString BelegePage::belegordner() {
+    const QString zuletzt = QSettings().value(QStringLiteral("belege/ordner")).toString();
+    if (!zuletzt.isEmpty() && QFileInfo(zuletzt).isDir())
+        return zuletzt;
+    const QString downloads = QDir::home().filePath(QStringLiteral("Downloads"));
+    return QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
+bool BelegePage::ist_belegdatei(const QString& pfad) {
+    static const QStringList endungen{QStringLiteral("pdf"),  QStringLiteral("xml"),
+                                      QStringLiteral("png"),  QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                      QStringLiteral("tif"),  QStringLiteral("tiff")};
+    return endungen.contains(QFileInfo(pfad).suffix().toLower());
+}
+
+void BelegePage::dragEnterEvent(QDragEnterEvent* ereignis) {
+    const QList<QUrl> urls = ereignis->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() &&
+        ist_belegdatei(urls.front().toLocalFile()))
+        ereignis->acceptProposedAction();
+}
+
+void BelegePage::dropEvent(QDropEvent* ereignis) {
+    const QList<QUrl> urls = ereignis->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    ereignis->acceptProposedAction();
+    lies_datei(urls.front().toLocalFile());
+}
+
 void BelegePage::choose_file() {
-    const QString pfad = waehle_datei();
+    lies_datei(waehle_datei());
+}
+
+void BelegePage::lies_datei(const QString& pfad) {
     if (pfad.isEmpty())
         return;
+    QSettings().setValue(QStringLiteral("belege/ordner"), QFileInfo(pfad).absolutePath());
     // An e-invoice needs no text recognition, and a PDF may carry one or its own text.
     if (!ist_xml_pfad(pfad) && !_ist_pdf_pfad(pfad) && !erkennung.verfuegbar()) {
         zeige_meldung(this, QMessageBox::Information, QStringLiteral("OCR"),
@@ -234,6 +285,18 @@ void BelegePage::choose_file() {
     connect(neu, &QThread::finished, neu, &QObject::deleteLater);
     worker = neu;
     neu->start();
+}
+
+void BelegePage::hake_alle(bool an) {
+    for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
+        zeilen[static_cast<std::size_t>(r)].angehakt = an;
+        if (zeilen[static_cast<std::size_t>(r)].gebaut)
+            if (auto* haken = table->cellWidget(r, 0)->findChild<QCheckBox*>()) {
+                const QSignalBlocker still(haken);
+                haken->setChecked(an);
+            }
+    }
+    zeige_auswirkung();
 }
 
 void BelegePage::lesen_abbrechen() {
@@ -380,7 +443,17 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         }
         zeilen.push_back(std::move(zeile));
 
-        table->setItem(r, 1, new QTableWidgetItem(p.name));
+        auto* name = new QTableWidgetItem(p.name);
+        // The line as it was read, for checking what the name and price came from.
+        name->setToolTip(p.rohtext);
+        table->setItem(r, 1, name);
+        auto* menge = new QTableWidgetItem(
+            p.menge ? QStringLiteral("%1 %2").arg(QString::fromStdString(dezimaltext(*p.menge, 3)),
+                                                  p.einheit.value_or(QString()))
+                    : p.einheit.value_or(QString()));
+        menge->setFlags(menge->flags() & ~Qt::ItemIsEditable);
+        menge->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 5, menge);
         table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
         auto* hinweis = new QTableWidgetItem;
         hinweis->setFlags(hinweis->flags() & ~Qt::ItemIsEditable);

@@ -71,6 +71,10 @@ public:
 public slots:
     void reload();
     void choose_file();
+    // Reads the file as "Beleg wählen" would; the dialog and a dropped file end here.
+    void lies_datei(const QString& pfad);
+    // Ticks or unticks every row.
+    void hake_alle(bool an);
     void paste_text();
     void _on_text(const QString& text);
     void _on_result(const zelvo::Belegergebnis& ergebnis);
@@ -80,7 +84,15 @@ public slots:
     // Stops reading the document being read; its result is dropped.
     void lesen_abbrechen();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* ereignis) override;
+    void dropEvent(QDropEvent* ereignis) override;
+
 private:
+    // Where the file dialog opens: the folder of the last invoice, else Downloads, else home.
+    static QString belegordner();
+    static bool ist_belegdatei(const QString& pfad);
+
     // The rows of the table as data, in table order: what was read, and the price text
     // its cell was given, so that an untouched cell applies the exact price.
     // Until the row has its widgets, its check and its choice live here.
