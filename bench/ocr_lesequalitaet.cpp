@@ -5,7 +5,9 @@
 // per cell, Courier), each read from its text layer and through recognition of its
 // rendered pages. Then recognition alone for each page segmentation mode, with and without
 // straightening, on clean PDFs (as pictures) and on photo-like JPEGs tilted by 1 to 2
-// degrees; `--nur-textlage` stops after the first table.
+// degrees; `--nur-textlage` stops after the first table. `--bedingungen` instead reads
+// every layout as a clean scan and under one photo harm at a time (tilt, perspective,
+// shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page.
 //
 // While the invoice parser finds no positions, a position counts as read when its printed
 // row comes out as one recognised line, word for word (spaces aside).
@@ -22,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -45,8 +48,10 @@ QStringList schluessel_der_positionen(const QString& text) {
     return schluessel;
 }
 
-// Positions of the true text found again in the recognised one, and how many there are.
-std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen) {
+// Positions of the true text found again in the recognised one, and how many there are;
+// `falsch` counts what was read as a position but is none of them.
+std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen,
+                            int* falsch = nullptr) {
     if (qEnvironmentVariable("ZELVO_ZEIGE") == QStringLiteral("text"))
         std::printf("---\n%s\n", qPrintable(gelesen));
     QStringList wahr = schluessel_der_positionen(r.wahrer_text());
@@ -67,6 +72,8 @@ std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen) {
             ++gefunden;
         else if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
             std::printf("  fehlt: %s\n", qPrintable(s));
+    if (falsch && !schluessel_der_positionen(r.wahrer_text()).isEmpty())
+        *falsch += int(erkannt.size());
     return {gefunden, int(wahr.size())};
 }
 
@@ -179,6 +186,116 @@ void geboren_digital(const QTemporaryDir& dir) {
     std::fflush(stdout);
 }
 
+// Recognition alone, the way the app reads pictures, under one harm at a time: every layout
+// and font, each condition on the same invoices, seeded.
+void aufnahmebedingungen(const QTemporaryDir& dir) {
+    struct Bedingung {
+        const char* name;
+        bench::Aufnahme aufnahme;
+        int jpeg; // quality, 0 for PNG
+    };
+    const Bedingung bedingungen[] = {
+        {"Scan 300 dpi sauber", {300, 0, 0, false, 0, false}, 0},
+        {"Scan 200 dpi sauber", {200, 0, 0, false, 0, false}, 0},
+        {"Foto 1,5° (bisher)", {200, 1.5, 0, false, 1, true}, 75},
+        {"Neigung 4°", {200, 4, 0, false, 1, true}, 75},
+        {"Perspektive 4 %", {200, 0, 0.04, false, 1, true}, 75},
+        {"Schatten", {200, 0, 0, true, 1, true}, 75},
+        {"Unschärfe 5×5", {200, 0, 0, false, 2, true}, 75},
+        {"JPEG 60", {200, 0, 0, false, 1, true}, 60},
+    };
+    const bench::Layout layouts[] = {
+        bench::Layout::Spalten,   bench::Layout::Einzelpreis, bench::Layout::Bon,
+        bench::Layout::ArtikelNr, bench::Layout::Punktlinie,  bench::Layout::Kleindruck,
+        bench::Layout::Tabelle,
+    };
+    // Three invoices a layout, one in each font (and size) the invoice number gives.
+    const int nummern[] = {0, 4, 8};
+    std::vector<Dokument> dokumente;
+    std::vector<size_t> bedingung_von;
+    for (size_t b = 0; b < std::size(bedingungen); ++b)
+        for (const bench::Layout layout : layouts)
+            for (const int nr : nummern) {
+                bench::Rechnung r = bench::rechnung(layout, nr);
+                bench::Aufnahme a = bedingungen[b].aufnahme;
+                a.grad *= nr % 2 ? 1 : -1;
+                const QImage bild = bench::aufnehmen(r, a, quint32(nr + 17 * int(b)));
+                const QString pfad = dir.filePath(QStringLiteral("bedingung_%1_%2_%3.%4")
+                                                      .arg(b)
+                                                      .arg(int(layout))
+                                                      .arg(nr)
+                                                      .arg(bedingungen[b].jpeg ? "jpg" : "png"));
+                if (bedingungen[b].jpeg)
+                    bild.save(pfad, "JPEG", bedingungen[b].jpeg);
+                else
+                    bild.save(pfad, "PNG");
+                dokumente.push_back({pfad, bedingungen[b].jpeg != 0, r});
+                bedingung_von.push_back(b);
+            }
+
+    const auto plattform = echte_plattform(LeseEinstellungen{6, true, false});
+    const PlattformErsatz ersatz(*plattform);
+    // A fixed number of workers, so that time per page means the same from run to run.
+    std::vector<std::pair<QString, double>> ergebnisse(dokumente.size());
+    std::atomic<size_t> naechstes{0};
+    std::vector<std::future<void>> arbeiter;
+    for (int a = 0; a < 8; ++a)
+        arbeiter.push_back(std::async(std::launch::async, [&] {
+            for (size_t i; (i = naechstes++) < dokumente.size();) {
+                QElapsedTimer uhr;
+                uhr.start();
+                QString text;
+                try {
+                    text = recognize_text(dokumente[i].pfad);
+                } catch (const std::exception&) {
+                }
+                ergebnisse[i] = {text, double(uhr.elapsed()) / 1000};
+            }
+        }));
+    for (auto& a : arbeiter)
+        a.get();
+    struct Zeile {
+        int richtig = 0, von = 0, falsch = 0, seiten = 0;
+        double sekunden = 0;
+    };
+    std::vector<Zeile> zeilen(std::size(bedingungen));
+    std::vector<std::vector<Zeile>> je_layout(std::size(bedingungen),
+                                              std::vector<Zeile>(std::size(layouts)));
+    for (size_t i = 0; i < dokumente.size(); ++i) {
+        const auto& [text, sekunden] = ergebnisse[i];
+        Zeile& z = zeilen[bedingung_von[i]];
+        Zeile& l =
+            je_layout[bedingung_von[i]][size_t(dokumente[i].rechnung.layout) % std::size(layouts)];
+        int falsch = 0;
+        const auto [g, n] = treffer(dokumente[i].rechnung, text, &falsch);
+        for (Zeile* ziel : {&z, &l}) {
+            ziel->richtig += g;
+            ziel->von += n;
+            ziel->falsch += falsch;
+            ziel->seiten += 1;
+            ziel->sekunden += sekunden;
+        }
+    }
+    const auto spalte = [&](bench::Layout l) { return size_t(l) % std::size(layouts); };
+    std::printf("\nAufnahmebedingungen (je %zu Rechnungen, psm 6, geradegezogen): "
+                "richtig %% / falsch %% / s je Seite; dann richtig je Layout\n",
+                std::size(layouts) * std::size(nummern));
+    std::printf("%-22s %8s %8s %7s  %s\n", "Bedingung", "richtig", "falsch", "s/Seite",
+                "Spalt Preis2 Bon ArtNr Punkt Klein Tabel");
+    for (size_t b = 0; b < std::size(bedingungen); ++b) {
+        const Zeile& z = zeilen[b];
+        std::printf("%-22s %7.1f%% %7.1f%% %7.2f ", bedingungen[b].name,
+                    z.von ? 100.0 * z.richtig / z.von : 0.0, z.von ? 100.0 * z.falsch / z.von : 0.0,
+                    z.seiten ? z.sekunden / z.seiten : 0.0);
+        for (const bench::Layout layout : layouts) {
+            const Zeile& l = je_layout[b][spalte(layout)];
+            std::printf(" %5.0f", l.von ? 100.0 * l.richtig / l.von : 0.0);
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -190,6 +307,10 @@ int main(int argc, char* argv[]) {
     std::printf("Vergleich: %s\n", parser ? "parse_positionen (Name und Einzelpreis)"
                                           : "Zeilen (Parser noch ohne Positionen)");
 
+    if (app.arguments().contains(QStringLiteral("--bedingungen"))) {
+        aufnahmebedingungen(dir);
+        return 0;
+    }
     geboren_digital(dir);
     if (app.arguments().contains(QStringLiteral("--nur-textlage")))
         return 0;

@@ -5,7 +5,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPolygonF>
 #include <QRandomGenerator>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -369,7 +371,13 @@ void schreibe_pdf_laeufe(const Rechnung& r, const QString& pfad, int seiten) {
 }
 
 QImage foto(const Rechnung& r, double grad, unsigned saat) {
-    const double s = 200.0 / 72;
+    Aufnahme aufnahme;
+    aufnahme.grad = grad;
+    return aufnehmen(r, aufnahme, saat);
+}
+
+QImage aufnehmen(const Rechnung& r, const Aufnahme& aufnahme, unsigned saat) {
+    const double s = aufnahme.dpi / 72;
     const QSizeF seite = r.seite();
     QImage bild(QSize(int(seite.width() * s), int(seite.height() * s)), QImage::Format_RGB32);
     bild.fill(Qt::white);
@@ -377,36 +385,61 @@ QImage foto(const Rechnung& r, double grad, unsigned saat) {
         QPainter maler(&bild);
         maler.setRenderHint(QPainter::Antialiasing);
         maler.setRenderHint(QPainter::TextAntialiasing);
-        maler.translate(bild.width() / 2.0, bild.height() / 2.0);
-        maler.rotate(grad);
-        maler.translate(-bild.width() / 2.0, -bild.height() / 2.0);
+        maler.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double w = bild.width();
+        const double hoehe = bild.height();
+        if (aufnahme.perspektive > 0) {
+            // The camera held below the page: its top edge comes out narrower.
+            const double k = aufnahme.perspektive * w;
+            QTransform schraeg;
+            QTransform::quadToQuad(QPolygonF({{0, 0}, {w, 0}, {w, hoehe}, {0, hoehe}}),
+                                   QPolygonF({{k, 0}, {w - k, 0}, {w, hoehe}, {0, hoehe}}),
+                                   schraeg);
+            maler.setTransform(schraeg);
+        }
+        maler.translate(w / 2.0, hoehe / 2.0);
+        maler.rotate(aufnahme.grad);
+        maler.translate(-w / 2.0, -hoehe / 2.0);
         zeichne(maler, r, s);
     }
-    // Blur: a 3 × 3 box, as from a slightly soft lens.
     QImage weich = bild.convertToFormat(QImage::Format_Grayscale8);
-    const QImage quelle = weich.copy();
     const int b = weich.width();
     const int h = weich.height();
-    for (int y = 1; y + 1 < h; ++y) {
-        uchar* ziel = weich.scanLine(y);
-        for (int x = 1; x + 1 < b; ++x) {
-            int summe = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const uchar* z = quelle.constScanLine(y + dy);
-                summe += z[x - 1] + z[x] + z[x + 1];
+    if (const int rad = aufnahme.unschaerfe; rad > 0) {
+        // A box blur, as from a soft lens or a shaking hand.
+        const QImage quelle = weich.copy();
+        const int flaeche = (2 * rad + 1) * (2 * rad + 1);
+        for (int y = rad; y + rad < h; ++y) {
+            uchar* ziel = weich.scanLine(y);
+            for (int x = rad; x + rad < b; ++x) {
+                int summe = 0;
+                for (int dy = -rad; dy <= rad; ++dy) {
+                    const uchar* z = quelle.constScanLine(y + dy);
+                    for (int dx = -rad; dx <= rad; ++dx)
+                        summe += z[x + dx];
+                }
+                ziel[x] = uchar(summe / flaeche);
             }
-            ziel[x] = uchar(summe / 9);
         }
     }
-    // Light falling off towards one corner, and sensor noise.
     QRandomGenerator zufall(saat);
     for (int y = 0; y < h; ++y) {
         uchar* z = weich.scanLine(y);
         for (int x = 0; x < b; ++x) {
-            const double licht = 0.97 - 0.15 * (double(x) / b + double(y) / h) / 2;
-            const double rauschen = (zufall.generateDouble() + zufall.generateDouble() +
-                                     zufall.generateDouble() - 1.5) *
-                                    14;
+            double licht = 1;
+            double rauschen = 0;
+            if (aufnahme.rauschen) {
+                licht = 0.97 - 0.15 * (double(x) / b + double(y) / h) / 2;
+                rauschen = (zufall.generateDouble() + zufall.generateDouble() +
+                            zufall.generateDouble() - 1.5) *
+                           14;
+            }
+            if (aufnahme.schatten) {
+                // Darkest at the lower left, fading out over a tenth of the width.
+                const double rand = 0.55 * b + 0.25 * b * double(y) / h;
+                const double tiefe = std::clamp((rand - x) / (0.1 * b), 0.0, 1.0);
+                licht *= 1 - 0.45 * tiefe * (double(y) > 0.4 * h ? 1 : double(y) / (0.4 * h));
+            }
             z[x] = uchar(std::clamp(z[x] * licht + rauschen, 0.0, 255.0));
         }
     }

@@ -67,4 +67,17 @@ void schreibe_pdf_laeufe(const Rechnung& r, const QString& pfad, int seiten = 1)
 // blur. Save it as JPEG for the compression.
 QImage foto(const Rechnung& r, double grad, unsigned saat);
 
+// What a photo or scan may have suffered, for measuring each harm by itself.
+struct Aufnahme {
+    double dpi = 200;
+    double grad = 0;        // tilt
+    double perspektive = 0; // share of the width the top edge is narrowed by, each side
+    bool schatten = false;  // a soft shadow across the lower half, as from a hand
+    int unschaerfe = 1;     // radius of the box blur in pixels, 0 for none
+    bool rauschen = true;   // uneven light and sensor noise
+};
+
+// The invoice taken as `aufnahme` says; a grey image, to be saved as PNG or JPEG.
+QImage aufnehmen(const Rechnung& r, const Aufnahme& aufnahme, unsigned saat);
+
 } // namespace zelvo::bench

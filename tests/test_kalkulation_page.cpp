@@ -94,6 +94,7 @@ private slots:
     void zu_grosse_zahl_wird_sichtbar_abgelehnt();
     void rad_aendert_nur_mit_fokus();
     void zielpreis_und_pdf();
+    void gericht_duplizieren_und_entfernen();
     void preis_erreicht_andere_zeilen_derselben_zutat();
     void name_data();
     void name();
@@ -615,6 +616,30 @@ void TestKalkulationPage::zu_grosse_zahl_wird_sichtbar_abgelehnt() {
     QCOMPARE(page->vk->value(), 123456.0);
     QVERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text().startsWith(QStringLiteral("Höchstens")));
+}
+
+void TestKalkulationPage::gericht_duplizieren_und_entfernen() {
+    page->dupliziere_gericht();
+    QCOMPARE(page->liste->currentItem()->text(), QStringLiteral("Cheeseburger (Kopie)"));
+    QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger (Kopie)"));
+    QCOMPARE(page->rezept->rowCount(), 4);
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 8.0);
+
+    // Declined (asked by the Delete key), nothing goes; confirmed (by the button), the copy
+    // goes with its lines and the original stays.
+    page->liste->setFocus();
+    const test::GesehenerDialog nein = test::beantworte_dialog(
+        [&] { QTest::keyClick(page->liste, Qt::Key_Delete); }, QMessageBox::No);
+    QCOMPARE(nein.text, QStringLiteral("„Cheeseburger (Kopie)“ mit allen Rezeptzeilen entfernen?"));
+    QCOMPARE(page->liste->count(), 2);
+    const test::GesehenerDialog ja = test::beantworte_dialog(
+        [&] { QTest::mouseClick(knopf(QStringLiteral("Entfernen")), Qt::LeftButton); },
+        QMessageBox::Yes);
+    QVERIFY(ja.erschienen);
+    QCOMPARE(page->liste->count(), 1);
+    QCOMPARE(page->liste->currentItem()->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 4.0);
 }
 
 void TestKalkulationPage::zielpreis_und_pdf() {

@@ -170,6 +170,46 @@ void vergleiche_zeilen(const QString& text) {
                  qPrintable(QStringLiteral("„%1“ fehlt in:\n%2").arg(zeile, text)));
 }
 
+// Rows drawn as cells at fixed columns on a white 200-dpi page, optionally with the rules
+// of a table around every row and a dotted leader before the amount.
+QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlinie) {
+    const double s = 200.0 / 72;
+    QImage bild(QSize(int(595 * s), int(420 * s)), QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    QPainter maler(&bild);
+    maler.setRenderHint(QPainter::TextAntialiasing);
+    QFont schrift(QStringLiteral("DejaVu Sans"));
+    schrift.setPixelSize(int(10 * s));
+    maler.setFont(schrift);
+    const double spalten[] = {50 * s, 230 * s, 280 * s, 470 * s};
+    const double rechts = 545 * s;
+    const double zeilenhoehe = 22 * s;
+    double y = 60 * s;
+    maler.setPen(QPen(Qt::black, 2));
+    for (const QStringList& zellen : zeilen) {
+        for (int i = 0; i < zellen.size(); ++i) {
+            if (i + 1 == zellen.size()) {
+                const double b = maler.fontMetrics().horizontalAdvance(zellen[i]);
+                maler.drawText(QPointF(rechts - b, y), zellen[i]);
+            } else {
+                maler.drawText(QPointF(spalten[i], y), zellen[i]);
+            }
+        }
+        if (punktlinie)
+            maler.drawText(QPointF(330 * s, y), QStringLiteral(". . . . . . . . . ."));
+        if (tabelle) {
+            const double oben = y - 15 * s;
+            maler.drawLine(QPointF(40 * s, oben), QPointF(555 * s, oben));
+            maler.drawLine(QPointF(40 * s, oben + zeilenhoehe),
+                           QPointF(555 * s, oben + zeilenhoehe));
+            for (const double x : {40 * s, 220 * s, 320 * s, 555 * s})
+                maler.drawLine(QPointF(x, oben), QPointF(x, oben + zeilenhoehe));
+        }
+        y += zeilenhoehe;
+    }
+    return bild;
+}
+
 } // namespace
 
 class TestOcrTesseract : public QObject {
@@ -187,6 +227,8 @@ private slots:
     void pdf_rechnung_gelesen();
     void bild_rechnung_gelesen_data();
     void bild_rechnung_gelesen();
+    void einheiten_punktlinien_und_tabellen_data();
+    void einheiten_punktlinien_und_tabellen();
     void leere_dokumente_data();
     void leere_dokumente();
     void fehler_mit_meldung_data();
@@ -281,6 +323,55 @@ void TestOcrTesseract::bild_rechnung_gelesen() {
         QVERIFY(schreiber.write(bild));
     }
     vergleiche_zeilen(recognize_text(pfad(name)));
+}
+
+void TestOcrTesseract::einheiten_punktlinien_und_tabellen_data() {
+    QTest::addColumn<QList<QStringList>>("zeilen");
+    QTest::addColumn<bool>("tabelle");
+    QTest::addColumn<bool>("punktlinie");
+    QTest::addColumn<QStringList>("erwartet");
+    const QList<QStringList> liter = {{"Schlagsahne 30%", "3", "l", "11,94"},
+                                      {"Vollmilch 3,5%", "12", "l", "13,80"},
+                                      {"Olivenöl extra", "8", "l", "67,60"}};
+    const QStringList liter_erwartet = {"Schlagsahne 30% 3 l 11,94", "Vollmilch 3,5% 12 l 13,80",
+                                        "Olivenöl extra 8 l 67,60"};
+    const QList<QStringList> gramm = {{"Parmesan am Stück", "550", "g", "10,95"},
+                                      {"Pfeffer schwarz", "250", "g", "4,20"}};
+    const QStringList gramm_erwartet = {"Parmesan am Stück 550 g 10,95",
+                                        "Pfeffer schwarz 250 g 4,20"};
+    const QList<QStringList> gemischt = {{"Rinderhack", "2,5", "kg", "22,25"},
+                                         {"Eier Bodenhaltung", "30", "Stk", "8,70"},
+                                         {"Vollmilch 3,5%", "6", "l", "6,90"},
+                                         {"Zwiebeln rot", "5", "kg", "6,95"}};
+    const QStringList gemischt_erwartet = {"Rinderhack 2,5 kg 22,25",
+                                           "Eier Bodenhaltung 30 Stk 8,70",
+                                           "Vollmilch 3,5% 6 l 6,90", "Zwiebeln rot 5 kg 6,95"};
+    QTest::addRow("litre after a quantity, not a one") << liter << false << false << liter_erwartet;
+    QTest::addRow("gram after a quantity stays a gram")
+        << gramm << false << false << gramm_erwartet;
+    QTest::addRow("dotted leader before the amount left out")
+        << gemischt << false << true << gemischt_erwartet;
+    QTest::addRow("every row of a ruled table") << gemischt << true << false << gemischt_erwartet;
+    QTest::addRow("a number of one piece stays a number")
+        << QList<QStringList>{{"Burger Brötchen", "1", "Stk", "0,42"},
+                              {"Zucker", "1", "kg", "1,05"}}
+        << false << false << QStringList{"Burger Brötchen 1 Stk 0,42", "Zucker 1 kg 1,05"};
+}
+
+void TestOcrTesseract::einheiten_punktlinien_und_tabellen() {
+    QFETCH(QList<QStringList>, zeilen);
+    QFETCH(bool, tabelle);
+    QFETCH(bool, punktlinie);
+    QFETCH(QStringList, erwartet);
+    const QString datei = pfad(QStringLiteral("zeilen.png"));
+    QVERIFY(zeilenbild(zeilen, tabelle, punktlinie).save(datei, "PNG"));
+    const QString text = recognize_text(datei);
+    QStringList gelesen;
+    for (const QString& zeile : text.split(QLatin1Char('\n')))
+        gelesen.append(zeile.simplified());
+    for (const QString& zeile : erwartet)
+        QVERIFY2(gelesen.contains(zeile),
+                 qPrintable(QStringLiteral("„%1“ fehlt in:\n%2").arg(zeile, text)));
 }
 
 void TestOcrTesseract::leere_dokumente_data() {

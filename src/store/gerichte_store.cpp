@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 namespace zelvo {
 
@@ -88,6 +89,30 @@ qint64 GerichteStore::anlegen(const QString& name, double verkaufspreis) {
     einfuegen.bind(2, verkaufspreis);
     einfuegen.exec();
     return con.getLastInsertRowid();
+}
+
+qint64 GerichteStore::duplizieren(qint64 gericht_id, const QString& name) {
+    SQLite::Transaction transaktion(con, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement kopieren(con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz) "
+                                    "SELECT ?, verkaufspreis, mwst_satz FROM gericht WHERE id = ?");
+    kopieren.bind(1, name.toStdString());
+    kopieren.bind(2, spalten::id(gericht_id));
+    kopieren.exec();
+    const qint64 neu = con.getLastInsertRowid();
+    SQLite::Statement zeilen(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) "
+                                  "SELECT ?, zutat_id, menge FROM rezeptzeile WHERE gericht_id = ? "
+                                  "ORDER BY id");
+    zeilen.bind(1, spalten::id(neu));
+    zeilen.bind(2, spalten::id(gericht_id));
+    zeilen.exec();
+    transaktion.commit();
+    return neu;
+}
+
+void GerichteStore::entfernen(qint64 gericht_id) {
+    SQLite::Statement loeschen(con, "DELETE FROM gericht WHERE id = ?");
+    loeschen.bind(1, spalten::id(gericht_id));
+    loeschen.exec();
 }
 
 void GerichteStore::speichere_kopf(const GerichtKopf& kopf) {

@@ -32,6 +32,11 @@ public:
     std::vector<GerichtKopf> mit_zutat(qint64 zutat_id) const;
 
     qint64 anlegen(const QString& name, double verkaufspreis = 0);
+    // A copy named `name` with the same price, rate and recipe lines, in one transaction;
+    // returns its id.
+    qint64 duplizieren(qint64 gericht_id, const QString& name);
+    // Its recipe lines go with it.
+    void entfernen(qint64 gericht_id);
     // Writes the whole head as given. Not for an edit of one field: what the head held when
     // it was read may have been changed by another copy since.
     void speichere_kopf(const GerichtKopf& kopf);

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <leptonica/allheaders.h>
 #include <mutex>
@@ -89,6 +91,231 @@ PixPtr geradegezogen(Pix* grau) {
         pixRotate(grau, float(grad * BOGEN_PRO_GRAD), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
 }
 
+// Dark enough to be ink on a page lit well enough to read.
+constexpr int TINTE = 128;
+
+// Table rules run on far longer than any letter, so Tesseract takes the cells between them
+// for pictures and drops their rows. Whitens every horizontal or vertical dark run longer
+// than a tenth of the page's width (or a fifteenth of its height).
+void linien_entfernen(Pix* grau) {
+    const int b = int(pixGetWidth(grau));
+    const int h = int(pixGetHeight(grau));
+    const int wpl = pixGetWpl(grau);
+    l_uint32* daten = pixGetData(grau);
+    const auto zeile = [&](int y) { return daten + std::ptrdiff_t(y) * wpl; };
+    std::vector<uint8_t> weg(size_t(b) * size_t(h), 0);
+    const int waagrecht = std::max(40, b / 10);
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* z = zeile(y);
+        for (int x = 0; x < b;) {
+            if (int(GET_DATA_BYTE(z, x)) >= TINTE) {
+                ++x;
+                continue;
+            }
+            int ende = x;
+            while (ende < b && int(GET_DATA_BYTE(z, ende)) < TINTE)
+                ++ende;
+            if (ende - x >= waagrecht)
+                std::fill(weg.begin() + std::ptrdiff_t(y) * b + x,
+                          weg.begin() + std::ptrdiff_t(y) * b + ende, 1);
+            x = ende;
+        }
+    }
+    const int senkrecht = std::max(40, h / 15);
+    for (int x = 0; x < b; ++x)
+        for (int y = 0; y < h;) {
+            if (int(GET_DATA_BYTE(zeile(y), x)) >= TINTE) {
+                ++y;
+                continue;
+            }
+            int ende = y;
+            while (ende < h && int(GET_DATA_BYTE(zeile(ende), x)) < TINTE)
+                ++ende;
+            if (ende - y >= senkrecht)
+                for (int i = y; i < ende; ++i)
+                    weg[size_t(i) * size_t(b) + size_t(x)] = 1;
+            y = ende;
+        }
+    for (int y = 0; y < h; ++y) {
+        l_uint32* z = zeile(y);
+        for (int x = 0; x < b; ++x)
+            if (weg[size_t(y) * size_t(b) + size_t(x)])
+                SET_DATA_BYTE(z, x, 255);
+    }
+}
+
+struct BoxaLoescher {
+    void operator()(Boxa* boxa) const { boxaDestroy(&boxa); }
+};
+
+// A dotted leader comes out of Tesseract as letters ("nn", "EEE") between the quantity and
+// the amount. Whitens every run of at least four dots on one line at an even pitch; the
+// comma of an amount or a lone full stop stays.
+void punktlinien_entfernen(Pix* grau) {
+    const PixPtr binaer(pixConvertTo1(grau, TINTE));
+    if (!binaer)
+        return;
+    const std::unique_ptr<Boxa, BoxaLoescher> boxen(pixConnCompBB(binaer.get(), 8));
+    if (!boxen)
+        return;
+    struct Fleck {
+        int x, y, b, h;
+    };
+    std::vector<Fleck> flecken;
+    std::vector<int> hoehen;
+    for (int i = 0; i < boxaGetCount(boxen.get()); ++i) {
+        Fleck f{};
+        if (boxaGetBoxGeometry(boxen.get(), i, &f.x, &f.y, &f.b, &f.h) == 0) {
+            flecken.push_back(f);
+            hoehen.push_back(f.h);
+        }
+    }
+    if (hoehen.size() < 8)
+        return;
+    std::nth_element(hoehen.begin(), hoehen.begin() + std::ptrdiff_t(hoehen.size() / 2),
+                     hoehen.end());
+    const int schrift = hoehen[hoehen.size() / 2];
+    const int punkt = std::max(2, schrift * 3 / 10);
+    std::vector<Fleck> punkte;
+    for (const Fleck& f : flecken)
+        if (f.b <= punkt && f.h <= punkt && f.b * 3 >= f.h && f.h * 3 >= f.b)
+            punkte.push_back(f);
+    // By line (centre, coarsely), then left to right.
+    std::sort(punkte.begin(), punkte.end(), [](const Fleck& a, const Fleck& c) {
+        return std::pair(a.y + a.h / 2, a.x) < std::pair(c.y + c.h / 2, c.x);
+    });
+    std::vector<bool> genommen(punkte.size(), false);
+    for (size_t i = 0; i < punkte.size(); ++i) {
+        if (genommen[i])
+            continue;
+        // Follow the chain of dots to the right on about the same height.
+        std::vector<size_t> kette{i};
+        for (size_t j = i + 1; j < punkte.size(); ++j) {
+            const Fleck& letzter = punkte[kette.back()];
+            const Fleck& p = punkte[j];
+            if ((p.y + p.h / 2) - (punkte[i].y + punkte[i].h / 2) > punkt + 2)
+                break; // sorted by height: no more dots on this line
+            if (genommen[j] ||
+                std::abs((p.y + p.h / 2) - (letzter.y + letzter.h / 2)) > punkt / 2 + 1)
+                continue;
+            const int abstand = p.x - (letzter.x + letzter.b);
+            if (abstand < 0 || abstand > 3 * schrift)
+                continue;
+            if (kette.size() >= 2) {
+                const Fleck& davor = punkte[kette[kette.size() - 2]];
+                const int schritt = letzter.x - davor.x;
+                if (std::abs((p.x - letzter.x) - schritt) > std::max(2, schritt / 3))
+                    continue;
+            }
+            kette.push_back(j);
+        }
+        if (kette.size() < 4)
+            continue;
+        for (const size_t k : kette) {
+            genommen[k] = true;
+            const Fleck& p = punkte[k];
+            Box* rahmen = boxCreate(p.x - 1, p.y - 1, p.b + 2, p.h + 2);
+            pixSetInRectArbitrary(grau, rahmen, 255);
+            boxDestroy(&rahmen);
+        }
+    }
+}
+
+// A word with the left edges of its glyphs, for telling "3 l" run together from "31".
+struct GelesenesWort {
+    WortBox box;
+    std::vector<int> zeichen_links;
+    std::vector<int> zeichen_rechts;
+};
+
+bool ist_menge(const QString& wort) {
+    static const QRegularExpression menge(QStringLiteral("^\\d+(,\\d+)?$"));
+    return menge.match(wort).hasMatch();
+}
+
+bool ist_betrag(const QString& wort) {
+    static const QRegularExpression betrag(QStringLiteral("^-?\\d[\\d.]*,\\d\\d$"));
+    return betrag.match(wort).hasMatch();
+}
+
+// What the litre's "l" of a quantity column comes out as: a stroke, read as a one, a
+// capital I or a bar. (A gram's "g" read as a nine did not occur in the measurement.)
+QString als_einheit(const QString& wort) {
+    if (wort == QStringLiteral("1") || wort == QStringLiteral("I") || wort == QStringLiteral("|") ||
+        wort == QStringLiteral("l"))
+        return QStringLiteral("l");
+    return {};
+}
+
+// Between a quantity and an amount there is a unit, not a second number: "3 1 60,36" and
+// "31 60,36" with a gap before the last glyph are "3 l 60,36". Runs on the recognised words
+// of one line, before anything parses them.
+std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeile) {
+    std::vector<WortBox> aus;
+    for (size_t i = 0; i < zeile.size(); ++i) {
+        const GelesenesWort& w = zeile[i];
+        const bool betrag_danach = i + 1 < zeile.size() && ist_betrag(zeile[i + 1].box.Text);
+        const QString& text = w.box.Text;
+        if (betrag_danach && !aus.empty() && ist_menge(aus.back().Text) &&
+            !ist_betrag(aus.back().Text)) {
+            if (const QString einheit = als_einheit(text); !einheit.isEmpty()) {
+                WortBox b = w.box;
+                b.Text = einheit;
+                aus.push_back(b);
+                continue;
+            }
+        }
+        const size_t n = w.zeichen_links.size();
+        if (betrag_danach && n >= 2 && size_t(text.size()) == n &&
+            ist_menge(text.left(int(n) - 1)) && !als_einheit(text.right(1)).isEmpty()) {
+            const int luecke = w.zeichen_links[n - 1] - w.zeichen_rechts[n - 2];
+            const int zeichenbreite = w.zeichen_rechts[n - 2] - w.zeichen_links[n - 2];
+            if (luecke * 2 > zeichenbreite) {
+                WortBox menge = w.box;
+                menge.Text = text.left(int(n) - 1);
+                menge.Width = float(w.zeichen_rechts[n - 2]) - menge.X;
+                WortBox einheit = w.box;
+                einheit.Text = als_einheit(text.right(1));
+                einheit.X = float(w.zeichen_links[n - 1]);
+                einheit.Width = w.box.X + w.box.Width - einheit.X;
+                aus.push_back(menge);
+                aus.push_back(einheit);
+                continue;
+            }
+        }
+        aus.push_back(w.box);
+    }
+    return aus;
+}
+
+// Whether the paper's brightness varies across the page, as in a photo under a lamp or a
+// hand's shadow, where one threshold for the whole page loses the darker part. Compares
+// the paper (the brightest tenth) of a grid of tiles.
+bool ungleich_beleuchtet(Pix* grau) {
+    const int b = int(pixGetWidth(grau));
+    const int h = int(pixGetHeight(grau));
+    const int wpl = pixGetWpl(grau);
+    const l_uint32* daten = pixGetData(grau);
+    constexpr int KACHELN = 6;
+    int hellste = 0, dunkelste = 255;
+    for (int ky = 0; ky < KACHELN; ++ky)
+        for (int kx = 0; kx < KACHELN; ++kx) {
+            int anzahl[256] = {};
+            int summe = 0;
+            for (int y = ky * h / KACHELN; y < (ky + 1) * h / KACHELN; y += 2)
+                for (int x = kx * b / KACHELN; x < (kx + 1) * b / KACHELN; x += 2) {
+                    ++anzahl[GET_DATA_BYTE(daten + std::ptrdiff_t(y) * wpl, x)];
+                    ++summe;
+                }
+            int papier = 255;
+            for (int rest = summe / 10; papier > 0 && (rest -= anzahl[papier]) > 0;)
+                --papier;
+            hellste = std::max(hellste, papier);
+            dunkelste = std::min(dunkelste, papier);
+        }
+    return hellste - dunkelste > 20;
+}
+
 bool frage_abbruch(void* frage, int) {
     return (*static_cast<const AbbruchFrage*>(frage))();
 }
@@ -146,6 +373,11 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         if (PixPtr gerade = geradegezogen(pix.get()))
             pix = std::move(gerade);
     }
+    linien_entfernen(pix.get());
+    punktlinien_entfernen(pix.get());
+    // Measured: Sauvola rescues shadowed and tilted photos but costs clean scans rows, so
+    // only where the paper's brightness says it is a photo.
+    const bool sauvola = ungleich_beleuchtet(pix.get());
 
     tesseract::TessBaseAPI api;
     if (api.Init(tess.datenpfad.c_str(), tess.sprache.c_str(), tesseract::OEM_DEFAULT) != 0)
@@ -153,6 +385,8 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
             QStringLiteral("Die Texterkennung kann die Sprache „%1“ aus %2 nicht laden.")
                 .arg(QString::fromStdString(tess.sprache), QString::fromStdString(tess.datenpfad)));
     api.SetPageSegMode(static_cast<tesseract::PageSegMode>(einstellungen.seitensegmentierung));
+    if (sauvola)
+        api.SetVariable("thresholding_method", "2");
     api.SetImage(pix.get());
 
     tesseract::ETEXT_DESC ueberwachung;
@@ -169,17 +403,42 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it || it->Empty(tesseract::RIL_WORD))
         return ergebnis;
+    std::vector<GelesenesWort> zeile;
+    const auto zeile_fertig = [&] {
+        if (zeile.empty())
+            return;
+        ergebnis.Lines.push_back(einheiten_berichtigt(zeile));
+        zeile.clear();
+    };
+    bool erstes = true;
     do {
-        if (ergebnis.Lines.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-            ergebnis.Lines.emplace_back();
+        if (!erstes && it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+            zeile_fertig();
+        erstes = false;
         int links = 0, oben = 0, rechts = 0, unten = 0;
         if (!it->BoundingBox(tesseract::RIL_WORD, &links, &oben, &rechts, &unten))
             continue;
         const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-        ergebnis.Lines.back().push_back(WortBox{float(links), float(oben), float(rechts - links),
-                                                float(unten - oben),
-                                                QString::fromUtf8(text ? text.get() : "")});
+        GelesenesWort wort{WortBox{float(links), float(oben), float(rechts - links),
+                                   float(unten - oben), QString::fromUtf8(text ? text.get() : "")},
+                           {},
+                           {}};
+        if (wort.box.Text.size() >= 2 && wort.box.Text.size() <= 8) {
+            tesseract::LTRResultIterator zeichen(*it);
+            for (;;) {
+                int zl = 0, zo = 0, zr = 0, zu = 0;
+                if (zeichen.BoundingBox(tesseract::RIL_SYMBOL, &zl, &zo, &zr, &zu)) {
+                    wort.zeichen_links.push_back(zl);
+                    wort.zeichen_rechts.push_back(zr);
+                }
+                if (zeichen.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) ||
+                    !zeichen.Next(tesseract::RIL_SYMBOL))
+                    break;
+            }
+        }
+        zeile.push_back(std::move(wort));
     } while (it->Next(tesseract::RIL_WORD));
+    zeile_fertig();
     return ergebnis;
 }
 

@@ -10,6 +10,7 @@
 #include "theme.h"
 #include "zutaten_store.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +75,25 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     listen_layout->addWidget(neu_gericht);
+    auto* gericht_knoepfe = new QHBoxLayout();
+    auto* duplizieren = new QPushButton(QStringLiteral("Duplizieren"), listcol);
+    duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zutaten"));
+    auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), listcol);
+    entfernen->setToolTip(QStringLiteral("Das Gericht entfernen (Entf)"));
+    gericht_knoepfe->addWidget(duplizieren);
+    gericht_knoepfe->addWidget(entfernen);
+    listen_layout->addLayout(gericht_knoepfe);
+    liste->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* als_kopie = new QAction(QStringLiteral("Duplizieren"), liste);
+    auto* weg = new QAction(QStringLiteral("Entfernen"), liste);
+    weg->setShortcut(QKeySequence::Delete);
+    weg->setShortcutContext(Qt::WidgetShortcut);
+    liste->addAction(als_kopie);
+    liste->addAction(weg);
+    connect(duplizieren, &QPushButton::clicked, this, &KalkulationPage::dupliziere_gericht);
+    connect(als_kopie, &QAction::triggered, this, &KalkulationPage::dupliziere_gericht);
+    connect(entfernen, &QPushButton::clicked, this, &KalkulationPage::entferne_gericht);
+    connect(weg, &QAction::triggered, this, &KalkulationPage::entferne_gericht);
     seite->addWidget(listcol, 0);
 
     auto* detail = new QWidget(this);
@@ -468,6 +489,49 @@ void KalkulationPage::add_gericht() {
                 break;
             }
         }
+    });
+}
+
+void KalkulationPage::waehle_gericht(qint64 id) {
+    for (int r = 0; r < liste->count(); ++r) {
+        if (liste->item(r)->data(Qt::UserRole).toLongLong() == id) {
+            liste->setCurrentRow(r);
+            return;
+        }
+    }
+}
+
+void KalkulationPage::dupliziere_gericht() {
+    if (!gericht_id)
+        return;
+    const qint64 vorlage = *gericht_id;
+    mit_fehlermeldung(this, [&] {
+        QString name = getrimmt(titel->text());
+        if (name.isEmpty())
+            name = QStringLiteral("Ohne Namen");
+        const qint64 neu =
+            GerichteStore(con).duplizieren(vorlage, name + QStringLiteral(" (Kopie)"));
+        _lade_liste();
+        waehle_gericht(neu);
+    });
+}
+
+void KalkulationPage::entferne_gericht() {
+    const QListWidgetItem* eintrag = liste->currentItem();
+    if (!gericht_id || !eintrag)
+        return;
+    QMessageBox frage(QMessageBox::Question, QStringLiteral("Gericht entfernen"),
+                      QStringLiteral("„%1“ mit allen Rezeptzeilen entfernen?").arg(eintrag->text()),
+                      QMessageBox::Yes | QMessageBox::No, this);
+    frage.setTextFormat(Qt::PlainText);
+    frage.setDefaultButton(QMessageBox::No);
+    if (frage.exec() != QMessageBox::Yes)
+        return;
+    const qint64 id = *gericht_id;
+    mit_fehlermeldung(this, [&] {
+        GerichteStore(con).entfernen(id);
+        gericht_id.reset();
+        _lade_liste();
     });
 }
 

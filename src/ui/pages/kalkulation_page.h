@@ -62,6 +62,10 @@ public:
 public slots:
     void reload_lists();
     void add_gericht();
+    // A copy "Name (Kopie)" with the dish's lines, selected.
+    void dupliziere_gericht();
+    // After a confirmation naming the dish; its recipe lines go with it.
+    void entferne_gericht();
     void add_zeile();
 
 private:
@@ -73,6 +77,7 @@ private:
     void _delete_zeile(qint64 zeile_id);
 
     void _lade_liste();
+    void waehle_gericht(qint64 id);
     void _gib_zellen_frei();
 
     // The ingredient of each row, for refreshing the rows that share an ingredient.
