@@ -80,8 +80,11 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zutaten"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), listcol);
     entfernen->setToolTip(QStringLiteral("Das Gericht entfernen (Entf)"));
-    gericht_knoepfe->addWidget(duplizieren);
-    gericht_knoepfe->addWidget(entfernen);
+    // Two buttons share the list's 200 px; the sheet's padding would cut "Duplizieren".
+    for (QPushButton* knopf : {duplizieren, entfernen}) {
+        knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
+        gericht_knoepfe->addWidget(knopf);
+    }
     listen_layout->addLayout(gericht_knoepfe);
     liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* als_kopie = new QAction(QStringLiteral("Duplizieren"), liste);
