@@ -369,8 +369,7 @@ void TestBelegePage::aufbau_data() {
     QTest::addColumn<bool>("verfuegbar");
     QTest::addColumn<QString>("status");
     QTest::addRow("with recognition") << true << "";
-    QTest::addRow("without recognition")
-        << false << "Hinweis: Windows-OCR nicht verfügbar – nutze 'Text einfügen'.";
+    QTest::addRow("without recognition") << false << ohne_ocr_hinweis();
 }
 
 void TestBelegePage::aufbau() {
@@ -929,7 +928,7 @@ void TestBelegePage::datei_ohne_erkennung() {
 
     const test::GesehenerDialog box = test::beantworte_dialog([&] { page->choose_file(); });
     QCOMPARE(box.titel, QStringLiteral("OCR"));
-    QCOMPARE(box.text, QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'."));
+    QCOMPARE(box.text, ohne_ocr_meldung());
     QCOMPARE(box.icon, QMessageBox::Information);
     QVERIFY(!page->worker);
     QCOMPARE(page->status->text(), QStringLiteral("vorher"));

@@ -218,10 +218,8 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {
     QTest::addRow("reading an invoice failed")
         << "beleg_fehler"
         << "OCR-Fehler" << QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH;
-    QTest::addRow("no text recognition")
-        << "beleg_ohne_ocr"
-        << "OCR"
-        << "Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'.";
+    QTest::addRow("no text recognition") << "beleg_ohne_ocr"
+                                         << "OCR" << ohne_ocr_meldung();
 }
 
 void TestFehlermeldungen::jede_meldung_als_reiner_text() {

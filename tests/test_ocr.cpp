@@ -436,8 +436,7 @@ void TestOcr::ohne_plattform_wird_nichts_angefasst() {
     QVERIFY(!ocr_available());
     // A PDF is opened to see whether its pages carry their text (pdf_ohne_engine).
     for (const QString& pfad : {QStringLiteral("/gibt/es/nicht.png"), QString()})
-        QCOMPARE(meldung_von([&] { recognize_text(pfad); }),
-                 QStringLiteral("Windows-OCR nicht verfügbar."));
+        QCOMPARE(meldung_von([&] { recognize_text(pfad); }), ocr_nicht_verfuegbar());
     QCOMPARE(attrappe->protokoll, QStringList());
 }
 
@@ -751,8 +750,7 @@ void TestOcr::pdf_ohne_engine_data() {
     QTest::addRow("no pages") << 0 << ""
                               << "";
     QTest::addRow("third page without text, found before it is rendered")
-        << 3 << ""
-        << "Windows-OCR nicht verfügbar.";
+        << 3 << "" << ocr_nicht_verfuegbar();
 }
 
 void TestOcr::pdf_ohne_engine() {

@@ -731,10 +731,8 @@ void TestPdfTextlage::ohne_engine_data() {
     QTest::addColumn<QString>("meldung");
     QTest::addRow("pdf with text on every page") << "text"
                                                  << "";
-    QTest::addRow("pdf with a picture page") << "gemischt"
-                                             << "Windows-OCR nicht verfügbar.";
-    QTest::addRow("photo") << "bild"
-                           << "Windows-OCR nicht verfügbar.";
+    QTest::addRow("pdf with a picture page") << "gemischt" << ocr_nicht_verfuegbar();
+    QTest::addRow("photo") << "bild" << ocr_nicht_verfuegbar();
 }
 
 void TestPdfTextlage::ohne_engine() {

@@ -127,7 +127,8 @@ void TestSelftest::beleg_lesen_data() {
         << QByteArray();
     QTest::addRow("text file named .png")
         << QStringLiteral("rechnung.png") << QByteArray("Mehl 1 kg 0,89\n") << 1 << QByteArray()
-        << QByteArray("rechnung.png“ ist kein lesbares Bild");
+        << QByteArray(
+               "rechnung.png“ ist kein lesbares Bild: Das Dateiformat wird nicht unterstützt.");
     QTest::addRow("missing file") << QStringLiteral("fehlt.pdf") << QByteArray() << 1
                                   << QByteArray() << QByteArray("fehlt.pdf");
 }

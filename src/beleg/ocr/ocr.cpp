@@ -21,7 +21,7 @@ namespace zelvo {
 
 namespace {
 
-const QString NICHT_VERFUEGBAR = QStringLiteral("Windows-OCR nicht verfügbar.");
+const QString NICHT_VERFUEGBAR = ocr_nicht_verfuegbar();
 const QString KEINE_SPRACHE = QStringLiteral("Keine OCR-Sprache in Windows installiert.");
 const QString ABGEBROCHEN = QStringLiteral("Die Texterkennung wurde abgebrochen.");
 
@@ -249,6 +249,15 @@ QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, i
         pfade.append(seite_als_png(*pdf, i, tmpdir));
     }
     return pfade;
+}
+
+QString ocr_nicht_verfuegbar() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Windows-OCR nicht verfügbar.");
+#else
+    return QStringLiteral("Texterkennung nicht verfügbar: Tesseract mit deutschen Sprachdaten "
+                          "fehlt (Paket tesseract-ocr-deu).");
+#endif
 }
 
 bool ocr_available() {

@@ -14,6 +14,10 @@ public:
         : std::runtime_error(meldung.toStdString()) {}
 };
 
+// What the user is told when the recognition engine is missing: on Windows its OCR, here
+// Tesseract with its German data, and the package that brings it.
+QString ocr_nicht_verfuegbar();
+
 // Whether recognition can work here. Never fails; cheap enough for the GUI thread.
 // A PDF whose pages all carry their text is read without it (see lies_dokument).
 bool ocr_available();
@@ -34,7 +38,7 @@ struct Dokumenttext {
 // Reads a photo or a PDF (first 10 pages). A PDF page that carries usable text is read
 // from it, exactly and without the recognition engine; every other page, and a photo, is
 // recognised, which needs the engine. Blocks; meant for a worker thread. Throws OcrFehler
-// (or another std::exception), "Windows-OCR nicht verfügbar." when a page needs the engine
+// (or another std::exception), ocr_nicht_verfuegbar() when a page needs the engine
 // and there is none.
 Dokumenttext lies_dokument(const QString& path);
 

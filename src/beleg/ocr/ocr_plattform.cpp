@@ -22,6 +22,23 @@ namespace zelvo {
 
 namespace {
 
+// The reader's own reasons are English; the interface is German.
+QString bildfehler_text(QImageReader::ImageReaderError fehler) {
+    switch (fehler) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("Die Datei wurde nicht gefunden.");
+    case QImageReader::DeviceError:
+        return QStringLiteral("Die Datei kann nicht gelesen werden.");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("Das Dateiformat wird nicht unterstützt.");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("Die Bilddaten sind beschädigt.");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("Das Bild kann nicht gelesen werden.");
+}
+
 QString anzeige(const QString& pfad) {
     return QDir::toNativeSeparators(pfad);
 }
@@ -181,7 +198,7 @@ public:
         dek->leser.setAllocationLimit(DEKODIER_GRENZE_MB);
         if (!dek->leser.canRead())
             throw OcrFehler(QStringLiteral("„%1“ ist kein lesbares Bild: %2")
-                                .arg(anzeige(dek->pfad), dek->leser.errorString()));
+                                .arg(anzeige(dek->pfad), bildfehler_text(dek->leser.error())));
         return dek;
     }
 
@@ -228,7 +245,7 @@ public:
         Q_UNUSED(engine);
         Q_UNUSED(bild);
         Q_UNUSED(abgebrochen);
-        throw OcrFehler(QStringLiteral("Windows-OCR nicht verfügbar."));
+        throw OcrFehler(ocr_nicht_verfuegbar());
 #endif
     }
 

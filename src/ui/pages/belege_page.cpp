@@ -1,6 +1,7 @@
 #include "pages/belege_page.h"
 
 #include "eingabe.h"
+#include "ocr.h"
 #include "ocr_intern.h"
 #include "pages/datenbankfehler.h"
 #include "pruefung.h"
@@ -86,8 +87,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("sub"));
     if (!this->erkennung.verfuegbar())
-        status->setText(
-            QStringLiteral("Hinweis: Windows-OCR nicht verfügbar – nutze 'Text einfügen'."));
+        status->setText(ohne_ocr_hinweis());
     auto* statuszeile = new QHBoxLayout;
     statuszeile->addWidget(status, 1);
     rueckgaengig_btn = new QPushButton(QStringLiteral("Rückgängig"), this);
@@ -206,6 +206,23 @@ void BelegePage::reload() {
     zeige_auswirkung();
 }
 
+QString ohne_ocr_hinweis() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Hinweis: Windows-OCR nicht verfügbar – nutze 'Text einfügen'.");
+#else
+    return QStringLiteral("Hinweis: ") + ocr_nicht_verfuegbar() +
+           QStringLiteral(" Nutze 'Text einfügen'.");
+#endif
+}
+
+QString ohne_ocr_meldung() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'.");
+#else
+    return ocr_nicht_verfuegbar() + QStringLiteral(" Nutze 'Text einfügen'.");
+#endif
+}
+
 QString BelegePage::belegordner() {
     const QString zuletzt = QSettings().value(QStringLiteral("belege/ordner")).toString();
     if (!zuletzt.isEmpty() && QFileInfo(zuletzt).isDir())
@@ -247,8 +264,7 @@ void BelegePage::lies_datei(const QString& pfad) {
     QSettings().setValue(QStringLiteral("belege/ordner"), QFileInfo(pfad).absolutePath());
     // An e-invoice needs no text recognition, and a PDF may carry one or its own text.
     if (!ist_xml_pfad(pfad) && !_ist_pdf_pfad(pfad) && !erkennung.verfuegbar()) {
-        zeige_meldung(this, QMessageBox::Information, QStringLiteral("OCR"),
-                      QStringLiteral("Windows-OCR ist nicht verfügbar. Nutze 'Text einfügen'."));
+        zeige_meldung(this, QMessageBox::Information, QStringLiteral("OCR"), ohne_ocr_meldung());
         return;
     }
     // Only the newest document may fill the table: one still being read is asked to stop,

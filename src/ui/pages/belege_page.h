@@ -28,6 +28,11 @@ class Database;
 
 namespace zelvo {
 
+// What the page says when the recognition engine is missing: as a hint under the buttons,
+// and in the box when a picture is chosen.
+QString ohne_ocr_hinweis();
+QString ohne_ocr_meldung();
+
 // The status line after a document: how many positions, and where they came from.
 QString statuszeile(const Belegergebnis& ergebnis);
 
