@@ -87,10 +87,10 @@ std::unique_ptr<SQLite::Database> kueche(int zutaten) {
     return con;
 }
 
-void BM_zeilen_aus_text(benchmark::State& state) {
-    const auto con = kueche(static_cast<int>(state.range(0)));
+// Rebuilds the rows of the invoice again and again on a page of this kitchen.
+void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
     zelvo::BelegePage page(
-        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
     const QString text = rechnung();
     for (auto _ : state) {
         page._on_text(text);
@@ -103,6 +103,11 @@ void BM_zeilen_aus_text(benchmark::State& state) {
     }
     state.counters["zeilen"] = page.table->rowCount();
 }
+
+void BM_zeilen_aus_text(benchmark::State& state) {
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    miss_zeilenaufbau(state, *con);
+}
 BENCHMARK(BM_zeilen_aus_text)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The same with a long memory of assignments: 20,000 remembered names, among them every
@@ -113,8 +118,7 @@ void BM_zeilen_mit_gedaechtnis(benchmark::State& state) {
         SQLite::Transaction t(*con);
         SQLite::Statement merken(*con, "INSERT OR REPLACE INTO zuordnung (name, lieferant, "
                                        "zutat_id) VALUES (?, '', ?)");
-        const QList<zelvo::Belegposition> positionen =
-            zelvo::aus_text(rechnung()).positionen;
+        const QList<zelvo::Belegposition> positionen = zelvo::aus_text(rechnung()).positionen;
         for (int i = 0; i < 20000; ++i) {
             const QString name = i < positionen.size()
                                      ? zelvo::zuordnungsname(positionen[i].name)
@@ -126,17 +130,7 @@ void BM_zeilen_mit_gedaechtnis(benchmark::State& state) {
         }
         t.commit();
     }
-    zelvo::BelegePage page(
-        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
-    const QString text = rechnung();
-    for (auto _ : state) {
-        page._on_text(text);
-        state.PauseTiming();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
-    state.counters["zeilen"] = page.table->rowCount();
+    miss_zeilenaufbau(state, *con);
 }
 BENCHMARK(BM_zeilen_mit_gedaechtnis)->Arg(5000)->Unit(benchmark::kMillisecond);
 
