@@ -2,6 +2,7 @@
 // and paths that are no regular file. Qt's readers for real; a double in place of the
 // recognition engine keeps the image it was given.
 
+#include "engine_attrappe.h"
 #include "ocr.h"
 #include "ocr_plattform.h"
 
@@ -22,43 +23,16 @@ using namespace zelvo;
 
 namespace {
 
-struct Handle final : PlattformEngine {};
-
-class Bildattrappe final : public OcrPlattform {
+class Bildattrappe final : public test::EngineAttrappe {
 public:
     int erkannt = 0;
     QImage bild; // the last one given to the engine
 
-    bool vorhanden() const override { return true; }
-    std::unique_ptr<PlattformDatei> datei_suchen(const QString& pfad) override {
-        return echt->datei_suchen(pfad);
-    }
-    std::unique_ptr<PlattformStrom> oeffnen(PlattformDatei& datei) override {
-        return echt->oeffnen(datei);
-    }
-    std::unique_ptr<PlattformDekodierer> dekodierer(PlattformStrom& strom) override {
-        return echt->dekodierer(strom);
-    }
-    QImage erstes_bild(PlattformDekodierer& dekodierer) override {
-        return echt->erstes_bild(dekodierer);
-    }
-    std::unique_ptr<PlattformEngine> engine_fuer_sprache(const QString&) override {
-        return std::make_unique<Handle>();
-    }
-    std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
-        return std::make_unique<Handle>();
-    }
     Erkennungsergebnis erkennen(PlattformEngine&, const QImage& b, const AbbruchFrage&) override {
         ++erkannt;
         bild = b;
         return {};
     }
-    std::unique_ptr<PlattformPdf> pdf_oeffnen(const QString& pfad) override {
-        return echt->pdf_oeffnen(pfad);
-    }
-
-private:
-    std::unique_ptr<OcrPlattform> echt = echte_plattform();
 };
 
 template <typename F> QString meldung_von(F&& aufruf) {

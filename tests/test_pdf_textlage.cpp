@@ -1,6 +1,7 @@
 // Born-digital PDFs read from the text they carry: QtPdf and PDFium for real, a double in
 // place of the recognition engine, so that every call of the engine shows.
 
+#include "engine_attrappe.h"
 #include "ocr.h"
 #include "ocr_plattform.h"
 
@@ -25,8 +26,6 @@ using namespace zelvo;
 namespace {
 
 const QString ERKANNT = QStringLiteral("Erkannt 9,99");
-
-struct Handle final : PlattformEngine {};
 
 // Counts how many threads are inside the document at once, and stays a moment in each
 // call so that a second thread that is let in does meet the first.
@@ -74,7 +73,7 @@ private:
 
 // The real layer for files and PDFs; the engine notes each image it is given and reads
 // ERKANNT from any image with ink on it, nothing from a white one.
-class Halbattrappe final : public OcrPlattform {
+class Halbattrappe final : public test::EngineAttrappe {
 public:
     bool engine = true;
     bool zaehlen = false;
@@ -83,24 +82,6 @@ public:
     std::atomic<int> erkannt{0};
 
     bool vorhanden() const override { return engine; }
-    std::unique_ptr<PlattformDatei> datei_suchen(const QString& pfad) override {
-        return echt->datei_suchen(pfad);
-    }
-    std::unique_ptr<PlattformStrom> oeffnen(PlattformDatei& datei) override {
-        return echt->oeffnen(datei);
-    }
-    std::unique_ptr<PlattformDekodierer> dekodierer(PlattformStrom& strom) override {
-        return echt->dekodierer(strom);
-    }
-    QImage erstes_bild(PlattformDekodierer& dekodierer) override {
-        return echt->erstes_bild(dekodierer);
-    }
-    std::unique_ptr<PlattformEngine> engine_fuer_sprache(const QString&) override {
-        return std::make_unique<Handle>();
-    }
-    std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
-        return std::make_unique<Handle>();
-    }
     Erkennungsergebnis erkennen(PlattformEngine&, const QImage& bild,
                                 const AbbruchFrage&) override {
         ++erkannt;
@@ -119,9 +100,6 @@ public:
             return pdf;
         return std::make_unique<ZaehlendesPdf>(std::move(pdf), drinnen, hoechstens);
     }
-
-private:
-    std::unique_ptr<OcrPlattform> echt = echte_plattform();
 };
 
 // ---------------------------------------------------------------------------------------
