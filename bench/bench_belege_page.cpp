@@ -19,30 +19,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "testkueche.h"
+
 namespace {
 
-const QStringList PRODUKTE{
-    "Tomaten",   "Gurken",     "Paprika",  "Zwiebeln",   "Karotten",   "Kartoffeln", "Salat",
-    "Rucola",    "Spinat",     "Brokkoli", "Zucchini",   "Auberginen", "Pilze",      "Knoblauch",
-    "Ingwer",    "Äpfel",      "Birnen",   "Zitronen",   "Orangen",    "Bananen",    "Erdbeeren",
-    "Himbeeren", "Rinderhack", "Hähnchen", "Putenbrust", "Lachs",      "Thunfisch",  "Garnelen",
-    "Schinken",  "Speck",      "Salami",   "Cheddar",    "Gouda",      "Mozzarella", "Parmesan",
-    "Feta",      "Butter",     "Sahne",    "Milch",      "Joghurt",    "Eier",       "Mehl",
-    "Zucker",    "Reis",       "Nudeln",   "Linsen",     "Bohnen",     "Olivenöl",   "Essig",
-    "Senf"};
-const QStringList SORTEN{"frisch",   "bio",         "regional",   "gewürfelt",  "geschnitten",
-                         "gerieben", "tiefgekühlt", "getrocknet", "geräuchert", "mild"};
-const QStringList GEBINDE{"Kiste", "Beutel", "Karton", "Eimer", "Schale",
-                          "Netz",  "Glas",   "Sack",   "Block", "Rolle"};
-
-// Distinct names in the shape of a kitchen's list: product, kind and pack, each a
-// word that positions can share.
-QString zutat_name(int i) {
-    const int p = i % PRODUKTE.size();
-    const int s = (i / PRODUKTE.size()) % SORTEN.size();
-    const int g = (i / (PRODUKTE.size() * SORTEN.size())) % GEBINDE.size();
-    return QStringLiteral("%1 %2 %3").arg(PRODUKTE[p], SORTEN[s], GEBINDE[g]);
-}
+using zelvo::bench::PRODUKTE;
+using zelvo::bench::SORTEN;
+using zelvo::bench::zutat_name;
 
 // 200 invoice lines: most name a product with a kind, some a product alone, some
 // nothing on the list.
@@ -137,14 +120,7 @@ BENCHMARK(BM_zeilen_mit_gedaechtnis)->Arg(5000)->Unit(benchmark::kMillisecond);
 // A paste of 5,000 lines into the page as the user sees it: the application's style sheet
 // and font, the page shown; then emptying the table again by a take-over of nothing.
 QString lange_liste(int zeilen) {
-    QString text;
-    for (int i = 0; i < zeilen; ++i)
-        text += QStringLiteral("%1 %2 %3 kg %4,%5\n")
-                    .arg(PRODUKTE[(i * 7) % PRODUKTE.size()], SORTEN[(i * 3) % SORTEN.size()])
-                    .arg(i % 9 + 1)
-                    .arg(i % 50 + 3)
-                    .arg(i % 100, 2, 10, QLatin1Char('0'));
-    return text;
+    return zelvo::bench::rechnungszeilen(zeilen);
 }
 
 void BM_grosses_einfuegen(benchmark::State& state) {
