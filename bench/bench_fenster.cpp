@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <memory>
+#include <sys/resource.h>
 
 #include "testkueche.h"
 
@@ -92,6 +93,14 @@ void gestalte() {
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
 }
 
+// The process's peak resident memory so far, in MB. Each benchmark builds its own kitchen,
+// so run one size alone (--benchmark_filter=.../50000) to read that size's peak.
+void melde_speicher(benchmark::State& state) {
+    rusage nutzung{};
+    getrusage(RUSAGE_SELF, &nutzung);
+    state.counters["peak_MB"] = double(nutzung.ru_maxrss) / 1024.0;
+}
+
 void bis_ruhe() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
@@ -131,8 +140,9 @@ void BM_fenster_gezeigt(benchmark::State& state) {
         bis_ruhe();
         state.ResumeTiming();
     }
+    melde_speicher(state);
 }
-BENCHMARK(BM_fenster_gezeigt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fenster_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Turning from the ingredients to the dishes, which reads the list and the first dish.
 void BM_gerichtseite_gezeigt(benchmark::State& state) {
@@ -148,8 +158,9 @@ void BM_gerichtseite_gezeigt(benchmark::State& state) {
         fenster->go(KALKULATION);
         bis_ruhe();
     }
+    melde_speicher(state);
 }
-BENCHMARK(BM_gerichtseite_gezeigt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gerichtseite_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Clicking from one dish to another of the same number of lines.
 void BM_gerichtswechsel(benchmark::State& state) {
@@ -168,12 +179,15 @@ void BM_gerichtswechsel(benchmark::State& state) {
     }
     if (seite.rezept->rowCount() != zeilen)
         state.SkipWithError("the dish did not load");
+    melde_speicher(state);
 }
 BENCHMARK(BM_gerichtswechsel)
     ->Args({500, 10})
     ->Args({500, 50})
     ->Args({5000, 10})
     ->Args({5000, 50})
+    ->Args({50000, 10})
+    ->Args({50000, 50})
     ->Unit(benchmark::kMillisecond);
 
 // Choosing another ingredient in the first row of a dish of 50 lines.
@@ -195,8 +209,35 @@ void BM_zutat_tauschen(benchmark::State& state) {
         wahl->setCurrentIndex((n++ * 37 + 1) % wahl->count());
         bis_ruhe();
     }
+    melde_speicher(state);
 }
-BENCHMARK(BM_zutat_tauschen)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zutat_tauschen)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Opening the ingredient chooser of a recipe row, until its list is on screen.
+void BM_auswahl_geoeffnet(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    zelvo::KalkulationPage& seite = kalkulation(*fenster);
+    seite.liste->setCurrentRow(zeile_des_gerichts(seite, QStringLiteral("A 50 Zeilen eins")));
+    bis_ruhe();
+    for (auto _ : state) {
+        auto* wahl = qobject_cast<QComboBox*>(seite.rezept->cellWidget(0, 0));
+        if (!wahl) {
+            state.SkipWithError("no chooser in the first row");
+            break;
+        }
+        wahl->showPopup();
+        bis_ruhe();
+        state.PauseTiming();
+        wahl->hidePopup();
+        bis_ruhe();
+        state.ResumeTiming();
+    }
+    melde_speicher(state);
+}
+BENCHMARK(BM_auswahl_geoeffnet)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Turning from the dishes to the ingredients, which reads the whole list.
 void BM_zutatenseite_gezeigt(benchmark::State& state) {
@@ -212,8 +253,9 @@ void BM_zutatenseite_gezeigt(benchmark::State& state) {
         fenster->go(ZUTATEN);
         bis_ruhe();
     }
+    melde_speicher(state);
 }
-BENCHMARK(BM_zutatenseite_gezeigt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zutatenseite_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // An invoice of 200 positions read into the receipts table, until the rows are on screen.
 void BM_belegtabelle_200(benchmark::State& state) {
@@ -231,8 +273,9 @@ void BM_belegtabelle_200(benchmark::State& state) {
     }
     if (seite.table->rowCount() != 200)
         state.SkipWithError("the invoice was not read");
+    melde_speicher(state);
 }
-BENCHMARK(BM_belegtabelle_200)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_belegtabelle_200)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A paste of 5,000 lines, until the rows are on screen; emptying the table is not part.
 void BM_einfuegen_5000(benchmark::State& state) {
@@ -254,7 +297,8 @@ void BM_einfuegen_5000(benchmark::State& state) {
         bis_ruhe();
         state.ResumeTiming();
     }
+    melde_speicher(state);
 }
-BENCHMARK(BM_einfuegen_5000)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_einfuegen_5000)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
