@@ -1,11 +1,16 @@
 #include "calc.h"
+#include "eingabe.h"
+#include "gerichte_store.h"
 #include "pages/kalkulation_page.h"
 #include "test_support.h"
 #include "theme.h"
 #include "zahlen.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QHelpEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -95,6 +100,13 @@ private slots:
     void rad_aendert_nur_mit_fokus();
     void zielpreis_und_pdf();
     void gericht_duplizieren_und_entfernen();
+    void gerichtsuche_data();
+    void gerichtsuche();
+    void neues_gericht_trotz_suche_sichtbar();
+    void zutatenwahl_findet_jeden_namensteil();
+    void zutatenwahl_suche_ohne_wahl_aendert_nichts_data();
+    void zutatenwahl_suche_ohne_wahl_aendert_nichts();
+    void langer_name_gekuerzt_mit_tooltip();
     void preis_erreicht_andere_zeilen_derselben_zutat();
     void name_data();
     void name();
@@ -993,6 +1005,148 @@ void TestKalkulationPage::gesperrte_datenbank_beim_waehlen() {
              QStringLiteral("Pasta|9.0"));
     page->liste->setCurrentRow(1);
     QCOMPARE(page->titel->text(), QStringLiteral("Pasta"));
+}
+
+void TestKalkulationPage::gerichtsuche_data() {
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QStringList>("gezeigt");
+    const QStringList alle{"Cheeseburger", "Kaiserschmarrn", "Käsespätzle", "Rinderroulade"};
+    QTest::addRow("nichts getippt zeigt alle") << QString() << alle;
+    QTest::addRow("Groß und klein egal, Umlaut wie getippt")
+        << QStringLiteral("KÄSE") << QStringList{"Käsespätzle"};
+    QTest::addRow("ohne Umlaut kein Umlaut") << QStringLiteral("kase") << QStringList{};
+    QTest::addRow("ein Teil mitten im Namen") << QStringLiteral("schmar")
+                                              << QStringList{"Kaiserschmarrn"};
+    QTest::addRow("Leerzeichen am Rand zählen nicht") << QStringLiteral("  roul ")
+                                                      << QStringList{"Rinderroulade"};
+    QTest::addRow("mehrere Treffer") << QStringLiteral("e") << alle;
+}
+
+void TestKalkulationPage::gerichtsuche() {
+    QFETCH(QString, getippt);
+    QFETCH(QStringList, gezeigt);
+    {
+        GerichteStore gerichte(db->con);
+        for (const char* name : {"Käsespätzle", "Kaiserschmarrn", "Rinderroulade"})
+            gerichte.anlegen(QString::fromUtf8(name));
+    }
+    page->reload_lists();
+    QTest::keyClicks(page->suche, getippt);
+    QStringList sichtbar;
+    for (int i = 0; i < page->liste->count(); ++i)
+        if (!page->liste->item(i)->isHidden())
+            sichtbar << page->liste->item(i)->text();
+    QCOMPARE(sichtbar, gezeigt);
+    // A re-read of the list keeps the filter.
+    page->reload_lists();
+    QStringList danach;
+    for (int i = 0; i < page->liste->count(); ++i)
+        if (!page->liste->item(i)->isHidden())
+            danach << page->liste->item(i)->text();
+    QCOMPARE(danach, gezeigt);
+}
+
+void TestKalkulationPage::neues_gericht_trotz_suche_sichtbar() {
+    // A dish made while the filter hides its name must not be made out of sight.
+    QTest::keyClicks(page->suche, QStringLiteral("Cheese"));
+    page->add_gericht();
+    QVERIFY(page->suche->text().isEmpty());
+    QCOMPARE(page->liste->currentItem()->text(), QStringLiteral("Neues Gericht"));
+    QVERIFY(!page->liste->currentItem()->isHidden());
+}
+
+void TestKalkulationPage::zutatenwahl_findet_jeden_namensteil() {
+    // "hack" is inside "Rinderhack", not at its start: typing it into the first row's
+    // chooser offers that ingredient, and choosing it writes the row.
+    const QPointer<Zutatenwahl> wahl = qobject_cast<Zutatenwahl*>(auswahl(0));
+    QVERIFY(wahl);
+    QCOMPARE(wahl->currentText(), QStringLiteral("Burger-Bun (Stück)"));
+    const char* rinderhack = "SELECT COUNT(*) FROM rezeptzeile r JOIN zutat z "
+                             "ON z.id = r.zutat_id WHERE z.name = 'Rinderhack'";
+    const double vorher = db_wert(rinderhack);
+    wahl->setFocus();
+    QTest::keyClicks(wahl, QStringLiteral("HACK"));
+    QVERIFY(wahl->sucht());
+    QAbstractItemView* vorschlaege = wahl->completer()->popup();
+    QTRY_VERIFY(vorschlaege->isVisible());
+    QCOMPARE(vorschlaege->model()->rowCount(), 1);
+    QCOMPARE(vorschlaege->model()->index(0, 0).data().toString(),
+             QStringLiteral("Rinderhack (kg)"));
+    QTest::keyClick(vorschlaege, Qt::Key_Down);
+    QTest::keyClick(vorschlaege, Qt::Key_Return);
+    QCOMPARE(db_wert(rinderhack), vorher + 1);
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
+                     "WHERE z.name = 'Burger-Bun'"),
+             0.0);
+    QTRY_VERIFY(!wahl || !wahl->sucht());
+}
+
+void TestKalkulationPage::zutatenwahl_suche_ohne_wahl_aendert_nichts_data() {
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<int>("ende");
+    QTest::addRow("Escape") << QStringLiteral("ched") << int(Qt::Key_Escape);
+    QTest::addRow("Return ohne Treffer") << QStringLiteral("xyz") << int(Qt::Key_Return);
+    QTest::addRow("Tab aus dem Feld") << QStringLiteral("xyz") << int(Qt::Key_Tab);
+}
+
+void TestKalkulationPage::zutatenwahl_suche_ohne_wahl_aendert_nichts() {
+    QFETCH(QString, getippt);
+    QFETCH(int, ende);
+    const QStringList vorher = db_inhalt();
+    auto* wahl = qobject_cast<Zutatenwahl*>(auswahl(0));
+    wahl->setFocus();
+    QTest::keyClicks(wahl, getippt);
+    QVERIFY(wahl->sucht());
+    if (wahl->completer()->popup()->isVisible())
+        wahl->completer()->popup()->hide();
+    QTest::keyClick(wahl, static_cast<Qt::Key>(ende));
+    QTRY_VERIFY(!wahl->sucht());
+    QCOMPARE(wahl->currentText(), QStringLiteral("Burger-Bun (Stück)"));
+    QCOMPARE(db_inhalt(), vorher);
+    // The next letter starts a new search.
+    wahl->setFocus();
+    QTest::keyClick(wahl, Qt::Key_S);
+    QVERIFY(wahl->sucht());
+    QCOMPARE(wahl->lineEdit()->text(), QStringLiteral("s"));
+}
+
+void TestKalkulationPage::langer_name_gekuerzt_mit_tooltip() {
+    const QString lang = QStringLiteral("Bio-Weidemilch-Joghurt, griechische Art, 10 % Fett, "
+                                        "aus der Molkerei am Berg");
+    {
+        SQLite::Statement umbenennen(
+            db->con, "UPDATE zutat SET name = ? WHERE id = "
+                     "(SELECT zutat_id FROM rezeptzeile ORDER BY id LIMIT 1)");
+        umbenennen.bind(1, lang.toStdString());
+        umbenennen.exec();
+    }
+    GerichteStore gerichte(db->con);
+    const qint64 id = gerichte.anlegen(lang);
+    page->reload_lists();
+    // In the list: elided rather than scrolled sideways, whole in the tooltip.
+    QListWidgetItem* eintrag = nullptr;
+    for (int i = 0; i < page->liste->count(); ++i)
+        if (page->liste->item(i)->data(Qt::UserRole).toLongLong() == id)
+            eintrag = page->liste->item(i);
+    QVERIFY(eintrag);
+    QCOMPARE(eintrag->toolTip(), lang);
+    QCOMPARE(page->liste->textElideMode(), Qt::ElideRight);
+    QCOMPARE(page->liste->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // In the chooser: the whole name when the mouse rests on it.
+    page->liste->setCurrentItem(page->liste->findItems(QStringLiteral("Cheeseburger"),
+                                                       Qt::MatchExactly)
+                                    .front());
+    QComboBox* wahl = nullptr;
+    for (int r = 0; r < page->rezept->rowCount(); ++r)
+        if (auswahl(r)->currentText().startsWith(lang))
+            wahl = auswahl(r);
+    QVERIFY(wahl);
+    QVERIFY(wahl->fontMetrics().horizontalAdvance(wahl->currentText()) > wahl->width());
+    QHelpEvent frage(QEvent::ToolTip, QPoint(5, 5), wahl->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(wahl, &frage);
+    QTRY_COMPARE(QToolTip::text(), wahl->currentText());
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestKalkulationPage)

@@ -1,10 +1,20 @@
 #include "main.h"
 #include "main_window.h"
+#include "gerichte_store.h"
+#include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
+#include "sicherung_dialog.h"
 #include "test_support.h"
+#include "zutaten_store.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +41,13 @@ private slots:
     void genau_ein_knopf_bleibt_gedrueckt();
     void qt_spricht_deutsch();
     void seiten_per_tastatur();
+    void strg_n_legt_auf_der_seite_an_data();
+    void strg_n_legt_auf_der_seite_an();
+    void strg_o_waehlt_einen_beleg();
+    void datei_auf_das_fenster_data();
+    void datei_auf_das_fenster();
+    void jeder_knopf_sagt_was_er_tut();
+    void preisspalten_rechtsbuendig();
 
 private:
     static QList<bool> gedrueckt(const MainWindow& w) {
@@ -155,6 +172,141 @@ void TestMainWindow::qt_spricht_deutsch() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"),
              QStringLiteral("Datei&name:"));
+}
+
+void TestMainWindow::strg_n_legt_auf_der_seite_an_data() {
+    QTest::addColumn<int>("seite");
+    QTest::addColumn<int>("gerichte_dazu");
+    QTest::addColumn<int>("zutaten_dazu");
+    QTest::addRow("Kalkulation: ein Gericht") << 0 << 1 << 0;
+    QTest::addRow("Zutaten: eine Zutat") << 1 << 0 << 1;
+    QTest::addRow("Belege: nichts") << 2 << 0 << 0;
+}
+
+void TestMainWindow::strg_n_legt_auf_der_seite_an() {
+    QFETCH(int, seite);
+    QFETCH(int, gerichte_dazu);
+    QFETCH(int, zutaten_dazu);
+    const auto gerichte = [&] { return int(GerichteStore(db->con).alle().size()); };
+    const auto zutaten = [&] { return int(ZutatenStore(db->con).alle().size()); };
+    const int gerichte_vorher = gerichte();
+    const int zutaten_vorher = zutaten();
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.go(seite);
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(gerichte(), gerichte_vorher + gerichte_dazu);
+    QCOMPARE(zutaten(), zutaten_vorher + zutaten_dazu);
+    QCOMPARE(w.stack->currentIndex(), seite);
+    if (seite == 0)
+        QCOMPARE(qobject_cast<KalkulationPage*>(w.stack->widget(0))->titel->text(),
+                 QStringLiteral("Neues Gericht"));
+}
+
+void TestMainWindow::strg_o_waehlt_einen_beleg() {
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
+    int gefragt = 0;
+    belege->waehle_datei = [&] {
+        ++gefragt;
+        return QString();
+    };
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(gefragt, 1);
+    QCOMPARE(w.stack->currentIndex(), 2);
+    QVERIFY(w.nav_buttons[2]->isChecked());
+}
+
+void TestMainWindow::datei_auf_das_fenster_data() {
+    QTest::addColumn<int>("seite");
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<bool>("gelesen");
+    QTest::addRow("Belege gezeigt, eine PDF") << 2 << QStringLiteral("/beleg/rechnung.pdf") << true;
+    QTest::addRow("Belege gezeigt, eine E-Rechnung")
+        << 2 << QStringLiteral("/beleg/rechnung.XML") << true;
+    QTest::addRow("Belege gezeigt, keine Rechnung") << 2 << QStringLiteral("/beleg/notiz.txt")
+                                                    << false;
+    QTest::addRow("Kalkulation gezeigt") << 0 << QStringLiteral("/beleg/rechnung.pdf") << false;
+}
+
+void TestMainWindow::datei_auf_das_fenster() {
+    // Onto the window itself, as from the sidebar, where no widget takes drops of its own.
+    QFETCH(int, seite);
+    QFETCH(QString, datei);
+    QFETCH(bool, gelesen);
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.go(seite);
+    auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(datei)});
+    QDragEnterEvent hinein(QPoint(20, 300), Qt::CopyAction, &daten, Qt::LeftButton,
+                           Qt::NoModifier);
+    hinein.ignore();
+    QApplication::sendEvent(&w, &hinein);
+    QCOMPARE(hinein.isAccepted(), gelesen);
+    QDropEvent fallen(QPointF(20, 300), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &fallen);
+    QCOMPARE(bool(belege->worker), gelesen);
+    if (belege->worker) {
+        QCOMPARE(belege->worker->pfad, datei);
+        belege->lesen_abbrechen();
+    }
+}
+
+void TestMainWindow::jeder_knopf_sagt_was_er_tut() {
+    // Every button of every page, the hidden ones too, and those of a table's rows.
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    qobject_cast<BelegePage*>(w.stack->widget(2))->_on_text(QStringLiteral("Salat 1 kg 4,00"));
+    QStringList ohne;
+    for (int seite = 0; seite < 3; ++seite) {
+        w.go(seite);
+        QCoreApplication::processEvents();
+        for (const QPushButton* knopf : w.findChildren<QPushButton*>())
+            if (knopf->toolTip().isEmpty())
+                ohne << knopf->text();
+    }
+    SicherungDialog sicherungen(db->con, &w);
+    for (const QPushButton* knopf : sicherungen.findChildren<QPushButton*>())
+        if (knopf->toolTip().isEmpty())
+            ohne << knopf->text();
+    ohne.removeDuplicates();
+    QCOMPARE(ohne, QStringList());
+}
+
+void TestMainWindow::preisspalten_rechtsbuendig() {
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto rechts = [](Qt::Alignment a) { return bool(a & Qt::AlignRight); };
+
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    QVERIFY(kalkulation->rezept->rowCount() > 0);
+    for (const int spalte : {1, 2})
+        QVERIFY2(rechts(qobject_cast<QAbstractSpinBox*>(kalkulation->rezept->cellWidget(0, spalte))
+                            ->alignment()),
+                 qPrintable(QString::number(spalte)));
+    QVERIFY(rechts(Qt::Alignment(kalkulation->rezept->item(0, 3)->textAlignment())));
+
+    w.go(1);
+    auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    QVERIFY(rechts(Qt::Alignment(zutaten->table->item(0, 2)->textAlignment())));
+
+    w.go(2);
+    auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
+    belege->_on_text(QStringLiteral("Salat 2 kg 8,00"));
+    for (const int spalte : {2, 5})
+        QVERIFY2(rechts(Qt::Alignment(belege->table->item(0, spalte)->textAlignment())),
+                 qPrintable(QString::number(spalte)));
+    QVERIFY(belege->auswirkung->rowCount() > 0);
+    auto* wirkung = qobject_cast<QLabel*>(belege->auswirkung->cellWidget(0, 1));
+    QVERIFY(wirkung && rechts(wirkung->alignment()));
 }
 
 QTEST_MAIN(TestMainWindow)

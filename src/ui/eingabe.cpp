@@ -1,10 +1,16 @@
 #include "eingabe.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -143,6 +149,93 @@ void Zutatenwahl::changeEvent(QEvent* ereignis) {
         return;
     }
     QComboBox::changeEvent(ereignis);
+}
+
+bool Zutatenwahl::event(QEvent* ereignis) {
+    if (ereignis->type() == QEvent::ToolTip && !sucht()) {
+        // Asked for as the mouse rests, so that no row pays for it while the table builds.
+        const QString ganz = currentText();
+        if (ganz.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(ereignis)->globalPos(), ganz, this);
+        return true;
+    }
+    return QComboBox::event(ereignis);
+}
+
+void Zutatenwahl::paintEvent(QPaintEvent* ereignis) {
+    if (sucht()) {
+        QComboBox::paintEvent(ereignis);
+        return;
+    }
+    // As QComboBox paints itself, but with the name cut to the field with "…" instead of
+    // at its edge, in the middle of a letter.
+    QStylePainter maler(this);
+    maler.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    maler.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect feld =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText =
+        option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, feld.width() - 2);
+    maler.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void Zutatenwahl::keyPressEvent(QKeyEvent* ereignis) {
+    if (sucht()) {
+        if (ereignis->key() == Qt::Key_Escape) {
+            suche_beenden();
+            return;
+        }
+        QComboBox::keyPressEvent(ereignis);
+        return;
+    }
+    const QString text = ereignis->text();
+    const bool befehl =
+        ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!befehl && !text.isEmpty() && text.front().isPrint() && !text.front().isSpace()) {
+        suche_beginnen();
+        // The field takes the key as its first letter, and the completer its list.
+        QComboBox::keyPressEvent(ereignis);
+        return;
+    }
+    QComboBox::keyPressEvent(ereignis);
+}
+
+void Zutatenwahl::suche_beginnen() {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->clear();
+
+    auto* vervollstaendiger = new QCompleter(model(), lineEdit());
+    vervollstaendiger->setCompletionColumn(modelColumn());
+    vervollstaendiger->setCaseSensitivity(Qt::CaseInsensitive);
+    vervollstaendiger->setFilterMode(Qt::MatchContains);
+    vervollstaendiger->setCompletionMode(QCompleter::PopupCompletion);
+    vervollstaendiger->setMaxVisibleItems(12);
+    // Thousands of entries: the list must not measure each of them.
+    auto* liste = new QListView;
+    liste->setUniformItemSizes(true);
+    vervollstaendiger->setPopup(liste);
+    // QComboBox makes the entry chosen in the completer its current one.
+    setCompleter(vervollstaendiger);
+    connect(vervollstaendiger, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this] { QTimer::singleShot(0, this, [this] { suche_beenden(); }); });
+    // Return, Tab or a click elsewhere. The field must not go while it delivers the signal.
+    connect(lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { QTimer::singleShot(0, this, [this] { suche_beenden(); }); });
+}
+
+void Zutatenwahl::suche_beenden() {
+    if (!sucht())
+        return;
+    if (QCompleter* vervollstaendiger = completer())
+        vervollstaendiger->popup()->hide();
+    // The typed text goes with the field; the chooser shows its current entry again.
+    setEditable(false);
+    update();
 }
 
 QWidget* Zeilentabelle::cellWidget(int zeile, int spalte) const {

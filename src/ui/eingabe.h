@@ -37,6 +37,11 @@ private:
 // its font as it is shown: with thousands of ingredients in every row's list that was most
 // of the time a table took to appear. Here the popup takes the chooser's font when it
 // opens instead, which is the only time its list is seen.
+//
+// Typing a letter starts a search: the chooser takes a text field for as long as one types,
+// and offers every entry that holds the typed text anywhere, whatever its case. Choosing
+// one, Return, Escape or leaving ends it. A name too long for the cell ends in "…", and
+// its tooltip gives it whole.
 class Zutatenwahl final : public QComboBox {
     Q_OBJECT
 
@@ -44,9 +49,18 @@ public:
     explicit Zutatenwahl(QWidget* parent = nullptr);
 
     void showPopup() override;
+    // Whether a search is going on.
+    bool sucht() const { return isEditable(); }
 
 protected:
+    bool event(QEvent* ereignis) override;
     void changeEvent(QEvent* ereignis) override;
+    void paintEvent(QPaintEvent* ereignis) override;
+    void keyPressEvent(QKeyEvent* ereignis) override;
+
+private:
+    void suche_beginnen();
+    void suche_beenden();
 };
 
 // A table whose rows get their cell widgets only as they come into view, or when someone

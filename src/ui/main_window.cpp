@@ -7,7 +7,10 @@
 #include "seite.h"
 #include "sicherung_dialog.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
@@ -55,7 +58,8 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     stack = new QStackedWidget(zentral);
     stack->addWidget(new KalkulationPage(con));
     stack->addWidget(new ZutatenPage(con));
-    stack->addWidget(new BelegePage(con));
+    belege = new BelegePage(con);
+    stack->addWidget(belege);
 
     const QString texte[] = {QStringLiteral("Kalkulation"), QStringLiteral("Zutaten"),
                              QStringLiteral("Belege")};
@@ -74,6 +78,19 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
         button->setToolTip(QStringLiteral("%1 (%2)").arg(
             texte[i], kuerzel->key().toString(QKeySequence::NativeText)));
     }
+
+    // Ctrl+N adds on the page shown; Ctrl+O reads an invoice from wherever one is.
+    auto* neu = new QShortcut(QKeySequence::New, this);
+    connect(neu, &QShortcut::activated, this, [this] {
+        if (auto* seite = dynamic_cast<Seite*>(stack->currentWidget()))
+            seite->neu();
+    });
+    auto* oeffnen = new QShortcut(QKeySequence::Open, this);
+    connect(oeffnen, &QShortcut::activated, this, [this] {
+        go(stack->indexOf(belege));
+        belege->choose_file();
+    });
+    setAcceptDrops(true);
 
     sidebar_layout->addStretch(1);
     // Rarely wanted, so small and quiet beneath the pages; the sidebar is too narrow for
@@ -103,6 +120,20 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     setCentralWidget(zentral);
 
     go(0);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* ereignis) {
+    if (stack->currentWidget() == belege &&
+        !BelegePage::belegdatei_aus(ereignis->mimeData()).isEmpty())
+        ereignis->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* ereignis) {
+    const QString pfad = BelegePage::belegdatei_aus(ereignis->mimeData());
+    if (stack->currentWidget() != belege || pfad.isEmpty())
+        return;
+    ereignis->acceptProposedAction();
+    belege->lies_datei(pfad);
 }
 
 void MainWindow::zeige_sicherungen() {

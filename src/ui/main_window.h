@@ -15,6 +15,8 @@ class Database;
 
 namespace zelvo {
 
+class BelegePage;
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -29,7 +31,14 @@ public:
     QStackedWidget* stack = nullptr;
     QList<QPushButton*> nav_buttons;
 
+protected:
+    // A file dropped onto the window while the receipts page shows is read as there.
+    void dragEnterEvent(QDragEnterEvent* ereignis) override;
+    void dropEvent(QDropEvent* ereignis) override;
+
 private:
+    BelegePage* belege = nullptr;
+
     SQLite::Database& con;
 };
 

@@ -8,6 +8,8 @@ class Seite {
 public:
     virtual ~Seite() = default;
     virtual void auffrischen() = 0;
+    // Ctrl+N: adds what the page lists (a dish, an ingredient); nothing where it lists none.
+    virtual void neu() {}
 };
 
 } // namespace zelvo

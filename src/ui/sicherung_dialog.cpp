@@ -48,7 +48,10 @@ SicherungDialog::SicherungDialog(SQLite::Database& con, QWidget* parent)
     knoepfe->addStretch(1);
     wiederherstellen_btn = new QPushButton(QStringLiteral("Wiederherstellen"), this);
     wiederherstellen_btn->setObjectName(QStringLiteral("primary"));
+    wiederherstellen_btn->setToolTip(
+        QStringLiteral("Die Daten auf den Stand der gewählten Sicherung zurücksetzen"));
     auto* schliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    schliessen->setToolTip(QStringLiteral("Ohne Änderung schließen"));
     knoepfe->addWidget(wiederherstellen_btn);
     knoepfe->addWidget(schliessen);
     layout->addLayout(knoepfe);

@@ -68,6 +68,24 @@ QString baue_style() {
                                                  "border-radius: 8px; padding: 6px 10px;"},
         // Where the keys go, in the accent colour.
         {"QLineEdit:focus, QDoubleSpinBox:focus, QComboBox:focus", "border-color: {ACCENT};"},
+        // Once the box has a border of the sheet's, the platform's step buttons and arrow
+        // no longer fit it and were drawn as a bracket across its rounded edge; these are
+        // drawn inside the border instead, the arrows as small triangles of border.
+        {"QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; "
+                                 "width: 22px; border: none; background: transparent;"},
+        {"QComboBox::down-arrow, QDoubleSpinBox::down-arrow",
+         "image: url(:/bilder/pfeil_ab.png); width: 10px; height: 6px;"},
+        {"QDoubleSpinBox::up-arrow", "image: url(:/bilder/pfeil_auf.png); width: 10px; height: 6px;"},
+        {"QDoubleSpinBox::up-button, QDoubleSpinBox::down-button",
+         "subcontrol-origin: border; width: 20px; border: none; background: transparent;"},
+        {"QDoubleSpinBox::up-button", "subcontrol-position: top right; margin: 3px 3px 0 0;"},
+        {"QDoubleSpinBox::down-button", "subcontrol-position: bottom right; margin: 0 3px 3px 0;"},
+        {"QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover",
+         "background: #F2F1EC; border-radius: 4px;"},
+        // Dialogs and message boxes in the window's colours rather than the platform's grey.
+        {"QDialog, QMessageBox", "background: {BG};"},
+        {"QDialog QListWidget, QDialog QTreeView, QDialog QListView",
+         "background: white; border: 1px solid {LINE}; border-radius: 8px;"},
         {"#kpi", "background: white; border: 1px solid {LINE}; border-radius: 12px;"},
         {"#kpiTitle", "color: {MUTED}; font-size: 12px; text-transform: uppercase; "
                       "letter-spacing: 1px;"},

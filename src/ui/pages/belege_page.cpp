@@ -76,9 +76,13 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     auto* knoepfe = new QHBoxLayout;
     auto* datei_btn = new QPushButton(QStringLiteral("Beleg wählen (Foto/PDF)…"), this);
     datei_btn->setObjectName(QStringLiteral("primary"));
+    datei_btn->setToolTip(QStringLiteral(
+        "Eine Rechnung als PDF, Foto oder E-Rechnung lesen (Strg+O) – oder die Datei hierher "
+        "ziehen"));
     connect(datei_btn, &QPushButton::clicked, this, &BelegePage::choose_file);
     knoepfe->addWidget(datei_btn);
     auto* einfuegen_btn = new QPushButton(QStringLiteral("Text einfügen…"), this);
+    einfuegen_btn->setToolTip(QStringLiteral("Den Text einer Rechnung einfügen und lesen"));
     connect(einfuegen_btn, &QPushButton::clicked, this, &BelegePage::paste_text);
     knoepfe->addWidget(einfuegen_btn);
     knoepfe->addStretch(1);
@@ -171,6 +175,8 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     fuss->addStretch(1);
     apply_btn = new QPushButton(QStringLiteral("Preise übernehmen"), this);
     apply_btn->setObjectName(QStringLiteral("primary"));
+    apply_btn->setToolTip(
+        QStringLiteral("Die Preise der angehakten Zeilen in die Zutaten übernehmen"));
     connect(apply_btn, &QPushButton::clicked, this, &BelegePage::apply_prices);
     apply_btn->setEnabled(false);
     fuss->addWidget(apply_btn);
@@ -239,19 +245,27 @@ bool BelegePage::ist_belegdatei(const QString& pfad) {
     return endungen.contains(QFileInfo(pfad).suffix().toLower());
 }
 
+QString BelegePage::belegdatei_aus(const QMimeData* daten) {
+    if (!daten)
+        return {};
+    const QList<QUrl> urls = daten->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString pfad = urls.front().toLocalFile();
+    return ist_belegdatei(pfad) ? pfad : QString();
+}
+
 void BelegePage::dragEnterEvent(QDragEnterEvent* ereignis) {
-    const QList<QUrl> urls = ereignis->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile() &&
-        ist_belegdatei(urls.front().toLocalFile()))
+    if (!belegdatei_aus(ereignis->mimeData()).isEmpty())
         ereignis->acceptProposedAction();
 }
 
 void BelegePage::dropEvent(QDropEvent* ereignis) {
-    const QList<QUrl> urls = ereignis->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
+    const QString pfad = belegdatei_aus(ereignis->mimeData());
+    if (pfad.isEmpty())
         return;
     ereignis->acceptProposedAction();
-    lies_datei(urls.front().toLocalFile());
+    lies_datei(pfad);
 }
 
 void BelegePage::choose_file() {
@@ -470,7 +484,9 @@ void BelegePage::_on_result(const Belegergebnis& ergebnis) {
         menge->setFlags(menge->flags() & ~Qt::ItemIsEditable);
         menge->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table->setItem(r, 5, menge);
-        table->setItem(r, 2, new QTableWidgetItem(zeilen.back().preis_gezeigt));
+        auto* preis = new QTableWidgetItem(zeilen.back().preis_gezeigt);
+        preis->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 2, preis);
         auto* hinweis = new QTableWidgetItem;
         hinweis->setFlags(hinweis->flags() & ~Qt::ItemIsEditable);
         table->setItem(r, 4, hinweis);
@@ -564,6 +580,7 @@ QLabel* zelle_mit(const QString& reicher_text) {
     auto* label = new QLabel(reicher_text);
     label->setTextFormat(Qt::RichText);
     label->setContentsMargins(6, 0, 6, 0);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
@@ -70,6 +71,8 @@ public:
     const Belegposition* position_der_zeile(int zeile) const;
 
     Erkennung erkennung;
+    // The one invoice file a drag carries; empty when it carries anything else.
+    static QString belegdatei_aus(const QMimeData* daten);
     // Asks for the invoice file; an empty text means none was chosen.
     std::function<QString()> waehle_datei;
 

@@ -70,10 +70,19 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     auto* h2 = new QLabel(QStringLiteral("Gerichte"), listcol);
     h2->setObjectName(QStringLiteral("h2"));
     listen_layout->addWidget(h2);
+    suche = new QLineEdit(listcol);
+    suche->setPlaceholderText(QStringLiteral("Gericht suchen…"));
+    suche->setClearButtonEnabled(true);
+    listen_layout->addWidget(suche);
     liste = new QListWidget(listcol);
+    // A name wider than the column ends in "…"; its item's tooltip gives it whole.
+    liste->setTextElideMode(Qt::ElideRight);
+    liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    liste->setUniformItemSizes(true);
     listen_layout->addWidget(liste, 1);
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
+    neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
     listen_layout->addWidget(neu_gericht);
     auto* gericht_knoepfe = new QHBoxLayout();
     auto* duplizieren = new QPushButton(QStringLiteral("Duplizieren"), listcol);
@@ -146,6 +155,7 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     auto* knopfzeile = new QHBoxLayout();
     auto* neu_zeile = new QPushButton(QStringLiteral("+ Zutat"), detail);
     neu_zeile->setObjectName(QStringLiteral("primary"));
+    neu_zeile->setToolTip(QStringLiteral("Dem Gericht eine Zutat hinzufügen"));
     knopfzeile->addWidget(neu_zeile);
     knopfzeile->addStretch(1);
     auto* als_pdf = new QPushButton(QStringLiteral("Als PDF speichern…"), detail);
@@ -168,6 +178,7 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     seite->addWidget(detail, 1);
 
     connect(liste, &QListWidget::currentItemChanged, this, &KalkulationPage::_select);
+    connect(suche, &QLineEdit::textChanged, this, &KalkulationPage::filtere);
     connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::add_gericht);
     connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::_save_kopf);
     connect(vk, &QDoubleSpinBox::valueChanged, this, [this](double wert) {
@@ -216,11 +227,23 @@ void KalkulationPage::_lade_liste() {
         for (const GerichtKopf& gericht : gerichte) {
             auto* eintrag = new QListWidgetItem(gericht.name);
             eintrag->setData(Qt::UserRole, QVariant::fromValue<qint64>(gericht.id));
+            eintrag->setToolTip(gericht.name);
             liste->addItem(eintrag);
         }
+        filtere();
     }
     if (liste->count() > 0)
         liste->setCurrentRow(0);
+}
+
+void KalkulationPage::filtere() {
+    // Case-insensitive, any part of the name; umlauts match as typed.
+    const QString gesucht = getrimmt(suche->text());
+    for (int r = 0; r < liste->count(); ++r) {
+        QListWidgetItem* eintrag = liste->item(r);
+        eintrag->setHidden(!gesucht.isEmpty() &&
+                           !eintrag->text().contains(gesucht, Qt::CaseInsensitive));
+    }
 }
 
 void KalkulationPage::_select(QListWidgetItem* current, QListWidgetItem* previous) {
@@ -346,6 +369,7 @@ void KalkulationPage::baue_rezeptzeile(int r) {
     rad_nur_mit_fokus(menge);
     menge->setDecimals(3);
     menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    menge->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menge->setValue(zeile.menge);
     connect(menge, &QDoubleSpinBox::valueChanged, this,
             [this, zeile_id, r](double wert) { _change_menge(zeile_id, wert, r); });
@@ -356,6 +380,7 @@ void KalkulationPage::baue_rezeptzeile(int r) {
     preis->setDecimals(2);
     preis->setSuffix(QStringLiteral(" €"));
     preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    preis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     preis->setValue(zeile.preis_pro_einheit);
     connect(preis, &QDoubleSpinBox::valueChanged, this,
             [this, zutat_id, r](double wert) { _change_preis(zutat_id, wert, r); });
@@ -428,8 +453,10 @@ void KalkulationPage::_save_kopf() {
         name = QStringLiteral("Ohne Namen");
     schreibe_kopffeld(*this, [&](GerichteStore& gerichte, qint64 id) {
         gerichte.setze_name(id, name);
-        if (QListWidgetItem* eintrag = liste->currentItem())
+        if (QListWidgetItem* eintrag = liste->currentItem()) {
             eintrag->setText(name);
+            eintrag->setToolTip(name);
+        }
     });
 }
 
@@ -485,6 +512,8 @@ void KalkulationPage::add_gericht() {
     mit_fehlermeldung(this, [this] {
         const qint64 neu = GerichteStore(con).anlegen(QStringLiteral("Neues Gericht"));
 
+        // The new dish must be in view, whatever the filter held.
+        suche->clear();
         _lade_liste();
         for (int r = 0; r < liste->count(); ++r) {
             if (liste->item(r)->data(Qt::UserRole).toLongLong() == neu) {
@@ -514,6 +543,7 @@ void KalkulationPage::dupliziere_gericht() {
             name = QStringLiteral("Ohne Namen");
         const qint64 neu =
             GerichteStore(con).duplizieren(vorlage, name + QStringLiteral(" (Kopie)"));
+        suche->clear();
         _lade_liste();
         waehle_gericht(neu);
     });

@@ -34,12 +34,15 @@ public:
     ~KalkulationPage() override;
 
     void auffrischen() override { reload_lists(); }
+    void neu() override { add_gericht(); }
 
     SQLite::Database& con;
     std::optional<qint64> gericht_id;
     bool _loading = true;
 
     QListWidget* liste;
+    // Narrows the list to the dishes whose name holds what is typed.
+    QLineEdit* suche = nullptr;
     QLineEdit* titel;
     QDoubleSpinBox* vk;
     QComboBox* mwst;
@@ -67,6 +70,7 @@ public slots:
     // After a confirmation naming the dish; its recipe lines go with it.
     void entferne_gericht();
     void add_zeile();
+    void filtere();
 
 private:
     void _select(QListWidgetItem* current, QListWidgetItem* previous);

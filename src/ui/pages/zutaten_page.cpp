@@ -81,7 +81,9 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
     auto* knoepfe = new QHBoxLayout();
     auto* neu = new QPushButton(QStringLiteral("+ Zutat"), this);
     neu->setObjectName(QStringLiteral("primary"));
+    neu->setToolTip(QStringLiteral("Eine neue Zutat anlegen (Strg+N)"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), this);
+    entfernen->setToolTip(QStringLiteral("Die gewählte Zutat entfernen"));
     auto* verlauf = new QPushButton(QStringLiteral("Preisverlauf…"), this);
     verlauf->setToolTip(QStringLiteral("Die bisherigen Preise der gewählten Zutat"));
     knoepfe->addWidget(neu);
@@ -130,7 +132,9 @@ void ZutatenPage::reload() {
         name->setData(Qt::UserRole, z.id);
         table->setItem(r, 0, name);
         table->setItem(r, 1, new QTableWidgetItem(z.einheit));
-        table->setItem(r, 2, new QTableWidgetItem(preis_text(z.preis_pro_einheit)));
+        auto* preis = new QTableWidgetItem(preis_text(z.preis_pro_einheit));
+        preis->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(r, 2, preis);
         table->setItem(r, 3, new QTableWidgetItem(z.lieferant));
     }
     if (aktuell)

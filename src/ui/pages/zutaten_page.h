@@ -29,6 +29,7 @@ public:
     QLineEdit* suche = nullptr;
 
     void auffrischen() override { reload(); }
+    void neu() override { add_zutat(); }
     // Set while reload fills the table, whose every placement reports a cell change;
     // without it a reload would write every cell back.
     bool _loading = true;
