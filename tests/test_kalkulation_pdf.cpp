@@ -42,6 +42,18 @@ void TestKalkulationPdf::text_der_kalkulation() {
           QStringLiteral("Wareneinsatz: 1,95 €"), QStringLiteral("Foodcost: 18,6 %"),
           QStringLiteral("Deckungsbeitrag: 8,55 €")})
         QVERIFY2(text.contains(teil), qPrintable(teil + QStringLiteral(" in: ") + text));
+
+    // Readable on paper: a line of 10 pt type is about 10 pt high. Laid out for the screen's
+    // 96 dpi and drawn at the writer's 1200 it was under one point, a speck in a corner.
+    const QString alles = pdf.getAllText(0).text();
+    const qsizetype stelle = alles.indexOf(QStringLiteral("Rinderhack"));
+    QVERIFY(stelle >= 0);
+    const QRectF zeile =
+        pdf.getSelectionAtIndex(0, int(stelle), int(QStringLiteral("Rinderhack").size()))
+            .boundingRectangle();
+    QVERIFY2(zeile.height() > 7 && zeile.height() < 20,
+             qPrintable(QString::number(zeile.height())));
+    QVERIFY2(zeile.width() > 40, qPrintable(QString::number(zeile.width())));
 }
 
 void TestKalkulationPdf::ungueltiger_pfad() {

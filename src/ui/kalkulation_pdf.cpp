@@ -3,6 +3,7 @@
 #include "theme.h"
 #include "zahlen.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -57,6 +58,8 @@ bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blat
     if (!maler.begin(&pdf))
         return false;
     QTextDocument dokument;
+    // Laid out for the writer, so that 10 pt are 10 pt on paper rather than on a screen.
+    dokument.documentLayout()->setPaintDevice(&pdf);
     dokument.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     dokument.setHtml(html);
     const QRectF seite = pdf.pageLayout().paintRectPixels(pdf.resolution());
