@@ -6,15 +6,15 @@
 #include "theme.h"
 #include "zahlen.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QHelpEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1015,10 +1015,10 @@ void TestKalkulationPage::gerichtsuche_data() {
     QTest::addRow("Groß und klein egal, Umlaut wie getippt")
         << QStringLiteral("KÄSE") << QStringList{"Käsespätzle"};
     QTest::addRow("ohne Umlaut kein Umlaut") << QStringLiteral("kase") << QStringList{};
-    QTest::addRow("ein Teil mitten im Namen") << QStringLiteral("schmar")
-                                              << QStringList{"Kaiserschmarrn"};
-    QTest::addRow("Leerzeichen am Rand zählen nicht") << QStringLiteral("  roul ")
-                                                      << QStringList{"Rinderroulade"};
+    QTest::addRow("ein Teil mitten im Namen")
+        << QStringLiteral("schmar") << QStringList{"Kaiserschmarrn"};
+    QTest::addRow("Leerzeichen am Rand zählen nicht")
+        << QStringLiteral("  roul ") << QStringList{"Rinderroulade"};
     QTest::addRow("mehrere Treffer") << QStringLiteral("e") << alle;
 }
 
@@ -1114,9 +1114,9 @@ void TestKalkulationPage::langer_name_gekuerzt_mit_tooltip() {
     const QString lang = QStringLiteral("Bio-Weidemilch-Joghurt, griechische Art, 10 % Fett, "
                                         "aus der Molkerei am Berg");
     {
-        SQLite::Statement umbenennen(
-            db->con, "UPDATE zutat SET name = ? WHERE id = "
-                     "(SELECT zutat_id FROM rezeptzeile ORDER BY id LIMIT 1)");
+        SQLite::Statement umbenennen(db->con,
+                                     "UPDATE zutat SET name = ? WHERE id = "
+                                     "(SELECT zutat_id FROM rezeptzeile ORDER BY id LIMIT 1)");
         umbenennen.bind(1, lang.toStdString());
         umbenennen.exec();
     }
@@ -1134,9 +1134,8 @@ void TestKalkulationPage::langer_name_gekuerzt_mit_tooltip() {
     QCOMPARE(page->liste->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     // In the chooser: the whole name when the mouse rests on it.
-    page->liste->setCurrentItem(page->liste->findItems(QStringLiteral("Cheeseburger"),
-                                                       Qt::MatchExactly)
-                                    .front());
+    page->liste->setCurrentItem(
+        page->liste->findItems(QStringLiteral("Cheeseburger"), Qt::MatchExactly).front());
     QComboBox* wahl = nullptr;
     for (int r = 0; r < page->rezept->rowCount(); ++r)
         if (auswahl(r)->currentText().startsWith(lang))

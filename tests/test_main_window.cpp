@@ -1,6 +1,6 @@
+#include "gerichte_store.h"
 #include "main.h"
 #include "main_window.h"
-#include "gerichte_store.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -13,17 +13,17 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 using namespace zelvo;
 
@@ -227,8 +227,8 @@ void TestMainWindow::datei_auf_das_fenster_data() {
     QTest::addRow("Belege gezeigt, eine PDF") << 2 << QStringLiteral("/beleg/rechnung.pdf") << true;
     QTest::addRow("Belege gezeigt, eine E-Rechnung")
         << 2 << QStringLiteral("/beleg/rechnung.XML") << true;
-    QTest::addRow("Belege gezeigt, keine Rechnung") << 2 << QStringLiteral("/beleg/notiz.txt")
-                                                    << false;
+    QTest::addRow("Belege gezeigt, keine Rechnung")
+        << 2 << QStringLiteral("/beleg/notiz.txt") << false;
     QTest::addRow("Kalkulation gezeigt") << 0 << QStringLiteral("/beleg/rechnung.pdf") << false;
 }
 
@@ -244,8 +244,7 @@ void TestMainWindow::datei_auf_das_fenster() {
     auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
     QMimeData daten;
     daten.setUrls({QUrl::fromLocalFile(datei)});
-    QDragEnterEvent hinein(QPoint(20, 300), Qt::CopyAction, &daten, Qt::LeftButton,
-                           Qt::NoModifier);
+    QDragEnterEvent hinein(QPoint(20, 300), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     hinein.ignore();
     QApplication::sendEvent(&w, &hinein);
     QCOMPARE(hinein.isAccepted(), gelesen);

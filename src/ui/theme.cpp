@@ -64,8 +64,9 @@ QString baue_style() {
         {"QPushButton#rowdel", "background: transparent; border: none; color: {AMPEL rot}; "
                                "font-size: 15px; font-weight: 700;"},
         {"QPushButton#rowdel:hover", "background: #F3E3DF; border-radius: 6px;"},
-        {"QLineEdit, QDoubleSpinBox, QComboBox", "background: white; border: 1px solid {LINE}; "
-                                                 "border-radius: 8px; padding: 6px 10px;"},
+        {"QLineEdit, QDoubleSpinBox, QComboBox, QPlainTextEdit",
+         "background: white; border: 1px solid {LINE}; "
+         "border-radius: 8px; padding: 6px 10px;"},
         // Where the keys go, in the accent colour.
         {"QLineEdit:focus, QDoubleSpinBox:focus, QComboBox:focus", "border-color: {ACCENT};"},
         // Once the box has a border of the sheet's, the platform's step buttons and arrow
@@ -75,7 +76,8 @@ QString baue_style() {
                                  "width: 22px; border: none; background: transparent;"},
         {"QComboBox::down-arrow, QDoubleSpinBox::down-arrow",
          "image: url(:/bilder/pfeil_ab.png); width: 10px; height: 6px;"},
-        {"QDoubleSpinBox::up-arrow", "image: url(:/bilder/pfeil_auf.png); width: 10px; height: 6px;"},
+        {"QDoubleSpinBox::up-arrow",
+         "image: url(:/bilder/pfeil_auf.png); width: 10px; height: 6px;"},
         {"QDoubleSpinBox::up-button, QDoubleSpinBox::down-button",
          "subcontrol-origin: border; width: 20px; border: none; background: transparent;"},
         {"QDoubleSpinBox::up-button", "subcontrol-position: top right; margin: 3px 3px 0 0;"},

@@ -124,14 +124,23 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
                                       QStringLiteral("Hinweis"), QStringLiteral("Menge")});
     table->verticalHeader()->setVisible(false);
     QHeaderView* kopf = table->horizontalHeader();
+    // The name and the chooser share what is left; a note is cut with "…" and shown whole
+    // in its tooltip. With three columns stretching alike, at 1040 × 680 neither the name
+    // nor the header "Erkannte Position" had room.
     kopf->setSectionResizeMode(1, QHeaderView::Stretch);
     kopf->setSectionResizeMode(3, QHeaderView::Stretch);
-    kopf->setSectionResizeMode(4, QHeaderView::Stretch);
     // In the header's bold face "Übernehmen" needs more than 90 px and was cut to
     // "bernehme"; the column takes what its header needs, 90 px at the least.
     kopf->ensurePolished();
     table->setColumnWidth(0, std::max(90, kopf->sectionSizeHint(0)));
     table->setColumnWidth(2, 110);
+    table->setColumnWidth(4, 140);
+    table->setColumnWidth(5, std::max(90, kopf->sectionSizeHint(5)));
+    // Below this the name and the chooser would shrink to a few letters each; the page
+    // scrolls instead, as the dish costing page does on a small screen.
+    constexpr int NAME_UND_WAHL = 2 * 160;
+    table->setMinimumWidth(table->columnWidth(0) + table->columnWidth(2) + table->columnWidth(4) +
+                           table->columnWidth(5) + NAME_UND_WAHL + 2 * table->frameWidth());
     layout->addWidget(table, 1);
 
     auto* auswirkung_titel = new QLabel(QStringLiteral("Auswirkung auf Gerichte"), this);
