@@ -40,6 +40,7 @@ private slots:
     void primaerknopf_gesperrt_sichtbar();
     void dateidialog_behaelt_helle_ortsliste();
     void fokusrahmen_in_der_akzentfarbe();
+    void pfeile_im_runden_rahmen();
 
 private:
     // Through the whole window, so that transparent widgets show what lies beneath them.
@@ -137,6 +138,32 @@ void TestLook::fokusrahmen_in_der_akzentfarbe() {
     QTRY_VERIFY(seite->suche->hasFocus());
     QVERIFY2(naehe(farbe_bei(seite->suche, rand), QColor(ACCENT)) < 60,
              qPrintable(farbe_bei(seite->suche, rand).name()));
+}
+
+void TestLook::pfeile_im_runden_rahmen() {
+    // The platform drew its step buttons as a dark bracket across the box's rounded edge;
+    // the arrows are now the sheet's, muted grey triangles inside it.
+    fenster->go(0);
+    auto* seite = qobject_cast<KalkulationPage*>(fenster->stack->widget(0));
+    for (QWidget* box : {static_cast<QWidget*>(seite->vk), static_cast<QWidget*>(seite->mwst)}) {
+        const QImage bild = box->grab().toImage();
+        const qreal dpr = bild.devicePixelRatio();
+        int dunkel = 0;
+        int pfeil = 0;
+        const QColor gedaempft(MUTED);
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = int(bild.width() - 26 * dpr); x < bild.width(); ++x) {
+                const QColor c = bild.pixelColor(x, y);
+                if (c.lightness() < 80)
+                    ++dunkel;
+                if (std::abs(c.red() - gedaempft.red()) + std::abs(c.green() - gedaempft.green()) +
+                        std::abs(c.blue() - gedaempft.blue()) <
+                    40)
+                    ++pfeil;
+            }
+        QVERIFY2(dunkel == 0, qPrintable(box->metaObject()->className()));
+        QVERIFY2(pfeil >= 10, qPrintable(box->metaObject()->className()));
+    }
 }
 
 QTEST_MAIN(TestLook)

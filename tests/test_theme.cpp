@@ -19,18 +19,21 @@ void TestTheme::regeln_in_ihrer_reihenfolge() {
     const QRegularExpression regel(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
     for (const auto& m : regel.globalMatch(STYLE()))
         selektoren << m.captured(1).trimmed();
-    QCOMPARE(selektoren.size(), 32);
+    QCOMPARE(selektoren.size(), 41);
     QCOMPARE(selektoren.first(), QStringLiteral("*"));
     // Rules whose relative order decides the look.
     QVERIFY(selektoren.indexOf("QPushButton#nav:hover") <
             selektoren.indexOf("QPushButton#nav:checked"));
     QVERIFY(selektoren.indexOf("#h1edit") <
-            selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox"));
+            selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox, QPlainTextEdit"));
     QVERIFY(selektoren.indexOf("QPushButton") < selektoren.indexOf("QPushButton#primary"));
     QVERIFY(selektoren.indexOf("QPushButton#primary") <
             selektoren.indexOf("QPushButton#primary:disabled"));
-    QVERIFY(selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox") <
+    QVERIFY(selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox, QPlainTextEdit") <
             selektoren.indexOf("QLineEdit:focus, QDoubleSpinBox:focus, QComboBox:focus"));
+    // The step buttons' own rules come after the box's, whose padding they sit in.
+    QVERIFY(selektoren.indexOf("QLineEdit, QDoubleSpinBox, QComboBox, QPlainTextEdit") <
+            selektoren.indexOf("QDoubleSpinBox::up-button, QDoubleSpinBox::down-button"));
     QCOMPARE(selektoren.last(), QStringLiteral("#kpiValue"));
     QVERIFY(!STYLE().contains(QStringLiteral("{TEXT}")));
     QVERIFY(!STYLE().contains(QStringLiteral("{AMPEL")));

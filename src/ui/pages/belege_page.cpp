@@ -134,8 +134,8 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     kopf->ensurePolished();
     table->setColumnWidth(0, std::max(90, kopf->sectionSizeHint(0)));
     table->setColumnWidth(2, 110);
-    table->setColumnWidth(4, 140);
-    table->setColumnWidth(5, std::max(90, kopf->sectionSizeHint(5)));
+    table->setColumnWidth(4, 120);
+    table->setColumnWidth(5, std::max(110, kopf->sectionSizeHint(5)));
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
     constexpr int NAME_UND_WAHL = 2 * 160;
