@@ -217,6 +217,7 @@ void Zutatenwahl::suche_beginnen() {
     vervollstaendiger->setMaxVisibleItems(12);
     // Thousands of entries: the list must not measure each of them.
     auto* liste = new QListView;
+    liste->setObjectName(QStringLiteral("vorschlaege"));
     liste->setUniformItemSizes(true);
     vervollstaendiger->setPopup(liste);
     // QComboBox makes the entry chosen in the completer its current one.

@@ -84,6 +84,12 @@ QString baue_style() {
         {"QDoubleSpinBox::down-button", "subcontrol-position: bottom right; margin: 0 3px 3px 0;"},
         {"QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover",
          "background: #F2F1EC; border-radius: 4px;"},
+        // A chooser's list and what its search offers, selected in the accent colour as
+        // the tables are, instead of the platform's blue.
+        {"QComboBox QAbstractItemView, QListView#vorschlaege",
+         "background: white; border: 1px solid {LINE}; selection-background-color: {ACCENT}; "
+         "selection-color: white;"},
+        {"QListView#vorschlaege::item", "padding: 5px 8px;"},
         // Dialogs and message boxes in the window's colours rather than the platform's grey.
         {"QDialog, QMessageBox", "background: {BG};"},
         {"QDialog QListWidget, QDialog QTreeView, QDialog QListView",
