@@ -5,12 +5,17 @@
 // regrouping of up to 100,000 words.
 //
 // The text-layer benchmarks run first, so that their peak_MB is the process's peak before
-// any recognition has run. Run it twice to see OpenMP's share in recognition, since libgomp
-// reads its limit only at process start:
-//   bench_ocr                       (Tesseract's own threads)
-//   OMP_THREAD_LIMIT=1 bench_ocr    (one thread per recognition)
-// "CPU" is the CPU time of the whole process (all threads); the command-line pipeline's
-// CPU time and peak memory are those of its child processes, in the counters.
+// any recognition has run. Like the program, which reads documents with one OpenMP thread
+// (main.cpp), the benchmark starts itself again with OMP_THREAD_LIMIT=1 unless the limit is
+// set; to see what Tesseract's own threads would give, set it:
+//   bench_ocr                       (one thread per recognition, as the program reads)
+//   OMP_THREAD_LIMIT=8 bench_ocr    (Tesseract's own threads)
+// The command-line tools run in the environment the benchmark was started in, as typed in
+// a shell. "CPU" is the CPU time of the whole process (all threads); the pipeline's CPU time
+// and peak memory are those of its child processes, in the counters. Goals: recognition of
+// the ten pages at most half the pipeline's time (ocr_durch_kommandozeile), CPU at most 1.1
+// times wall time (cpu_durch_zeit), peak under 300 MB, and the text unchanged (text_hash
+// 157139077).
 
 #include "ocr.h"
 #include "ocr_intern.h"
@@ -19,17 +24,57 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace zelvo;
 
 namespace {
+
+// Set in the environment of the process started again, so that the command-line tools
+// still run without the limit the benchmark gave itself.
+constexpr const char* LIMIT_VON_BENCH = "ZELVO_BENCH_OMP_LIMIT";
+
+// Before main, since libgomp has read its limit by then: the same program again, with
+// one thread. Should starting it fail, the benchmark measures as it was started.
+[[maybe_unused]] const bool ein_thread = [] {
+    if (std::getenv("OMP_THREAD_LIMIT"))
+        return true;
+    std::ifstream befehl("/proc/self/cmdline", std::ios::binary);
+    const std::string zeile{std::istreambuf_iterator<char>(befehl), {}};
+    std::vector<std::string> teile;
+    for (size_t anfang = 0; anfang < zeile.size();) {
+        const size_t ende = std::min(zeile.find('\0', anfang), zeile.size());
+        teile.push_back(zeile.substr(anfang, ende - anfang));
+        anfang = ende + 1;
+    }
+    std::vector<char*> argumente;
+    for (std::string& teil : teile)
+        argumente.push_back(teil.data());
+    argumente.push_back(nullptr);
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    setenv(LIMIT_VON_BENCH, "1", 1);
+    execv("/proc/self/exe", argumente.data());
+    unsetenv("OMP_THREAD_LIMIT");
+    unsetenv(LIMIT_VON_BENCH);
+    return false;
+}();
+
+// Wall time of the last recognition of the ten pages, per iteration, for the comparison.
+double erkennung_ms = 0;
 
 QTemporaryDir& arbeitsordner() {
     static QTemporaryDir dir;
@@ -70,25 +115,44 @@ double peak_mb(int wer) {
     return double(nutzung.ru_maxrss) / 1024.0;
 }
 
+double eigene_cpu() {
+    rusage nutzung{};
+    getrusage(RUSAGE_SELF, &nutzung);
+    return sekunden(nutzung.ru_utime) + sekunden(nutzung.ru_stime);
+}
+
 // `textlage` false reads every page as a picture, as before there was a text layer reader.
 void lies_zehn_seiten(benchmark::State& state, const QString& pdf, bool textlage) {
     const auto plattform = echte_plattform(LeseEinstellungen{6, true, textlage});
     const PlattformErsatz ersatz(*plattform);
     qsizetype zeichen = 0;
     int aus_textlage = 0;
+    QStringList texte;
+    const double cpu_vorher = eigene_cpu();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const Dokumenttext dokument = lies_dokument(pdf);
         zeichen = 0;
         aus_textlage = 0;
+        texte.clear();
         for (const Seitentext& seite : dokument.seiten) {
             zeichen += seite.text.size();
             aus_textlage += seite.aus_textlage ? 1 : 0;
+            texte.append(seite.text);
         }
         benchmark::DoNotOptimize(dokument);
     }
+    const double wand =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["zeichen"] = double(zeichen);
     state.counters["aus_textlage"] = double(aus_textlage);
     state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+    // Exact in a double, and the same for the same text whatever the process's hash seed.
+    state.counters["text_hash"] =
+        double(qHash(texte.join(QStringLiteral("\n\n")), 0) & 0xffffffffu);
+    state.counters["cpu_durch_zeit"] = (eigene_cpu() - cpu_vorher) / wand;
+    if (!textlage)
+        erkennung_ms = 1000 * wand / double(state.iterations());
 }
 
 void BM_recognize_text_zehn_seiten(benchmark::State& state) {
@@ -134,6 +198,12 @@ BENCHMARK(BM_erkennung_zehn_seiten)
 
 void laufe(const QString& programm, const QStringList& argumente) {
     QProcess p;
+    if (qEnvironmentVariableIsSet(LIMIT_VON_BENCH)) {
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+        umgebung.remove(QString::fromLatin1(LIMIT_VON_BENCH));
+        p.setProcessEnvironment(umgebung);
+    }
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(programm, argumente);
@@ -144,6 +214,7 @@ void laufe(const QString& programm, const QStringList& argumente) {
 void BM_kommandozeile_zehn_seiten(benchmark::State& state) {
     const QString& pdf = zehn_seiten_pdf();
     const double cpu_vorher = kinder_cpu();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QTemporaryDir dir;
         laufe(QStringLiteral("pdftoppm"),
@@ -159,6 +230,11 @@ void BM_kommandozeile_zehn_seiten(benchmark::State& state) {
     state.counters["kinder_cpu_s"] =
         benchmark::Counter(kinder_cpu() - cpu_vorher, benchmark::Counter::kAvgIterations);
     state.counters["kinder_peak_MB"] = peak_mb(RUSAGE_CHILDREN);
+    const double ms =
+        1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        double(state.iterations());
+    if (erkennung_ms > 0)
+        state.counters["ocr_durch_kommandozeile"] = erkennung_ms / ms;
 }
 BENCHMARK(BM_kommandozeile_zehn_seiten)
     ->Unit(benchmark::kMillisecond)

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -75,6 +77,8 @@ private slots:
     void haengendes_lesen_endet_data();
     void haengendes_lesen_endet();
     void ergebnis_als_text_und_zurueck();
+    void lesen_mit_einem_openmp_thread_data();
+    void lesen_mit_einem_openmp_thread();
 
 private:
     std::unique_ptr<QTemporaryDir> ordner;
@@ -113,7 +117,7 @@ void TestLeseprozess::haengendes_lesen_endet_data() {
 }
 
 void TestLeseprozess::haengendes_lesen_endet() {
-    // A reader that leaves a page image behind and then hangs, as PDFium did on some files.
+    // A reader that leaves a file behind and then hangs, as PDFium did on some files.
     QFETCH(bool, abbrechen);
     const QString programm = schreibe(*ordner, QStringLiteral("haengt.sh"),
                                       "#!/bin/sh\ntouch \"$TMPDIR/page_0.png\"\nsleep 60\n");
@@ -160,6 +164,57 @@ void TestLeseprozess::ergebnis_als_text_und_zurueck() {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              aus_json("{\"positionen\": [{\"einzelpreis\": \"x\"}]}"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, aus_json("kein json"));
+}
+
+void TestLeseprozess::lesen_mit_einem_openmp_thread_data() {
+    QTest::addColumn<QString>("schalter");
+    QTest::addColumn<QString>("vorher"); // OMP_THREAD_LIMIT as started, empty for none
+    QTest::addColumn<QString>("beim_lesen");
+    QTest::addRow("from a shell") << "--lies-beleg"
+                                  << ""
+                                  << "1";
+    QTest::addRow("as the window reads, without the limit") << "--lies-beleg-json"
+                                                            << ""
+                                                            << "1";
+    QTest::addRow("a limit of the caller's own kept") << "--lies-beleg"
+                                                      << "3"
+                                                      << "3";
+}
+
+void TestLeseprozess::lesen_mit_einem_openmp_thread() {
+    // libgomp takes its limit from the environment the process started with, which Linux
+    // shows in /proc; the endless PDF keeps the program reading until it is looked at.
+#ifndef Q_OS_LINUX
+    QSKIP("The environment a process started with is read from /proc.");
+#endif
+    QFETCH(QString, schalter);
+    QFETCH(QString, vorher);
+    QFETCH(QString, beim_lesen);
+    const QString pfad = schreibe(*ordner, QStringLiteral("endlos.pdf"), sich_selbst_enthaltend());
+    QProcess kind;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    if (!vorher.isEmpty())
+        umgebung.insert(QStringLiteral("OMP_THREAD_LIMIT"), vorher);
+    kind.setProcessEnvironment(umgebung);
+    kind.start(QStringLiteral(ZELVO_PROGRAMM), {schalter, pfad});
+    QVERIFY(kind.waitForStarted());
+    const auto grenze = [&]() -> QString {
+        QFile datei(QStringLiteral("/proc/%1/environ").arg(kind.processId()));
+        if (!datei.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& eintrag : datei.readAll().split('\0'))
+            if (eintrag.startsWith("OMP_THREAD_LIMIT="))
+                return QString::fromUtf8(eintrag.mid(17));
+        return {};
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(grenze(), beim_lesen, 20000);
+    // Started once more at most: still the same process, still reading.
+    QTest::qWait(300);
+    QCOMPARE(kind.state(), QProcess::Running);
+    QCOMPARE(grenze(), beim_lesen);
+    kind.kill();
+    kind.waitForFinished(-1);
 }
 
 QTEST_GUILESS_MAIN(TestLeseprozess)

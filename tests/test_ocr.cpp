@@ -130,8 +130,9 @@ PdfText pdf_text(const Textlage& lage, int anfang, int laenge) {
     return text;
 }
 
-// A PDF that renders each page as a transparent image with a black bar at its top left and
-// the boxes of its visible text in black.
+// A PDF that renders each page as a transparent image with a black bar at its top left,
+// 10 pixels and one more for each page before it, and the boxes of its visible text in
+// black.
 class AttrappenPdf final : public PlattformPdf {
 public:
     AttrappenPdf(QStringList& protokoll, int seiten, QSizeF groesse, int kaputte_seite,
@@ -152,7 +153,7 @@ public:
         QImage bild(pixel, QImage::Format_ARGB32_Premultiplied);
         bild.fill(Qt::transparent);
         QPainter maler(&bild);
-        maler.fillRect(0, 0, 10, 4, Qt::black);
+        maler.fillRect(0, 0, 10 + index, 4, Qt::black);
         maler.scale(pixel.width() / groesse.width(), pixel.height() / groesse.height());
         for (const Glyphe& g : lage(index))
             if (g.stueck >= 0 && g.sichtbar)
@@ -185,8 +186,20 @@ struct Handle final : PlattformDatei, PlattformStrom, PlattformDekodierer, Platt
     QString pfad;
 };
 
+// What the double calls the image it is given: the file it was decoded from, else "seite N"
+// for the page image of AttrappenPdf's page N, told by the length of its bar.
+QString bildname(const QImage& bild) {
+    const QString pfad = bild.text(QStringLiteral("pfad"));
+    if (!pfad.isEmpty())
+        return QFileInfo(pfad).fileName();
+    int balken = 0;
+    while (balken < bild.width() && qGray(bild.pixel(balken, 0)) < 128)
+        ++balken;
+    return QStringLiteral("seite %1").arg(balken - 10);
+}
+
 // Records every step it is asked for, fails at the step it is told to, and answers each
-// image with the text given for its file name.
+// image with the text given for its name (bildname).
 class Attrappe final : public OcrPlattform {
 public:
     bool flag = true;
@@ -194,7 +207,8 @@ public:
     bool profil = false;
     QString fehlschritt; // "suchen", "oeffnen", "dekodierer", "bild", "sprache", "erkennen", "pdf"
     QString fehlpfad;    // only for images whose file name is this one, when set
-    std::map<QString, QString> texte; // file name → recognised text
+    std::map<QString, QString> texte;            // image name → recognised text
+    std::vector<const PlattformEngine*> engines; // the one given for each recognition
     int pdf_seiten = 0;
     QSizeF seitengroesse{100, 60};
     int kaputte_seite = -1;
@@ -236,16 +250,17 @@ public:
         protokoll.append(QStringLiteral("profil"));
         return profil ? std::make_unique<Handle>() : nullptr;
     }
-    Erkennungsergebnis erkennen(PlattformEngine&, const QImage& bild,
+    Erkennungsergebnis erkennen(PlattformEngine& engine, const QImage& bild,
                                 const AbbruchFrage& abgebrochen) override {
-        const QString pfad = bild.text(QStringLiteral("pfad"));
-        protokoll.append(QStringLiteral("erkennen ") + QFileInfo(pfad).fileName());
+        const QString name = bildname(bild);
+        protokoll.append(QStringLiteral("erkennen ") + name);
+        engines.push_back(&engine);
         if (beim_erkennen)
             beim_erkennen();
         if (abgebrochen && abgebrochen())
             throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
-        schritt(QStringLiteral("erkennen"), pfad);
-        const auto text = texte.find(QFileInfo(pfad).fileName());
+        schritt(QStringLiteral("erkennen"), name);
+        const auto text = texte.find(name);
         return als_ergebnis(text == texte.end() ? QString() : text->second);
     }
     std::unique_ptr<PlattformPdf> pdf_oeffnen(const QString& pfad) override {
@@ -312,9 +327,10 @@ private slots:
     void pdf_seiten_verbunden_leere_weg_data();
     void pdf_seiten_verbunden_leere_weg();
     void pdf_alle_seiten_vor_der_ersten_erkennung();
+    void eine_engine_je_dokument();
     void pdf_fehler_data();
     void pdf_fehler();
-    void seitenbilder_rgb_auf_weiss();
+    void seitenbilder_grau_auf_weiss();
     void hoechstens_zehn_seiten();
     void abbruch_trifft_nur_laufende();
 
@@ -543,7 +559,7 @@ void TestOcr::pdf_seiten_verbunden_leere_weg() {
     QFETCH(QString, text);
     attrappe->pdf_seiten = int(seitentexte.size());
     for (qsizetype i = 0; i < seitentexte.size(); ++i)
-        attrappe->texte[QStringLiteral("page_%1.png").arg(i)] = seitentexte[i];
+        attrappe->texte[QStringLiteral("seite %1").arg(i)] = seitentexte[i];
     QCOMPARE(recognize_text(QStringLiteral("rechnung.pdf")), text);
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), seitentexte.size());
     if (seitentexte.isEmpty())
@@ -552,23 +568,37 @@ void TestOcr::pdf_seiten_verbunden_leere_weg() {
 
 void TestOcr::pdf_alle_seiten_vor_der_ersten_erkennung() {
     attrappe->pdf_seiten = 3;
-    QStringList vorhanden;
+    QStringList im_tmp{"<nicht erkannt>"};
     attrappe->beim_erkennen = [&] {
-        if (vorhanden.isEmpty()) {
-            const QStringList ordner = reste_im_tmp();
-            QCOMPARE(ordner.size(), 1);
-            vorhanden =
-                QDir(QDir(QDir::tempPath()).filePath(ordner.first())).entryList(QDir::Files);
-        }
+        if (attrappe->engines.size() == 1)
+            im_tmp = reste_im_tmp();
     };
     recognize_text(QStringLiteral("drei.pdf"));
-    QCOMPARE(vorhanden, (QStringList{"page_0.png", "page_1.png", "page_2.png"}));
-    QStringList erwartet{"pdf drei.pdf", "text 0", "rendern 0", "text 1",
-                         "rendern 1",    "text 2", "rendern 2", "pdf zu"};
-    for (int i = 0; i < 3; ++i)
-        erwartet += QStringList{QStringLiteral("suchen page_%1.png").arg(i)} + BILD_SCHRITTE +
-                    QStringList{QStringLiteral("erkennen page_%1.png").arg(i)};
-    QCOMPARE(attrappe->protokoll, erwartet);
+    // The pages go to the engine in memory, not through files.
+    QCOMPARE(im_tmp, QStringList());
+    // The engine is looked for once, with the first page that needs it, before it is
+    // rendered; all pages are rendered and the document closed before the first is read.
+    QCOMPARE(attrappe->protokoll,
+             (QStringList{"pdf drei.pdf", "text 0", "sprache de", "rendern 0", "text 1",
+                          "rendern 1", "text 2", "rendern 2", "pdf zu", "erkennen seite 0",
+                          "erkennen seite 1", "erkennen seite 2"}));
+}
+
+void TestOcr::eine_engine_je_dokument() {
+    attrappe->pdf_seiten = 3;
+    attrappe->textlagen[1] = setze(zeilen_von(QStringLiteral("Mehl 1,20")), Zerlegung::Glyphen);
+    attrappe->seitengroesse = QSizeF(300, 200);
+    recognize_text(QStringLiteral("a.pdf"));
+    QCOMPARE(attrappe->engines.size(), size_t(2));
+    QCOMPARE(attrappe->engines[0], attrappe->engines[1]);
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("sprache")), QStringList{"sprache de"});
+
+    // Another document, and a picture, each ask for an engine of their own.
+    attrappe->protokoll.clear();
+    recognize_text(QStringLiteral("b.pdf"));
+    recognize_text(QStringLiteral("foto.png"));
+    QCOMPARE(attrappe->protokoll.filter(QStringLiteral("sprache")),
+             (QStringList{"sprache de", "sprache de"}));
 }
 
 void TestOcr::pdf_fehler_data() {
@@ -586,10 +616,9 @@ void TestOcr::pdf_fehler_data() {
         << "" << 2 << a4 << "Seite 3 kaputt" << 0;
     QTest::addRow("second page fails in the engine")
         << "erkennen"
-        << "page_1.png" << -1 << a4 << "erkennen gescheitert" << 2;
-    QTest::addRow("second page image does not decode")
-        << "dekodierer"
-        << "page_1.png" << -1 << a4 << "dekodierer gescheitert" << 1;
+        << "seite 1" << -1 << a4 << "erkennen gescheitert" << 2;
+    QTest::addRow("language lookup fails") << "sprache"
+                                           << "" << -1 << a4 << "Sprachliste kaputt" << 0;
     QTest::addRow("absurdly large page")
         << ""
         << "" << -1 << QSizeF(14400, 14400)
@@ -611,7 +640,7 @@ void TestOcr::pdf_fehler() {
     attrappe->fehlpfad = fehlpfad;
     attrappe->kaputte_seite = kaputte_seite;
     attrappe->seitengroesse = groesse;
-    attrappe->texte[QStringLiteral("page_0.png")] = QStringLiteral("Salz 0,89");
+    attrappe->texte[QStringLiteral("seite 0")] = QStringLiteral("Salz 0,89");
     QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("rechnung.pdf")); }), meldung);
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), erkannt);
     if (fehlschritt != QStringLiteral("pdf"))
@@ -619,34 +648,28 @@ void TestOcr::pdf_fehler() {
     QCOMPARE(reste_im_tmp(), QStringList());
 }
 
-void TestOcr::seitenbilder_rgb_auf_weiss() {
-    QTemporaryDir ziel;
+void TestOcr::seitenbilder_grau_auf_weiss() {
     attrappe->pdf_seiten = 2;
     attrappe->seitengroesse = QSizeF(100.3, 40);
-    const QStringList pfade = _pdf_pages_to_pngs(QStringLiteral("x.pdf"), ziel.path());
-    QCOMPARE(pfade, (QStringList{ziel.filePath("page_0.png"), ziel.filePath("page_1.png")}));
-
-    QFile datei(pfade.first());
-    QVERIFY(datei.open(QIODevice::ReadOnly));
-    const QByteArray kopf = datei.read(26);
-    QCOMPARE(kopf.mid(12, 4), QByteArray("IHDR"));
-    QCOMPARE(int(kopf[24]), 8); // bits per channel
-    QCOMPARE(int(kopf[25]), 2); // colour type RGB, no alpha
-
-    const QImage bild(pfade.first());
-    QCOMPARE(bild.size(), QSize(251, 100)); // 2.5 pixels per point, rounded up
-    QCOMPARE(bild.pixel(0, 0), qRgb(0, 0, 0));
-    QCOMPARE(bild.pixel(50, 50), qRgb(255, 255, 255)); // transparent became white
+    const std::vector<QImage> bilder = _pdf_seitenbilder(QStringLiteral("x.pdf"));
+    QCOMPARE(bilder.size(), size_t(2));
+    for (const QImage& bild : bilder) {
+        QCOMPARE(bild.format(), QImage::Format_Grayscale8);
+        QCOMPARE(bild.size(), QSize(251, 100)); // 2.5 pixels per point, rounded up
+        QCOMPARE(bild.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(bild.pixel(50, 50), qRgb(255, 255, 255)); // transparent became white
+        QCOMPARE(bild.dotsPerMeterX(), 7087);              // 180 dpi
+    }
+    QCOMPARE(bildname(bilder[1]), QStringLiteral("seite 1"));
+    QCOMPARE(reste_im_tmp(), QStringList());
 }
 
 void TestOcr::hoechstens_zehn_seiten() {
-    QTemporaryDir ziel;
     attrappe->pdf_seiten = 14;
-    const QStringList pfade = _pdf_pages_to_pngs(QStringLiteral("x.pdf"), ziel.path());
-    QCOMPARE(pfade.size(), 10);
-    QCOMPARE(QFileInfo(pfade.last()).fileName(), QStringLiteral("page_9.png"));
+    const std::vector<QImage> bilder = _pdf_seitenbilder(QStringLiteral("x.pdf"));
+    QCOMPARE(bilder.size(), size_t(10));
+    QCOMPARE(bildname(bilder.back()), QStringLiteral("seite 9"));
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("rendern")).size(), 10);
-    QCOMPARE(QDir(ziel.path()).entryList(QDir::Files).size(), 10);
 }
 
 void TestOcr::abbruch_trifft_nur_laufende() {
@@ -658,7 +681,7 @@ void TestOcr::abbruch_trifft_nur_laufende() {
 
     // A recognition started after the call runs as usual.
     attrappe->beim_erkennen = {};
-    attrappe->texte[QStringLiteral("page_2.png")] = QStringLiteral("Gesamt 3,00");
+    attrappe->texte[QStringLiteral("seite 2")] = QStringLiteral("Gesamt 3,00");
     QCOMPARE(recognize_text(QStringLiteral("lang.pdf")), QStringLiteral("Gesamt 3,00"));
 }
 
@@ -728,7 +751,7 @@ void TestOcr::textlage_unbrauchbar() {
     attrappe->pdf_seiten = 1;
     attrappe->seitengroesse = QSizeF(300, 200);
     attrappe->textlagen[0] = lage;
-    attrappe->texte[QStringLiteral("page_0.png")] = QStringLiteral("Salz 0,89");
+    attrappe->texte[QStringLiteral("seite 0")] = QStringLiteral("Salz 0,89");
     const Dokumenttext dokument = lies_dokument(QStringLiteral("beleg.pdf"));
     QCOMPARE(dokument.seiten.size(), size_t(1));
     QCOMPARE(dokument.seiten[0].text, QStringLiteral("Salz 0,89"));
@@ -736,8 +759,7 @@ void TestOcr::textlage_unbrauchbar() {
     QStringList erwartet{"pdf beleg.pdf", "text 0"};
     if (gerendert)
         erwartet.append(QStringLiteral("rendern 0"));
-    erwartet += QStringList{"rendern 0", "pdf zu", "suchen page_0.png"} + BILD_SCHRITTE +
-                QStringList{"erkennen page_0.png"};
+    erwartet += QStringList{"sprache de", "rendern 0", "pdf zu", "erkennen seite 0"};
     QCOMPARE(attrappe->protokoll, erwartet);
 }
 
@@ -774,7 +796,7 @@ void TestOcr::pdf_ohne_engine() {
 void TestOcr::dokument_zaehlt_seiten() {
     // Of 14 pages the first 10 are read, blank ones dropped; an image is one page.
     attrappe->pdf_seiten = 14;
-    attrappe->texte[QStringLiteral("page_3.png")] = QStringLiteral("Salz 0,89");
+    attrappe->texte[QStringLiteral("seite 3")] = QStringLiteral("Salz 0,89");
     attrappe->textlagen[7] = setze(zeilen_von(QStringLiteral("Mehl 1,20")), Zerlegung::Glyphen);
     attrappe->seitengroesse = QSizeF(300, 200);
     const Dokumenttext pdf = lies_dokument(QStringLiteral("lang.pdf"));

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <unistd.h>
@@ -210,6 +211,68 @@ QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlini
     return bild;
 }
 
+// One engine line from its words, glyphs 10 pixels wide on a 12-pixel pitch, words 20
+// pixels apart; a "^" inside a word stands for a gap of a glyph's width before the next.
+std::vector<GelesenesWort> gelesene_zeile(const QString& zeile) {
+    std::vector<GelesenesWort> woerter;
+    int x = 0;
+    for (const QString& roh : zeile.split(QLatin1Char(' '))) {
+        GelesenesWort w;
+        w.box.X = float(x);
+        for (const QChar c : roh) {
+            if (c == QLatin1Char('^')) {
+                x += 12;
+                continue;
+            }
+            w.box.Text += c;
+            w.zeichen_links.push_back(x);
+            w.zeichen_rechts.push_back(x + 10);
+            x += 12;
+        }
+        w.box.Y = 100;
+        w.box.Width = float(x - 2) - w.box.X;
+        w.box.Height = 20;
+        woerter.push_back(w);
+        x += 20;
+    }
+    return woerter;
+}
+
+// The real layer, counting the images given to the engine.
+class Mitzaehler final : public OcrPlattform {
+public:
+    explicit Mitzaehler(OcrPlattform& echt)
+        : echt(echt) {}
+    std::atomic<int> erkennungen{0};
+
+    bool vorhanden() const override { return echt.vorhanden(); }
+    std::unique_ptr<PlattformDatei> datei_suchen(const QString& p) override {
+        return echt.datei_suchen(p);
+    }
+    std::unique_ptr<PlattformStrom> oeffnen(PlattformDatei& d) override { return echt.oeffnen(d); }
+    std::unique_ptr<PlattformDekodierer> dekodierer(PlattformStrom& s) override {
+        return echt.dekodierer(s);
+    }
+    QImage erstes_bild(PlattformDekodierer& d) override { return echt.erstes_bild(d); }
+    std::unique_ptr<PlattformEngine> engine_fuer_sprache(const QString& tag) override {
+        return echt.engine_fuer_sprache(tag);
+    }
+    std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
+        return echt.engine_fuer_profilsprachen();
+    }
+    Erkennungsergebnis erkennen(PlattformEngine& engine, const QImage& bild,
+                                const AbbruchFrage& abgebrochen) override {
+        ++erkennungen;
+        return echt.erkennen(engine, bild, abgebrochen);
+    }
+    std::unique_ptr<PlattformPdf> pdf_oeffnen(const QString& p) override {
+        return echt.pdf_oeffnen(p);
+    }
+
+private:
+    OcrPlattform& echt;
+};
+
 } // namespace
 
 class TestOcrTesseract : public QObject {
@@ -227,6 +290,8 @@ private slots:
     void pdf_rechnung_gelesen();
     void bild_rechnung_gelesen_data();
     void bild_rechnung_gelesen();
+    void zeile_berichtigt_data();
+    void zeile_berichtigt();
     void einheiten_punktlinien_und_tabellen_data();
     void einheiten_punktlinien_und_tabellen();
     void leere_dokumente_data();
@@ -237,6 +302,7 @@ private slots:
     void zwei_pdfs_gleichzeitig();
     void abbruch_im_engine();
     void abbruch_eines_langen_pdfs();
+    void eine_engine_fuer_viele_seiten();
     void sprachcodes_data();
     void sprachcodes();
     void engine_nur_mit_sprachdaten();
@@ -323,6 +389,64 @@ void TestOcrTesseract::bild_rechnung_gelesen() {
         QVERIFY(schreiber.write(bild));
     }
     vergleiche_zeilen(recognize_text(pfad(name)));
+}
+
+void TestOcrTesseract::zeile_berichtigt_data() {
+    QTest::addColumn<QString>("gelesen");
+    QTest::addColumn<QString>("berichtigt");
+    // The litre's "l" after a quantity, before the amount.
+    QTest::addRow("a one standing alone") << "Schlagsahne 30% 3 1 60,36"
+                                          << "Schlagsahne 30% 3 l 60,36";
+    QTest::addRow("a dotless i standing alone") << "Schlagsahne 30% 7 \u0131 27,86"
+                                                << "Schlagsahne 30% 7 l 27,86";
+    QTest::addRow("a one run on after a gap") << "Schlagsahne 30% 3^1 60,36"
+                                              << "Schlagsahne 30% 3 l 60,36";
+    QTest::addRow("a dotless i run on after a gap") << "Schlagsahne 30% 7^\u0131 27,86"
+                                                    << "Schlagsahne 30% 7 l 27,86";
+    QTest::addRow("a full stop where the gap was") << "Vollmilch 3,5% 13.1 14,95"
+                                                   << "Vollmilch 3,5% 13 l 14,95";
+    QTest::addRow("a colon where the gap was") << "Vollmilch 3,5% 13:| 14,95"
+                                               << "Vollmilch 3,5% 13 l 14,95";
+    QTest::addRow("a number without a gap stays") << "Eier 31 9,30"
+                                                  << "Eier 31 9,30";
+    QTest::addRow("a one before a unit stays") << "Zucker 1 kg 1,05"
+                                               << "Zucker 1 kg 1,05";
+    QTest::addRow("a decimal quantity with its unit stays") << "Sahne 13,1 l 14,95"
+                                                            << "Sahne 13,1 l 14,95";
+    // Remnants of a dotted leader.
+    QTest::addRow("letters between unit and amount") << "Mehl Type 550 16 kg : a 14,24"
+                                                     << "Mehl Type 550 16 kg 14,24";
+    QTest::addRow("between a quantity run into its unit and the amount")
+        << "Kartoffeln festkochend 17kg \u00e4 16,15"
+        << "Kartoffeln festkochend 17kg 16,15";
+    QTest::addRow("a unit the parser does not know stays")
+        << "Basilikum frisch 29 Bund er ene 34,80"
+        << "Basilikum frisch 29 Bund 34,80";
+    QTest::addRow("before a litre read as a bar") << "Olivenöl 8 | Re re 67,60"
+                                                  << "Olivenöl 8 l 67,60";
+    QTest::addRow("a unit price between unit and amount stays") << "Zucker 16 kg 1,05 16,80"
+                                                                << "Zucker 16 kg 1,05 16,80";
+    QTest::addRow("words without a quantity stay") << "Rinderhack frisch vom Rind 8,90"
+                                                   << "Rinderhack frisch vom Rind 8,90";
+    QTest::addRow("a row without an amount at its end stays") << "Lieferung 3 kg frei Haus"
+                                                              << "Lieferung 3 kg frei Haus";
+    // Cell walls of a table.
+    QTest::addRow("bars standing alone") << "| Mehl Type 550 | 16 kg 14,24 ||"
+                                         << "Mehl Type 550 16 kg 14,24";
+    QTest::addRow("a full stop or bar stuck to the amount")
+        << "Eier 17 Stk 4,93. Cheddar 2 kg 23,00|"
+        << "Eier 17 Stk 4,93 Cheddar 2 kg 23,00";
+    QTest::addRow("a full stop in an amount stays") << "Summe 1.757,55"
+                                                    << "Summe 1.757,55";
+}
+
+void TestOcrTesseract::zeile_berichtigt() {
+    QFETCH(QString, gelesen);
+    QFETCH(QString, berichtigt);
+    QStringList woerter;
+    for (const WortBox& w : zelvo::zeile_berichtigt(gelesene_zeile(gelesen)))
+        woerter.append(w.Text);
+    QCOMPARE(woerter.join(QLatin1Char(' ')), berichtigt);
 }
 
 void TestOcrTesseract::einheiten_punktlinien_und_tabellen_data() {
@@ -498,19 +622,52 @@ void TestOcrTesseract::abbruch_im_engine() {
 
 void TestOcrTesseract::abbruch_eines_langen_pdfs() {
     schreibe_pdf(pfad("lang.pdf"), 10, Seiten::Gescannt);
+    const auto echt = echte_plattform();
+    Mitzaehler zaehler(*echt);
+    const PlattformErsatz ersatz(zaehler);
     auto lauf = std::async(std::launch::async,
                            [&] { return meldung_von([&] { recognize_text(pfad("lang.pdf")); }); });
-    // Once the last page image exists, recognition has at most just begun.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [] {
-            for (const QString& ordner : reste_im_tmp())
-                if (QFileInfo::exists(QDir(QDir::tempPath()).filePath(ordner + "/page_9.png")))
-                    return true;
-            return false;
-        }(),
-        120000);
+    // Once the first page is with the engine, all ten are rendered and nine still to read.
+    QTRY_VERIFY_WITH_TIMEOUT(zaehler.erkennungen.load() > 0, 120000);
     alle_erkennungen_abbrechen();
     QCOMPARE(lauf.get(), QStringLiteral("Die Texterkennung wurde abgebrochen."));
+    QVERIFY(zaehler.erkennungen.load() < 10);
+}
+
+void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
+    // A photo under a lamp's shadow is read with a threshold of its own (Sauvola); the
+    // engine that read it reads the next, evenly lit page as a fresh one does.
+    const QImage sauber = rechnungsbild(0, false);
+    QImage schatten = rechnungsbild(1.5, true);
+    for (int y = schatten.height() / 2; y < schatten.height(); ++y) {
+        auto* zeile = reinterpret_cast<QRgb*>(schatten.scanLine(y));
+        for (int x = 0; x < schatten.width(); ++x) {
+            const int grau = qGray(zeile[x]) * 6 / 10;
+            zeile[x] = qRgb(grau, grau, grau);
+        }
+    }
+    const auto woerter = [](const Erkennungsergebnis& e) {
+        QStringList alle;
+        for (const auto& zeile : e.Lines)
+            for (const WortBox& w : zeile)
+                alle.append(QStringLiteral("%1@%2,%3,%4,%5")
+                                .arg(w.Text)
+                                .arg(w.X)
+                                .arg(w.Y)
+                                .arg(w.Width)
+                                .arg(w.Height));
+        return alle;
+    };
+    auto frisch = tesseract_engine(QStringLiteral("de"));
+    QVERIFY(frisch);
+    const QStringList allein = woerter(tesseract_erkennen(*frisch, sauber, {}, {}));
+    auto engine = tesseract_engine(QStringLiteral("de"));
+    const QStringList im_schatten = woerter(tesseract_erkennen(*engine, schatten, {}, {}));
+    QVERIFY(!im_schatten.isEmpty());
+    QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
+    // And one that was stopped halfway reads the next page in full.
+    meldung_von([&] { tesseract_erkennen(*engine, sauber, [] { return true; }, {}); });
+    QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
 }
 
 void TestOcrTesseract::sprachcodes_data() {

@@ -34,6 +34,10 @@
 #include <QLibrary>
 #include <windows.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <cstdlib>
+#include <unistd.h>
+#endif
 
 namespace zelvo {
 
@@ -82,6 +86,24 @@ std::string dezimaltext_kurz(double wert) {
     if (fehler != std::errc())
         return {};
     return std::string(puffer, ende);
+}
+
+// Tesseract's OpenMP threads cost two to three times the CPU for at most a tenth of the
+// time (measured on ten pages), and the window reads with one thread already
+// (ocr_worker.cpp). libgomp reads its limit only as the process starts, so a reading
+// started from a shell starts the program once more with the limit set. A limit already
+// set, the program's own included, is left as it is; so nothing starts twice.
+void lies_mit_einem_thread(char* argv[]) {
+#ifdef Q_OS_LINUX
+    if (std::getenv("OMP_THREAD_LIMIT"))
+        return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);
+    // Not started again: read with the threads there are.
+    unsetenv("OMP_THREAD_LIMIT");
+#else
+    Q_UNUSED(argv);
+#endif
 }
 
 } // namespace
@@ -166,6 +188,12 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--selftest") == 0)
             return _selftest();
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--lies-beleg") == 0 ||
+            std::strcmp(argv[i], "--lies-beleg-json") == 0) {
+            lies_mit_einem_thread(argv);
+            break;
+        }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--lies-beleg") == 0)
             return _lies_beleg(QString::fromLocal8Bit(argv[i + 1]), false);

@@ -53,8 +53,8 @@ void setze_leseprogramm(const QString& programm) {
 Belegergebnis lies_in_eigenem_prozess(const QString& pfad, int zeitlimit_ms) {
     const std::uint64_t start = prozess_abbruch.load();
     const QString name = QFileInfo(pfad).fileName();
-    // Whatever the reading leaves behind, page images included, lies in here and goes
-    // with it, however the process ends.
+    // Whatever the reading or a library under it leaves behind lies in here and goes with
+    // it, however the process ends: a process that is killed cleans up nothing itself.
     QTemporaryDir eigenes_tmp;
     QProcess kind;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();

@@ -4,10 +4,7 @@
 #include "pdf_textlage.h"
 #include "text.h"
 
-#include <QDir>
-#include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -132,8 +129,9 @@ QString _ocr_image_sync(const QString& path, const AbbruchFrage& abgebrochen) {
 
 namespace {
 
-// Renders page `i` onto white and writes it as page_{i}.png into `tmpdir`.
-QString seite_als_png(PlattformPdf& pdf, int i, const QString& tmpdir) {
+// Renders page `i` onto white, in grey: the engine reads grey, and a grey page takes a
+// third of the memory of a coloured one while the document's pages wait for it.
+QImage seitenbild(PlattformPdf& pdf, int i) {
     const QSizeF punkte = pdf.seitengroesse(i);
     const double breite = std::ceil(punkte.width() * RENDER_SCALE);
     const double hoehe = std::ceil(punkte.height() * RENDER_SCALE);
@@ -159,39 +157,31 @@ QString seite_als_png(PlattformPdf& pdf, int i, const QString& tmpdir) {
         QPainter maler(&seite);
         maler.drawImage(0, 0, gerendert);
     }
-    seite.setDotsPerMeterX(PIXEL_PRO_METER_180);
-    seite.setDotsPerMeterY(PIXEL_PRO_METER_180);
-
-    const QString ziel = QDir(tmpdir).filePath(QStringLiteral("page_%1.png").arg(i));
-    QImageWriter schreiber(ziel, "png");
-    // Fast compression: the file is read back once, moments later.
-    schreiber.setQuality(85);
-    if (!schreiber.write(seite))
-        throw OcrFehler(QStringLiteral("Das Seitenbild „%1“ lässt sich nicht schreiben: %2")
-                            .arg(QDir::toNativeSeparators(ziel), schreiber.errorString()));
-    return ziel;
-}
-
-std::unique_ptr<QTemporaryDir> temporaerer_ordner() {
-    auto verzeichnis = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("zelvo-pdf-XXXXXX")));
-    if (!verzeichnis->isValid())
-        throw OcrFehler(QStringLiteral("Der temporäre Ordner lässt sich nicht anlegen: %1")
-                            .arg(verzeichnis->errorString()));
-    return verzeichnis;
+    // Grey made from RGB as the engine makes it of a coloured picture: a page reads the same
+    // as its image saved to a file and opened.
+    QImage grau = seite.convertToFormat(QImage::Format_Grayscale8);
+    if (grau.isNull())
+        throw OcrFehler(QStringLiteral("Zu wenig Speicher für Seite %1 der PDF-Datei.").arg(i + 1));
+    grau.setDotsPerMeterX(PIXEL_PRO_METER_180);
+    grau.setDotsPerMeterY(PIXEL_PRO_METER_180);
+    return grau;
 }
 
 // A PDF page by page: from its text layer where it has a usable one, else through an image
-// of it. All pages are read or rendered, and the document closed, before the first image
-// is recognised; the images live in a temporary directory made only when a page needs one.
+// of it, handed to the engine in memory. All pages are read or rendered, and the document
+// closed, before the first image is recognised: only rendering needs the render lock, and a
+// second document waiting for it waits for ten pages to be rendered, not for ten to be
+// recognised (a third of a second each). The price is the grey pages waiting meanwhile,
+// 3 MB each for A4, rather than one page at a time.
 Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
     OcrPlattform& plattform = ocr_plattform();
     struct Seite {
         std::optional<Erkennungsergebnis> woerter;
-        QString bild;
+        QImage bild;
     };
     std::vector<Seite> seiten;
-    std::unique_ptr<QTemporaryDir> verzeichnis;
+    // One for the whole document: the engine loads its language data once, not per page.
+    std::unique_ptr<PlattformEngine> engine;
     Dokumenttext dokument;
     {
         // The text layer is PDFium's as much as the rendering, and under the same lock.
@@ -207,48 +197,41 @@ Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
                 // Known before anything is rendered: this page needs the engine.
                 if (!plattform.vorhanden())
                     throw OcrFehler(NICHT_VERFUEGBAR);
-                if (!verzeichnis)
-                    verzeichnis = temporaerer_ordner();
-                seite.bild = seite_als_png(*pdf, i, verzeichnis->path());
+                if (!engine)
+                    engine = _engine();
+                seite.bild = seitenbild(*pdf, i);
             }
             seiten.push_back(std::move(seite));
         }
     }
-    for (const Seite& seite : seiten) {
+    for (Seite& seite : seiten) {
         QString text;
         if (seite.woerter) {
             text = _rows_from_result(*seite.woerter);
         } else {
             pruefe_abbruch(abgebrochen);
-            text = _ocr_image_sync(seite.bild, abgebrochen);
+            text = _rows_from_result(plattform.erkennen(*engine, seite.bild, abgebrochen));
+            seite.bild = QImage();
         }
         if (!ist_leer(text))
             dokument.seiten.push_back(Seitentext{text, bool(seite.woerter)});
-    }
-    if (verzeichnis) {
-        // On a failure the directory goes with `verzeichnis`; on success its removal is
-        // checked.
-        const QString ort = QDir::toNativeSeparators(verzeichnis->path());
-        if (!verzeichnis->remove())
-            throw OcrFehler(
-                QStringLiteral("Der temporäre Ordner „%1“ lässt sich nicht entfernen.").arg(ort));
     }
     return dokument;
 }
 
 } // namespace
 
-QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, int max_pages,
-                               const AbbruchFrage& abgebrochen) {
+std::vector<QImage> _pdf_seitenbilder(const QString& pdf_path, int max_pages,
+                                      const AbbruchFrage& abgebrochen) {
     const std::lock_guard sperre(render_sperre);
     const auto pdf = ocr_plattform().pdf_oeffnen(pdf_path);
     const int n = std::min(pdf->seitenzahl(), max_pages);
-    QStringList pfade;
+    std::vector<QImage> bilder;
     for (int i = 0; i < n; ++i) {
         pruefe_abbruch(abgebrochen);
-        pfade.append(seite_als_png(*pdf, i, tmpdir));
+        bilder.push_back(seitenbild(*pdf, i));
     }
-    return pfade;
+    return bilder;
 }
 
 QString ocr_nicht_verfuegbar() {

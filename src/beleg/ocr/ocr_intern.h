@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 // The steps of document reading below the public operations, open to tests and benchmarks.
 
@@ -17,10 +18,10 @@ std::unique_ptr<PlattformEngine> _engine();
 // Reads one image file to its regrouped text, one platform step after the other.
 QString _ocr_image_sync(const QString& path, const AbbruchFrage& abgebrochen = {});
 
-// Renders the first `max_pages` pages of a PDF onto white, as page_{i}.png (8-bit RGB) in
-// `tmpdir`, and gives their paths in page order.
-QStringList _pdf_pages_to_pngs(const QString& pdf_path, const QString& tmpdir, int max_pages = 10,
-                               const AbbruchFrage& abgebrochen = {});
+// Renders the first `max_pages` pages of a PDF onto white at 180 dpi, as grey images in
+// page order: what the engine is given for a page without usable text.
+std::vector<QImage> _pdf_seitenbilder(const QString& pdf_path, int max_pages = 10,
+                                      const AbbruchFrage& abgebrochen = {});
 
 // The engine's words regrouped into printed rows, top to bottom, each left to right.
 QString _rows_from_result(const Erkennungsergebnis& result);

@@ -1,11 +1,13 @@
 #include "ocr_tesseract.h"
 
+#include "beleg_parser.h"
 #include "ocr.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,9 @@ namespace {
 struct TesseractEngine final : PlattformEngine {
     std::string datenpfad;
     std::string sprache;
+    // Loaded with the first image and kept for the next ones of the same document: loading
+    // the language data took a fifth of every page's time.
+    std::unique_ptr<tesseract::TessBaseAPI> api;
 };
 
 // Tesseract's and Leptonica's message switches are process-wide variables; set them once,
@@ -73,6 +78,8 @@ PixPtr als_grau_pix(const QImage& bild) {
 // text gives 0 or no answer at all.
 constexpr float MIN_SCHRAEG_SICHERHEIT = 1.5f;
 constexpr float MIN_SCHRAEG_GRAD = 0.1f;
+// Leptonica's own threshold for an angle it trusts.
+constexpr float SICHER_SCHRAEG = 3.0f;
 
 // The bitmap turned so that its text rows run level, or none when it is straight already
 // or its tilt cannot be told.
@@ -83,7 +90,20 @@ PixPtr geradegezogen(Pix* grau) {
     l_float32 grad = 0;
     l_float32 sicherheit = 0;
     if (pixFindSkew(binaer.get(), &grad, &sicherheit) != 0)
-        return nullptr;
+        sicherheit = 0;
+    if (sicherheit < SICHER_SCHRAEG) {
+        // Leptonica looks at the page reduced four and two times, where the rows of small
+        // print run together and a wrong angle comes out with middling confidence (0.3°
+        // for 1.5° at 1.8). Looked at half as much reduced, they stand apart again.
+        l_float32 fein_grad = 0;
+        l_float32 fein_sicherheit = 0;
+        if (pixFindSkewSweepAndSearch(binaer.get(), &fein_grad, &fein_sicherheit, 2, 1, 7.0f, 1.0f,
+                                      0.01f) == 0 &&
+            fein_sicherheit > sicherheit) {
+            grad = fein_grad;
+            sicherheit = fein_sicherheit;
+        }
+    }
     if (std::abs(grad) < MIN_SCHRAEG_GRAD || sicherheit < MIN_SCHRAEG_SICHERHEIT)
         return nullptr;
     constexpr double BOGEN_PRO_GRAD = 3.14159265358979323846 / 180;
@@ -221,13 +241,6 @@ void punktlinien_entfernen(Pix* grau) {
     }
 }
 
-// A word with the left edges of its glyphs, for telling "3 l" run together from "31".
-struct GelesenesWort {
-    WortBox box;
-    std::vector<int> zeichen_links;
-    std::vector<int> zeichen_rechts;
-};
-
 bool ist_menge(const QString& wort) {
     static const QRegularExpression menge(QStringLiteral("^\\d+(,\\d+)?$"));
     return menge.match(wort).hasMatch();
@@ -239,12 +252,57 @@ bool ist_betrag(const QString& wort) {
 }
 
 // What the litre's "l" of a quantity column comes out as: a stroke, read as a one, a
-// capital I or a bar. (A gram's "g" read as a nine did not occur in the measurement.)
+// capital I, a bar or, on a photo, a dotless i. (A gram's "g" read as a nine did not occur
+// in the measurement.)
 QString als_einheit(const QString& wort) {
     if (wort == QStringLiteral("1") || wort == QStringLiteral("I") || wort == QStringLiteral("|") ||
-        wort == QStringLiteral("l"))
+        wort == QStringLiteral("l") || wort == QStringLiteral("\u0131"))
         return QStringLiteral("l");
     return {};
+}
+
+bool ist_einheitswort(const QString& wort) {
+    const std::u32string klein = wort.toLower().toStdU32String();
+    return std::any_of(EINHEIT_MAP.begin(), EINHEIT_MAP.end(),
+                       [&](const EinheitZuordnung& e) { return e.wort == klein; });
+}
+
+bool hat_ziffer(const QString& wort) {
+    return std::any_of(wort.begin(), wort.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A dotted leader the page's noise kept from being whitened comes out as short runs of
+// letters and marks ("Re re", ": =") between a row's quantity and its amount, where the
+// parser would take them for part of the row. They go when nothing but them stands between
+// the quantity or its unit and the amount that ends the row.
+std::vector<GelesenesWort> leiterreste_entfernt(std::vector<GelesenesWort> zeile) {
+    if (zeile.size() < 3 || !ist_betrag(zeile.back().box.Text))
+        return zeile;
+    const size_t betrag = zeile.size() - 1;
+    size_t anker = betrag;
+    for (size_t i = betrag; i-- > 0;) {
+        const QString& text = zeile[i].box.Text;
+        if (hat_ziffer(text) || ist_einheitswort(text) || !als_einheit(text).isEmpty()) {
+            anker = i;
+            break;
+        }
+    }
+    if (anker == betrag || anker + 1 == betrag)
+        return zeile;
+    const QString& text = zeile[anker].box.Text;
+    static const QRegularExpression menge_mit_einheit(
+        QStringLiteral("^\\d+(,\\d+)?(kg|g|l|ml|Stk)$"), QRegularExpression::CaseInsensitiveOption);
+    const bool nach_menge = ist_menge(text) || menge_mit_einheit.match(text).hasMatch() ||
+                            ((ist_einheitswort(text) || !als_einheit(text).isEmpty()) &&
+                             anker > 0 && ist_menge(zeile[anker - 1].box.Text));
+    if (!nach_menge)
+        return zeile;
+    // A unit the parser does not know ("29 Bund") stays with its quantity.
+    static const QRegularExpression wort(QStringLiteral("^\\p{L}{3,}$"));
+    if (ist_menge(text) && wort.match(zeile[anker + 1].box.Text).hasMatch())
+        ++anker;
+    zeile.erase(zeile.begin() + std::ptrdiff_t(anker) + 1, zeile.begin() + std::ptrdiff_t(betrag));
+    return zeile;
 }
 
 // Between a quantity and an amount there is a unit, not a second number: "3 1 60,36" and
@@ -265,6 +323,23 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
                 continue;
             }
         }
+        // "13.1" and "13:1": a quantity column's decimal separator is a comma, so the mark
+        // stands where the gap before the unit was.
+        static const QRegularExpression mit_zeichen(
+            QStringLiteral("^(\\d+(?:,\\d+)?)[.:][1Il|\u0131]$"));
+        if (const auto treffer = mit_zeichen.match(text); betrag_danach && treffer.hasMatch()) {
+            const double anteil = double(treffer.capturedLength(1)) / double(text.size());
+            WortBox menge = w.box;
+            menge.Text = treffer.captured(1);
+            menge.Width = float(w.box.Width * anteil);
+            WortBox einheit = w.box;
+            einheit.Text = QStringLiteral("l");
+            einheit.X = w.box.X + w.box.Width - w.box.Width / float(text.size());
+            einheit.Width = w.box.Width / float(text.size());
+            aus.push_back(menge);
+            aus.push_back(einheit);
+            continue;
+        }
         const size_t n = w.zeichen_links.size();
         if (betrag_danach && n >= 2 && size_t(text.size()) == n &&
             ist_menge(text.left(int(n) - 1)) && !als_einheit(text.right(1)).isEmpty()) {
@@ -284,6 +359,23 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
             }
         }
         aus.push_back(w.box);
+    }
+    return aus;
+}
+
+// What is left of a table's rules where they were too short to be whitened before
+// recognition (a row's own cell walls): bars standing alone, and a bar or full stop stuck
+// to the amount before the right-hand wall. No word of an invoice row is only bars.
+std::vector<WortBox> tabellenreste_entfernt(std::vector<WortBox> zeile) {
+    std::vector<WortBox> aus;
+    for (WortBox& w : zeile) {
+        if (!w.Text.isEmpty() &&
+            std::all_of(w.Text.begin(), w.Text.end(), [](QChar c) { return c == u'|'; }))
+            continue;
+        if (w.Text.size() > 4 && (w.Text.endsWith(u'|') || w.Text.endsWith(u'.')) &&
+            ist_betrag(w.Text.chopped(1)))
+            w.Text.chop(1);
+        aus.push_back(std::move(w));
     }
     return aus;
 }
@@ -321,6 +413,10 @@ bool frage_abbruch(void* frage, int) {
 }
 
 } // namespace
+
+std::vector<WortBox> zeile_berichtigt(std::vector<GelesenesWort> zeile) {
+    return tabellenreste_entfernt(einheiten_berichtigt(leiterreste_entfernt(std::move(zeile))));
+}
 
 QString tesseract_sprache(const QString& tag) {
     const QLocale ort(tag);
@@ -363,7 +459,7 @@ std::unique_ptr<PlattformEngine> tesseract_engine_fuer_profil() {
 Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bild,
                                       const AbbruchFrage& abgebrochen,
                                       const LeseEinstellungen& einstellungen) {
-    const auto& tess = dynamic_cast<const TesseractEngine&>(engine);
+    auto& tess = dynamic_cast<TesseractEngine&>(engine);
     if (bild.isNull() || bild.width() < 3 || bild.height() < 3)
         return {}; // nothing Tesseract could find words in
     schweige_einmal();
@@ -379,14 +475,28 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     // only where the paper's brightness says it is a photo.
     const bool sauvola = ungleich_beleuchtet(pix.get());
 
-    tesseract::TessBaseAPI api;
-    if (api.Init(tess.datenpfad.c_str(), tess.sprache.c_str(), tesseract::OEM_DEFAULT) != 0)
-        throw OcrFehler(
-            QStringLiteral("Die Texterkennung kann die Sprache „%1“ aus %2 nicht laden.")
-                .arg(QString::fromStdString(tess.sprache), QString::fromStdString(tess.datenpfad)));
+    if (!tess.api) {
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(tess.datenpfad.c_str(), tess.sprache.c_str(), tesseract::OEM_DEFAULT) != 0)
+            throw OcrFehler(
+                QStringLiteral("Die Texterkennung kann die Sprache „%1“ aus %2 nicht laden.")
+                    .arg(QString::fromStdString(tess.sprache),
+                         QString::fromStdString(tess.datenpfad)));
+        tess.api = std::move(api);
+    }
+    tesseract::TessBaseAPI& api = *tess.api;
+    // An instance that failed or was stopped halfway is not trusted with the next page; a
+    // finished one forgets this page's image and results, keeping its language data.
+    bool fertig = false;
+    const auto aufraeumen = qScopeGuard([&] {
+        if (fertig)
+            api.Clear();
+        else
+            tess.api.reset();
+    });
     api.SetPageSegMode(static_cast<tesseract::PageSegMode>(einstellungen.seitensegmentierung));
-    if (sauvola)
-        api.SetVariable("thresholding_method", "2");
+    // Set for every page: the instance keeps what the previous page was told.
+    api.SetVariable("thresholding_method", sauvola ? "2" : "0");
     api.SetImage(pix.get());
 
     tesseract::ETEXT_DESC ueberwachung;
@@ -401,13 +511,15 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
 
     Erkennungsergebnis ergebnis;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it || it->Empty(tesseract::RIL_WORD))
+    if (!it || it->Empty(tesseract::RIL_WORD)) {
+        fertig = true;
         return ergebnis;
+    }
     std::vector<GelesenesWort> zeile;
     const auto zeile_fertig = [&] {
         if (zeile.empty())
             return;
-        ergebnis.Lines.push_back(einheiten_berichtigt(zeile));
+        ergebnis.Lines.push_back(zeile_berichtigt(std::move(zeile)));
         zeile.clear();
     };
     bool erstes = true;
@@ -439,6 +551,7 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         zeile.push_back(std::move(wort));
     } while (it->Next(tesseract::RIL_WORD));
     zeile_fertig();
+    fertig = true;
     return ergebnis;
 }
 
