@@ -4,6 +4,7 @@
 #include "ocr.h"
 #include "ocr_intern.h"
 #include "ocr_tesseract.h"
+#include "ocr_woerter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -413,31 +414,6 @@ void TestOcrTesseract::zeile_berichtigt_data() {
                                                << "Zucker 1 kg 1,05";
     QTest::addRow("a decimal quantity with its unit stays") << "Sahne 13,1 l 14,95"
                                                             << "Sahne 13,1 l 14,95";
-    // Remnants of a dotted leader.
-    QTest::addRow("letters between unit and amount") << "Mehl Type 550 16 kg : a 14,24"
-                                                     << "Mehl Type 550 16 kg 14,24";
-    QTest::addRow("between a quantity run into its unit and the amount")
-        << "Kartoffeln festkochend 17kg \u00e4 16,15"
-        << "Kartoffeln festkochend 17kg 16,15";
-    QTest::addRow("a unit the parser does not know stays")
-        << "Basilikum frisch 29 Bund er ene 34,80"
-        << "Basilikum frisch 29 Bund 34,80";
-    QTest::addRow("before a litre read as a bar") << "Olivenöl 8 | Re re 67,60"
-                                                  << "Olivenöl 8 l 67,60";
-    QTest::addRow("a unit price between unit and amount stays") << "Zucker 16 kg 1,05 16,80"
-                                                                << "Zucker 16 kg 1,05 16,80";
-    QTest::addRow("words without a quantity stay") << "Rinderhack frisch vom Rind 8,90"
-                                                   << "Rinderhack frisch vom Rind 8,90";
-    QTest::addRow("a row without an amount at its end stays") << "Lieferung 3 kg frei Haus"
-                                                              << "Lieferung 3 kg frei Haus";
-    // Cell walls of a table.
-    QTest::addRow("bars standing alone") << "| Mehl Type 550 | 16 kg 14,24 ||"
-                                         << "Mehl Type 550 16 kg 14,24";
-    QTest::addRow("a full stop or bar stuck to the amount")
-        << "Eier 17 Stk 4,93. Cheddar 2 kg 23,00|"
-        << "Eier 17 Stk 4,93 Cheddar 2 kg 23,00";
-    QTest::addRow("a full stop in an amount stays") << "Summe 1.757,55"
-                                                    << "Summe 1.757,55";
 }
 
 void TestOcrTesseract::zeile_berichtigt() {

@@ -32,18 +32,4 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
                                       const AbbruchFrage& abgebrochen,
                                       const LeseEinstellungen& einstellungen);
 
-// A recognised word with the left and right edges of its glyphs, for telling "3 l" run
-// together from "31"; none where the engine was not asked for them.
-struct GelesenesWort {
-    WortBox box;
-    std::vector<int> zeichen_links;
-    std::vector<int> zeichen_rechts;
-};
-
-// One line of the engine's words corrected where the engine is known to misread a row,
-// before anything parses them: a litre's "l" read as a one, a bar or a dotless i after a
-// quantity, remnants of a dotted leader between the quantity and the amount, and what is
-// left of a table's cell walls.
-std::vector<WortBox> zeile_berichtigt(std::vector<GelesenesWort> zeile);
-
 } // namespace zelvo

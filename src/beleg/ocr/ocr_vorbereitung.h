@@ -1,0 +1,24 @@
+#pragma once
+
+// Preparing a page's grey bitmap for Tesseract: what the engine itself reads badly is taken
+// off the image first. Only built with ZELVO_WITH_TESSERACT.
+
+struct Pix;
+
+namespace zelvo {
+
+// The bitmap turned so that its text rows run level, or null when it is straight already
+// or its tilt cannot be told. The caller owns it.
+Pix* geradegezogen(Pix* grau);
+
+// Paints table rules over in the paper's shade: every horizontal or vertical dark run
+// longer than a tenth of the page's width (or a fifteenth of its height), together with the
+// grey seam beside it, dark measured against the paper around it. `grau` is an 8-bit
+// bitmap.
+void tabellenlinien_entfernen(Pix* grau);
+
+// Whitens dotted leaders: every run of at least four dots on one line at an even pitch. The
+// comma of an amount or a lone full stop stays.
+void punktlinien_entfernen(Pix* grau);
+
+} // namespace zelvo
