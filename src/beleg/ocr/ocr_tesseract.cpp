@@ -76,7 +76,7 @@ PixPtr als_grau_pix(const QImage& bild) {
 // Whether the paper's brightness varies across the page, as in a photo under a lamp or a
 // hand's shadow, where one threshold for the whole page loses the darker part. Compares
 // the paper (the brightest tenth) of a grid of tiles.
-bool ungleich_beleuchtet(Pix* grau) {
+bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr) {
     const int b = int(pixGetWidth(grau));
     const int h = int(pixGetHeight(grau));
     const int wpl = pixGetWpl(grau);
@@ -98,6 +98,8 @@ bool ungleich_beleuchtet(Pix* grau) {
             hellste = std::max(hellste, papier);
             dunkelste = std::min(dunkelste, papier);
         }
+    if (papier_hellste)
+        *papier_hellste = hellste;
     return hellste - dunkelste > 20;
 }
 
@@ -158,8 +160,11 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         if (PixPtr gerade{geradegezogen(pix.get())})
             pix = std::move(gerade);
     }
-    tabellenlinien_entfernen(pix.get());
-    punktlinien_entfernen(pix.get());
+    int papier = 0;
+    if (ungleich_beleuchtet(pix.get(), &papier))
+        papier = 0;
+    tabellenlinien_entfernen(pix.get(), papier);
+    punktlinien_entfernen(pix.get(), papier);
     // Measured: Sauvola rescues shadowed and tilted photos but costs clean scans rows, so
     // only where the paper's brightness says it is a photo.
     const bool sauvola = ungleich_beleuchtet(pix.get());

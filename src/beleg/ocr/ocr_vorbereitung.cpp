@@ -63,15 +63,26 @@ Pix* geradegezogen(Pix* grau) {
 // Tesseract takes the cells between rules for pictures and drops their rows; the one-pixel
 // grey seam a rule leaves beside its core, left standing, comes back as "|" or "l" between
 // the words.
-void tabellenlinien_entfernen(Pix* grau) {
+void tabellenlinien_entfernen(Pix* grau, int papier) {
     const int b = int(pixGetWidth(grau));
     const int h = int(pixGetHeight(grau));
     const int wpl = pixGetWpl(grau);
     l_uint32* daten = pixGetData(grau);
-    const PixPtr eben(pixBackgroundNormSimple(grau, nullptr, nullptr));
-    if (!eben || pixGetWpl(eben.get()) != wpl)
-        return;
-    const l_uint32* eben_daten = pixGetData(eben.get());
+    // On an evenly lit page evening out is a scaling by 200 / paper, which the thresholds
+    // take instead: the two background maps were a tenth of a page's time.
+    PixPtr eben;
+    const l_uint32* eben_daten = daten;
+    int kern = LINIENKERN;
+    int saumgrenze = LINIENSAUM;
+    if (papier > 0) {
+        kern = LINIENKERN * papier / 200;
+        saumgrenze = LINIENSAUM * papier / 200;
+    } else {
+        eben.reset(pixBackgroundNormSimple(grau, nullptr, nullptr));
+        if (!eben || pixGetWpl(eben.get()) != wpl)
+            return;
+        eben_daten = pixGetData(eben.get());
+    }
     const auto wert = [&](int x, int y) {
         return int(GET_DATA_BYTE(eben_daten + std::ptrdiff_t(y) * wpl, x));
     };
@@ -80,12 +91,12 @@ void tabellenlinien_entfernen(Pix* grau) {
     const int waagrecht = std::max(40, b / 10);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b;) {
-            if (wert(x, y) >= LINIENKERN) {
+            if (wert(x, y) >= kern) {
                 ++x;
                 continue;
             }
             int ende = x;
-            while (ende < b && wert(ende, y) < LINIENKERN)
+            while (ende < b && wert(ende, y) < kern)
                 ++ende;
             if (ende - x >= waagrecht)
                 for (int i = x; i < ende; ++i)
@@ -95,12 +106,12 @@ void tabellenlinien_entfernen(Pix* grau) {
     const int senkrecht = std::max(40, h / 15);
     for (int x = 0; x < b; ++x)
         for (int y = 0; y < h;) {
-            if (wert(x, y) >= LINIENKERN) {
+            if (wert(x, y) >= kern) {
                 ++y;
                 continue;
             }
             int ende = y;
-            while (ende < h && wert(x, ende) < LINIENKERN)
+            while (ende < h && wert(x, ende) < kern)
                 ++ende;
             if (ende - y >= senkrecht)
                 for (int i = y; i < ende; ++i)
@@ -114,18 +125,21 @@ void tabellenlinien_entfernen(Pix* grau) {
             if (!weg[size_t(y) * size_t(b) + size_t(x)])
                 continue;
             for (int d = -2; d <= 2; ++d) {
-                if (x + d >= 0 && x + d < b && wert(x + d, y) < LINIENSAUM)
+                if (x + d >= 0 && x + d < b && wert(x + d, y) < saumgrenze)
                     saum[size_t(y) * size_t(b) + size_t(x + d)] = 1;
-                if (y + d >= 0 && y + d < h && wert(x, y + d) < LINIENSAUM)
+                if (y + d >= 0 && y + d < h && wert(x, y + d) < saumgrenze)
                     saum[size_t(y + d) * size_t(b) + size_t(x)] = 1;
             }
         }
     // Painted in the paper's own shade: a white stripe through a shadow has edges of its
     // own, which the photo's local thresholding takes for ink.
     Pix* karte_roh = nullptr;
-    pixGetBackgroundGrayMap(grau, nullptr, KARTE_X, KARTE_Y, 100, 50, &karte_roh);
+    if (papier <= 0)
+        pixGetBackgroundGrayMap(grau, nullptr, KARTE_X, KARTE_Y, 100, 50, &karte_roh);
     const PixPtr karte(karte_roh);
-    const auto papier = [&](int x, int y) {
+    const auto papierton = [&](int x, int y) {
+        if (papier > 0)
+            return papier;
         if (!karte)
             return 255;
         const int kx = std::min(x / KARTE_X, int(pixGetWidth(karte.get())) - 1);
@@ -137,17 +151,22 @@ void tabellenlinien_entfernen(Pix* grau) {
         l_uint32* z = daten + std::ptrdiff_t(y) * wpl;
         for (int x = 0; x < b; ++x)
             if (saum[size_t(y) * size_t(b) + size_t(x)])
-                SET_DATA_BYTE(z, x, papier(x, y));
+                SET_DATA_BYTE(z, x, papierton(x, y));
     }
 }
 
 // A dotted leader comes out of Tesseract as letters ("nn", "EEE") between the quantity and
 // the amount, which the parser then takes for part of the name.
-void punktlinien_entfernen(Pix* grau) {
-    const PixPtr eben(pixBackgroundNormSimple(grau, nullptr, nullptr));
-    if (!eben)
-        return;
-    const PixPtr binaer(pixConvertTo1(eben.get(), PUNKTTINTE));
+void punktlinien_entfernen(Pix* grau, int papier) {
+    PixPtr binaer;
+    if (papier > 0) {
+        binaer.reset(pixConvertTo1(grau, PUNKTTINTE * papier / 200));
+    } else {
+        const PixPtr eben(pixBackgroundNormSimple(grau, nullptr, nullptr));
+        if (!eben)
+            return;
+        binaer.reset(pixConvertTo1(eben.get(), PUNKTTINTE));
+    }
     if (!binaer)
         return;
     const std::unique_ptr<Boxa, BoxaLoescher> boxen(pixConnCompBB(binaer.get(), 8));

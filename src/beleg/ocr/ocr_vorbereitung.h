@@ -15,10 +15,11 @@ Pix* geradegezogen(Pix* grau);
 // longer than a tenth of the page's width (or a fifteenth of its height), together with the
 // grey seam beside it, dark measured against the paper around it. `grau` is an 8-bit
 // bitmap.
-void tabellenlinien_entfernen(Pix* grau);
+// `papier` is the paper's grey on an evenly lit page, else 0.
+void tabellenlinien_entfernen(Pix* grau, int papier = 0);
 
 // Whitens dotted leaders: every run of at least four dots on one line at an even pitch. The
 // comma of an amount or a lone full stop stays.
-void punktlinien_entfernen(Pix* grau);
+void punktlinien_entfernen(Pix* grau, int papier = 0);
 
 } // namespace zelvo
