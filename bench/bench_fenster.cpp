@@ -190,8 +190,8 @@ BENCHMARK(BM_gerichtswechsel)
     ->Args({50000, 50})
     ->Unit(benchmark::kMillisecond);
 
-// Choosing another ingredient in the first row of a dish of 50 lines.
-void BM_zutat_tauschen(benchmark::State& state) {
+// Runs `schritt` on the chooser of the first row of a dish of 50 lines, once per iteration.
+template <class Schritt> void mit_erster_wahl(benchmark::State& state, Schritt&& schritt) {
     gestalte();
     const int zutaten = static_cast<int>(state.range(0));
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
@@ -199,43 +199,38 @@ void BM_zutat_tauschen(benchmark::State& state) {
     zelvo::KalkulationPage& seite = kalkulation(*fenster);
     seite.liste->setCurrentRow(zeile_des_gerichts(seite, QStringLiteral("A 50 Zeilen eins")));
     bis_ruhe();
-    int n = 0;
     for (auto _ : state) {
+        // Asked for anew: a swap rebuilds the rows.
         auto* wahl = qobject_cast<QComboBox*>(seite.rezept->cellWidget(0, 0));
         if (!wahl) {
             state.SkipWithError("no chooser in the first row");
             break;
         }
-        wahl->setCurrentIndex((n++ * 37 + 1) % wahl->count());
-        bis_ruhe();
+        schritt(*wahl);
     }
     melde_speicher(state);
+}
+
+// Choosing another ingredient in the first row of a dish of 50 lines.
+void BM_zutat_tauschen(benchmark::State& state) {
+    int n = 0;
+    mit_erster_wahl(state, [&](QComboBox& wahl) {
+        wahl.setCurrentIndex((n++ * 37 + 1) % wahl.count());
+        bis_ruhe();
+    });
 }
 BENCHMARK(BM_zutat_tauschen)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Opening the ingredient chooser of a recipe row, until its list is on screen.
 void BM_auswahl_geoeffnet(benchmark::State& state) {
-    gestalte();
-    const int zutaten = static_cast<int>(state.range(0));
-    Kueche kueche(zutaten, gerichte_fuer(zutaten));
-    const auto fenster = zeige_fenster(kueche.con);
-    zelvo::KalkulationPage& seite = kalkulation(*fenster);
-    seite.liste->setCurrentRow(zeile_des_gerichts(seite, QStringLiteral("A 50 Zeilen eins")));
-    bis_ruhe();
-    for (auto _ : state) {
-        auto* wahl = qobject_cast<QComboBox*>(seite.rezept->cellWidget(0, 0));
-        if (!wahl) {
-            state.SkipWithError("no chooser in the first row");
-            break;
-        }
-        wahl->showPopup();
+    mit_erster_wahl(state, [&](QComboBox& wahl) {
+        wahl.showPopup();
         bis_ruhe();
         state.PauseTiming();
-        wahl->hidePopup();
+        wahl.hidePopup();
         bis_ruhe();
         state.ResumeTiming();
-    }
-    melde_speicher(state);
+    });
 }
 BENCHMARK(BM_auswahl_geoeffnet)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -299,6 +294,11 @@ void BM_einfuegen_5000(benchmark::State& state) {
     }
     melde_speicher(state);
 }
-BENCHMARK(BM_einfuegen_5000)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_einfuegen_5000)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
