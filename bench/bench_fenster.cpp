@@ -144,21 +144,26 @@ void BM_fenster_gezeigt(benchmark::State& state) {
 }
 BENCHMARK(BM_fenster_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Turning from the ingredients to the dishes, which reads the list and the first dish.
-void BM_gerichtseite_gezeigt(benchmark::State& state) {
+// Turning from page `von` to page `nach`; only the second turn is timed.
+void seite_gezeigt(benchmark::State& state, int von, int nach) {
     gestalte();
     const int zutaten = static_cast<int>(state.range(0));
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
     const auto fenster = zeige_fenster(kueche.con);
     for (auto _ : state) {
         state.PauseTiming();
-        fenster->go(ZUTATEN);
+        fenster->go(von);
         bis_ruhe();
         state.ResumeTiming();
-        fenster->go(KALKULATION);
+        fenster->go(nach);
         bis_ruhe();
     }
     melde_speicher(state);
+}
+
+// Turning from the ingredients to the dishes, which reads the list and the first dish.
+void BM_gerichtseite_gezeigt(benchmark::State& state) {
+    seite_gezeigt(state, ZUTATEN, KALKULATION);
 }
 BENCHMARK(BM_gerichtseite_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -236,19 +241,7 @@ BENCHMARK(BM_auswahl_geoeffnet)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark
 
 // Turning from the dishes to the ingredients, which reads the whole list.
 void BM_zutatenseite_gezeigt(benchmark::State& state) {
-    gestalte();
-    const int zutaten = static_cast<int>(state.range(0));
-    Kueche kueche(zutaten, gerichte_fuer(zutaten));
-    const auto fenster = zeige_fenster(kueche.con);
-    for (auto _ : state) {
-        state.PauseTiming();
-        fenster->go(KALKULATION);
-        bis_ruhe();
-        state.ResumeTiming();
-        fenster->go(ZUTATEN);
-        bis_ruhe();
-    }
-    melde_speicher(state);
+    seite_gezeigt(state, KALKULATION, ZUTATEN);
 }
 BENCHMARK(BM_zutatenseite_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
