@@ -8,6 +8,8 @@
 // degrees; `--nur-textlage` stops after the first table. `--bedingungen` instead reads
 // every layout as a clean scan and under one photo harm at a time (tilt, perspective,
 // shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page.
+// ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
+// ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures.
 //
 // While the invoice parser finds no positions, a position counts as read when its printed
 // row comes out as one recognised line, word for word (spaces aside).
@@ -72,8 +74,12 @@ std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen,
             ++gefunden;
         else if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
             std::printf("  fehlt: %s\n", qPrintable(s));
-    if (falsch && !schluessel_der_positionen(r.wahrer_text()).isEmpty())
+    if (falsch && !schluessel_der_positionen(r.wahrer_text()).isEmpty()) {
         *falsch += int(erkannt.size());
+        if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
+            for (const QString& s : std::as_const(erkannt))
+                std::printf("  falsch: %s\n", qPrintable(s));
+    }
     return {gefunden, int(wahr.size())};
 }
 
@@ -267,6 +273,9 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         Zeile& l =
             je_layout[bedingung_von[i]][size_t(dokumente[i].rechnung.layout) % std::size(layouts)];
         int falsch = 0;
+        if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
+            std::printf("== %s, Layout %d: %s\n", bedingungen[bedingung_von[i]].name,
+                        int(dokumente[i].rechnung.layout), qPrintable(dokumente[i].pfad));
         const auto [g, n] = treffer(dokumente[i].rechnung, text, &falsch);
         for (Zeile* ziel : {&z, &l}) {
             ziel->richtig += g;
@@ -303,6 +312,11 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
+    // For looking at the pictures afterwards.
+    if (qEnvironmentVariableIsSet("ZELVO_BEHALTEN")) {
+        dir.setAutoRemove(false);
+        std::printf("Bilder in %s\n", qPrintable(dir.path()));
+    }
     const bool parser = !parse_positionen(bench::rechnung(0).wahrer_text()).isEmpty();
     std::printf("Vergleich: %s\n", parser ? "parse_positionen (Name und Einzelpreis)"
                                           : "Zeilen (Parser noch ohne Positionen)");

@@ -174,7 +174,10 @@ void vergleiche_zeilen(const QString& text) {
 
 // Rows drawn as cells at fixed columns on a white 200-dpi page, optionally with the rules
 // of a table around every row and a dotted leader before the amount.
-QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlinie) {
+// `neigung`: how far the table's vertical rules lean, as on a photo taken at an angle, in
+// pixels across per pixel down.
+QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlinie,
+                  double neigung = 0) {
     const double s = 200.0 / 72;
     QImage bild(QSize(int(595 * s), int(420 * s)), QImage::Format_RGB32);
     bild.fill(Qt::white);
@@ -204,10 +207,17 @@ QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlini
             maler.drawLine(QPointF(40 * s, oben), QPointF(555 * s, oben));
             maler.drawLine(QPointF(40 * s, oben + zeilenhoehe),
                            QPointF(555 * s, oben + zeilenhoehe));
-            for (const double x : {40 * s, 220 * s, 320 * s, 555 * s})
-                maler.drawLine(QPointF(x, oben), QPointF(x, oben + zeilenhoehe));
+            if (neigung == 0)
+                for (const double x : {40 * s, 220 * s, 320 * s, 555 * s})
+                    maler.drawLine(QPointF(x, oben), QPointF(x, oben + zeilenhoehe));
         }
         y += zeilenhoehe;
+    }
+    if (tabelle && neigung != 0) {
+        const double oben = 60 * s - 15 * s;
+        const double unten = oben + zeilenhoehe * double(zeilen.size());
+        for (const double x : {40 * s, 220 * s, 320 * s, 555 * s})
+            maler.drawLine(QPointF(x, oben), QPointF(x + neigung * (unten - oben), unten));
     }
     return bild;
 }
@@ -429,6 +439,7 @@ void TestOcrTesseract::einheiten_punktlinien_und_tabellen_data() {
     QTest::addColumn<QList<QStringList>>("zeilen");
     QTest::addColumn<bool>("tabelle");
     QTest::addColumn<bool>("punktlinie");
+    QTest::addColumn<double>("neigung");
     QTest::addColumn<QStringList>("erwartet");
     const QList<QStringList> liter = {{"Schlagsahne 30%", "3", "l", "11,94"},
                                       {"Vollmilch 3,5%", "12", "l", "13,80"},
@@ -446,25 +457,30 @@ void TestOcrTesseract::einheiten_punktlinien_und_tabellen_data() {
     const QStringList gemischt_erwartet = {"Rinderhack 2,5 kg 22,25",
                                            "Eier Bodenhaltung 30 Stk 8,70",
                                            "Vollmilch 3,5% 6 l 6,90", "Zwiebeln rot 5 kg 6,95"};
-    QTest::addRow("litre after a quantity, not a one") << liter << false << false << liter_erwartet;
+    QTest::addRow("litre after a quantity, not a one")
+        << liter << false << false << 0.0 << liter_erwartet;
     QTest::addRow("gram after a quantity stays a gram")
-        << gramm << false << false << gramm_erwartet;
+        << gramm << false << false << 0.0 << gramm_erwartet;
     QTest::addRow("dotted leader before the amount left out")
-        << gemischt << false << true << gemischt_erwartet;
-    QTest::addRow("every row of a ruled table") << gemischt << true << false << gemischt_erwartet;
+        << gemischt << false << true << 0.0 << gemischt_erwartet;
+    QTest::addRow("every row of a ruled table")
+        << gemischt << true << false << 0.0 << gemischt_erwartet;
+    QTest::addRow("every row of a ruled table photographed at an angle")
+        << gemischt << true << false << 0.03 << gemischt_erwartet;
     QTest::addRow("a number of one piece stays a number")
         << QList<QStringList>{{"Burger Brötchen", "1", "Stk", "0,42"},
                               {"Zucker", "1", "kg", "1,05"}}
-        << false << false << QStringList{"Burger Brötchen 1 Stk 0,42", "Zucker 1 kg 1,05"};
+        << false << false << 0.0 << QStringList{"Burger Brötchen 1 Stk 0,42", "Zucker 1 kg 1,05"};
 }
 
 void TestOcrTesseract::einheiten_punktlinien_und_tabellen() {
     QFETCH(QList<QStringList>, zeilen);
     QFETCH(bool, tabelle);
     QFETCH(bool, punktlinie);
+    QFETCH(double, neigung);
     QFETCH(QStringList, erwartet);
     const QString datei = pfad(QStringLiteral("zeilen.png"));
-    QVERIFY(zeilenbild(zeilen, tabelle, punktlinie).save(datei, "PNG"));
+    QVERIFY(zeilenbild(zeilen, tabelle, punktlinie, neigung).save(datei, "PNG"));
     const QString text = recognize_text(datei);
     QStringList gelesen;
     for (const QString& zeile : text.split(QLatin1Char('\n')))
@@ -643,6 +659,21 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
     QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
     // And one that was stopped halfway reads the next page in full.
     meldung_von([&] { tesseract_erkennen(*engine, sauber, [] { return true; }, {}); });
+    QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
+    // A page whose quantity column was read once more, with only a quantity's characters,
+    // keeps its word where the second reading is no quantity, and leaves the engine
+    // reading every letter of the next page.
+    const QImage nachzulesen = zeilenbild(
+        {{"Basilikum frisch", "Bund", "3,60"}, {"Zwiebeln rot", "5", "kg", "6,95"}}, false, false);
+    QStringList gelesen;
+    for (const auto& zeile : tesseract_erkennen(*engine, nachzulesen, {}, {}).Lines) {
+        QStringList texte;
+        for (const WortBox& w : zeile)
+            texte.append(w.Text);
+        gelesen.append(texte.join(QLatin1Char(' ')));
+    }
+    QVERIFY2(gelesen.contains(QStringLiteral("Basilikum frisch Bund 3,60")),
+             qPrintable(gelesen.join(QLatin1Char('\n'))));
     QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
 }
 

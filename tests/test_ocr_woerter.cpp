@@ -56,6 +56,10 @@ private slots:
     void zeile_berichtigt_data();
     void zeile_berichtigt();
     void geteilte_woerter_bleiben_in_ihrem_rahmen();
+    void unklare_menge_data();
+    void unklare_menge();
+    void nachgelesene_menge_data();
+    void nachgelesene_menge();
 };
 
 void TestOcrWoerter::zeile_berichtigt_data() {
@@ -83,6 +87,39 @@ void TestOcrWoerter::zeile_berichtigt_data() {
     QTest::addRow("litre dropped inside a wide box")
         << QList<Eingabe>{{"Olivenöl", {}, 0}, {"8", {}, 29}, {"67,60", {}, 0}}
         << "Olivenöl 8 l 67,60";
+    QTest::addRow("hooked litre read as a seven a space apart")
+        << QList<Eingabe>{{"Vollmilch", {}, 0},
+                          {"137", {{0, 10}, {12, 22}, {36, 46}}, 46},
+                          {"14,95", {}, 0}}
+        << "Vollmilch 13 l 14,95";
+    QTest::addRow("hooked litre read as a capital T a space apart")
+        << QList<Eingabe>{{"Sahne", {}, 0}, {"7T", {{0, 10}, {24, 34}}, 34}, {"27,86", {}, 0}}
+        << "Sahne 7 l 27,86";
+    QTest::addRow("pieces written Stck")
+        << einfach({"Eier", "17", "Stck", "4,93"}) << "Eier 17 Stk 4,93";
+    QTest::addRow("pieces written Stck. before the unit price")
+        << einfach({"Eier", "17", "Stck.", "0,29", "4,93"}) << "Eier 17 Stk 0,29 4,93";
+
+    // A unit price or an amount that does not come out of the row's figures.
+    QTest::addRow("unit price with one digit misread")
+        << einfach({"Hähnchenbrust", "2", "kg", "9,35", "19,90"})
+        << "Hähnchenbrust 2 kg 9,95 19,90";
+    QTest::addRow("amount with one digit misread")
+        << einfach({"Cheddar", "3", "kg", "11,50", "34,58"}) << "Cheddar 3 kg 11,50 34,50";
+    QTest::addRow("amount with a digit left out")
+        << einfach({"Cheddar", "3", "kg", "11,50", "3,50"}) << "Cheddar 3 kg 11,50 34,50";
+    QTest::addRow("unit price misread with the unit run into the quantity")
+        << einfach({"Basilikum", "38Bund", "1,28", "45,60"}) << "Basilikum 38Bund 1,20 45,60";
+    QTest::addRow("quantity in a tenth of a litre")
+        << einfach({"Sahne", "15,5", "l", "3,98", "61,59"}) << "Sahne 15,5 l 3,98 61,69";
+
+    // Lines starting with what a table's rule left of the first column came out as.
+    QTest::addRow("bracket before the name")
+        << einfach({"[Rucola", "2", "kg", "25,60"}) << "Rucola 2 kg 25,60";
+    QTest::addRow("low comma before the name")
+        << einfach({"‚Zwiebeln", "rot", "14", "kg", "19,46"}) << "Zwiebeln rot 14 kg 19,46";
+    QTest::addRow("quotation mark that nothing closes")
+        << einfach({"\"Basilikum", "frisch", "34,80"}) << "Basilikum frisch 34,80";
 
     // Misread quantities in front of their unit or amount.
     QTest::addRow("full stop after a quantity before its unit")
@@ -119,6 +156,28 @@ void TestOcrWoerter::zeile_berichtigt_data() {
         << einfach({"Lieferung", "vom", "21.12"}) << "Lieferung vom 21.12";
     QTest::addRow("full stop in a name") << einfach({"Nr.", "4.", "Sorte"}) << "Nr. 4. Sorte";
     QTest::addRow("empty line") << QList<Eingabe>{} << "";
+    QTest::addRow("seven run into a quantity without a gap")
+        << QList<Eingabe>{{"Eier", {}, 0}, {"17", {{0, 10}, {12, 22}}, 22}, {"4,93", {}, 0}}
+        << "Eier 17 4,93";
+    QTest::addRow("a row whose figures come out")
+        << einfach({"Mehl", "16", "kg", "0,89", "14,24"}) << "Mehl 16 kg 0,89 14,24";
+    QTest::addRow("unit price and amount two digits apart")
+        << einfach({"Mehl", "16", "kg", "0,89", "15,34"}) << "Mehl 16 kg 0,89 15,34";
+    QTest::addRow("a tie rounded up")
+        << einfach({"Safran", "0,5", "kg", "3,17", "1,59"}) << "Safran 0,5 kg 3,17 1,59";
+    QTest::addRow("a tie rounded to even")
+        << einfach({"Safran", "0,5", "kg", "3,17", "1,58"}) << "Safran 0,5 kg 3,17 1,58";
+    QTest::addRow("a digit dropped from either figure")
+        << einfach({"Vollmilch", "13", "l", "1,15", "1,95"}) << "Vollmilch 13 l 1,15 1,95";
+    QTest::addRow("one piece: either figure could be the misread one")
+        << einfach({"Kiste", "1", "Stk", "8,50", "8,60"}) << "Kiste 1 Stk 8,50 8,60";
+    QTest::addRow("grams priced by the kilogram")
+        << einfach({"Pfeffer", "500", "g", "12,00", "6,00"}) << "Pfeffer 500 g 12,00 6,00";
+    QTest::addRow("amounts with a thousands point")
+        << einfach({"Rind", "100", "kg", "12,90", "1.209,00"}) << "Rind 100 kg 12,90 1.209,00";
+    QTest::addRow("quotation marks around a name")
+        << einfach({"„Bio“", "Eier", "10", "Stk", "2,90"}) << "„Bio“ Eier 10 Stk 2,90";
+    QTest::addRow("bracket around a number") << einfach({"(Pfand)", "0,25"}) << "(Pfand) 0,25";
 }
 
 void TestOcrWoerter::zeile_berichtigt() {
@@ -157,6 +216,67 @@ void TestOcrWoerter::geteilte_woerter_bleiben_in_ihrem_rahmen() {
         QCOMPARE(einheit.Y, alt.Y);
         QCOMPARE(einheit.Height, alt.Height);
     }
+}
+
+// A row with a column's gap of 200 pixels before the word at `spalte`.
+std::vector<GelesenesWort> zeile_mit_spalte(const QStringList& woerter, int spalte) {
+    std::vector<GelesenesWort> zeile = zeile_aus(einfach(woerter));
+    if (spalte >= 0)
+        for (size_t i = size_t(spalte); i < zeile.size(); ++i)
+            zeile[i].box.X += 200;
+    return zeile;
+}
+
+void TestOcrWoerter::unklare_menge_data() {
+    QTest::addColumn<QStringList>("woerter");
+    QTest::addColumn<int>("spalte");   // the first word after the column's gap, -1 for none
+    QTest::addColumn<int>("erwartet"); // -1 for none
+
+    QTest::addRow("garbled quantity before the amount")
+        << QStringList{"Vollmilch", "3,5%", "a3", "14,95"} << 2 << 2;
+    QTest::addRow("garbled quantity before unit price and amount")
+        << QStringList{"Schlagsahne", "30%", "ya", "3,98", "27,86"} << 2 << 2;
+    QTest::addRow("quantity that lost its unit")
+        << QStringList{"Vollmilch", "3,5%", "13", "14,95"} << 2 << 2;
+    QTest::addRow("quantity with its unit") << QStringList{"Sahne", "7l", "27,86"} << 1 << -1;
+    QTest::addRow("unit word after the quantity")
+        << QStringList{"Mehl", "16", "kg", "14,24"} << 1 << -1;
+    QTest::addRow("last word of a name, a space apart")
+        << QStringList{"Zwiebeln", "rot", "1,39"} << -1 << -1;
+    QTest::addRow("long word in the column")
+        << QStringList{"Kartoffeln", "festkochend", "16,15"} << 1 << -1;
+    QTest::addRow("no amount") << QStringList{"Seite", "1", "von", "2"} << 2 << -1;
+    QTest::addRow("nothing before the quantity") << QStringList{"a3", "14,95"} << 0 << -1;
+}
+
+void TestOcrWoerter::unklare_menge() {
+    QFETCH(QStringList, woerter);
+    QFETCH(int, spalte);
+    QFETCH(int, erwartet);
+    const auto stelle = zelvo::unklare_menge(zeile_mit_spalte(woerter, spalte));
+    QCOMPARE(stelle ? int(*stelle) : -1, erwartet);
+}
+
+void TestOcrWoerter::nachgelesene_menge_data() {
+    QTest::addColumn<QList<Eingabe>>("woerter");
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::addRow("quantity and unit") << einfach({"13", "l"}) << "13 l";
+    QTest::addRow("unit run into the quantity") << einfach({"15,5l"}) << "15,5l";
+    QTest::addRow("pieces") << einfach({"2", "Stk"}) << "2 Stk";
+    QTest::addRow("hooked litre read as a seven a space apart")
+        << QList<Eingabe>{{"137", {{0, 10}, {12, 22}, {36, 46}}, 46}} << "13 l";
+    QTest::addRow("seven run into the quantity is no unit")
+        << QList<Eingabe>{{"137", {{0, 10}, {12, 22}, {24, 34}}, 34}} << "";
+    QTest::addRow("a number alone") << einfach({"13"}) << "";
+    QTest::addRow("letters alone") << einfach({"ya"}) << "";
+    QTest::addRow("nothing read") << QList<Eingabe>{} << "";
+}
+
+void TestOcrWoerter::nachgelesene_menge() {
+    QFETCH(QList<Eingabe>, woerter);
+    QFETCH(QString, erwartet);
+    QCOMPARE(zelvo::nachgelesene_menge(zeile_aus(woerter)), erwartet);
 }
 
 QTEST_GUILESS_MAIN(TestOcrWoerter)

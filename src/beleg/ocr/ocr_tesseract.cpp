@@ -17,6 +17,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+#include <utility>
 #include <vector>
 
 namespace zelvo {
@@ -101,6 +102,96 @@ bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr) {
     if (papier_hellste)
         *papier_hellste = hellste;
     return hellste - dunkelste > 20;
+}
+
+// The words the engine recognised, line by line, with the glyph edges of short words.
+std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) {
+    std::vector<std::vector<GelesenesWort>> zeilen;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it || it->Empty(tesseract::RIL_WORD))
+        return zeilen;
+    std::vector<GelesenesWort> zeile;
+    bool erstes = true;
+    do {
+        if (!erstes && it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) && !zeile.empty())
+            zeilen.push_back(std::exchange(zeile, {}));
+        erstes = false;
+        int links = 0, oben = 0, rechts = 0, unten = 0;
+        if (!it->BoundingBox(tesseract::RIL_WORD, &links, &oben, &rechts, &unten))
+            continue;
+        const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+        GelesenesWort wort{WortBox{float(links), float(oben), float(rechts - links),
+                                   float(unten - oben), QString::fromUtf8(text ? text.get() : "")},
+                           {},
+                           {}};
+        if (wort.box.Text.size() >= 2 && wort.box.Text.size() <= 8) {
+            tesseract::LTRResultIterator zeichen(*it);
+            for (;;) {
+                int zl = 0, zo = 0, zr = 0, zu = 0;
+                if (zeichen.BoundingBox(tesseract::RIL_SYMBOL, &zl, &zo, &zr, &zu)) {
+                    wort.zeichen_links.push_back(zl);
+                    wort.zeichen_rechts.push_back(zr);
+                }
+                if (zeichen.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) ||
+                    !zeichen.Next(tesseract::RIL_SYMBOL))
+                    break;
+            }
+        }
+        zeile.push_back(std::move(wort));
+    } while (it->Next(tesseract::RIL_WORD));
+    if (!zeile.empty())
+        zeilen.push_back(std::move(zeile));
+    return zeilen;
+}
+
+// The characters of a quantity and of the parser's unit words. Read with these alone, a
+// quantity the whole page's reading garbled ("a3" for "13 l") mostly comes out right.
+constexpr const char* MENGENZEICHEN = "0123456789, kgKGlLmMsStTüÜcCeEuUpPoOrRiInNdDaA";
+
+// Reads every row's garbled quantity once more from its own patch of the page, and takes
+// the new reading only where it is a quantity with its unit.
+void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
+                        std::vector<std::vector<GelesenesWort>>& zeilen,
+                        const AbbruchFrage& abgebrochen) {
+    const int b = int(pixGetWidth(pix));
+    const int h = int(pixGetHeight(pix));
+    bool eingestellt = false;
+    for (auto& zeile : zeilen) {
+        const auto stelle = unklare_menge(zeile);
+        if (!stelle)
+            continue;
+        if (abgebrochen())
+            break;
+        if (!eingestellt) {
+            api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            api.SetVariable("tessedit_char_whitelist", MENGENZEICHEN);
+            eingestellt = true;
+        }
+        // A margin of a third of the word's height, so that no glyph touches the edge.
+        GelesenesWort& wort = zeile[*stelle];
+        const int rand = int(std::lround(wort.box.Height / 3));
+        const int links = std::max(0, int(std::lround(wort.box.X)) - rand);
+        const int oben = std::max(0, int(std::lround(wort.box.Y)) - rand);
+        const int rechts = std::min(b, int(std::lround(wort.box.X + wort.box.Width)) + rand);
+        const int unten = std::min(h, int(std::lround(wort.box.Y + wort.box.Height)) + rand);
+        if (rechts - links < 3 || unten - oben < 3)
+            continue;
+        api.SetRectangle(links, oben, rechts - links, unten - oben);
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        std::vector<GelesenesWort> gelesen;
+        for (auto& z : zeilen_von(api))
+            gelesen.insert(gelesen.end(), z.begin(), z.end());
+        const QString menge = nachgelesene_menge(gelesen);
+        if (menge.isEmpty())
+            continue;
+        wort.box.Text = menge;
+        wort.zeichen_links.clear();
+        wort.zeichen_rechts.clear();
+    }
+    // The instance keeps what it was told for the next page.
+    if (eingestellt)
+        api.SetVariable("tessedit_char_whitelist", "");
 }
 
 bool frage_abbruch(void* frage, int) {
@@ -204,47 +295,10 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         throw OcrFehler(QStringLiteral("Die Texterkennung ist an diesem Bild gescheitert."));
 
     Erkennungsergebnis ergebnis;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it || it->Empty(tesseract::RIL_WORD)) {
-        fertig = true;
-        return ergebnis;
-    }
-    std::vector<GelesenesWort> zeile;
-    const auto zeile_fertig = [&] {
-        if (zeile.empty())
-            return;
-        ergebnis.Lines.push_back(zeile_berichtigt(zeile));
-        zeile.clear();
-    };
-    bool erstes = true;
-    do {
-        if (!erstes && it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-            zeile_fertig();
-        erstes = false;
-        int links = 0, oben = 0, rechts = 0, unten = 0;
-        if (!it->BoundingBox(tesseract::RIL_WORD, &links, &oben, &rechts, &unten))
-            continue;
-        const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-        GelesenesWort wort{WortBox{float(links), float(oben), float(rechts - links),
-                                   float(unten - oben), QString::fromUtf8(text ? text.get() : "")},
-                           {},
-                           {}};
-        if (wort.box.Text.size() >= 2 && wort.box.Text.size() <= 8) {
-            tesseract::LTRResultIterator zeichen(*it);
-            for (;;) {
-                int zl = 0, zo = 0, zr = 0, zu = 0;
-                if (zeichen.BoundingBox(tesseract::RIL_SYMBOL, &zl, &zo, &zr, &zu)) {
-                    wort.zeichen_links.push_back(zl);
-                    wort.zeichen_rechts.push_back(zr);
-                }
-                if (zeichen.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) ||
-                    !zeichen.Next(tesseract::RIL_SYMBOL))
-                    break;
-            }
-        }
-        zeile.push_back(std::move(wort));
-    } while (it->Next(tesseract::RIL_WORD));
-    zeile_fertig();
+    std::vector<std::vector<GelesenesWort>> zeilen = zeilen_von(api);
+    mengen_nachgelesen(api, pix.get(), zeilen, frage);
+    for (const auto& z : zeilen)
+        ergebnis.Lines.push_back(zeile_berichtigt(z));
     fertig = true;
     return ergebnis;
 }

@@ -16,6 +16,8 @@ namespace {
 // paper evened out to Leptonica's background level of 200, so that a shadow is no rule.
 constexpr int LINIENKERN = 140;
 constexpr int LINIENSAUM = 185;
+constexpr int NEIGUNGEN = 4;
+constexpr double NEIGUNGSSCHRITT = 0.01;
 // Tiles of Leptonica's background map, as its own evening-out uses them.
 constexpr int KARTE_X = 10;
 constexpr int KARTE_Y = 15;
@@ -103,21 +105,37 @@ void tabellenlinien_entfernen(Pix* grau, int papier) {
                     markiere(i, y);
             x = ende;
         }
+    // Vertical rules also where they lean, as on a photo taken at an angle, where a leaning
+    // rule's straight runs are all too short: followed along every slope up to 4 %, in steps
+    // that keep a two-pixel rule inside the followed line over the shortest rule's length.
     const int senkrecht = std::max(40, h / 15);
-    for (int x = 0; x < b; ++x)
-        for (int y = 0; y < h;) {
-            if (wert(x, y) >= kern) {
-                ++y;
-                continue;
+    for (int k = -NEIGUNGEN; k <= NEIGUNGEN; ++k) {
+        const double neigung = k * NEIGUNGSSCHRITT;
+        std::vector<int> verschoben(static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            verschoben[size_t(y)] = int(std::lround(neigung * y));
+        const int versatz = int(std::lround(std::abs(neigung) * h));
+        for (int x0 = -versatz; x0 < b + versatz; ++x0) {
+            const auto spalte = [&](int y) { return x0 + verschoben[size_t(y)]; };
+            const auto dunkel = [&](int y) {
+                const int x = spalte(y);
+                return x >= 0 && x < b && wert(x, y) < kern;
+            };
+            for (int y = 0; y < h;) {
+                if (!dunkel(y)) {
+                    ++y;
+                    continue;
+                }
+                int ende = y;
+                while (ende < h && dunkel(ende))
+                    ++ende;
+                if (ende - y >= senkrecht)
+                    for (int i = y; i < ende; ++i)
+                        markiere(spalte(i), i);
+                y = ende;
             }
-            int ende = y;
-            while (ende < h && wert(x, ende) < kern)
-                ++ende;
-            if (ende - y >= senkrecht)
-                for (int i = y; i < ende; ++i)
-                    markiere(x, i);
-            y = ende;
         }
+    }
     // The seam: grey neighbours of a marked pixel, at most two deep on either side.
     std::vector<uint8_t> saum = weg;
     for (int y = 0; y < h; ++y)

@@ -11,10 +11,10 @@ namespace zelvo {
 // or its tilt cannot be told. The caller owns it.
 Pix* geradegezogen(Pix* grau);
 
-// Paints table rules over in the paper's shade: every horizontal or vertical dark run
-// longer than a tenth of the page's width (or a fifteenth of its height), together with the
-// grey seam beside it, dark measured against the paper around it. `grau` is an 8-bit
-// bitmap.
+// Paints table rules over in the paper's shade: every horizontal dark run longer than a
+// tenth of the page's width, and every vertical one, leaning by up to 4 %, longer than a
+// fifteenth of its height, together with the grey seam beside it, dark measured against
+// the paper around it. `grau` is an 8-bit bitmap.
 // `papier` is the paper's grey on an evenly lit page, else 0.
 void tabellenlinien_entfernen(Pix* grau, int papier = 0);
 

@@ -1,7 +1,11 @@
 #include "ocr_woerter.h"
 
+#include "beleg_parser.h"
+
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
+#include <cstdlib>
 
 namespace zelvo {
 
@@ -23,6 +27,26 @@ bool ist_betrag(const QString& wort) {
 QString als_einheit(const QString& wort) {
     if (wort == QStringLiteral("1") || wort == QStringLiteral("I") || wort == QStringLiteral("|") ||
         wort == QStringLiteral("l") || wort == QStringLiteral("ı"))
+        return QStringLiteral("l");
+    return {};
+}
+
+// Pieces written, or read, as "Stck." — a spelling the parser's unit words lack, so that
+// the row's quantity would end up in its name.
+const QRegularExpression& stueck_geschrieben() {
+    static const QRegularExpression muster(QStringLiteral("^(?:Stck|STCK|stck)\\.?$"));
+    return muster;
+}
+
+// A last glyph set apart from the quantity's digits by a space: the engine reads a litre's
+// "l" with a hooked foot, as monospaced fonts draw it, as a seven, a "T", a "t" or a
+// bracket. No digit of a number stands a space apart from the one before it.
+QString als_abgesetzte_einheit(const QString& zeichen) {
+    if (const QString l = als_einheit(zeichen); !l.isEmpty())
+        return l;
+    if (zeichen == QStringLiteral("7") || zeichen == QStringLiteral("T") ||
+        zeichen == QStringLiteral("t") || zeichen == QStringLiteral("]") ||
+        zeichen == QStringLiteral(")"))
         return QStringLiteral("l");
     return {};
 }
@@ -114,7 +138,8 @@ std::vector<GelesenesWort> mengen_berichtigt(const std::vector<GelesenesWort>& z
 }
 
 std::vector<WortBox> zeile_berichtigt(const std::vector<GelesenesWort>& zeile) {
-    return einheiten_berichtigt(mengen_berichtigt(zeile));
+    return zeilenanfang_berichtigt(
+        preise_nachgerechnet(einheiten_berichtigt(mengen_berichtigt(zeile))));
 }
 
 std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeile) {
@@ -128,6 +153,12 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
             if (const QString einheit = als_einheit(text); !einheit.isEmpty()) {
                 WortBox b = w.box;
                 b.Text = einheit;
+                aus.push_back(b);
+                continue;
+            }
+            if (stueck_geschrieben().match(text).hasMatch()) {
+                WortBox b = w.box;
+                b.Text = QStringLiteral("Stk");
                 aus.push_back(b);
                 continue;
             }
@@ -167,7 +198,7 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
         }
         const size_t n = w.zeichen_links.size();
         if (betrag_danach && n >= 2 && size_t(text.size()) == n &&
-            ist_menge(text.left(int(n) - 1)) && !als_einheit(text.right(1)).isEmpty()) {
+            ist_menge(text.left(int(n) - 1)) && !als_abgesetzte_einheit(text.right(1)).isEmpty()) {
             const int luecke = w.zeichen_links[n - 1] - w.zeichen_rechts[n - 2];
             const int zeichenbreite = w.zeichen_rechts[n - 2] - w.zeichen_links[n - 2];
             if (luecke * 2 > zeichenbreite) {
@@ -175,7 +206,7 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
                 menge.Text = text.left(int(n) - 1);
                 menge.Width = float(w.zeichen_rechts[n - 2]) - menge.X;
                 WortBox einheit = w.box;
-                einheit.Text = als_einheit(text.right(1));
+                einheit.Text = als_abgesetzte_einheit(text.right(1));
                 einheit.X = float(w.zeichen_links[n - 1]);
                 einheit.Width = w.box.X + w.box.Width - einheit.X;
                 aus.push_back(menge);
@@ -185,6 +216,197 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
         }
         aus.push_back(w.box);
     }
+    return aus;
+}
+
+namespace {
+
+const QRegularExpression& einheit_am_ende() {
+    static const QRegularExpression muster([] {
+        QStringList woerter;
+        for (const EinheitZuordnung& e : EINHEIT_MAP)
+            woerter.append(QRegularExpression::escape(
+                QString::fromUcs4(e.wort.data(), qsizetype(e.wort.size()))));
+        // Longest first, so that "stück" is not cut to "st".
+        std::sort(woerter.begin(), woerter.end(),
+                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return QRegularExpression(QStringLiteral("^\\d+(,\\d+)? ?(%1)$").arg(woerter.join('|')),
+                                  QRegularExpression::CaseInsensitiveOption);
+    }());
+    return muster;
+}
+
+bool ist_einheitswort(const QString& wort) {
+    for (const EinheitZuordnung& e : EINHEIT_MAP)
+        if (wort.compare(QString::fromUcs4(e.wort.data(), qsizetype(e.wort.size())),
+                         Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A column's gap is wider than the line's tallest word is high; the space between two
+// words of a name is a third of that.
+constexpr float SPALTENABSTAND = 0.8f;
+
+} // namespace
+
+bool menge_mit_einheit(const QString& text) {
+    return einheit_am_ende().match(text.simplified()).hasMatch();
+}
+
+QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter) {
+    if (woerter.empty())
+        return {};
+    // Read as the quantity in front of an amount, which is where the words stood.
+    std::vector<GelesenesWort> zeile = woerter;
+    GelesenesWort betrag = zeile.back();
+    betrag.box.X += betrag.box.Width + betrag.box.Height;
+    betrag.box.Text = QStringLiteral("0,00");
+    betrag.zeichen_links.clear();
+    betrag.zeichen_rechts.clear();
+    zeile.push_back(betrag);
+    std::vector<WortBox> berichtigt = einheiten_berichtigt(zeile);
+    berichtigt.pop_back();
+    QStringList texte;
+    for (const WortBox& w : berichtigt)
+        texte.append(w.Text);
+    const QString text = texte.join(QLatin1Char(' '));
+    return menge_mit_einheit(text) ? text : QString();
+}
+
+std::optional<size_t> unklare_menge(const std::vector<GelesenesWort>& zeile) {
+    size_t betraege = 0;
+    while (betraege < 2 && betraege < zeile.size() &&
+           ist_betrag(zeile[zeile.size() - 1 - betraege].box.Text))
+        ++betraege;
+    if (betraege == 0 || zeile.size() < betraege + 2)
+        return std::nullopt;
+    const size_t i = zeile.size() - betraege - 1;
+    const QString& text = zeile[i].box.Text;
+    if (text.size() > 6 || menge_mit_einheit(text) || ist_einheitswort(text) || ist_betrag(text))
+        return std::nullopt;
+    float hoehe = 0;
+    for (const GelesenesWort& w : zeile)
+        hoehe = std::max(hoehe, w.box.Height);
+    const WortBox& davor = zeile[i - 1].box;
+    const float luecke = zeile[i].box.X - (davor.X + davor.Width);
+    if (luecke < SPALTENABSTAND * hoehe)
+        return std::nullopt;
+    return i;
+}
+
+namespace {
+
+// Cents of an amount as printed ("1.234,50", "-3,98"), or none.
+std::optional<qint64> cent(const QString& betrag) {
+    if (!ist_betrag(betrag))
+        return std::nullopt;
+    QString ziffern = betrag;
+    ziffern.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    bool ok = false;
+    const qint64 wert = ziffern.toLongLong(&ok);
+    return ok ? std::optional(wert) : std::nullopt;
+}
+
+// The quantity in thousandths, from "2", "2,5", "2kg", "2,5l".
+std::optional<qint64> tausendstel(const QString& menge) {
+    static const QRegularExpression zahl(QStringLiteral("^(\\d{1,5})(?:,(\\d{1,3}))?\\p{L}*$"));
+    const auto treffer = zahl.match(menge);
+    if (!treffer.hasMatch())
+        return std::nullopt;
+    const QString bruch = treffer.captured(2).leftJustified(3, QLatin1Char('0'));
+    return treffer.captured(1).toLongLong() * 1000 + bruch.toLongLong();
+}
+
+// Whether quantity × unit price gives the amount: within half a cent, since suppliers
+// round a tie up or to even.
+bool geht_auf(qint64 menge_tausendstel, qint64 preis_cent, qint64 betrag_cent) {
+    return std::abs(menge_tausendstel * preis_cent - betrag_cent * 1000) <= 500;
+}
+
+// Whether `b` is `a` with one digit changed, added or left out.
+bool eine_ziffer_anders(const QString& a, const QString& b) {
+    if (a == b || std::abs(a.size() - b.size()) > 1)
+        return false;
+    if (a.size() == b.size()) {
+        int anders = 0;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            anders += a[i] != b[i] ? 1 : 0;
+        return anders == 1;
+    }
+    const QString& lang = a.size() > b.size() ? a : b;
+    const QString& kurz = a.size() > b.size() ? b : a;
+    for (qsizetype i = 0; i < lang.size(); ++i)
+        if (QString(lang).remove(i, 1) == kurz)
+            return true;
+    return false;
+}
+
+QString als_betrag(qint64 cent) {
+    return QStringLiteral("%1,%2").arg(cent / 100).arg(cent % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile) {
+    std::vector<WortBox> aus = zeile;
+    const size_t n = aus.size();
+    if (n < 3)
+        return aus;
+    // Amounts with a thousands point are left alone, and so are sums no kitchen pays: they
+    // keep the products below what 64 bits hold.
+    constexpr qint64 HOECHSTENS = 100'000'000; // cents
+    const auto preis = cent(aus[n - 2].Text);
+    const auto betrag = cent(aus[n - 1].Text);
+    if (!preis || !betrag || *preis <= 0 || *betrag <= 0 || *preis > HOECHSTENS ||
+        *betrag > HOECHSTENS || aus[n - 2].Text.contains('.') || aus[n - 1].Text.contains('.'))
+        return aus;
+    // The quantity with its unit glued on, or the quantity before a unit word.
+    std::optional<qint64> menge = tausendstel(aus[n - 3].Text);
+    if (menge && ist_menge(aus[n - 3].Text) && n >= 4 && tausendstel(aus[n - 4].Text))
+        return aus; // two numbers in a row: which is the quantity is not clear
+    if (!menge && n >= 4 && ist_einheitswort(aus[n - 3].Text) && ist_menge(aus[n - 4].Text))
+        menge = tausendstel(aus[n - 4].Text);
+    if (!menge || *menge <= 0 || geht_auf(*menge, *preis, *betrag))
+        return aus;
+    // Every unit price, and every amount, that makes the row come out with one digit read
+    // otherwise; put right only where there is exactly one of them all.
+    std::vector<std::pair<size_t, qint64>> moeglich;
+    const qint64 mitte = *betrag * 1000 / *menge;
+    for (qint64 p = std::max<qint64>(1, mitte - 1); p <= mitte + 1; ++p)
+        if (geht_auf(*menge, p, *betrag) &&
+            eine_ziffer_anders(QString::number(*preis), QString::number(p)))
+            moeglich.emplace_back(n - 2, p);
+    const qint64 produkt = *menge * *preis;
+    for (const qint64 a : {produkt / 1000, produkt / 1000 + 1})
+        if (geht_auf(*menge, *preis, a) &&
+            eine_ziffer_anders(QString::number(*betrag), QString::number(a)))
+            moeglich.emplace_back(n - 1, a);
+    if (moeglich.size() == 1)
+        aus[moeglich[0].first].Text = als_betrag(moeglich[0].second);
+    return aus;
+}
+
+std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile) {
+    std::vector<WortBox> aus = zeile;
+    if (aus.empty() || aus[0].Text.size() < 2 || !aus[0].Text[1].isLetter())
+        return aus;
+    static const QString STRICHE = QStringLiteral("[|‚'`");
+    static const QString ANFUEHRUNG = QStringLiteral("\"„“‘’");
+    const QChar erstes = aus[0].Text[0];
+    if (ANFUEHRUNG.contains(erstes)) {
+        for (size_t i = 0; i < aus.size(); ++i)
+            for (qsizetype k = i == 0 ? 1 : 0; k < aus[i].Text.size(); ++k)
+                if (ANFUEHRUNG.contains(aus[i].Text[k]) || aus[i].Text[k] == QLatin1Char('\''))
+                    return aus;
+    } else if (!STRICHE.contains(erstes)) {
+        return aus;
+    }
+    WortBox& wort = aus[0];
+    const float zeichen = wort.Width / float(wort.Text.size());
+    wort.Text.remove(0, 1);
+    wort.X += zeichen;
+    wort.Width -= zeichen;
     return aus;
 }
 

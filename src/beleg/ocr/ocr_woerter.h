@@ -2,6 +2,8 @@
 
 #include "ocr_plattform.h"
 
+#include <QString>
+#include <optional>
 #include <vector>
 
 // Corrections on the words the engine recognised, before anything parses them: where the
@@ -28,7 +30,31 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
 // loses its glyph edges.
 std::vector<GelesenesWort> mengen_berichtigt(const std::vector<GelesenesWort>& zeile);
 
-// Both corrections, the quantities first: what the engine's line gives to the parser.
+// A row of quantity, unit price and amount whose product does not come out: where one
+// digit of the unit price, or one of the amount, read otherwise makes it come out, and
+// only one of the two can, that one is put right ("2 kg 9,35 19,90" is "2 kg 9,95 19,90").
+std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile);
+
+// A line's first word with the bracket, bar or quotation mark in front of its first
+// letter taken off, which a table's blurred rule left of the first column comes out as
+// ("[Rucola", "‚Zwiebeln"); a quotation mark only where no other one in the line closes it.
+std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile);
+
+// All corrections, the quantities first: what the engine's line gives to the parser.
 std::vector<WortBox> zeile_berichtigt(const std::vector<GelesenesWort>& zeile);
+
+// Where a row's quantity stands, set apart from the name by a column's gap in front of
+// its amount (or its unit price and amount), but reads as no quantity with a unit ("ya",
+// "a3", "43]", "13" without its "l"): the index of that word, to be read once more with
+// only the characters a quantity has. None when the row has no such place.
+std::optional<size_t> unklare_menge(const std::vector<GelesenesWort>& zeile);
+
+// Whether a text is a quantity with a unit the invoice parser knows ("7 l", "15,5l",
+// "2 Stk").
+bool menge_mit_einheit(const QString& text);
+
+// The second reading of such a word as a quantity with its unit, put right as a row's
+// quantity is ("13" and "7" a space apart is "13 l"), or empty when it is none.
+QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter);
 
 } // namespace zelvo
