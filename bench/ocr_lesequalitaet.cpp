@@ -215,8 +215,12 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         bench::Layout::ArtikelNr, bench::Layout::Punktlinie,  bench::Layout::Kleindruck,
         bench::Layout::Tabelle,
     };
-    // Three invoices a layout, one in each font (and size) the invoice number gives.
-    const int nummern[] = {0, 4, 8};
+    // Nine invoices a layout, three in each font (and size) the invoice number gives, so
+    // that a lever tuned to one invoice's misreadings shows as chance; ZELVO_VERSATZ=0, 1
+    // or 2 takes three of them, one in each font, for a quicker run.
+    std::vector<int> nummern = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    if (const QByteArray versatz = qgetenv("ZELVO_VERSATZ"); !versatz.isEmpty())
+        nummern = {versatz.toInt(), 4 + versatz.toInt(), 8 + versatz.toInt()};
     std::vector<Dokument> dokumente;
     std::vector<size_t> bedingung_von;
     for (size_t b = 0; b < std::size(bedingungen); ++b)
@@ -288,7 +292,7 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
     const auto spalte = [&](bench::Layout l) { return size_t(l) % std::size(layouts); };
     std::printf("\nAufnahmebedingungen (je %zu Rechnungen, psm 6, geradegezogen): "
                 "richtig %% / falsch %% / s je Seite; dann richtig je Layout\n",
-                std::size(layouts) * std::size(nummern));
+                std::size(layouts) * nummern.size());
     std::printf("%-22s %8s %8s %7s  %s\n", "Bedingung", "richtig", "falsch", "s/Seite",
                 "Spalt Preis2 Bon ArtNr Punkt Klein Tabel");
     for (size_t b = 0; b < std::size(bedingungen); ++b) {

@@ -131,6 +131,10 @@ void TestOcrWoerter::zeile_berichtigt_data() {
         << einfach({"Eier", "17.Stk", "4,93"}) << "Eier 17 Stk 4,93";
     QTest::addRow("one of a quantity read as an l")
         << einfach({"Zwiebeln", "rot", "l4kg", "19,46"}) << "Zwiebeln rot 14kg 19,46";
+    QTest::addRow("a kilogram's one read as an l")
+        << einfach({"Mehl", "lkg", "0,89"}) << "Mehl 1kg 0,89";
+    QTest::addRow("a kilogram's one read as an i")
+        << einfach({"Mehl", "Type", "550", "ikg", "0,89", "0,89"}) << "Mehl Type 550 1kg 0,89 0,89";
     QTest::addRow("stray letter before a quantity in kilograms")
         << einfach({"Lachsfilet", "Y9kg", "224,10"}) << "Lachsfilet 9kg 224,10";
     QTest::addRow("kilogram with a doubled k")
@@ -229,32 +233,35 @@ std::vector<GelesenesWort> zeile_mit_spalte(const QStringList& woerter, int spal
 
 void TestOcrWoerter::unklare_menge_data() {
     QTest::addColumn<QStringList>("woerter");
-    QTest::addColumn<int>("spalte");   // the first word after the column's gap, -1 for none
-    QTest::addColumn<int>("erwartet"); // -1 for none
+    QTest::addColumn<int>("spalte");       // the first word after the column's gap, -1 for none
+    QTest::addColumn<QString>("erwartet"); // first and last word, empty for none
 
     QTest::addRow("garbled quantity before the amount")
-        << QStringList{"Vollmilch", "3,5%", "a3", "14,95"} << 2 << 2;
+        << QStringList{"Vollmilch", "3,5%", "a3", "14,95"} << 2 << "2-2";
     QTest::addRow("garbled quantity before unit price and amount")
-        << QStringList{"Schlagsahne", "30%", "ya", "3,98", "27,86"} << 2 << 2;
+        << QStringList{"Schlagsahne", "30%", "ya", "3,98", "27,86"} << 2 << "2-2";
+    QTest::addRow("garbled quantity read as two words")
+        << QStringList{"Vollmilch", "3,5%", "a3", "1", "14,95"} << 2 << "2-3";
     QTest::addRow("quantity that lost its unit")
-        << QStringList{"Vollmilch", "3,5%", "13", "14,95"} << 2 << 2;
-    QTest::addRow("quantity with its unit") << QStringList{"Sahne", "7l", "27,86"} << 1 << -1;
+        << QStringList{"Vollmilch", "3,5%", "13", "14,95"} << 2 << "2-2";
+    QTest::addRow("quantity with its unit") << QStringList{"Sahne", "7l", "27,86"} << 1 << "";
     QTest::addRow("unit word after the quantity")
-        << QStringList{"Mehl", "16", "kg", "14,24"} << 1 << -1;
+        << QStringList{"Mehl", "16", "kg", "14,24"} << 1 << "";
     QTest::addRow("last word of a name, a space apart")
-        << QStringList{"Zwiebeln", "rot", "1,39"} << -1 << -1;
+        << QStringList{"Zwiebeln", "rot", "1,39"} << -1 << "";
     QTest::addRow("long word in the column")
-        << QStringList{"Kartoffeln", "festkochend", "16,15"} << 1 << -1;
-    QTest::addRow("no amount") << QStringList{"Seite", "1", "von", "2"} << 2 << -1;
-    QTest::addRow("nothing before the quantity") << QStringList{"a3", "14,95"} << 0 << -1;
+        << QStringList{"Kartoffeln", "festkochend", "16,15"} << 1 << "";
+    QTest::addRow("no amount") << QStringList{"Seite", "1", "von", "2"} << 2 << "";
+    QTest::addRow("nothing before the quantity") << QStringList{"a3", "14,95"} << 0 << "";
 }
 
 void TestOcrWoerter::unklare_menge() {
     QFETCH(QStringList, woerter);
     QFETCH(int, spalte);
-    QFETCH(int, erwartet);
+    QFETCH(QString, erwartet);
     const auto stelle = zelvo::unklare_menge(zeile_mit_spalte(woerter, spalte));
-    QCOMPARE(stelle ? int(*stelle) : -1, erwartet);
+    QCOMPARE(stelle ? QStringLiteral("%1-%2").arg(stelle->erstes).arg(stelle->letztes) : QString(),
+             erwartet);
 }
 
 void TestOcrWoerter::nachgelesene_menge_data() {

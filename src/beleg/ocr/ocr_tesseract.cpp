@@ -76,8 +76,9 @@ PixPtr als_grau_pix(const QImage& bild) {
 
 // Whether the paper's brightness varies across the page, as in a photo under a lamp or a
 // hand's shadow, where one threshold for the whole page loses the darker part. Compares
-// the paper (the brightest tenth) of a grid of tiles.
-bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr) {
+// the paper (the brightest tenth) of a grid of tiles; `spanne` gets how far the brightest
+// and the darkest tile's paper lie apart.
+bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr, int* spanne = nullptr) {
     const int b = int(pixGetWidth(grau));
     const int h = int(pixGetHeight(grau));
     const int wpl = pixGetWpl(grau);
@@ -101,6 +102,8 @@ bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr) {
         }
     if (papier_hellste)
         *papier_hellste = hellste;
+    if (spanne)
+        *spanne = hellste - dunkelste;
     return hellste - dunkelste > 20;
 }
 
@@ -167,13 +170,21 @@ void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
             api.SetVariable("tessedit_char_whitelist", MENGENZEICHEN);
             eingestellt = true;
         }
-        // A margin of a third of the word's height, so that no glyph touches the edge.
-        GelesenesWort& wort = zeile[*stelle];
-        const int rand = int(std::lround(wort.box.Height / 3));
-        const int links = std::max(0, int(std::lround(wort.box.X)) - rand);
-        const int oben = std::max(0, int(std::lround(wort.box.Y)) - rand);
-        const int rechts = std::min(b, int(std::lround(wort.box.X + wort.box.Width)) + rand);
-        const int unten = std::min(h, int(std::lround(wort.box.Y + wort.box.Height)) + rand);
+        // The cell's words together, with a margin of a third of their height, so that no
+        // glyph touches the edge.
+        WortBox zelle = zeile[stelle->erstes].box;
+        for (size_t i = stelle->erstes + 1; i <= stelle->letztes; ++i) {
+            const WortBox& w = zeile[i].box;
+            const float unten = std::max(zelle.Y + zelle.Height, w.Y + w.Height);
+            zelle.Y = std::min(zelle.Y, w.Y);
+            zelle.Height = unten - zelle.Y;
+            zelle.Width = w.X + w.Width - zelle.X;
+        }
+        const int rand = int(std::lround(zelle.Height / 3));
+        const int links = std::max(0, int(std::lround(zelle.X)) - rand);
+        const int oben = std::max(0, int(std::lround(zelle.Y)) - rand);
+        const int rechts = std::min(b, int(std::lround(zelle.X + zelle.Width)) + rand);
+        const int unten = std::min(h, int(std::lround(zelle.Y + zelle.Height)) + rand);
         if (rechts - links < 3 || unten - oben < 3)
             continue;
         api.SetRectangle(links, oben, rechts - links, unten - oben);
@@ -185,14 +196,19 @@ void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
         const QString menge = nachgelesene_menge(gelesen);
         if (menge.isEmpty())
             continue;
-        wort.box.Text = menge;
-        wort.zeichen_links.clear();
-        wort.zeichen_rechts.clear();
+        zelle.Text = menge;
+        const auto anfang = zeile.begin() + std::ptrdiff_t(stelle->erstes);
+        zeile.erase(anfang + 1, zeile.begin() + std::ptrdiff_t(stelle->letztes) + 1);
+        *anfang = GelesenesWort{zelle, {}, {}};
     }
     // The instance keeps what it was told for the next page.
     if (eingestellt)
         api.SetVariable("tessedit_char_whitelist", "");
 }
+
+// How far the paper's brightness across the page spreads under a shadow: a lamp's uneven
+// light on a photo gave 30 to 35 grey levels, a hand's shadow over half the page 114.
+constexpr int SCHATTEN = 60;
 
 bool frage_abbruch(void* frage, int) {
     return (*static_cast<const AbbruchFrage*>(frage))();
@@ -257,8 +273,14 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     tabellenlinien_entfernen(pix.get(), papier);
     punktlinien_entfernen(pix.get(), papier);
     // Measured: Sauvola rescues shadowed and tilted photos but costs clean scans rows, so
-    // only where the paper's brightness says it is a photo.
-    const bool sauvola = ungleich_beleuchtet(pix.get());
+    // only where the paper's brightness says it is a photo. Under a hand's shadow its
+    // window still loses digits at the shadow's edge; the page evened out first keeps them.
+    int spanne = 0;
+    const bool sauvola = ungleich_beleuchtet(pix.get(), nullptr, &spanne);
+    if (spanne > SCHATTEN) {
+        if (PixPtr eben{pixBackgroundNormSimple(pix.get(), nullptr, nullptr)})
+            pix = std::move(eben);
+    }
 
     if (!tess.api) {
         auto api = std::make_unique<tesseract::TessBaseAPI>();

@@ -67,8 +67,9 @@ struct Lesefehler {
 
 // Misreadings of the quantity in front of an amount, as the measurement shows them on
 // photos and small print: a fleck after the number read as a full stop or comma ("13,5.",
-// "17.Stk"), "15,5 l" as "15.51", the one of "14kg" as an l, a stray letter glued to "9kg"
-// ("Y9kg", "9Kkg"). Amounts are put right before, so a unit price "15.51" is one no more.
+// "17.Stk"), "15,5 l" as "15.51", the one of "14kg" or "1kg" as an l or an i, a stray
+// letter glued to "9kg" ("Y9kg", "9Kkg"). Amounts are put right before, so a unit price
+// "15.51" is one no more.
 const std::vector<Lesefehler>& mengenfehler() {
     static const std::vector<Lesefehler> fehler = {
         {QRegularExpression(QStringLiteral("^(\\d+(?:,\\d+)?)[.,:]$")), QStringLiteral("\\1")},
@@ -77,6 +78,7 @@ const std::vector<Lesefehler>& mengenfehler() {
         {QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d)[1Il|]$")), QStringLiteral("\\1,\\2 l")},
         {QRegularExpression(QStringLiteral("^[lI](\\d(?:,\\d+)?(?:kg|Kg|g|l)?)$")),
          QStringLiteral("1\\1")},
+        {QRegularExpression(QStringLiteral("^[lIi|](kg|Kg|g|Stk)$")), QStringLiteral("1\\1")},
         {QRegularExpression(QStringLiteral("^[A-Za-z](\\d+(?:,\\d+)?kg)$")), QStringLiteral("\\1")},
         {QRegularExpression(QStringLiteral("^(\\d+(?:,\\d+)?)Kkg$")), QStringLiteral("\\1kg")},
     };
@@ -274,25 +276,36 @@ QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter) {
     return menge_mit_einheit(text) ? text : QString();
 }
 
-std::optional<size_t> unklare_menge(const std::vector<GelesenesWort>& zeile) {
+std::optional<Wortfolge> unklare_menge(const std::vector<GelesenesWort>& zeile) {
     size_t betraege = 0;
     while (betraege < 2 && betraege < zeile.size() &&
            ist_betrag(zeile[zeile.size() - 1 - betraege].box.Text))
         ++betraege;
     if (betraege == 0 || zeile.size() < betraege + 2)
         return std::nullopt;
-    const size_t i = zeile.size() - betraege - 1;
-    const QString& text = zeile[i].box.Text;
-    if (text.size() > 6 || menge_mit_einheit(text) || ist_einheitswort(text) || ist_betrag(text))
-        return std::nullopt;
     float hoehe = 0;
     for (const GelesenesWort& w : zeile)
         hoehe = std::max(hoehe, w.box.Height);
-    const WortBox& davor = zeile[i - 1].box;
-    const float luecke = zeile[i].box.X - (davor.X + davor.Width);
-    if (luecke < SPALTENABSTAND * hoehe)
+    const auto spalte_davor = [&](size_t i) {
+        const WortBox& davor = zeile[i - 1].box;
+        return zeile[i].box.X - (davor.X + davor.Width) >= SPALTENABSTAND * hoehe;
+    };
+    // The cell: up to three words after the column's gap, as the engine may split a
+    // garbled quantity ("a3 1").
+    const size_t letztes = zeile.size() - betraege - 1;
+    size_t erstes = letztes;
+    while (erstes > 1 && letztes - erstes < 2 && !spalte_davor(erstes))
+        --erstes;
+    if (!spalte_davor(erstes))
         return std::nullopt;
-    return i;
+    QStringList woerter;
+    for (size_t i = erstes; i <= letztes; ++i)
+        woerter.append(zeile[i].box.Text);
+    const QString text = woerter.join(QLatin1Char(' '));
+    if (text.size() > 8 || menge_mit_einheit(text) || ist_betrag(woerter.last()) ||
+        (woerter.size() == 1 && ist_einheitswort(text)))
+        return std::nullopt;
+    return Wortfolge{erstes, letztes};
 }
 
 namespace {

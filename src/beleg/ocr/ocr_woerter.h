@@ -43,11 +43,17 @@ std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile);
 // All corrections, the quantities first: what the engine's line gives to the parser.
 std::vector<WortBox> zeile_berichtigt(const std::vector<GelesenesWort>& zeile);
 
+// The first and the last of some words of a line.
+struct Wortfolge {
+    size_t erstes = 0;
+    size_t letztes = 0;
+};
+
 // Where a row's quantity stands, set apart from the name by a column's gap in front of
 // its amount (or its unit price and amount), but reads as no quantity with a unit ("ya",
-// "a3", "43]", "13" without its "l"): the index of that word, to be read once more with
+// "a3 1", "43]", "13" without its "l"): the words of that cell, to be read once more with
 // only the characters a quantity has. None when the row has no such place.
-std::optional<size_t> unklare_menge(const std::vector<GelesenesWort>& zeile);
+std::optional<Wortfolge> unklare_menge(const std::vector<GelesenesWort>& zeile);
 
 // Whether a text is a quantity with a unit the invoice parser knows ("7 l", "15,5l",
 // "2 Stk").
