@@ -175,7 +175,7 @@ void vergleiche_zeilen(const QString& text) {
 // Rows drawn as cells at fixed columns on a white 200-dpi page, optionally with the rules
 // of a table around every row and a dotted leader before the amount.
 // `neigung`: how far the table's vertical rules lean, as on a photo taken at an angle, in
-// pixels across per pixel down.
+// pixels across per pixel down; such a page is lit as a photo is, darker to the right.
 QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlinie,
                   double neigung = 0) {
     const double s = 200.0 / 72;
@@ -219,6 +219,15 @@ QImage zeilenbild(const QList<QStringList>& zeilen, bool tabelle, bool punktlini
         for (const double x : {40 * s, 220 * s, 320 * s, 555 * s})
             maler.drawLine(QPointF(x, oben), QPointF(x + neigung * (unten - oben), unten));
     }
+    maler.end();
+    if (neigung != 0)
+        for (int y = 0; y < bild.height(); ++y) {
+            auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(y));
+            for (int x = 0; x < bild.width(); ++x) {
+                const int grau = qGray(zeile[x]) * (255 - 40 * x / bild.width()) / 255;
+                zeile[x] = qRgb(grau, grau, grau);
+            }
+        }
     return bild;
 }
 

@@ -108,8 +108,10 @@ void tabellenlinien_entfernen(Pix* grau, int papier) {
     // Vertical rules also where they lean, as on a photo taken at an angle, where a leaning
     // rule's straight runs are all too short: followed along every slope up to 4 %, in steps
     // that keep a two-pixel rule inside the followed line over the shortest rule's length.
+    // An evenly lit page is a scan, whose rules stand upright once it is straightened.
     const int senkrecht = std::max(40, h / 15);
-    for (int k = -NEIGUNGEN; k <= NEIGUNGEN; ++k) {
+    const int neigungen = papier > 0 ? 0 : NEIGUNGEN;
+    for (int k = -neigungen; k <= neigungen; ++k) {
         const double neigung = k * NEIGUNGSSCHRITT;
         std::vector<int> verschoben(static_cast<size_t>(h));
         for (int y = 0; y < h; ++y)

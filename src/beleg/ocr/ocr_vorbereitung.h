@@ -12,10 +12,10 @@ namespace zelvo {
 Pix* geradegezogen(Pix* grau);
 
 // Paints table rules over in the paper's shade: every horizontal dark run longer than a
-// tenth of the page's width, and every vertical one, leaning by up to 4 %, longer than a
-// fifteenth of its height, together with the grey seam beside it, dark measured against
-// the paper around it. `grau` is an 8-bit bitmap.
-// `papier` is the paper's grey on an evenly lit page, else 0.
+// tenth of the page's width, and every vertical one longer than a fifteenth of its height
+// (on a photo also where it leans by up to 4 %), together with the grey seam beside it,
+// dark measured against the paper around it. `grau` is an 8-bit bitmap.
+// `papier` is the paper's grey on an evenly lit page, a scan, else 0.
 void tabellenlinien_entfernen(Pix* grau, int papier = 0);
 
 // Whitens dotted leaders: every run of at least four dots on one line at an even pitch. The
