@@ -43,11 +43,6 @@ void schweige_einmal() {
     });
 }
 
-struct PixLoescher {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixLoescher>;
-
 PixPtr als_grau_pix(const QImage& bild) {
     QImage grau;
     if (bild.hasAlphaChannel()) {
@@ -264,7 +259,7 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
 
     PixPtr pix = als_grau_pix(bild);
     if (einstellungen.geradeziehen) {
-        if (PixPtr gerade{geradegezogen(pix.get())})
+        if (PixPtr gerade = geradegezogen(pix.get()))
             pix = std::move(gerade);
     }
     int papier = 0;

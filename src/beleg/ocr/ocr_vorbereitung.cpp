@@ -22,11 +22,6 @@ constexpr double NEIGUNGSSCHRITT = 0.01;
 constexpr int KARTE_X = 10;
 constexpr int KARTE_Y = 15;
 
-struct PixLoescher {
-    void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixLoescher>;
-
 struct BoxaLoescher {
     void operator()(Boxa* boxa) const { boxaDestroy(&boxa); }
 };
@@ -44,11 +39,15 @@ constexpr float MIN_SCHRAEG_GRAD = 0.1f;
 
 } // namespace
 
+void PixLoescher::operator()(Pix* pix) const {
+    pixDestroy(&pix);
+}
+
 // Leptonica's default sweep looks at the page reduced four times, where the rows of small
 // print run into each other: it found 0.3° with a confidence of 1.8 on a page tilted by
 // 1.5°. Halved for the sweep and at full size for the search, it finds the tilt to the
 // hundredth of a degree.
-Pix* geradegezogen(Pix* grau) {
+PixPtr geradegezogen(Pix* grau) {
     const PixPtr binaer(pixConvertTo1(grau, 130));
     if (!binaer)
         return nullptr;
@@ -59,7 +58,8 @@ Pix* geradegezogen(Pix* grau) {
     if (std::abs(grad) < MIN_SCHRAEG_GRAD || sicherheit < MIN_SCHRAEG_SICHERHEIT)
         return nullptr;
     constexpr double BOGEN_PRO_GRAD = 3.14159265358979323846 / 180;
-    return pixRotate(grau, float(grad * BOGEN_PRO_GRAD), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    return PixPtr(
+        pixRotate(grau, float(grad * BOGEN_PRO_GRAD), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
 }
 
 // Tesseract takes the cells between rules for pictures and drops their rows; the one-pixel

@@ -3,13 +3,21 @@
 // Preparing a page's grey bitmap for Tesseract: what the engine itself reads badly is taken
 // off the image first. Only built with ZELVO_WITH_TESSERACT.
 
+#include <memory>
+
 struct Pix;
 
 namespace zelvo {
 
+// Owns a Leptonica bitmap.
+struct PixLoescher {
+    void operator()(Pix* pix) const;
+};
+using PixPtr = std::unique_ptr<Pix, PixLoescher>;
+
 // The bitmap turned so that its text rows run level, or null when it is straight already
-// or its tilt cannot be told. The caller owns it.
-Pix* geradegezogen(Pix* grau);
+// or its tilt cannot be told.
+PixPtr geradegezogen(Pix* grau);
 
 // Paints table rules over in the paper's shade: every horizontal dark run longer than a
 // tenth of the page's width, and every vertical one longer than a fifteenth of its height
