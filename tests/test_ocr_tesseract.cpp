@@ -619,6 +619,20 @@ void TestOcrTesseract::abbruch_im_engine() {
                      *engine, bild, [] { return true; }, LeseEinstellungen{});
              }),
              QStringLiteral("Die Texterkennung wurde abgebrochen."));
+    // A stop asked for only after the page was recognised, while its quantity column is
+    // read once more, stops the page too: the last question is the engine's last word.
+    const QImage nachzulesen = zeilenbild(
+        {{"Basilikum frisch", "Bund", "3,60"}, {"Zwiebeln rot", "5", "kg", "6,95"}}, false, false);
+    int fragen = 0;
+    tesseract_erkennen(
+        *engine, nachzulesen, [&] { return ++fragen, false; }, LeseEinstellungen{});
+    int gefragt = 0;
+    QCOMPARE(meldung_von([&] {
+                 tesseract_erkennen(
+                     *engine, nachzulesen, [&] { return ++gefragt >= fragen; },
+                     LeseEinstellungen{});
+             }),
+             QStringLiteral("Die Texterkennung wurde abgebrochen."));
 }
 
 void TestOcrTesseract::abbruch_eines_langen_pdfs() {

@@ -314,6 +314,9 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     Erkennungsergebnis ergebnis;
     std::vector<std::vector<GelesenesWort>> zeilen = zeilen_von(api);
     mengen_nachgelesen(api, pix.get(), zeilen, frage);
+    // A stop asked for while the quantities were read once more is a stop too.
+    if (frage())
+        throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
     for (const auto& z : zeilen)
         ergebnis.Lines.push_back(zeile_berichtigt(z));
     fertig = true;
