@@ -6,6 +6,9 @@
 
 namespace {
 
+// The stem of every UBL 2 namespace name, joined to string literals below.
+#define UBL_XSD "urn:oasis:names:specification:ubl:schema:xsd:"
+
 // A wholesaler's monthly invoice in CII or UBL with `zeilen` line items, each with a gross
 // and a net price, a tax category and a line total, as real files carry them.
 QByteArray rechnung(int zeilen, bool ubl) {
@@ -13,11 +16,9 @@ QByteArray rechnung(int zeilen, bool ubl) {
     xml.reserve(qsizetype(zeilen) * 1200 + 2000);
     if (ubl) {
         xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<ubl:Invoice xmlns:ubl=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"\n"
-               "  xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:"
-               "CommonAggregateComponents-2\"\n"
-               "  xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:"
-               "CommonBasicComponents-2\">\n"
+               "<ubl:Invoice xmlns:ubl=\"" UBL_XSD "Invoice-2\"\n"
+               "  xmlns:cac=\"" UBL_XSD "CommonAggregateComponents-2\"\n"
+               "  xmlns:cbc=\"" UBL_XSD "CommonBasicComponents-2\">\n"
                "  <cbc:ID>R-2025-0042</cbc:ID>\n  <cbc:IssueDate>2025-03-01</cbc:IssueDate>\n"
                "  <cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode>\n"
                "  <cac:AccountingSupplierParty><cac:Party><cac:PartyLegalEntity>"

@@ -30,6 +30,9 @@ using namespace zelvo;
 
 namespace {
 
+// The stem of every UBL 2 namespace name, joined to string literals below.
+#define UBL_XSD "urn:oasis:names:specification:ubl:schema:xsd:"
+
 enum class Format { Ubl, UblGutschrift, Cii, Zugferd1 };
 
 // One line item as a supplier's program would write it; a missing member is left out of
@@ -152,11 +155,9 @@ QByteArray rechnung(Format format, const QList<Zeile>& zeilen, const Kopf& kopf 
             format == Format::Ubl ? QStringLiteral("Invoice") : QStringLiteral("CreditNote");
         xml = QStringLiteral(
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<%1 xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:%1-2\"\n"
-                  "  xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:"
-                  "CommonAggregateComponents-2\"\n"
-                  "  xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:"
-                  "CommonBasicComponents-2\">\n"
+                  "<%1 xmlns=\"" UBL_XSD "%1-2\"\n"
+                  "  xmlns:cac=\"" UBL_XSD "CommonAggregateComponents-2\"\n"
+                  "  xmlns:cbc=\"" UBL_XSD "CommonBasicComponents-2\">\n"
                   "<cbc:CustomizationID>urn:cen.eu:en16931:2017</cbc:CustomizationID>"
                   "<cbc:ID>%2</cbc:ID><cbc:IssueDate>%3</cbc:IssueDate>"
                   "<cbc:%1TypeCode>%4</cbc:%1TypeCode>"
@@ -244,10 +245,10 @@ QByteArray beispiel(const QString& datei) {
 QByteArray ubl_roh(const QByteArray& innen, const QByteArray& wurzel_ns = "Invoice-2",
                    const QByteArray& cac_ns = "CommonAggregateComponents-2") {
     return "<?xml version=\"1.0\"?>\n<Invoice "
-           "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:" +
-           wurzel_ns + "\" xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:" + cac_ns +
+           "xmlns=\"" UBL_XSD +
+           wurzel_ns + "\" xmlns:cac=\"" UBL_XSD + cac_ns +
            "\" "
-           "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">" +
+           "xmlns:cbc=\"" UBL_XSD "CommonBasicComponents-2\">" +
            innen + "</Invoice>\n";
 }
 
@@ -839,16 +840,14 @@ void TestERechnung::kopf_data() {
     // The same document with prefixes of its own and the basic components as the default
     // namespace: only the namespaces count.
     QTest::newRow("UBL mit eigenen Präfixen")
-        << QByteArray(
-               "<?xml version=\"1.0\"?>\n"
-               "<r:Invoice xmlns:r=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""
-               " xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\""
-               " xmlns:a=\"urn:oasis:names:specification:ubl:schema:xsd:"
-               "CommonAggregateComponents-2\">"
-               "<ID>X-1</ID><IssueDate>2025-03-01</IssueDate>"
-               "<a:AccountingSupplierParty><a:Party><a:PartyLegalEntity><RegistrationName>"
-               "Hofladen</RegistrationName></a:PartyLegalEntity></a:Party>"
-               "</a:AccountingSupplierParty></r:Invoice>")
+        << QByteArray("<?xml version=\"1.0\"?>\n"
+                      "<r:Invoice xmlns:r=\"" UBL_XSD "Invoice-2\""
+                      " xmlns=\"" UBL_XSD "CommonBasicComponents-2\""
+                      " xmlns:a=\"" UBL_XSD "CommonAggregateComponents-2\">"
+                      "<ID>X-1</ID><IssueDate>2025-03-01</IssueDate>"
+                      "<a:AccountingSupplierParty><a:Party><a:PartyLegalEntity><RegistrationName>"
+                      "Hofladen</RegistrationName></a:PartyLegalEntity></a:Party>"
+                      "</a:AccountingSupplierParty></r:Invoice>")
         << "X-1" << maerz << "Hofladen" << false;
     // An element of the right name in a foreign namespace is not the invoice's.
     QTest::newRow("UBL ID aus fremdem Namensraum zählt nicht")
@@ -906,9 +905,8 @@ void TestERechnung::fehler_data() {
     QTest::newRow("Präfix ohne Namensraum") << ubl_roh("<foo:ID>1</foo:ID>") << "wohlgeformt";
     QTest::newRow("zweites Wurzelelement") << ubl_roh("") + "<Invoice/>"
                                            << "wohlgeformt";
-    QTest::newRow("Bestellung statt Rechnung")
-        << xml_kopf + "<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\"/>"
-        << "keine E-Rechnung";
+    QTest::newRow("Bestellung statt Rechnung") << xml_kopf + "<Order xmlns=\"" UBL_XSD "Order-2\"/>"
+                                               << "keine E-Rechnung";
     QTest::newRow("HTML") << QByteArray("<html><body>Rechnung</body></html>") << "keine E-Rechnung";
     QTest::newRow("Invoice ohne Namensraum")
         << QByteArray("<Invoice><ID>1</ID></Invoice>") << "keine E-Rechnung";
@@ -998,9 +996,7 @@ void TestERechnung::erkennung_data() {
     QTest::newRow("leer") << QByteArray() << false;
     QTest::newRow("PDF") << QByteArray("%PDF-1.7\n1 0 obj") << false;
     QTest::newRow("Text") << QByteArray("Rechnung Nr. 118\nMehl 1 kg 0,89") << false;
-    QTest::newRow("UBL-Bestellung")
-        << QByteArray("<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\"/>")
-        << false;
+    QTest::newRow("UBL-Bestellung") << QByteArray("<Order xmlns=\"" UBL_XSD "Order-2\"/>") << false;
     QTest::newRow("Invoice ohne Namensraum") << QByteArray("<Invoice/>") << false;
 }
 

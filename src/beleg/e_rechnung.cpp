@@ -20,11 +20,13 @@ QString ERechnungFehler::meldung() const {
 
 namespace {
 
-constexpr QStringView UBL_RECHNUNG = u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
-constexpr QStringView UBL_GUTSCHRIFT = u"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
-constexpr QStringView CAC =
-    u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
-constexpr QStringView CBC = u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
+// Every UBL 2 namespace name is its document or component name under OASIS's one stem,
+// spelled out once here and joined at compile time.
+#define ZELVO_UBL_XSD u"urn:oasis:names:specification:ubl:schema:xsd:"
+constexpr QStringView UBL_RECHNUNG = ZELVO_UBL_XSD u"Invoice-2";
+constexpr QStringView UBL_GUTSCHRIFT = ZELVO_UBL_XSD u"CreditNote-2";
+constexpr QStringView CAC = ZELVO_UBL_XSD u"CommonAggregateComponents-2";
+constexpr QStringView CBC = ZELVO_UBL_XSD u"CommonBasicComponents-2";
 constexpr QStringView CII_RSM = u"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
 constexpr QStringView CII_RAM =
     u"urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
@@ -34,9 +36,8 @@ constexpr QStringView ZF1_RAM =
     u"urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:12";
 constexpr QStringView ZF1_UDT = u"urn:un:unece:uncefact:data:standard:UnqualifiedDataType:15";
 
-constexpr QStringView STAMM_UBL_RECHNUNG = u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-";
-constexpr QStringView STAMM_UBL_GUTSCHRIFT =
-    u"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-";
+constexpr QStringView STAMM_UBL_RECHNUNG = ZELVO_UBL_XSD u"Invoice-";
+constexpr QStringView STAMM_UBL_GUTSCHRIFT = ZELVO_UBL_XSD u"CreditNote-";
 constexpr QStringView STAMM_CII = u"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:";
 constexpr QStringView STAMM_ZF1 = u"urn:ferd:CrossIndustryDocument:";
 constexpr QStringView STAMM_RAM =
@@ -54,9 +55,10 @@ struct Namensraum {
 constexpr Namensraum UBL_NAMENSRAEUME[] = {
     {STAMM_UBL_RECHNUNG, UBL_RECHNUNG},
     {STAMM_UBL_GUTSCHRIFT, UBL_GUTSCHRIFT},
-    {u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-", CAC},
-    {u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-", CBC},
+    {ZELVO_UBL_XSD u"CommonAggregateComponents-", CAC},
+    {ZELVO_UBL_XSD u"CommonBasicComponents-", CBC},
 };
+#undef ZELVO_UBL_XSD
 constexpr Namensraum CII_NAMENSRAEUME[] = {
     {STAMM_CII, CII_RSM}, {STAMM_RAM, CII_RAM}, {STAMM_UDT, CII_UDT}};
 constexpr Namensraum ZF1_NAMENSRAEUME[] = {
