@@ -223,9 +223,13 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         nummern = {versatz.toInt(), 4 + versatz.toInt(), 8 + versatz.toInt()};
     std::vector<Dokument> dokumente;
     std::vector<size_t> bedingung_von;
+    // ZELVO_NUR names one condition by a part of its name, for probing a lever on it.
+    const QString nur = qEnvironmentVariable("ZELVO_NUR");
     for (size_t b = 0; b < std::size(bedingungen); ++b)
         for (const bench::Layout layout : layouts)
             for (const int nr : nummern) {
+                if (!QString::fromUtf8(bedingungen[b].name).contains(nur))
+                    continue;
                 bench::Rechnung r = bench::rechnung(layout, nr);
                 bench::Aufnahme a = bedingungen[b].aufnahme;
                 a.grad *= nr % 2 ? 1 : -1;
@@ -297,6 +301,8 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
                 "Spalt Preis2 Bon ArtNr Punkt Klein Tabel");
     for (size_t b = 0; b < std::size(bedingungen); ++b) {
         const Zeile& z = zeilen[b];
+        if (z.seiten == 0)
+            continue; // left out by ZELVO_NUR
         std::printf("%-22s %7.1f%% %7.1f%% %7.2f ", bedingungen[b].name,
                     z.von ? 100.0 * z.richtig / z.von : 0.0, z.von ? 100.0 * z.falsch / z.von : 0.0,
                     z.seiten ? z.sekunden / z.seiten : 0.0);

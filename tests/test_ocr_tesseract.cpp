@@ -684,10 +684,13 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
     meldung_von([&] { tesseract_erkennen(*engine, sauber, [] { return true; }, {}); });
     QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
     // A page whose quantity column was read once more, with only a quantity's characters,
-    // keeps its word where the second reading is no quantity, and leaves the engine
-    // reading every letter of the next page.
-    const QImage nachzulesen = zeilenbild(
-        {{"Basilikum frisch", "Bund", "3,60"}, {"Zwiebeln rot", "5", "kg", "6,95"}}, false, false);
+    // keeps its word where the second reading is no quantity, keeps a row whose figures
+    // were printed not agreeing as printed, and leaves the engine reading every letter of
+    // the next page.
+    const QImage nachzulesen = zeilenbild({{"Basilikum frisch", "Bund", "3,60"},
+                                           {"Zwiebeln rot", "5", "kg", "6,95"},
+                                           {"Eier Bodenhaltung", "25", "Stk", "2,23"}},
+                                          false, false);
     QStringList gelesen;
     for (const auto& zeile : tesseract_erkennen(*engine, nachzulesen, {}, {}).Lines) {
         QStringList texte;
@@ -696,6 +699,8 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
         gelesen.append(texte.join(QLatin1Char(' ')));
     }
     QVERIFY2(gelesen.contains(QStringLiteral("Basilikum frisch Bund 3,60")),
+             qPrintable(gelesen.join(QLatin1Char('\n'))));
+    QVERIFY2(gelesen.contains(QStringLiteral("Eier Bodenhaltung 25 Stk 2,23")),
              qPrintable(gelesen.join(QLatin1Char('\n'))));
     QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
 }

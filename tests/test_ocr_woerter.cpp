@@ -60,6 +60,8 @@ private slots:
     void unklare_menge();
     void nachgelesene_menge_data();
     void nachgelesene_menge();
+    void unstimmige_zeile_data();
+    void unstimmige_zeile();
 };
 
 void TestOcrWoerter::zeile_berichtigt_data() {
@@ -284,6 +286,50 @@ void TestOcrWoerter::nachgelesene_menge() {
     QFETCH(QList<Eingabe>, woerter);
     QFETCH(QString, erwartet);
     QCOMPARE(zelvo::nachgelesene_menge(zeile_aus(woerter)), erwartet);
+}
+
+void TestOcrWoerter::unstimmige_zeile_data() {
+    QTest::addColumn<QStringList>("woerter");
+    // Quantity's first and last word, unit price's and amount's word; empty for none.
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::addRow("pieces whose amount no price in cents makes")
+        << QStringList{"Eier", "Bodenhaltung", "25", "Stk", "2,23"} << "2-3 - 4";
+    QTest::addRow("litres run together with their quantity")
+        << QStringList{"Schlagsahne", "30%", "315,5l", "61,69"} << "2-2 - 3";
+    QTest::addRow("quantity times unit price misses the amount")
+        << QStringList{"Schlagsahne", "30%", "21,3", "l", "3,98", "85,57"} << "2-3 4 5";
+    QTest::addRow("behind a dotted leader")
+        << QStringList{"Vollmilch", "13", "l", "....", "14,96"} << "1-2 - 4";
+    QTest::addRow("pieces that agree") << QStringList{"Eier", "25", "Stk", "7,25"} << "";
+    QTest::addRow("a tie rounded down") << QStringList{"Vollmilch", "15,5", "l", "17,82"} << "";
+    QTest::addRow("a tie rounded up") << QStringList{"Vollmilch", "15,5", "l", "17,83"} << "";
+    QTest::addRow("unit price that agrees")
+        << QStringList{"Schlagsahne", "21,5", "l", "3,98", "85,57"} << "";
+    QTest::addRow("grams, which a price per kilogram nearly always fits")
+        << QStringList{"Safran", "3", "g", "9,99"} << "";
+    QTest::addRow("no unit") << QStringList{"Basilikum", "22", "Bund", "26,41"} << "";
+    QTest::addRow("no quantity") << QStringList{"Pfand", "0,25"} << "";
+    QTest::addRow("nothing but the quantity") << QStringList{"25", "Stk", "2,23"} << "";
+    QTest::addRow("amount with a thousands point")
+        << QStringList{"Rind", "100", "kg", "1.209,01"} << "";
+}
+
+void TestOcrWoerter::unstimmige_zeile() {
+    QFETCH(QStringList, woerter);
+    QFETCH(QString, erwartet);
+    std::vector<WortBox> zeile;
+    for (const GelesenesWort& w : zeile_aus(einfach(woerter)))
+        zeile.push_back(w.box);
+    const auto stelle = zelvo::unstimmige_zeile(zeile);
+    QCOMPARE(stelle ? QStringLiteral("%1-%2 %3 %4")
+                          .arg(stelle->menge.erstes)
+                          .arg(stelle->menge.letztes)
+                          .arg(stelle->einzelpreis ? QString::number(*stelle->einzelpreis)
+                                                   : QStringLiteral("-"))
+                          .arg(stelle->betrag)
+                    : QString(),
+             erwartet);
 }
 
 QTEST_GUILESS_MAIN(TestOcrWoerter)

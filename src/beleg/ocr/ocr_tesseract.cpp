@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <leptonica/allheaders.h>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <tesseract/baseapi.h>
@@ -201,6 +202,240 @@ void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
         api.SetVariable("tessedit_char_whitelist", "");
 }
 
+// What an amount or a unit price is read with the second time.
+constexpr const char* BETRAGSZEICHEN = "0123456789,";
+
+// The sizes a field is read at once more, as a share of the page's: at twice the size the
+// engine misread other glyphs than at the page's own, and each view put rows right the
+// other did not.
+constexpr float NACHLESE_SKALEN[] = {2.0f, 1.0f};
+
+WortBox umfasst(const std::vector<WortBox>& zeile, const Wortfolge& folge) {
+    WortBox feld = zeile[folge.erstes];
+    for (size_t i = folge.erstes + 1; i <= folge.letztes; ++i) {
+        const WortBox& w = zeile[i];
+        const float unten = std::max(feld.Y + feld.Height, w.Y + w.Height);
+        feld.Y = std::min(feld.Y, w.Y);
+        feld.Height = unten - feld.Y;
+        feld.Width = w.X + w.Width - feld.X;
+    }
+    return feld;
+}
+
+// A field read once more: its words, and for each character the other characters the
+// engine weighed there, with their share of its belief.
+struct GelesenesFeld {
+    std::vector<GelesenesWort> woerter;
+    // By word and character; empty for a word whose characters and glyphs do not pair up.
+    std::vector<std::vector<std::vector<std::pair<QString, float>>>> andere;
+};
+
+// The words of one field of the page, cut out with a margin of a third of its height,
+// scaled by `skala` and read on their own as a single line of only `zeichen`, with the
+// engine's second thoughts on each character: a view of the glyphs the page's reading did
+// not have.
+GelesenesFeld feld_gelesen(tesseract::TessBaseAPI& api, Pix* seite, const WortBox& feld,
+                           const char* zeichen, float skala) {
+    const int rand = int(std::lround(feld.Height / 3));
+    const int links = std::max(0, int(std::lround(feld.X)) - rand);
+    const int oben = std::max(0, int(std::lround(feld.Y)) - rand);
+    const int rechts =
+        std::min(int(pixGetWidth(seite)), int(std::lround(feld.X + feld.Width)) + rand);
+    const int unten =
+        std::min(int(pixGetHeight(seite)), int(std::lround(feld.Y + feld.Height)) + rand);
+    if (rechts - links < 3 || unten - oben < 3)
+        return {};
+    BOX* rahmen = boxCreate(links, oben, rechts - links, unten - oben);
+    PixPtr ausschnitt{pixClipRectangle(seite, rahmen, nullptr)};
+    boxDestroy(&rahmen);
+    if (!ausschnitt)
+        return {};
+    PixPtr gross{skala == 1.0f ? pixCopy(nullptr, ausschnitt.get())
+                               : pixScaleGrayLI(ausschnitt.get(), skala, skala)};
+    if (!gross)
+        return {};
+    api.SetImage(gross.get());
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    api.SetVariable("tessedit_char_whitelist", zeichen);
+    api.SetVariable("lstm_choice_mode", "2");
+    if (api.Recognize(nullptr) != 0)
+        return {};
+    GelesenesFeld gelesen;
+    for (auto& z : zeilen_von(api))
+        gelesen.woerter.insert(gelesen.woerter.end(), z.begin(), z.end());
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it || it->Empty(tesseract::RIL_SYMBOL))
+        return gelesen;
+    std::vector<std::vector<std::vector<std::pair<QString, float>>>> andere;
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD) || andere.empty())
+            andere.emplace_back();
+        std::vector<std::pair<QString, float>> wahl;
+        tesseract::ChoiceIterator moeglich(*it);
+        do {
+            if (const char* text = moeglich.GetUTF8Text())
+                wahl.emplace_back(QString::fromUtf8(text), moeglich.Confidence());
+        } while (moeglich.Next());
+        andere.back().push_back(std::move(wahl));
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    if (andere.size() == gelesen.woerter.size())
+        for (size_t i = 0; i < andere.size(); ++i)
+            if (andere[i].size() != size_t(gelesen.woerter[i].box.Text.size()))
+                andere[i].clear();
+    if (andere.size() == gelesen.woerter.size())
+        gelesen.andere = std::move(andere);
+    return gelesen;
+}
+
+// A reading of a field and how many characters of it are the engine's second thoughts.
+struct Lesart {
+    QString text;
+    int andere = 0;
+};
+
+// The field's words as read, and with one or two characters taken from what the engine
+// weighed beside them (a tenth of its belief at least), each turned into text by `als_text`
+// (empty: no reading of the kind wanted).
+template <typename AlsText>
+std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
+    std::vector<Lesart> aus;
+    const auto dazu = [&](const std::vector<GelesenesWort>& woerter, int andere) {
+        const QString text = als_text(woerter);
+        if (text.isEmpty())
+            return;
+        for (const Lesart& l : aus)
+            if (l.text == text)
+                return;
+        aus.push_back({text, andere});
+    };
+    dazu(feld.woerter, 0);
+    struct Tausch {
+        size_t wort, zeichen;
+        QString text;
+    };
+    std::vector<Tausch> tausche;
+    for (size_t w = 0; w < feld.andere.size(); ++w)
+        for (size_t z = 0; z < feld.andere[w].size(); ++z)
+            for (const auto& [text, anteil] : feld.andere[w][z])
+                if (anteil >= 0.1f && text.size() == 1 &&
+                    text != feld.woerter[w].box.Text.mid(qsizetype(z), 1))
+                    tausche.push_back({w, z, text});
+    const auto getauscht = [&](std::initializer_list<const Tausch*> liste) {
+        std::vector<GelesenesWort> woerter = feld.woerter;
+        for (const Tausch* t : liste)
+            woerter[t->wort].box.Text[qsizetype(t->zeichen)] = t->text[0];
+        return woerter;
+    };
+    for (size_t i = 0; i < tausche.size(); ++i)
+        dazu(getauscht({&tausche[i]}), 1);
+    for (size_t i = 0; i < tausche.size(); ++i)
+        for (size_t k = i + 1; k < tausche.size(); ++k)
+            if (tausche[i].wort != tausche[k].wort || tausche[i].zeichen != tausche[k].zeichen)
+                dazu(getauscht({&tausche[i], &tausche[k]}), 2);
+    return aus;
+}
+
+QString zusammen(const std::vector<GelesenesWort>& woerter) {
+    QString text;
+    for (const GelesenesWort& w : woerter)
+        text += w.box.Text;
+    return text;
+}
+
+// Every row whose quantity, unit price and amount cannot all be right as read has each of
+// them read once more from its own field. Of the ways of taking the page's reading, the
+// second one and the engine's second thoughts on single characters, the row takes the one
+// that makes it agree with the fewest second thoughts, where that one is the only one.
+// Comes after the page's words are read: the engine is given each field as an image of
+// its own.
+void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
+                        std::vector<std::vector<WortBox>>& zeilen,
+                        const AbbruchFrage& abgebrochen) {
+    bool eingestellt = false;
+    for (auto& zeile : zeilen) {
+        const auto stelle = unstimmige_zeile(zeile);
+        if (!stelle)
+            continue;
+        if (abgebrochen())
+            break;
+        eingestellt = true;
+        QStringList alte_menge;
+        for (size_t i = stelle->menge.erstes; i <= stelle->menge.letztes; ++i)
+            alte_menge.append(zeile[i].Text);
+        const WortBox mengenfeld = umfasst(zeile, stelle->menge);
+        const auto nachgelesen = [&](std::vector<Lesart> alt, std::vector<Lesart> neu) {
+            for (const Lesart& l : neu)
+                if (std::none_of(alt.begin(), alt.end(),
+                                 [&](const Lesart& a) { return a.text == l.text; }))
+                    alt.push_back(l);
+            return alt;
+        };
+        const auto gelesen_in_allen = [&](std::vector<Lesart> alt, const WortBox& feld,
+                                          const char* zeichen, auto als_text) {
+            for (const float skala : NACHLESE_SKALEN)
+                alt = nachgelesen(
+                    alt, lesarten(feld_gelesen(api, seite, feld, zeichen, skala), als_text));
+            return alt;
+        };
+        const auto als_menge = [](const auto& w) { return nachgelesene_menge(w); };
+        const auto als_betrag = [](const auto& w) { return zusammen(w); };
+        const std::vector<Lesart> mengen = gelesen_in_allen(
+            {{alte_menge.join(QLatin1Char(' ')), 0}}, mengenfeld, MENGENZEICHEN, als_menge);
+        std::vector<Lesart> preise{{QString(), 0}};
+        if (stelle->einzelpreis)
+            preise = gelesen_in_allen({{zeile[*stelle->einzelpreis].Text, 0}},
+                                      zeile[*stelle->einzelpreis], BETRAGSZEICHEN, als_betrag);
+        const std::vector<Lesart> betraege = gelesen_in_allen(
+            {{zeile[stelle->betrag].Text, 0}}, zeile[stelle->betrag], BETRAGSZEICHEN, als_betrag);
+        // The agreeing readings with the fewest second thoughts; "13 l" and "13 L" are one.
+        struct Wahl {
+            QString menge, preis, betrag;
+        };
+        std::vector<Wahl> beste;
+        int wenigste = std::numeric_limits<int>::max();
+        const auto gleich = [](const Wahl& a, const Wahl& b) {
+            return QString(a.menge)
+                           .remove(QLatin1Char(' '))
+                           .compare(QString(b.menge).remove(QLatin1Char(' ')),
+                                    Qt::CaseInsensitive) == 0 &&
+                   a.preis == b.preis && a.betrag == b.betrag;
+        };
+        for (const Lesart& m : mengen)
+            for (const Lesart& p : preise)
+                for (const Lesart& b : betraege) {
+                    const int andere = m.andere + p.andere + b.andere;
+                    if (andere > wenigste || !zahlen_stimmen(m.text, p.text, b.text))
+                        continue;
+                    if (andere < wenigste) {
+                        wenigste = andere;
+                        beste.clear();
+                    }
+                    const Wahl wahl{m.text, p.text, b.text};
+                    if (std::none_of(beste.begin(), beste.end(),
+                                     [&](const Wahl& w) { return gleich(w, wahl); }))
+                        beste.push_back(wahl);
+                }
+        if (beste.size() != 1)
+            continue;
+        const auto& [menge, preis, betrag] = beste.front();
+        zeile[stelle->betrag].Text = betrag;
+        if (stelle->einzelpreis)
+            zeile[*stelle->einzelpreis].Text = preis;
+        if (menge != mengen.front().text) {
+            WortBox neu = mengenfeld;
+            neu.Text = menge;
+            const auto anfang = zeile.begin() + std::ptrdiff_t(stelle->menge.erstes);
+            zeile.erase(anfang + 1, zeile.begin() + std::ptrdiff_t(stelle->menge.letztes) + 1);
+            *anfang = neu;
+        }
+    }
+    // The instance keeps what it was told for the next page.
+    if (eingestellt) {
+        api.SetVariable("tessedit_char_whitelist", "");
+        api.SetVariable("lstm_choice_mode", "0");
+    }
+}
+
 // How far the paper's brightness across the page spreads under a shadow: a lamp's uneven
 // light on a photo gave 30 to 35 grey levels, a hand's shadow over half the page 114.
 constexpr int SCHATTEN = 60;
@@ -319,6 +554,9 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
     for (const auto& z : zeilen)
         ergebnis.Lines.push_back(zeile_berichtigt(z));
+    zahlen_nachgelesen(api, pix.get(), ergebnis.Lines, frage);
+    if (frage())
+        throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
     fertig = true;
     return ergebnis;
 }

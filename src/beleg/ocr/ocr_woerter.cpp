@@ -400,6 +400,88 @@ std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile) {
     return aus;
 }
 
+namespace {
+
+// A quantity with its unit in thousandths of it ("15,5 l" is 15500), or none: also for
+// grams and millilitres, which a price per kilogram or litre fits nearly always.
+std::optional<qint64> menge_mit_einheit_tausendstel(const QString& text) {
+    const auto treffer = einheit_am_ende().match(text.simplified());
+    if (!treffer.hasMatch())
+        return std::nullopt;
+    const QString einheit = treffer.captured(2).toLower();
+    for (const EinheitZuordnung& e : EINHEIT_MAP)
+        if (einheit == QString::fromUcs4(e.wort.data(), qsizetype(e.wort.size())) &&
+            e.in_tausendsteln)
+            return std::nullopt;
+    QString zahl = text.simplified();
+    zahl.chop(treffer.captured(2).size());
+    return tausendstel(zahl.trimmed());
+}
+
+bool nur_punkte(const QString& wort) {
+    return !wort.isEmpty() && std::all_of(wort.begin(), wort.end(), [](QChar c) {
+        return c == QLatin1Char('.') || c == QChar(0x2026);
+    });
+}
+
+} // namespace
+
+bool zahlen_stimmen(const QString& menge, const QString& einzelpreis, const QString& betrag) {
+    constexpr qint64 HOECHSTENS = 100'000'000; // cents, as in preise_nachgerechnet
+    const auto m = menge_mit_einheit_tausendstel(menge);
+    const auto b = cent(betrag);
+    if (!m || *m <= 0 || !b || *b <= 0 || *b > HOECHSTENS || betrag.contains(QLatin1Char('.')))
+        return false;
+    if (!einzelpreis.isEmpty()) {
+        const auto p = cent(einzelpreis);
+        return p && *p > 0 && *p <= HOECHSTENS && !einzelpreis.contains(QLatin1Char('.')) &&
+               geht_auf(*m, *p, *b);
+    }
+    // The two whole-cent prices around amount ÷ quantity are the only ones that can fit.
+    const qint64 unten = *b * 1000 / *m;
+    return geht_auf(*m, unten, *b) || geht_auf(*m, unten + 1, *b);
+}
+
+std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile) {
+    const size_t n = zeile.size();
+    if (n < 2 || !ist_betrag(zeile[n - 1].Text) || zeile[n - 1].Text.contains(QLatin1Char('.')))
+        return std::nullopt;
+    Mengenzeile stelle;
+    stelle.betrag = n - 1;
+    size_t ende = n - 1; // one past the quantity's cell
+    if (ist_betrag(zeile[n - 2].Text)) {
+        stelle.einzelpreis = n - 2;
+        ende = n - 2;
+    }
+    while (ende > 0 && nur_punkte(zeile[ende - 1].Text))
+        --ende;
+    // Name words before the quantity: at least one.
+    const auto zelle = [&](size_t woerter) -> std::optional<Wortfolge> {
+        if (ende < woerter + 1)
+            return std::nullopt;
+        QStringList texte;
+        for (size_t i = ende - woerter; i < ende; ++i)
+            texte.append(zeile[i].Text);
+        if (!menge_mit_einheit_tausendstel(texte.join(QLatin1Char(' '))))
+            return std::nullopt;
+        return Wortfolge{ende - woerter, ende - 1};
+    };
+    const auto menge = ende >= 1 && ist_einheitswort(zeile[ende - 1].Text) ? zelle(2) : zelle(1);
+    if (!menge)
+        return std::nullopt;
+    stelle.menge = *menge;
+    QStringList mengentexte;
+    for (size_t i = menge->erstes; i <= menge->letztes; ++i)
+        mengentexte.append(zeile[i].Text);
+    const QString einzelpreis = stelle.einzelpreis ? zeile[*stelle.einzelpreis].Text : QString();
+    if (zahlen_stimmen(mengentexte.join(QLatin1Char(' ')), einzelpreis, zeile[n - 1].Text))
+        return std::nullopt;
+    // Only where it can be told: a unit price with a thousands point is left alone.
+    if (stelle.einzelpreis && einzelpreis.contains(QLatin1Char('.')))
+        return std::nullopt;
+    return stelle;
+}
+
 std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile) {
     std::vector<WortBox> aus = zeile;
     if (aus.empty() || aus[0].Text.size() < 2 || !aus[0].Text[1].isLetter())

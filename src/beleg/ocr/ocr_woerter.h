@@ -63,4 +63,22 @@ bool menge_mit_einheit(const QString& text);
 // quantity is ("13" and "7" a space apart is "13 l"), or empty when it is none.
 QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter);
 
+// Where a row's quantity, unit price and amount stand, by their words.
+struct Mengenzeile {
+    Wortfolge menge; // the quantity and its unit, run together or in the word after
+    std::optional<size_t> einzelpreis;
+    size_t betrag = 0;
+};
+
+// A row whose figures cannot all be read right: quantity × unit price misses the amount by
+// more than half a cent, or, without a unit price, no price in whole cents makes the
+// quantity's amount ("25 Stk 2,23"). None for a row whose figures agree, and for rows this
+// cannot be told of: no quantity, a quantity in grams or millilitres, an amount with a
+// thousands point.
+std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile);
+
+// Whether a quantity with its unit ("15,5 l", "25Stk") and an amount, with or without a unit
+// price, agree as unstimmige_zeile asks.
+bool zahlen_stimmen(const QString& menge, const QString& einzelpreis, const QString& betrag);
+
 } // namespace zelvo
