@@ -62,6 +62,8 @@ private slots:
     void nachgelesene_menge();
     void unstimmige_zeile_data();
     void unstimmige_zeile();
+    void unlesbare_menge_data();
+    void unlesbare_menge();
 };
 
 void TestOcrWoerter::zeile_berichtigt_data() {
@@ -288,10 +290,21 @@ void TestOcrWoerter::nachgelesene_menge() {
     QCOMPARE(zelvo::nachgelesene_menge(zeile_aus(woerter)), erwartet);
 }
 
+// "2-3 4 5": the quantity's first and last word, the unit price's ("-" for none) and the
+// amount's; empty for none.
+QString stellen(const std::optional<Mengenzeile>& stelle) {
+    if (!stelle)
+        return {};
+    return QStringLiteral("%1-%2 %3 %4")
+        .arg(stelle->menge.erstes)
+        .arg(stelle->menge.letztes)
+        .arg(stelle->einzelpreis ? QString::number(*stelle->einzelpreis) : QStringLiteral("-"))
+        .arg(stelle->betrag);
+}
+
 void TestOcrWoerter::unstimmige_zeile_data() {
     QTest::addColumn<QStringList>("woerter");
-    // Quantity's first and last word, unit price's and amount's word; empty for none.
-    QTest::addColumn<QString>("erwartet");
+    QTest::addColumn<QString>("erwartet"); // as stellen() writes it
 
     QTest::addRow("pieces whose amount no price in cents makes")
         << QStringList{"Eier", "Bodenhaltung", "25", "Stk", "2,23"} << "2-3 - 4";
@@ -321,15 +334,31 @@ void TestOcrWoerter::unstimmige_zeile() {
     std::vector<WortBox> zeile;
     for (const GelesenesWort& w : zeile_aus(einfach(woerter)))
         zeile.push_back(w.box);
-    const auto stelle = zelvo::unstimmige_zeile(zeile);
-    QCOMPARE(stelle ? QStringLiteral("%1-%2 %3 %4")
-                          .arg(stelle->menge.erstes)
-                          .arg(stelle->menge.letztes)
-                          .arg(stelle->einzelpreis ? QString::number(*stelle->einzelpreis)
-                                                   : QStringLiteral("-"))
-                          .arg(stelle->betrag)
-                    : QString(),
-             erwartet);
+    QCOMPARE(stellen(zelvo::unstimmige_zeile(zeile)), erwartet);
+}
+
+void TestOcrWoerter::unlesbare_menge_data() {
+    QTest::addColumn<QStringList>("woerter");
+    QTest::addColumn<int>("spalte"); // the first word after the column's gap, -1 for none
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::addRow("garbled cell before the amount")
+        << QStringList{"Lachsfilet", "Okg", "224,10"} << 1 << "1-1 - 2";
+    QTest::addRow("garbled cell before unit price and amount")
+        << QStringList{"Olivenöl", "extra", "ı51", "8,45", "126,75"} << 2 << "2-2 3 4";
+    QTest::addRow("quantity with its unit")
+        << QStringList{"Lachsfilet", "9 kg", "224,10"} << 1 << "";
+    QTest::addRow("no column's gap") << QStringList{"Lachsfilet", "Okg", "224,10"} << -1 << "";
+}
+
+void TestOcrWoerter::unlesbare_menge() {
+    QFETCH(QStringList, woerter);
+    QFETCH(int, spalte);
+    QFETCH(QString, erwartet);
+    std::vector<WortBox> zeile;
+    for (const GelesenesWort& w : zeile_mit_spalte(woerter, spalte))
+        zeile.push_back(w.box);
+    QCOMPARE(stellen(zelvo::unlesbare_menge(zeile)), erwartet);
 }
 
 QTEST_GUILESS_MAIN(TestOcrWoerter)

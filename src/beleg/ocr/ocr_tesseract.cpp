@@ -287,10 +287,12 @@ GelesenesFeld feld_gelesen(tesseract::TessBaseAPI& api, Pix* seite, const WortBo
     return gelesen;
 }
 
-// A reading of a field and how many characters of it are the engine's second thoughts.
+// A reading of a field, how many characters of it are the engine's second thoughts, and
+// its figure: thousandths of a quantity's unit, or cents.
 struct Lesart {
     QString text;
     int andere = 0;
+    std::optional<qint64> wert;
 };
 
 // The field's words as read, and with one or two characters taken from what the engine
@@ -312,6 +314,7 @@ std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
     struct Tausch {
         size_t wort, zeichen;
         QString text;
+        float anteil;
     };
     std::vector<Tausch> tausche;
     for (size_t w = 0; w < feld.andere.size(); ++w)
@@ -319,7 +322,13 @@ std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
             for (const auto& [text, anteil] : feld.andere[w][z])
                 if (anteil >= 0.1f && text.size() == 1 &&
                     text != feld.woerter[w].box.Text.mid(qsizetype(z), 1))
-                    tausche.push_back({w, z, text});
+                    tausche.push_back({w, z, text, anteil});
+    // A field of garbled glyphs has doubts everywhere: its likeliest ones are enough.
+    constexpr size_t HOECHSTENS_TAUSCHE = 12;
+    std::stable_sort(tausche.begin(), tausche.end(),
+                     [](const Tausch& a, const Tausch& b) { return a.anteil > b.anteil; });
+    if (tausche.size() > HOECHSTENS_TAUSCHE)
+        tausche.resize(HOECHSTENS_TAUSCHE);
     const auto getauscht = [&](std::initializer_list<const Tausch*> liste) {
         std::vector<GelesenesWort> woerter = feld.woerter;
         for (const Tausch* t : liste)
@@ -353,7 +362,9 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
                         const AbbruchFrage& abgebrochen) {
     bool eingestellt = false;
     for (auto& zeile : zeilen) {
-        const auto stelle = unstimmige_zeile(zeile);
+        auto stelle = unstimmige_zeile(zeile);
+        if (!stelle)
+            stelle = unlesbare_menge(zeile);
         if (!stelle)
             continue;
         if (abgebrochen())
@@ -400,11 +411,22 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
                                     Qt::CaseInsensitive) == 0 &&
                    a.preis == b.preis && a.betrag == b.betrag;
         };
-        for (const Lesart& m : mengen)
-            for (const Lesart& p : preise)
-                for (const Lesart& b : betraege) {
+        // Each reading's figure once, and only readings that are figures.
+        const auto mit_wert = [](std::vector<Lesart> lesarten, auto wert_von) {
+            for (Lesart& l : lesarten)
+                l.wert = wert_von(l.text);
+            std::erase_if(lesarten, [](const Lesart& l) { return !l.wert; });
+            return lesarten;
+        };
+        const std::vector<Lesart> mengen_mit_wert = mit_wert(mengen, menge_in_tausendsteln);
+        const std::vector<Lesart> betraege_mit_wert = mit_wert(betraege, betrag_in_cent);
+        const std::vector<Lesart> preise_mit_wert =
+            stelle->einzelpreis ? mit_wert(preise, betrag_in_cent) : preise;
+        for (const Lesart& m : mengen_mit_wert)
+            for (const Lesart& p : preise_mit_wert)
+                for (const Lesart& b : betraege_mit_wert) {
                     const int andere = m.andere + p.andere + b.andere;
-                    if (andere > wenigste || !zahlen_stimmen(m.text, p.text, b.text))
+                    if (andere > wenigste || !zahlen_stimmen(*m.wert, p.wert, *b.wert))
                         continue;
                     if (andere < wenigste) {
                         wenigste = andere;

@@ -402,22 +402,6 @@ std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile) {
 
 namespace {
 
-// A quantity with its unit in thousandths of it ("15,5 l" is 15500), or none: also for
-// grams and millilitres, which a price per kilogram or litre fits nearly always.
-std::optional<qint64> menge_mit_einheit_tausendstel(const QString& text) {
-    const auto treffer = einheit_am_ende().match(text.simplified());
-    if (!treffer.hasMatch())
-        return std::nullopt;
-    const QString einheit = treffer.captured(2).toLower();
-    for (const EinheitZuordnung& e : EINHEIT_MAP)
-        if (einheit == QString::fromUcs4(e.wort.data(), qsizetype(e.wort.size())) &&
-            e.in_tausendsteln)
-            return std::nullopt;
-    QString zahl = text.simplified();
-    zahl.chop(treffer.captured(2).size());
-    return tausendstel(zahl.trimmed());
-}
-
 bool nur_punkte(const QString& wort) {
     return !wort.isEmpty() && std::all_of(wort.begin(), wort.end(), [](QChar c) {
         return c == QLatin1Char('.') || c == QChar(0x2026);
@@ -426,20 +410,35 @@ bool nur_punkte(const QString& wort) {
 
 } // namespace
 
-bool zahlen_stimmen(const QString& menge, const QString& einzelpreis, const QString& betrag) {
+std::optional<qint64> menge_in_tausendsteln(const QString& menge) {
+    const auto treffer = einheit_am_ende().match(menge.simplified());
+    if (!treffer.hasMatch())
+        return std::nullopt;
+    const QString einheit = treffer.captured(2).toLower();
+    for (const EinheitZuordnung& e : EINHEIT_MAP)
+        if (einheit == QString::fromUcs4(e.wort.data(), qsizetype(e.wort.size())) &&
+            e.in_tausendsteln)
+            return std::nullopt;
+    QString zahl = menge.simplified();
+    zahl.chop(treffer.captured(2).size());
+    const auto wert = tausendstel(zahl.trimmed());
+    return wert && *wert > 0 ? wert : std::nullopt;
+}
+
+std::optional<qint64> betrag_in_cent(const QString& betrag) {
     constexpr qint64 HOECHSTENS = 100'000'000; // cents, as in preise_nachgerechnet
-    const auto m = menge_mit_einheit_tausendstel(menge);
-    const auto b = cent(betrag);
-    if (!m || *m <= 0 || !b || *b <= 0 || *b > HOECHSTENS || betrag.contains(QLatin1Char('.')))
-        return false;
-    if (!einzelpreis.isEmpty()) {
-        const auto p = cent(einzelpreis);
-        return p && *p > 0 && *p <= HOECHSTENS && !einzelpreis.contains(QLatin1Char('.')) &&
-               geht_auf(*m, *p, *b);
-    }
+    const auto wert = cent(betrag);
+    if (!wert || *wert <= 0 || *wert > HOECHSTENS || betrag.contains(QLatin1Char('.')))
+        return std::nullopt;
+    return wert;
+}
+
+bool zahlen_stimmen(qint64 menge, std::optional<qint64> einzelpreis, qint64 betrag) {
+    if (einzelpreis)
+        return geht_auf(menge, *einzelpreis, betrag);
     // The two whole-cent prices around amount ÷ quantity are the only ones that can fit.
-    const qint64 unten = *b * 1000 / *m;
-    return geht_auf(*m, unten, *b) || geht_auf(*m, unten + 1, *b);
+    const qint64 unten = betrag * 1000 / menge;
+    return geht_auf(menge, unten, betrag) || geht_auf(menge, unten + 1, betrag);
 }
 
 std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile) {
@@ -462,7 +461,7 @@ std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile) {
         QStringList texte;
         for (size_t i = ende - woerter; i < ende; ++i)
             texte.append(zeile[i].Text);
-        if (!menge_mit_einheit_tausendstel(texte.join(QLatin1Char(' '))))
+        if (!menge_in_tausendsteln(texte.join(QLatin1Char(' '))))
             return std::nullopt;
         return Wortfolge{ende - woerter, ende - 1};
     };
@@ -473,12 +472,27 @@ std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile) {
     QStringList mengentexte;
     for (size_t i = menge->erstes; i <= menge->letztes; ++i)
         mengentexte.append(zeile[i].Text);
-    const QString einzelpreis = stelle.einzelpreis ? zeile[*stelle.einzelpreis].Text : QString();
-    if (zahlen_stimmen(mengentexte.join(QLatin1Char(' ')), einzelpreis, zeile[n - 1].Text))
-        return std::nullopt;
+    const auto betrag = betrag_in_cent(zeile[n - 1].Text);
+    const auto einzelpreis =
+        stelle.einzelpreis ? betrag_in_cent(zeile[*stelle.einzelpreis].Text) : std::nullopt;
     // Only where it can be told: a unit price with a thousands point is left alone.
-    if (stelle.einzelpreis && einzelpreis.contains(QLatin1Char('.')))
+    if (!betrag || (stelle.einzelpreis && !einzelpreis) ||
+        zahlen_stimmen(*menge_in_tausendsteln(mengentexte.join(QLatin1Char(' '))), einzelpreis,
+                       *betrag))
         return std::nullopt;
+    return stelle;
+}
+
+std::optional<Mengenzeile> unlesbare_menge(const std::vector<WortBox>& zeile) {
+    std::vector<GelesenesWort> woerter;
+    for (const WortBox& w : zeile)
+        woerter.push_back({w, {}, {}});
+    const auto zelle = unklare_menge(woerter);
+    if (!zelle)
+        return std::nullopt;
+    Mengenzeile stelle{*zelle, std::nullopt, zeile.size() - 1};
+    if (zelle->letztes + 3 == zeile.size())
+        stelle.einzelpreis = zelle->letztes + 1;
     return stelle;
 }
 

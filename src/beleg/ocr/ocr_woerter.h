@@ -77,8 +77,22 @@ struct Mengenzeile {
 // thousands point.
 std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile);
 
-// Whether a quantity with its unit ("15,5 l", "25Stk") and an amount, with or without a unit
-// price, agree as unstimmige_zeile asks.
-bool zahlen_stimmen(const QString& menge, const QString& einzelpreis, const QString& betrag);
+// A row whose quantity's cell unklare_menge names, which the corrections could not turn into
+// a quantity with its unit ("Okg", "ı51"): where it stands, with the unit price and the
+// amount after it.
+std::optional<Mengenzeile> unlesbare_menge(const std::vector<WortBox>& zeile);
+
+// A quantity with its unit in thousandths of the unit ("15,5 l" is 15500, "25Stk" 25000),
+// or none: also for grams and millilitres, which a price per kilogram or litre nearly
+// always fits.
+std::optional<qint64> menge_in_tausendsteln(const QString& menge);
+
+// An amount or unit price in cents ("85,57"), or none: also for one with a thousands point,
+// which the corrections leave alone, and for sums no kitchen pays.
+std::optional<qint64> betrag_in_cent(const QString& betrag);
+
+// Whether a quantity (in thousandths), a unit price (in cents; none where the row has none)
+// and an amount (in cents) agree as unstimmige_zeile asks.
+bool zahlen_stimmen(qint64 menge, std::optional<qint64> einzelpreis, qint64 betrag);
 
 } // namespace zelvo
