@@ -425,7 +425,11 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
         for (const Lesart& m : mengen_mit_wert)
             for (const Lesart& p : preise_mit_wert)
                 for (const Lesart& b : betraege_mit_wert) {
-                    const int andere = m.andere + p.andere + b.andere;
+                    // Fewest second thoughts first, then fewest fields read otherwise than
+                    // on the page.
+                    const int andere =
+                        4 * (m.andere + p.andere + b.andere) + int(m.text != mengen.front().text) +
+                        int(p.text != preise.front().text) + int(b.text != betraege.front().text);
                     if (andere > wenigste || !zahlen_stimmen(*m.wert, p.wert, *b.wert))
                         continue;
                     if (andere < wenigste) {
