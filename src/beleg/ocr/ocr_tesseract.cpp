@@ -14,6 +14,7 @@
 #include <leptonica/allheaders.h>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -147,13 +148,53 @@ std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) 
 // quantity the whole page's reading garbled ("a3" for "13 l") mostly comes out right.
 constexpr const char* MENGENZEICHEN = "0123456789, kgKGlLmMsStTüÜcCeEuUpPoOrRiInNdDaA";
 
+// Some words' boxes as one.
+template <typename Wort>
+WortBox umfasst(const std::vector<Wort>& zeile, const Wortfolge& folge,
+                const WortBox& (*box)(const Wort&)) {
+    WortBox feld = box(zeile[folge.erstes]);
+    for (size_t i = folge.erstes + 1; i <= folge.letztes; ++i) {
+        const WortBox& w = box(zeile[i]);
+        const float unten = std::max(feld.Y + feld.Height, w.Y + w.Height);
+        feld.Y = std::min(feld.Y, w.Y);
+        feld.Height = unten - feld.Y;
+        feld.Width = w.X + w.Width - feld.X;
+    }
+    return feld;
+}
+
+const WortBox& box_von(const WortBox& w) {
+    return w;
+}
+
+const WortBox& box_von(const GelesenesWort& w) {
+    return w.box;
+}
+
+// Where a field is read once more: its box with a margin of a third of its height, so
+// that no glyph touches the edge, within the page; none when that leaves too little.
+struct Rahmen {
+    int links, oben, breite, hoehe;
+};
+
+std::optional<Rahmen> mit_rand(Pix* seite, const WortBox& feld) {
+    const int rand = int(std::lround(feld.Height / 3));
+    const int links = std::max(0, int(std::lround(feld.X)) - rand);
+    const int oben = std::max(0, int(std::lround(feld.Y)) - rand);
+    const int rechts =
+        std::min(int(pixGetWidth(seite)), int(std::lround(feld.X + feld.Width)) + rand);
+    const int unten =
+        std::min(int(pixGetHeight(seite)), int(std::lround(feld.Y + feld.Height)) + rand);
+    if (rechts - links < 3 || unten - oben < 3)
+        return std::nullopt;
+    return Rahmen{links, oben, rechts - links, unten - oben};
+}
+
 // Reads every row's garbled quantity once more from its own patch of the page, and takes
 // the new reading only where it is a quantity with its unit.
 void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
                         std::vector<std::vector<GelesenesWort>>& zeilen,
                         const AbbruchFrage& abgebrochen) {
-    const int b = int(pixGetWidth(pix));
-    const int h = int(pixGetHeight(pix));
     bool eingestellt = false;
     for (auto& zeile : zeilen) {
         const auto stelle = unklare_menge(zeile);
@@ -166,24 +207,11 @@ void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
             api.SetVariable("tessedit_char_whitelist", MENGENZEICHEN);
             eingestellt = true;
         }
-        // The cell's words together, with a margin of a third of their height, so that no
-        // glyph touches the edge.
-        WortBox zelle = zeile[stelle->erstes].box;
-        for (size_t i = stelle->erstes + 1; i <= stelle->letztes; ++i) {
-            const WortBox& w = zeile[i].box;
-            const float unten = std::max(zelle.Y + zelle.Height, w.Y + w.Height);
-            zelle.Y = std::min(zelle.Y, w.Y);
-            zelle.Height = unten - zelle.Y;
-            zelle.Width = w.X + w.Width - zelle.X;
-        }
-        const int rand = int(std::lround(zelle.Height / 3));
-        const int links = std::max(0, int(std::lround(zelle.X)) - rand);
-        const int oben = std::max(0, int(std::lround(zelle.Y)) - rand);
-        const int rechts = std::min(b, int(std::lround(zelle.X + zelle.Width)) + rand);
-        const int unten = std::min(h, int(std::lround(zelle.Y + zelle.Height)) + rand);
-        if (rechts - links < 3 || unten - oben < 3)
+        WortBox zelle = umfasst(zeile, *stelle, box_von);
+        const auto rahmen = mit_rand(pix, zelle);
+        if (!rahmen)
             continue;
-        api.SetRectangle(links, oben, rechts - links, unten - oben);
+        api.SetRectangle(rahmen->links, rahmen->oben, rahmen->breite, rahmen->hoehe);
         if (api.Recognize(nullptr) != 0)
             continue;
         std::vector<GelesenesWort> gelesen;
@@ -210,18 +238,6 @@ constexpr const char* BETRAGSZEICHEN = "0123456789,";
 // other did not.
 constexpr float NACHLESE_SKALEN[] = {2.0f, 1.0f};
 
-WortBox umfasst(const std::vector<WortBox>& zeile, const Wortfolge& folge) {
-    WortBox feld = zeile[folge.erstes];
-    for (size_t i = folge.erstes + 1; i <= folge.letztes; ++i) {
-        const WortBox& w = zeile[i];
-        const float unten = std::max(feld.Y + feld.Height, w.Y + w.Height);
-        feld.Y = std::min(feld.Y, w.Y);
-        feld.Height = unten - feld.Y;
-        feld.Width = w.X + w.Width - feld.X;
-    }
-    return feld;
-}
-
 // A field read once more: its words, and for each character the other characters the
 // engine weighed there, with their share of its belief.
 struct GelesenesFeld {
@@ -230,24 +246,17 @@ struct GelesenesFeld {
     std::vector<std::vector<std::vector<std::pair<QString, float>>>> andere;
 };
 
-// The words of one field of the page, cut out with a margin of a third of its height,
-// scaled by `skala` and read on their own as a single line of only `zeichen`, with the
-// engine's second thoughts on each character: a view of the glyphs the page's reading did
-// not have.
+// The words of one field of the page, cut out with its margin (mit_rand), scaled by `skala` and
+// read on their own as a single line of only `zeichen`, with the engine's second thoughts on each
+// character: a view of the glyphs the page's reading did not have.
 GelesenesFeld feld_gelesen(tesseract::TessBaseAPI& api, Pix* seite, const WortBox& feld,
                            const char* zeichen, float skala) {
-    const int rand = int(std::lround(feld.Height / 3));
-    const int links = std::max(0, int(std::lround(feld.X)) - rand);
-    const int oben = std::max(0, int(std::lround(feld.Y)) - rand);
-    const int rechts =
-        std::min(int(pixGetWidth(seite)), int(std::lround(feld.X + feld.Width)) + rand);
-    const int unten =
-        std::min(int(pixGetHeight(seite)), int(std::lround(feld.Y + feld.Height)) + rand);
-    if (rechts - links < 3 || unten - oben < 3)
+    const auto rahmen = mit_rand(seite, feld);
+    if (!rahmen)
         return {};
-    BOX* rahmen = boxCreate(links, oben, rechts - links, unten - oben);
-    PixPtr ausschnitt{pixClipRectangle(seite, rahmen, nullptr)};
-    boxDestroy(&rahmen);
+    BOX* ausschnitt_box = boxCreate(rahmen->links, rahmen->oben, rahmen->breite, rahmen->hoehe);
+    PixPtr ausschnitt{pixClipRectangle(seite, ausschnitt_box, nullptr)};
+    boxDestroy(&ausschnitt_box);
     if (!ausschnitt)
         return {};
     PixPtr gross{skala == 1.0f ? pixCopy(nullptr, ausschnitt.get())
@@ -373,7 +382,7 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
         QStringList alte_menge;
         for (size_t i = stelle->menge.erstes; i <= stelle->menge.letztes; ++i)
             alte_menge.append(zeile[i].Text);
-        const WortBox mengenfeld = umfasst(zeile, stelle->menge);
+        const WortBox mengenfeld = umfasst(zeile, stelle->menge, box_von);
         const auto nachgelesen = [&](std::vector<Lesart> alt, std::vector<Lesart> neu) {
             for (const Lesart& l : neu)
                 if (std::none_of(alt.begin(), alt.end(),
