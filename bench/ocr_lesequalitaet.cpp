@@ -9,7 +9,8 @@
 // every layout as a clean scan and under one photo harm at a time (tilt, perspective,
 // shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page.
 // ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
-// ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures.
+// ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures;
+// ZELVO_VERSATZ and ZELVO_NUR read fewer invoices or one condition (see below).
 //
 // While the invoice parser finds no positions, a position counts as read when its printed
 // row comes out as one recognised line, word for word (spaces aside).
