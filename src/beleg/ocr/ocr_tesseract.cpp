@@ -233,10 +233,10 @@ void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
 // What an amount or a unit price is read with the second time.
 constexpr const char* BETRAGSZEICHEN = "0123456789,";
 
-// The sizes a field is read at once more, as a share of the page's: at twice the size the
-// engine misread other glyphs than at the page's own, and each view put rows right the
-// other did not.
-constexpr float NACHLESE_SKALEN[] = {2.0f, 1.0f};
+// The sizes a field is read at once more, as a share of the page's. The engine misreads
+// other glyphs at each: measured, twice and the page's own size each put rows right the
+// other did not, and three times more rows on photos taken at an angle.
+constexpr float NACHLESE_SKALEN[] = {2.0f, 1.0f, 3.0f};
 
 // A field read once more: its words, and for each character the other characters the
 // engine weighed there, with their share of its belief.
