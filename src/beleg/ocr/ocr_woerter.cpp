@@ -361,18 +361,24 @@ QString als_betrag(qint64 cent) {
 
 } // namespace
 
+std::optional<qint64> betrag_in_cent(const QString& betrag) {
+    // Amounts with a thousands point are left alone, and so are sums no kitchen pays: they
+    // keep the products of quantity and price below what 64 bits hold.
+    constexpr qint64 HOECHSTENS = 100'000'000; // cents
+    const auto wert = cent(betrag);
+    if (!wert || *wert <= 0 || *wert > HOECHSTENS || betrag.contains(QLatin1Char('.')))
+        return std::nullopt;
+    return wert;
+}
+
 std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile) {
     std::vector<WortBox> aus = zeile;
     const size_t n = aus.size();
     if (n < 3)
         return aus;
-    // Amounts with a thousands point are left alone, and so are sums no kitchen pays: they
-    // keep the products below what 64 bits hold.
-    constexpr qint64 HOECHSTENS = 100'000'000; // cents
-    const auto preis = cent(aus[n - 2].Text);
-    const auto betrag = cent(aus[n - 1].Text);
-    if (!preis || !betrag || *preis <= 0 || *betrag <= 0 || *preis > HOECHSTENS ||
-        *betrag > HOECHSTENS || aus[n - 2].Text.contains('.') || aus[n - 1].Text.contains('.'))
+    const auto preis = betrag_in_cent(aus[n - 2].Text);
+    const auto betrag = betrag_in_cent(aus[n - 1].Text);
+    if (!preis || !betrag)
         return aus;
     // The quantity with its unit glued on, or the quantity before a unit word.
     std::optional<qint64> menge = tausendstel(aus[n - 3].Text);
@@ -425,14 +431,6 @@ std::optional<qint64> menge_in_tausendsteln(const QString& menge) {
     return wert && *wert > 0 ? wert : std::nullopt;
 }
 
-std::optional<qint64> betrag_in_cent(const QString& betrag) {
-    constexpr qint64 HOECHSTENS = 100'000'000; // cents, as in preise_nachgerechnet
-    const auto wert = cent(betrag);
-    if (!wert || *wert <= 0 || *wert > HOECHSTENS || betrag.contains(QLatin1Char('.')))
-        return std::nullopt;
-    return wert;
-}
-
 bool zahlen_stimmen(qint64 menge, std::optional<qint64> einzelpreis, qint64 betrag) {
     if (einzelpreis)
         return geht_auf(menge, *einzelpreis, betrag);
@@ -443,43 +441,35 @@ bool zahlen_stimmen(qint64 menge, std::optional<qint64> einzelpreis, qint64 betr
 
 std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile) {
     const size_t n = zeile.size();
-    if (n < 2 || !ist_betrag(zeile[n - 1].Text) || zeile[n - 1].Text.contains(QLatin1Char('.')))
+    const auto betrag = n >= 2 ? betrag_in_cent(zeile[n - 1].Text) : std::nullopt;
+    if (!betrag)
         return std::nullopt;
     Mengenzeile stelle;
     stelle.betrag = n - 1;
+    std::optional<qint64> einzelpreis;
     size_t ende = n - 1; // one past the quantity's cell
     if (ist_betrag(zeile[n - 2].Text)) {
+        // Only where it can be told: a unit price with a thousands point is left alone.
+        einzelpreis = betrag_in_cent(zeile[n - 2].Text);
+        if (!einzelpreis)
+            return std::nullopt;
         stelle.einzelpreis = n - 2;
         ende = n - 2;
     }
     while (ende > 0 && nur_punkte(zeile[ende - 1].Text))
         --ende;
-    // Name words before the quantity: at least one.
-    const auto zelle = [&](size_t woerter) -> std::optional<Wortfolge> {
-        if (ende < woerter + 1)
-            return std::nullopt;
-        QStringList texte;
-        for (size_t i = ende - woerter; i < ende; ++i)
-            texte.append(zeile[i].Text);
-        if (!menge_in_tausendsteln(texte.join(QLatin1Char(' '))))
-            return std::nullopt;
-        return Wortfolge{ende - woerter, ende - 1};
-    };
-    const auto menge = ende >= 1 && ist_einheitswort(zeile[ende - 1].Text) ? zelle(2) : zelle(1);
-    if (!menge)
+    // The quantity and its unit in the last one or two words before, with at least one
+    // name word in front.
+    const size_t woerter = ende >= 1 && ist_einheitswort(zeile[ende - 1].Text) ? 2 : 1;
+    if (ende < woerter + 1)
         return std::nullopt;
-    stelle.menge = *menge;
-    QStringList mengentexte;
-    for (size_t i = menge->erstes; i <= menge->letztes; ++i)
-        mengentexte.append(zeile[i].Text);
-    const auto betrag = betrag_in_cent(zeile[n - 1].Text);
-    const auto einzelpreis =
-        stelle.einzelpreis ? betrag_in_cent(zeile[*stelle.einzelpreis].Text) : std::nullopt;
-    // Only where it can be told: a unit price with a thousands point is left alone.
-    if (!betrag || (stelle.einzelpreis && !einzelpreis) ||
-        zahlen_stimmen(*menge_in_tausendsteln(mengentexte.join(QLatin1Char(' '))), einzelpreis,
-                       *betrag))
+    QStringList texte;
+    for (size_t i = ende - woerter; i < ende; ++i)
+        texte.append(zeile[i].Text);
+    const auto menge = menge_in_tausendsteln(texte.join(QLatin1Char(' ')));
+    if (!menge || zahlen_stimmen(*menge, einzelpreis, *betrag))
         return std::nullopt;
+    stelle.menge = Wortfolge{ende - woerter, ende - 1};
     return stelle;
 }
 
