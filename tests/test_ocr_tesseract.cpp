@@ -685,11 +685,12 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
     QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
     // A page whose quantity column was read once more, with only a quantity's characters,
     // keeps its word where the second reading is no quantity, keeps a row whose figures
-    // were printed not agreeing as printed, and leaves the engine reading every letter of
-    // the next page.
+    // were printed not agreeing as printed, keeps its amounts where they were printed not
+    // adding up to the total, and leaves the engine reading every letter of the next page.
     const QImage nachzulesen = zeilenbild({{"Basilikum frisch", "Bund", "3,60"},
                                            {"Zwiebeln rot", "5", "kg", "6,95"},
-                                           {"Eier Bodenhaltung", "25", "Stk", "2,23"}},
+                                           {"Eier Bodenhaltung", "25", "Stk", "2,23"},
+                                           {"Summe", "20,00"}},
                                           false, false);
     QStringList gelesen;
     for (const auto& zeile : tesseract_erkennen(*engine, nachzulesen, {}, {}).Lines) {
@@ -701,6 +702,10 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
     QVERIFY2(gelesen.contains(QStringLiteral("Basilikum frisch Bund 3,60")),
              qPrintable(gelesen.join(QLatin1Char('\n'))));
     QVERIFY2(gelesen.contains(QStringLiteral("Eier Bodenhaltung 25 Stk 2,23")),
+             qPrintable(gelesen.join(QLatin1Char('\n'))));
+    QVERIFY2(gelesen.contains(QStringLiteral("Zwiebeln rot 5 kg 6,95")),
+             qPrintable(gelesen.join(QLatin1Char('\n'))));
+    QVERIFY2(gelesen.contains(QStringLiteral("Summe 20,00")),
              qPrintable(gelesen.join(QLatin1Char('\n'))));
     QCOMPARE(woerter(tesseract_erkennen(*engine, sauber, {}, {})), allein);
 }

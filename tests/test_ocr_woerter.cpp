@@ -64,6 +64,10 @@ private slots:
     void unstimmige_zeile();
     void unlesbare_menge_data();
     void unlesbare_menge();
+    void seitensumme_data();
+    void seitensumme();
+    void summe_berichtigt_data();
+    void summe_berichtigt();
 };
 
 void TestOcrWoerter::zeile_berichtigt_data() {
@@ -359,6 +363,144 @@ void TestOcrWoerter::unlesbare_menge() {
     for (const GelesenesWort& w : zeile_mit_spalte(woerter, spalte))
         zeile.push_back(w.box);
     QCOMPARE(stellen(zelvo::unlesbare_menge(zeile)), erwartet);
+}
+
+namespace {
+
+// A page's rows, each given as its words a space apart.
+std::vector<std::vector<WortBox>> seite_aus(const QStringList& zeilen) {
+    std::vector<std::vector<WortBox>> seite;
+    for (const QString& z : zeilen) {
+        std::vector<WortBox> zeile;
+        for (const GelesenesWort& w : zeile_aus(einfach(z.split(QLatin1Char(' ')))))
+            zeile.push_back(w.box);
+        seite.push_back(zeile);
+    }
+    return seite;
+}
+
+const QStringList KOPF = {"Gastro Großhandel Süd", "Rechnung"};
+
+} // namespace
+
+void TestOcrWoerter::seitensumme_data() {
+    QTest::addColumn<QStringList>("zeilen");
+    // Totals, positions added up, the positions' rows, the rows whose amount is suspect;
+    // empty for no totals.
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::addRow("positions that add up")
+        << KOPF + QStringList{"Eier 25 Stk 7,25", "Rucola 15,5 kg 198,40", "Summe 205,65"}
+        << "20565 | 20565 | 2 3 | ";
+    // 7 → 1 in the eggs' amount: six euros short, one digit away there, three at the rocket.
+    QTest::addRow("an amount one digit away from adding up")
+        << KOPF + QStringList{"Eier 25 Stk 1,25", "Rucola 15,5 kg 198,40", "Summe 205,65"}
+        << "20565 | 19965 | 2 3 | 2";
+    QTest::addRow("an amount two digits away")
+        << KOPF + QStringList{"Eier 25 Stk 2,23", "Rucola 15,5 kg 198,40", "Summe 205,65"}
+        << "20565 | 20063 | 2 3 | 2";
+    QTest::addRow("a digit left out")
+        << QStringList{"Lachsfilet 1,5 kg 7,35", "Summe 37,35"} << "3735 | 735 | 0 | 0";
+    QTest::addRow("no amount near enough")
+        << KOPF + QStringList{"Eier 25 Stk 7,25", "Rucola 15,5 kg 198,40", "Summe 93,17"}
+        << "9317 | 20565 | 2 3 | ";
+    QTest::addRow("a total with a thousands point and a currency")
+        << QStringList{"Rinderfilet 40 kg 1234,50", "Gesamt netto 1.234,50 €"}
+        << "123450 | 123450 | 0 | ";
+    QTest::addRow("several totals")
+        << QStringList{"Eier 25 Stk 7,25", "Zwischensumme 7,25", "Pfand 0,50", "Endbetrag 7,75"}
+        << "725 775 | 775 | 0 2 | ";
+    QTest::addRow("a total with the tax in it")
+        << QStringList{"Eier 25 Stk 7,25", "MwSt 7% 0,51", "Rechnungsbetrag 7,76 EUR"}
+        << "776 725 | 725 | 0 | ";
+    QTest::addRow("a word with a tax's letters in it is no tax")
+        << QStringList{"Eier 25 Stk 7,25", "Gustavs Kiste 0,51", "Endbetrag 7,76"}
+        << "776 | 776 | 0 1 | ";
+    QTest::addRow("a total's row the parser would take for a position")
+        << QStringList{"Eier 25 Stk 7,25", "Warenwert 7,25"} << "725 | 725 | 0 | ";
+    QTest::addRow("a position whose amount is not its last word")
+        << QStringList{"Cheddar 7,5 kg 86,25 )", "Summe 86,25"} << "8625 | 8625 |  | ";
+    QTest::addRow("no total") << QStringList{"Eier 25 Stk 7,25", "Vollmilch 1 l 1,15"} << "";
+    QTest::addRow("no positions") << KOPF + QStringList{"Summe 8,40"} << "";
+}
+
+void TestOcrWoerter::seitensumme() {
+    QFETCH(QStringList, zeilen);
+    QFETCH(QString, erwartet);
+    const auto seite = seite_aus(zeilen);
+    const auto summe = zelvo::seitensumme(seite);
+    QString gefunden;
+    if (summe) {
+        QStringList summen, positionen, verdaechtig;
+        for (const qint64 s : summe->summen)
+            summen.append(QString::number(s));
+        for (const size_t z : summe->zeilen)
+            positionen.append(QString::number(z));
+        for (const size_t z : summe_verdaechtig(seite, *summe))
+            verdaechtig.append(QString::number(z));
+        gefunden = QStringLiteral("%1 | %2 | %3 | %4")
+                       .arg(summen.join(QLatin1Char(' ')))
+                       .arg(summe->positionen)
+                       .arg(positionen.join(QLatin1Char(' ')), verdaechtig.join(QLatin1Char(' ')));
+    }
+    QCOMPARE(gefunden, erwartet);
+}
+
+void TestOcrWoerter::summe_berichtigt_data() {
+    QTest::addColumn<QStringList>("zeilen");
+    // Readings as "row:text:second thoughts".
+    QTest::addColumn<QStringList>("lesarten");
+    QTest::addColumn<QString>("erwartet"); // "row:text" a correction, empty for none
+
+    const QStringList eier_falsch =
+        KOPF + QStringList{"Eier 25 Stk 1,25", "Vollmilch 1 l 1,15", "Summe 8,40"};
+    QTest::addRow("the one reading that adds up")
+        << eier_falsch << QStringList{"2:1,25:0", "2:7,25:1", "2:4,25:1", "3:1,16:1"} << "2:7,25";
+    QTest::addRow("positions that add up already")
+        << KOPF + QStringList{"Eier 25 Stk 7,25", "Vollmilch 1 l 1,15", "Summe 8,40"}
+        << QStringList{"2:1,25:1"} << "";
+    // 7,26 for 25 pieces is no price in cents: the sum fits, the row does not.
+    QTest::addRow("a reading that adds up where its row cannot")
+        << KOPF + QStringList{"Eier 25 Stk 1,26", "Vollmilch 1 l 1,15", "Summe 8,41"}
+        << QStringList{"2:7,26:1"} << "";
+    QTest::addRow("two rows with a reading that adds up")
+        << eier_falsch << QStringList{"2:7,25:1", "3:7,15:1"} << "";
+    QTest::addRow("a fresh reading before a second thought")
+        << eier_falsch << QStringList{"2:7,25:0", "3:7,15:1"} << "2:7,25";
+    QTest::addRow("the same figure read twice")
+        << eier_falsch << QStringList{"2:7,25:1", "2:7,25:2"} << "2:7,25";
+    QTest::addRow("no reading adds up") << eier_falsch << QStringList{"2:4,25:0"} << "";
+
+    // "2,23" for 7,25 and "31,35" for 37,35: eleven euros two short on one page.
+    const QStringList zwei_falsch =
+        KOPF + QStringList{"Eier 25 Stk 2,23", "Tomaten rispe 15 kg 31,35", "Summe 44,60"};
+    QTest::addRow("two amounts misread, both in doubt")
+        << zwei_falsch << QStringList{"2:2,23:0",  "2:2,83:0",  "2:7,25:2", "2:3,25:2",
+                                      "3:31,35:0", "3:31,32:0", "3:37,35:2"}
+        << "2:7,25 3:37,35";
+    QTest::addRow("a row read afresh as printed takes no part in a pair")
+        << zwei_falsch << QStringList{"2:2,23:0", "2:2,83:0", "2:7,25:2", "3:37,35:2"} << "";
+}
+
+void TestOcrWoerter::summe_berichtigt() {
+    QFETCH(QStringList, zeilen);
+    QFETCH(QStringList, lesarten);
+    QFETCH(QString, erwartet);
+    const auto seite = seite_aus(zeilen);
+    const auto summe = zelvo::seitensumme(seite);
+    QVERIFY(summe);
+    std::vector<std::pair<size_t, std::vector<Lesart>>> gelesen;
+    for (const QString& l : lesarten) {
+        const QStringList teile = l.split(QLatin1Char(':'));
+        const size_t zeile = teile[0].toULong();
+        if (gelesen.empty() || gelesen.back().first != zeile)
+            gelesen.emplace_back(zeile, std::vector<Lesart>{});
+        gelesen.back().second.push_back({teile[1], teile[2].toInt(), betrag_in_cent(teile[1])});
+    }
+    QStringList berichtigt;
+    for (const Summenberichtigung& b : zelvo::summe_berichtigt(seite, *summe, gelesen))
+        berichtigt.append(QStringLiteral("%1:%2").arg(b.zeile).arg(b.betrag));
+    QCOMPARE(berichtigt.join(QLatin1Char(' ')), erwartet);
 }
 
 QTEST_GUILESS_MAIN(TestOcrWoerter)

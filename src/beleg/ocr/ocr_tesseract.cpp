@@ -296,14 +296,6 @@ GelesenesFeld feld_gelesen(tesseract::TessBaseAPI& api, Pix* seite, const WortBo
     return gelesen;
 }
 
-// A reading of a field, how many characters of it are the engine's second thoughts, and
-// its figure: thousandths of a quantity's unit, or cents.
-struct Lesart {
-    QString text;
-    int andere = 0;
-    std::optional<qint64> wert;
-};
-
 // The field's words as read, and with one or two characters taken from what the engine
 // weighed beside them (a tenth of its belief at least), each turned into text by `als_text`
 // (empty: no reading of the kind wanted).
@@ -317,7 +309,7 @@ std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
         for (const Lesart& l : aus)
             if (l.text == text)
                 return;
-        aus.push_back({text, andere});
+        aus.push_back({text, andere, {}});
     };
     dazu(feld.woerter, 0);
     struct Tausch {
@@ -360,6 +352,24 @@ QString zusammen(const std::vector<GelesenesWort>& woerter) {
     return text;
 }
 
+QString als_betrag(const std::vector<GelesenesWort>& woerter) {
+    return zusammen(woerter);
+}
+
+// The readings `alt` with those of the field at every size of NACHLESE_SKALEN added that
+// are not among them yet.
+template <typename AlsText>
+std::vector<Lesart> in_allen_groessen(tesseract::TessBaseAPI& api, Pix* seite,
+                                      std::vector<Lesart> alt, const WortBox& feld,
+                                      const char* zeichen, AlsText als_text) {
+    for (const float skala : NACHLESE_SKALEN)
+        for (const Lesart& l : lesarten(feld_gelesen(api, seite, feld, zeichen, skala), als_text))
+            if (std::none_of(alt.begin(), alt.end(),
+                             [&](const Lesart& a) { return a.text == l.text; }))
+                alt.push_back(l);
+    return alt;
+}
+
 // Every row whose quantity, unit price and amount cannot all be right as read has each of
 // them read once more from its own field. Of the ways of taking the page's reading, the
 // second one and the engine's second thoughts on single characters, the row takes the one
@@ -369,7 +379,6 @@ QString zusammen(const std::vector<GelesenesWort>& woerter) {
 void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
                         std::vector<std::vector<WortBox>>& zeilen,
                         const AbbruchFrage& abgebrochen) {
-    bool eingestellt = false;
     for (auto& zeile : zeilen) {
         auto stelle = unstimmige_zeile(zeile);
         if (!stelle)
@@ -378,35 +387,24 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
             continue;
         if (abgebrochen())
             break;
-        eingestellt = true;
         QStringList alte_menge;
         for (size_t i = stelle->menge.erstes; i <= stelle->menge.letztes; ++i)
             alte_menge.append(zeile[i].Text);
         const WortBox mengenfeld = umfasst(zeile, stelle->menge, box_von);
-        const auto nachgelesen = [&](std::vector<Lesart> alt, std::vector<Lesart> neu) {
-            for (const Lesart& l : neu)
-                if (std::none_of(alt.begin(), alt.end(),
-                                 [&](const Lesart& a) { return a.text == l.text; }))
-                    alt.push_back(l);
-            return alt;
-        };
         const auto gelesen_in_allen = [&](std::vector<Lesart> alt, const WortBox& feld,
                                           const char* zeichen, auto als_text) {
-            for (const float skala : NACHLESE_SKALEN)
-                alt = nachgelesen(
-                    alt, lesarten(feld_gelesen(api, seite, feld, zeichen, skala), als_text));
-            return alt;
+            return in_allen_groessen(api, seite, std::move(alt), feld, zeichen, als_text);
         };
         const auto als_menge = [](const auto& w) { return nachgelesene_menge(w); };
-        const auto als_betrag = [](const auto& w) { return zusammen(w); };
         const std::vector<Lesart> mengen = gelesen_in_allen(
-            {{alte_menge.join(QLatin1Char(' ')), 0}}, mengenfeld, MENGENZEICHEN, als_menge);
-        std::vector<Lesart> preise{{QString(), 0}};
+            {{alte_menge.join(QLatin1Char(' ')), 0, {}}}, mengenfeld, MENGENZEICHEN, als_menge);
+        std::vector<Lesart> preise{{QString(), 0, {}}};
         if (stelle->einzelpreis)
-            preise = gelesen_in_allen({{zeile[*stelle->einzelpreis].Text, 0}},
+            preise = gelesen_in_allen({{zeile[*stelle->einzelpreis].Text, 0, {}}},
                                       zeile[*stelle->einzelpreis], BETRAGSZEICHEN, als_betrag);
-        const std::vector<Lesart> betraege = gelesen_in_allen(
-            {{zeile[stelle->betrag].Text, 0}}, zeile[stelle->betrag], BETRAGSZEICHEN, als_betrag);
+        const std::vector<Lesart> betraege =
+            gelesen_in_allen({{zeile[stelle->betrag].Text, 0, {}}}, zeile[stelle->betrag],
+                             BETRAGSZEICHEN, als_betrag);
         // The agreeing readings with the fewest second thoughts; "13 l" and "13 L" are one.
         struct Wahl {
             QString menge, preis, betrag;
@@ -464,11 +462,44 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
             *anfang = neu;
         }
     }
-    // The instance keeps what it was told for the next page.
-    if (eingestellt) {
-        api.SetVariable("tessedit_char_whitelist", "");
-        api.SetVariable("lstm_choice_mode", "0");
+}
+
+// Where the positions of a page add up to none of its totals, the amounts that one or two
+// characters read otherwise would make add up are read once more like a disagreeing row's;
+// the one reading that makes the positions add up while its row still agrees is taken.
+void summe_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
+                       std::vector<std::vector<WortBox>>& zeilen, const AbbruchFrage& abgebrochen) {
+    const auto summe = seitensumme(zeilen);
+    if (!summe || summe->stimmt())
+        return;
+    std::vector<std::pair<size_t, std::vector<Lesart>>> gelesen;
+    const auto lies = [&](const std::vector<size_t>& welche) {
+        for (const size_t z : welche) {
+            if (abgebrochen())
+                return false;
+            if (std::any_of(gelesen.begin(), gelesen.end(),
+                            [&](const auto& g) { return g.first == z; }))
+                continue;
+            const WortBox& betrag = zeilen[z].back();
+            std::vector<Lesart> lesarten = in_allen_groessen(api, seite, {{betrag.Text, 0, {}}},
+                                                             betrag, BETRAGSZEICHEN, als_betrag);
+            for (Lesart& l : lesarten)
+                l.wert = betrag_in_cent(l.text);
+            gelesen.emplace_back(z, std::move(lesarten));
+        }
+        return true;
+    };
+    // First the amounts one reading could put right, then, where none does, every one.
+    if (!lies(summe_verdaechtig(zeilen, *summe)))
+        return;
+    auto berichtigt = summe_berichtigt(zeilen, *summe, gelesen);
+    if (berichtigt.empty()) {
+        if (!lies(summe->zeilen))
+            return;
+        berichtigt = summe_berichtigt(zeilen, *summe, gelesen);
     }
+    for (const Summenberichtigung& b : berichtigt)
+        zeilen[b.zeile].back().Text = b.betrag;
 }
 
 // How far the paper's brightness across the page spreads under a shadow: a lamp's uneven
@@ -590,6 +621,10 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     for (const auto& z : zeilen)
         ergebnis.Lines.push_back(zeile_berichtigt(z));
     zahlen_nachgelesen(api, pix.get(), ergebnis.Lines, frage);
+    summe_nachgelesen(api, pix.get(), ergebnis.Lines, frage);
+    // The instance keeps what the second readings told it for the next page.
+    api.SetVariable("tessedit_char_whitelist", "");
+    api.SetVariable("lstm_choice_mode", "0");
     if (frage())
         throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
     fertig = true;

@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace zelvo {
 
@@ -507,6 +510,202 @@ std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile) 
     wort.X += zeichen;
     wort.Width -= zeichen;
     return aus;
+}
+
+namespace {
+
+// The words a total's row is told by, wherever they occur in it lower-cased.
+const std::array<QLatin1StringView, 7> SUMMENWOERTER = {
+    QLatin1StringView("summe"),     QLatin1StringView("gesamt"),
+    QLatin1StringView("netto"),     QLatin1StringView("warenwert"),
+    QLatin1StringView("endbetrag"), QLatin1StringView("rechnungsbetrag"),
+    QLatin1StringView("zahlbetrag")};
+
+QString zeilentext(const std::vector<WortBox>& zeile) {
+    QStringList texte;
+    for (const WortBox& w : zeile)
+        texte.append(w.Text);
+    return texte.join(QLatin1Char(' '));
+}
+
+// A row's closing figure: its last word, or the one before a currency.
+std::optional<qint64> schlussbetrag(const std::vector<WortBox>& zeile) {
+    size_t n = zeile.size();
+    if (n >= 2 && (zeile[n - 1].Text == QStringLiteral("€") ||
+                   zeile[n - 1].Text.compare(QStringLiteral("EUR"), Qt::CaseInsensitive) == 0))
+        --n;
+    if (n < 2)
+        return std::nullopt;
+    const auto wert = cent(zeile[n - 1].Text);
+    return wert && *wert > 0 ? wert : std::nullopt;
+}
+
+bool nennt_summe(const QString& klein) {
+    return std::any_of(SUMMENWOERTER.begin(), SUMMENWOERTER.end(),
+                       [&](QLatin1StringView w) { return klein.contains(w); });
+}
+
+bool nennt_steuer(const QString& klein) {
+    static const QRegularExpression steuer(
+        QStringLiteral("\\b(mwst|ust|umsatzsteuer|mehrwertsteuer)\\b"));
+    return steuer.match(klein).hasMatch();
+}
+
+// Whether `b` is `a` with one or two characters read otherwise, or one digit more or fewer.
+bool nah_genug(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return eine_ziffer_anders(a, b);
+    qsizetype anders = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        anders += a[i] != b[i] ? 1 : 0;
+    return anders >= 1 && anders <= 2;
+}
+
+} // namespace
+
+bool Seitensumme::stimmt() const {
+    return std::find(summen.begin(), summen.end(), positionen) != summen.end();
+}
+
+std::optional<Seitensumme> seitensumme(const std::vector<std::vector<WortBox>>& zeilen) {
+    Seitensumme summe;
+    bool positionen = false;
+    qint64 steuer = 0;
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        const auto& zeile = zeilen[i];
+        const QString klein = zeilentext(zeile).toLower();
+        if (nennt_summe(klein)) {
+            if (const auto wert = schlussbetrag(zeile))
+                summe.summen.push_back(*wert);
+            continue;
+        }
+        if (nennt_steuer(klein)) {
+            steuer += schlussbetrag(zeile).value_or(0);
+            continue;
+        }
+        const QList<Position> gelesen = parse_positionen(zeilentext(zeile));
+        if (gelesen.size() != 1)
+            continue;
+        positionen = true;
+        const qint64 wert = std::llround(gelesen.front().preis * 100);
+        summe.positionen += wert;
+        if (betrag_in_cent(zeile.back().Text) == wert)
+            summe.zeilen.push_back(i);
+    }
+    if (summe.summen.empty() || !positionen)
+        return std::nullopt;
+    // A total with the tax in it is the positions' total and the tax rows'.
+    if (steuer > 0)
+        for (size_t i = 0, n = summe.summen.size(); i < n; ++i)
+            if (summe.summen[i] > steuer)
+                summe.summen.push_back(summe.summen[i] - steuer);
+    return summe;
+}
+
+std::vector<size_t> summe_verdaechtig(const std::vector<std::vector<WortBox>>& zeilen,
+                                      const Seitensumme& summe) {
+    std::vector<size_t> aus;
+    const auto& summen = summe.summen;
+    if (summe.stimmt())
+        return aus;
+    for (const size_t z : summe.zeilen) {
+        const QString& text = zeilen[z].back().Text;
+        const qint64 betrag = *betrag_in_cent(text);
+        if (std::any_of(summen.begin(), summen.end(), [&](qint64 s) {
+                const qint64 soll = betrag + s - summe.positionen;
+                return soll > 0 && nah_genug(text, als_betrag(soll));
+            }))
+            aus.push_back(z);
+    }
+    return aus;
+}
+
+std::vector<Summenberichtigung>
+summe_berichtigt(const std::vector<std::vector<WortBox>>& zeilen, const Seitensumme& summe,
+                 const std::vector<std::pair<size_t, std::vector<Lesart>>>& lesarten) {
+    const auto& summen = summe.summen;
+    const auto passt = [&](qint64 aenderung) {
+        return std::find(summen.begin(), summen.end(), summe.positionen + aenderung) !=
+               summen.end();
+    };
+    if (summe.stimmt())
+        return {};
+    // Each row's readings of another figure that keep its own figures agreeing, and whether
+    // the row is in doubt: read afresh, it came out as another figure at some size.
+    struct Moeglich {
+        Summenberichtigung berichtigung;
+        qint64 aenderung;
+        int andere;
+    };
+    struct Zeile {
+        std::vector<Moeglich> moeglich;
+        bool zweifel = false;
+    };
+    std::vector<Zeile> reihen;
+    for (const auto& [zeile_nr, gelesen] : lesarten) {
+        const size_t z = zeile_nr;
+        const auto alt = betrag_in_cent(zeilen[z].back().Text);
+        if (!alt)
+            continue;
+        Zeile reihe;
+        for (const Lesart& l : gelesen) {
+            if (!l.wert || *l.wert == *alt)
+                continue;
+            reihe.zweifel = reihe.zweifel || l.andere == 0;
+            std::vector<WortBox> zeile = zeilen[z];
+            zeile.back().Text = l.text;
+            if (!unstimmige_zeile(zeile))
+                reihe.moeglich.push_back({{z, l.text}, *l.wert - *alt, l.andere});
+        }
+        reihen.push_back(std::move(reihe));
+    }
+    // The fewest second thoughts win; a figure read in two ways is one.
+    struct Wahl {
+        std::vector<const Moeglich*> teile;
+        int andere;
+    };
+    const auto einzige = [](const std::vector<Wahl>& wahlen) -> std::vector<Summenberichtigung> {
+        int wenigste = std::numeric_limits<int>::max();
+        for (const Wahl& w : wahlen)
+            wenigste = std::min(wenigste, w.andere);
+        std::vector<const Wahl*> beste;
+        for (const Wahl& w : wahlen) {
+            const auto gleich = [&](const Wahl* b) {
+                return std::equal(w.teile.begin(), w.teile.end(), b->teile.begin(), b->teile.end(),
+                                  [](const Moeglich* x, const Moeglich* y) {
+                                      return x->berichtigung.zeile == y->berichtigung.zeile &&
+                                             x->aenderung == y->aenderung;
+                                  });
+            };
+            if (w.andere == wenigste && std::none_of(beste.begin(), beste.end(), gleich))
+                beste.push_back(&w);
+        }
+        if (beste.size() != 1)
+            return {};
+        std::vector<Summenberichtigung> aus;
+        for (const Moeglich* m : beste.front()->teile)
+            aus.push_back(m->berichtigung);
+        return aus;
+    };
+    std::vector<Wahl> wahlen;
+    for (const Zeile& reihe : reihen)
+        for (const Moeglich& m : reihe.moeglich)
+            if (passt(m.aenderung))
+                wahlen.push_back({{&m}, m.andere});
+    if (!wahlen.empty())
+        return einzige(wahlen);
+    // Two amounts misread on one page: only rows in doubt, as two changes find a fit far
+    // more often by chance than one.
+    for (size_t i = 0; i < reihen.size(); ++i)
+        for (size_t k = i + 1; k < reihen.size(); ++k) {
+            if (!reihen[i].zweifel || !reihen[k].zweifel)
+                continue;
+            for (const Moeglich& a : reihen[i].moeglich)
+                for (const Moeglich& b : reihen[k].moeglich)
+                    if (passt(a.aenderung + b.aenderung))
+                        wahlen.push_back({{&a, &b}, a.andere + b.andere});
+        }
+    return einzige(wahlen);
 }
 
 } // namespace zelvo

@@ -95,4 +95,47 @@ std::optional<qint64> betrag_in_cent(const QString& betrag);
 // and an amount (in cents) agree as unstimmige_zeile asks.
 bool zahlen_stimmen(qint64 menge, std::optional<qint64> einzelpreis, qint64 betrag);
 
+// A field's text read once more, how many of its characters are the engine's second
+// thoughts, and its figure: thousandths of a quantity's unit, or cents.
+struct Lesart {
+    QString text;
+    int andere = 0;
+    std::optional<qint64> wert;
+};
+
+// What a page's totals say of its positions: the figures of the rows that name a total
+// ("Summe 1757,55", "Zwischensumme 85,37", "Gesamt netto 1.234,50 €"), the amounts of the
+// rows the invoice parser takes as positions added up, and those rows whose amount is
+// their last word.
+struct Seitensumme {
+    std::vector<qint64> summen; // cents
+    qint64 positionen = 0;      // cents
+    std::vector<size_t> zeilen;
+
+    // Whether the positions add up to a total as read.
+    bool stimmt() const;
+};
+
+// None for a page without a total or without positions.
+std::optional<Seitensumme> seitensumme(const std::vector<std::vector<WortBox>>& zeilen);
+
+// Where the positions add up to no total: the rows whose amount, read with one or two of
+// its characters otherwise, or one digit more or fewer, would make them add up to one.
+std::vector<size_t> summe_verdaechtig(const std::vector<std::vector<WortBox>>& zeilen,
+                                      const Seitensumme& summe);
+
+struct Summenberichtigung {
+    size_t zeile = 0;
+    QString betrag;
+};
+
+// Of amounts read once more (by row, with the figure of each reading), the one reading that
+// makes the positions add up to a total while its row's quantity, unit price and amount
+// still agree: the one with the fewest second thoughts, where no other reading with as few
+// does it too. Where no single reading does, the one pair of readings of two rows that both
+// came out otherwise when read afresh. Nothing where the positions already add up.
+std::vector<Summenberichtigung>
+summe_berichtigt(const std::vector<std::vector<WortBox>>& zeilen, const Seitensumme& summe,
+                 const std::vector<std::pair<size_t, std::vector<Lesart>>>& lesarten);
+
 } // namespace zelvo
