@@ -10,7 +10,10 @@
 // shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page.
 // ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
 // ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures;
-// ZELVO_VERSATZ and ZELVO_NUR read fewer invoices or one condition (see below).
+// ZELVO_VERSATZ and ZELVO_NUR read fewer invoices or one condition (see below);
+// ZELVO_WORTSCHATZ=1 puts the recognised words right with the kitchen's own words, as the
+// receipts page does, here the names of every position of the measurement: a kitchen that
+// has taken these goods over before.
 //
 // While the invoice parser finds no positions, a position counts as read when its printed
 // row comes out as one recognised line, word for word (spaces aside).
@@ -19,6 +22,7 @@
 #include "ocr.h"
 #include "ocr_plattform.h"
 #include "testrechnungen.h"
+#include "wortschatz.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -269,6 +273,15 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         }));
     for (auto& a : arbeiter)
         a.get();
+    if (qEnvironmentVariable("ZELVO_WORTSCHATZ") == QStringLiteral("1")) {
+        QStringList namen;
+        for (const Dokument& d : dokumente)
+            for (const Position& p : parse_positionen(d.rechnung.wahrer_text()))
+                namen.append(p.name);
+        const Wortschatz kueche(namen);
+        for (auto& [text, sekunden] : ergebnisse)
+            text = mit_wortschatz(text, kueche);
+    }
     struct Zeile {
         int richtig = 0, von = 0, falsch = 0, seiten = 0;
         double sekunden = 0;
