@@ -49,6 +49,7 @@ private slots:
     void zeilen_mit_hinweis();
     void zweiter_beleg_beginnt_wie_zugeordnet();
     void lieferant_hat_sein_eigenes_gedaechtnis();
+    void erkannte_namen_in_eigenen_worten();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -179,6 +180,27 @@ void TestPruefung::lieferant_hat_sein_eigenes_gedaechtnis() {
     ergebnis.lieferant = QStringLiteral("Großmarkt");
     page._on_result(ergebnis);
     QCOMPARE(wahl(page, 0)->currentText(), QStringLiteral("Salat"));
+}
+
+void TestPruefung::erkannte_namen_in_eigenen_worten() {
+    const qint64 rinderhack = id_von(db->con, QStringLiteral("Rinderhack"));
+    ZuordnungStore(db->con).merke(QStringLiteral("rinderhackfleisch frisch"), QString(),
+                                  rinderhack);
+    BelegePage page(db->con, ohne_erkennung());
+    const QString text = QStringLiteral("Rinderhackfleisch frlsch 5kg 44,50\nCheddsr 1 kg 12,00");
+    // What the kitchen has assigned before and its ingredients' names put a misread letter
+    // right, so that the memory finds its name again.
+    page._on_result(aus_text(text, Quelle::Texterkennung));
+    QCOMPARE(page.table->item(0, 1)->text(), QStringLiteral("Rinderhackfleisch frisch"));
+    QCOMPARE(page.table->item(0, 1)->toolTip(),
+             QStringLiteral("Rinderhackfleisch frisch 5kg 44,50"));
+    QCOMPARE(wahl(page, 0)->currentText(), QStringLiteral("Rinderhack"));
+    QCOMPARE(wahl(page, 0)->toolTip(), QStringLiteral("Zuletzt so zugeordnet"));
+    QCOMPARE(page.table->item(1, 1)->text(), QStringLiteral("Cheddar"));
+    // Text the user pasted was not misread.
+    page._on_result(aus_text(text, Quelle::Eingefuegt));
+    QCOMPARE(page.table->item(0, 1)->text(), QStringLiteral("Rinderhackfleisch frlsch"));
+    QCOMPARE(page.table->item(1, 1)->text(), QStringLiteral("Cheddsr"));
 }
 
 QTEST_MAIN(TestPruefung)

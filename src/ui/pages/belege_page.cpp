@@ -7,6 +7,7 @@
 #include "pruefung.h"
 #include "text.h"
 #include "theme.h"
+#include "wortschatz.h"
 #include "zahlen.h"
 #include "zuordnung_store.h"
 #include "zutaten_store.h"
@@ -412,27 +413,33 @@ void BelegePage::_on_text(const QString& text) {
     _on_result(aus_text(text));
 }
 
-void BelegePage::_on_result(const Belegergebnis& ergebnis) {
+void BelegePage::_on_result(const Belegergebnis& gelesen) {
     QList<ZutatZeile> zutat_zeilen;
     QHash<qint64, Zutat> neue_zutaten;
     QHash<QString, qint64> gemerkt;
+    QStringList bekannte_namen;
     std::optional<Auswirkungsrechner> neuer_rechner;
-    const bool gelesen = mit_fehlermeldung(this, [&] {
+    const bool geladen = mit_fehlermeldung(this, [&] {
         for (Zutat& z : ZutatenStore(con).alle()) {
             zutat_zeilen.append({z.id, z.name});
+            bekannte_namen.append(z.name);
             neue_zutaten.insert(z.id, std::move(z));
         }
         const ZuordnungStore gedaechtnis(con);
-        gemerkt = gedaechtnis.von(ergebnis.lieferant);
+        gemerkt = gedaechtnis.von(gelesen.lieferant);
         // A supplier's own memory first, then what was assigned without a supplier.
-        if (!ergebnis.lieferant.isEmpty())
+        if (!gelesen.lieferant.isEmpty())
             for (auto [name, id] : gedaechtnis.von(QString()).asKeyValueRange())
                 if (!gemerkt.contains(name))
                     gemerkt.insert(name, id);
+        bekannte_namen += gemerkt.keys();
         neuer_rechner.emplace(con);
     });
-    if (!gelesen)
+    if (!geladen)
         return;
+    // A recognised name a letter or two from the kitchen's own words is read as those.
+    const Belegergebnis ergebnis =
+        gelesen.aus_texterkennung() ? mit_wortschatz(gelesen, Wortschatz(bekannte_namen)) : gelesen;
     rechner = std::move(neuer_rechner);
     zutat_von = std::move(neue_zutaten);
     dokument = ergebnis.dokument;

@@ -85,7 +85,7 @@ public slots:
     void hake_alle(bool an);
     void paste_text();
     void _on_text(const QString& text);
-    void _on_result(const zelvo::Belegergebnis& ergebnis);
+    void _on_result(const zelvo::Belegergebnis& gelesen);
     void _on_error(const QString& meldung);
     void apply_prices();
     void undo_prices();
