@@ -1,9 +1,8 @@
 #include "wortschatz.h"
 
-#include "beleg_parser.h"
-
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace zelvo {
@@ -122,15 +121,9 @@ Belegergebnis mit_wortschatz(const Belegergebnis& ergebnis, const Wortschatz& wo
         const QString zeile = mit_wortschatz(p.rohtext, wortschatz);
         if (zeile == p.rohtext)
             continue;
-        const QList<Position> neu = parse_positionen(zeile);
-        if (neu.size() != 1)
-            continue;
-        const Position& n = neu.front();
-        p.rohtext = n.rohtext;
-        p.name = n.name;
-        p.einheit = n.einheit;
-        p.menge = n.menge;
-        p.einzelpreis = n.einzelpreis();
+        const QList<Belegposition> neu = aus_text(zeile, Quelle::Texterkennung).positionen;
+        if (neu.size() == 1)
+            p = neu.front();
     }
     return aus;
 }
