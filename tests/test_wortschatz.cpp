@@ -29,12 +29,19 @@ void TestWortschatz::berichtigt_data() {
                                     << "Parmesan am Stück 3kg 59,70";
     QTest::addRow("a letter too many in a long word") << kueche << "Lachstfilet 19kg 473,10"
                                                       << "Lachsfilet 19kg 473,10";
-    QTest::addRow("two letters in a long word") << kueche << "Schlegsahne 30% 15,5 l 61,69"
-                                                << "Schlagsahne 30% 15,5 l 61,69";
+    QTest::addRow("two letters read otherwise in a long word")
+        << kueche << "Kartoftein festkochend 17 kg 16,15"
+        << "Kartoffeln festkochend 17 kg 16,15";
+    QTest::addRow("a word the memory keeps in lower case")
+        << kueche << "Schlegsahne 30% 15,5 l 61,69"
+        << "Schlagsahne 30% 15,5 l 61,69";
     QTest::addRow("the first letter's case as read") << kueche << "zwiebein rot 14 kg 19,46"
                                                      << "zwiebeln rot 14 kg 19,46";
     QTest::addRow("capitals stay capitals") << kueche << "KARTOFFEIN 17 KG 16,15"
                                             << "KARTOFFELN 17 KG 16,15";
+    QTest::addRow("two letters fewer in a long word are another word")
+        << QStringList{"Mango"} << "Mangold 2 kg 7,80"
+        << "Mangold 2 kg 7,80";
     QTest::addRow("two letters in a short word are another word")
         << QStringList{"Lauch"} << "Lachs 2 kg 49,80"
         << "Lachs 2 kg 49,80";

@@ -71,7 +71,12 @@ QString Wortschatz::berichtigt(const QString& wort) const {
     const QString* bester = nullptr;
     bool eindeutig = false;
     for (auto it = woerter.cbegin(); it != woerter.cend(); ++it) {
-        const int d = abstand(gelesen, it.key().toStdU32String(), hoechstens);
+        const std::u32string bekannt = it.key().toStdU32String();
+        int d = abstand(gelesen, bekannt, hoechstens);
+        // Two glyphs misread keep a word's length; two more or fewer make another word
+        // ("Mangold" is no "Mango").
+        if (d == 2 && bekannt.size() != gelesen.size())
+            d = hoechstens + 1;
         if (d < naechste) {
             naechste = d;
             bester = &it.value();

@@ -19,8 +19,9 @@ public:
 
     // The word as the kitchen writes it, with the case of its first letter as read (all
     // capitals stay so), where it is a word of four letters or more that the kitchen does
-    // not know and exactly one of the kitchen's words is nearest to it: one letter away,
-    // two for a word of seven letters or more. Otherwise the word itself.
+    // not know and exactly one of the kitchen's words is nearest to it: one letter away, or
+    // two letters read otherwise in a word of seven letters or more. Otherwise the word
+    // itself.
     QString berichtigt(const QString& wort) const;
 
     bool leer() const { return woerter.isEmpty(); }
