@@ -506,6 +506,12 @@ void summe_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
 // light on a photo gave 30 to 35 grey levels, a hand's shadow over half the page 114.
 constexpr int SCHATTEN = 60;
 
+// The unsharp mask for photos: measured on blurred and sharp photos, a half-width of five
+// pixels at four fifths left the fewest positions read wrongly (four pixels at nine tenths
+// and six at four fifths more).
+constexpr int SCHAERFE_HALBBREITE = 5;
+constexpr float SCHAERFE_ANTEIL = 0.8f;
+
 bool frage_abbruch(void* frage, int) {
     return (*static_cast<const AbbruchFrage*>(frage))();
 }
@@ -564,14 +570,23 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
             pix = std::move(gerade);
     }
     int papier = 0;
-    if (ungleich_beleuchtet(pix.get(), &papier))
+    int spanne = 0;
+    const bool foto = ungleich_beleuchtet(pix.get(), &papier, &spanne);
+    if (foto)
         papier = 0;
+    // Measured: an unsharp mask gives blurred photos their small print back and photos in
+    // general a row more; on 200-dpi scans it cost rows, and under a hand's shadow it sharpens
+    // the shadow's edge, so only on photos in even light, and before the rules and leaders
+    // are taken out (after, it left a ruled table's rows unread).
+    if (foto && spanne <= SCHATTEN) {
+        if (PixPtr scharf{pixUnsharpMaskingGray(pix.get(), SCHAERFE_HALBBREITE, SCHAERFE_ANTEIL)})
+            pix = std::move(scharf);
+    }
     tabellenlinien_entfernen(pix.get(), papier);
     punktlinien_entfernen(pix.get(), papier);
     // Measured: Sauvola rescues shadowed and tilted photos but costs clean scans rows, so
     // only where the paper's brightness says it is a photo. Under a hand's shadow its
     // window still loses digits at the shadow's edge; the page evened out first keeps them.
-    int spanne = 0;
     const bool sauvola = ungleich_beleuchtet(pix.get(), nullptr, &spanne);
     if (spanne > SCHATTEN) {
         if (PixPtr eben{pixBackgroundNormSimple(pix.get(), nullptr, nullptr)})
