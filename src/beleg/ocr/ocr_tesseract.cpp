@@ -575,15 +575,16 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     if (foto)
         papier = 0;
     // Measured: an unsharp mask gives blurred photos their small print back and photos in
-    // general a row more; on 200-dpi scans it cost rows, and under a hand's shadow it sharpens
-    // the shadow's edge, so only on photos in even light, and before the rules and leaders
-    // are taken out (after, it left a ruled table's rows unread).
+    // general a row more; on 200-dpi scans it cost rows, and under a hand's shadow it
+    // sharpens the shadow's edge, so only on photos in even light. The dotted leaders go
+    // first (sharpened, their dots came out as letters), the table's rules after (sharpened
+    // once they were gone, a ruled table lost its rows).
+    punktlinien_entfernen(pix.get(), papier);
     if (foto && spanne <= SCHATTEN) {
         if (PixPtr scharf{pixUnsharpMaskingGray(pix.get(), SCHAERFE_HALBBREITE, SCHAERFE_ANTEIL)})
             pix = std::move(scharf);
     }
     tabellenlinien_entfernen(pix.get(), papier);
-    punktlinien_entfernen(pix.get(), papier);
     // Measured: Sauvola rescues shadowed and tilted photos but costs clean scans rows, so
     // only where the paper's brightness says it is a photo. Under a hand's shadow its
     // window still loses digits at the shadow's edge; the page evened out first keeps them.
