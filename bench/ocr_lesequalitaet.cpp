@@ -7,7 +7,8 @@
 // straightening, on clean PDFs (as pictures) and on photo-like JPEGs tilted by 1 to 2
 // degrees; `--nur-textlage` stops after the first table. `--bedingungen` instead reads
 // every layout as a clean scan and under one photo harm at a time (tilt, perspective,
-// shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page.
+// shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page;
+// print of 6.5 points, smaller than invoices come in, is reported beside them, not counted.
 // ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
 // ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures;
 // ZELVO_VERSATZ and ZELVO_NUR read fewer invoices or one condition (see below);
@@ -113,8 +114,9 @@ void geboren_digital(const QTemporaryDir& dir) {
         {bench::Layout::Einzelpreis, "zwei Preisspalten"},
         {bench::Layout::ArtikelNr, "Artikelnummern"},
         {bench::Layout::Punktlinie, "Punktlinien"},
-        {bench::Layout::Kleindruck, "Kleindruck 6,5 pt"},
+        {bench::Layout::Kleindruck, "Kleindruck 8 pt"},
         {bench::Layout::Tabelle, "Tabelle mit Linien"},
+        {bench::Layout::Kleinstdruck, "Kleinstdruck 6,5 pt"},
     };
     struct Beleg {
         size_t art;
@@ -216,10 +218,13 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         {"JPEG 60", {200, 0, 0, false, 1, true}, 60},
     };
     const bench::Layout layouts[] = {
-        bench::Layout::Spalten,   bench::Layout::Einzelpreis, bench::Layout::Bon,
-        bench::Layout::ArtikelNr, bench::Layout::Punktlinie,  bench::Layout::Kleindruck,
-        bench::Layout::Tabelle,
+        bench::Layout::Spalten,   bench::Layout::Einzelpreis,  bench::Layout::Bon,
+        bench::Layout::ArtikelNr, bench::Layout::Punktlinie,   bench::Layout::Kleindruck,
+        bench::Layout::Tabelle,   bench::Layout::Kleinstdruck,
     };
+    // Print smaller than invoices come in is read to see where the reading gives up, and
+    // counted apart: a condition's figures are those of the layouts invoices have.
+    const auto in_wertung = [](bench::Layout l) { return l != bench::Layout::Kleinstdruck; };
     // Nine invoices a layout, three in each font (and size) the invoice number gives, so
     // that a lever tuned to one invoice's misreadings shows as chance; ZELVO_VERSATZ=0, 1
     // or 2 takes three of them, one in each font, for a quicker run.
@@ -287,11 +292,13 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         double sekunden = 0;
     };
     std::vector<Zeile> zeilen(std::size(bedingungen));
+    std::vector<Zeile> kleinstdruck(std::size(bedingungen));
     std::vector<std::vector<Zeile>> je_layout(std::size(bedingungen),
                                               std::vector<Zeile>(std::size(layouts)));
     for (size_t i = 0; i < dokumente.size(); ++i) {
         const auto& [text, sekunden] = ergebnisse[i];
-        Zeile& z = zeilen[bedingung_von[i]];
+        Zeile& z =
+            (in_wertung(dokumente[i].rechnung.layout) ? zeilen : kleinstdruck)[bedingung_von[i]];
         Zeile& l =
             je_layout[bedingung_von[i]][size_t(dokumente[i].rechnung.layout) % std::size(layouts)];
         int falsch = 0;
@@ -309,10 +316,11 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
     }
     const auto spalte = [&](bench::Layout l) { return size_t(l) % std::size(layouts); };
     std::printf("\nAufnahmebedingungen (je %zu Rechnungen, psm 6, geradegezogen): "
-                "richtig %% / falsch %% / s je Seite; dann richtig je Layout\n",
-                std::size(layouts) * nummern.size());
+                "richtig %% / falsch %% / s je Seite; dann richtig je Layout; zuletzt "
+                "Kleinstdruck 6,5 pt, nicht mitgezählt, richtig %% / falsch %%\n",
+                (std::size(layouts) - 1) * nummern.size());
     std::printf("%-22s %8s %8s %7s  %s\n", "Bedingung", "richtig", "falsch", "s/Seite",
-                "Spalt Preis2 Bon ArtNr Punkt Klein Tabel");
+                "Spalt Preis2 Bon ArtNr Punkt Klein Tabel | 6,5pt   falsch");
     for (size_t b = 0; b < std::size(bedingungen); ++b) {
         const Zeile& z = zeilen[b];
         if (z.seiten == 0)
@@ -321,10 +329,14 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
                     z.von ? 100.0 * z.richtig / z.von : 0.0, z.von ? 100.0 * z.falsch / z.von : 0.0,
                     z.seiten ? z.sekunden / z.seiten : 0.0);
         for (const bench::Layout layout : layouts) {
+            if (!in_wertung(layout))
+                continue;
             const Zeile& l = je_layout[b][spalte(layout)];
             std::printf(" %5.0f", l.von ? 100.0 * l.richtig / l.von : 0.0);
         }
-        std::printf("\n");
+        const Zeile& k = kleinstdruck[b];
+        std::printf(" | %4.0f%% %6.1f%%\n", k.von ? 100.0 * k.richtig / k.von : 0.0,
+                    k.von ? 100.0 * k.falsch / k.von : 0.0);
     }
     std::fflush(stdout);
 }

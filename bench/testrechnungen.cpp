@@ -108,6 +108,8 @@ Rechnung rechnung(Layout layout, int nr) {
     static const double GROESSEN[] = {9, 10, 12};
     r.punkt = r.layout == Layout::Bon ? 8 : GROESSEN[(nr / 2) % 3];
     if (r.layout == Layout::Kleindruck)
+        r.punkt = 8;
+    if (r.layout == Layout::Kleinstdruck)
         r.punkt = 6.5;
     static const char* const LIEFERANTEN[] = {"Frischdienst Nord GmbH", "Metzgerei Huber",
                                               "Gastro Großhandel Süd", "Käsehaus Almblick"};
@@ -264,6 +266,7 @@ void anordnen(Flaeche& f, const Rechnung& r, double s) {
         switch (r.layout) {
         case Layout::Spalten:
         case Layout::Kleindruck:
+        case Layout::Kleinstdruck:
             links(rand, a.name);
             links(rand + breite * 0.55, menge);
             break;

@@ -20,13 +20,14 @@ struct Artikel {
 };
 
 enum class Layout {
-    Spalten,     // name, quantity column, amount far right
-    Einzelpreis, // name, quantity, unit price, amount far right: two price columns
-    Bon,         // narrow till receipt, monospace
-    ArtikelNr,   // article number column, then as Spalten
-    Punktlinie,  // name and quantity, a dotted leader, amount far right
-    Kleindruck,  // as Spalten in 6.5-point print
-    Tabelle,     // ruled table under a dark heading bar with white headings
+    Spalten,      // name, quantity column, amount far right
+    Einzelpreis,  // name, quantity, unit price, amount far right: two price columns
+    Bon,          // narrow till receipt, monospace
+    ArtikelNr,    // article number column, then as Spalten
+    Punktlinie,   // name and quantity, a dotted leader, amount far right
+    Kleindruck,   // as Spalten in 8-point print
+    Tabelle,      // ruled table under a dark heading bar with white headings
+    Kleinstdruck, // as Spalten in 6.5-point print: where reading gives up
 };
 
 struct Rechnung {
