@@ -12,6 +12,7 @@
 // ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
 // ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures;
 // ZELVO_VERSATZ and ZELVO_NUR read fewer invoices or one condition (see below);
+// ZELVO_PROGRAMM reads the conditions' pictures with another build's `zelvo`;
 // ZELVO_WORTSCHATZ=1 puts the recognised words right with the kitchen's own words, as the
 // receipts page does, here the names of every position of the measurement: a kitchen that
 // has taken these goods over before.
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <array>
@@ -56,10 +58,33 @@ QStringList schluessel_der_positionen(const QString& text) {
     return schluessel;
 }
 
+// The positions another build of the program reads from a picture with `--lies-beleg`
+// (name, unit, quantity and unit price a line), one key a line as schluessel_der_positionen
+// gives them: for that build's figures on this measurement's pictures. Empty when it failed.
+QString schluessel_von_programm(const QString& programm, const QString& pfad) {
+    QProcess leser;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    leser.setProcessEnvironment(umgebung);
+    leser.start(programm, {QStringLiteral("--lies-beleg"), pfad});
+    if (!leser.waitForFinished(120000) || leser.exitCode() != 0)
+        return {};
+    QStringList schluessel;
+    for (const QString& zeile :
+         QString::fromUtf8(leser.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList felder = zeile.split(QLatin1Char('\t'));
+        if (felder.size() == 4)
+            schluessel.append(felder[0].toLower() + QLatin1Char('|') +
+                              QString::number(felder[3].toDouble(), 'f', 4));
+    }
+    return schluessel.join(QLatin1Char('\n'));
+}
+
 // Positions of the true text found again in the recognised one, and how many there are;
-// `falsch` counts what was read as a position but is none of them.
-std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen,
-                            int* falsch = nullptr) {
+// `falsch` counts what was read as a position but is none of them. `gelesen` is the text
+// recognised, or with `als_schluessel` the keys schluessel_von_programm gives.
+std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen, int* falsch = nullptr,
+                            bool als_schluessel = false) {
     if (qEnvironmentVariable("ZELVO_ZEIGE") == QStringLiteral("text"))
         std::printf("---\n%s\n", qPrintable(gelesen));
     QStringList wahr = schluessel_der_positionen(r.wahrer_text());
@@ -71,6 +96,8 @@ std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen,
             wahr.append(ohne_leerraum(zeile));
         for (const QString& zeile : gelesen.split(QLatin1Char('\n')))
             erkannt.append(ohne_leerraum(zeile.simplified()));
+    } else if (als_schluessel) {
+        erkannt = gelesen.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     } else {
         erkannt = schluessel_der_positionen(gelesen);
     }
@@ -257,6 +284,9 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
                 bedingung_von.push_back(b);
             }
 
+    // ZELVO_PROGRAMM names another build's program to read the pictures with instead, one
+    // process a picture, as the window reads them.
+    const QString programm = qEnvironmentVariable("ZELVO_PROGRAMM");
     const auto plattform = echte_plattform(LeseEinstellungen{6, true, false});
     const PlattformErsatz ersatz(*plattform);
     // A fixed number of workers, so that time per page means the same from run to run.
@@ -270,7 +300,9 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
                 uhr.start();
                 QString text;
                 try {
-                    text = recognize_text(dokumente[i].pfad);
+                    text = programm.isEmpty()
+                               ? recognize_text(dokumente[i].pfad)
+                               : schluessel_von_programm(programm, dokumente[i].pfad);
                 } catch (const std::exception&) {
                 }
                 ergebnisse[i] = {text, double(uhr.elapsed()) / 1000};
@@ -278,7 +310,7 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         }));
     for (auto& a : arbeiter)
         a.get();
-    if (qEnvironmentVariable("ZELVO_WORTSCHATZ") == QStringLiteral("1")) {
+    if (qEnvironmentVariable("ZELVO_WORTSCHATZ") == QStringLiteral("1") && programm.isEmpty()) {
         QStringList namen;
         for (const Dokument& d : dokumente)
             for (const Position& p : parse_positionen(d.rechnung.wahrer_text()))
@@ -305,7 +337,7 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
             std::printf("== %s, Layout %d: %s\n", bedingungen[bedingung_von[i]].name,
                         int(dokumente[i].rechnung.layout), qPrintable(dokumente[i].pfad));
-        const auto [g, n] = treffer(dokumente[i].rechnung, text, &falsch);
+        const auto [g, n] = treffer(dokumente[i].rechnung, text, &falsch, !programm.isEmpty());
         for (Zeile* ziel : {&z, &l}) {
             ziel->richtig += g;
             ziel->von += n;
