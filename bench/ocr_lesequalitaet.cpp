@@ -324,13 +324,10 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         double sekunden = 0;
     };
     std::vector<Zeile> zeilen(std::size(bedingungen));
-    std::vector<Zeile> kleinstdruck(std::size(bedingungen));
     std::vector<std::vector<Zeile>> je_layout(std::size(bedingungen),
                                               std::vector<Zeile>(std::size(layouts)));
     for (size_t i = 0; i < dokumente.size(); ++i) {
         const auto& [text, sekunden] = ergebnisse[i];
-        Zeile& z =
-            (in_wertung(dokumente[i].rechnung.layout) ? zeilen : kleinstdruck)[bedingung_von[i]];
         Zeile& l =
             je_layout[bedingung_von[i]][size_t(dokumente[i].rechnung.layout) % std::size(layouts)];
         int falsch = 0;
@@ -338,12 +335,14 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
             std::printf("== %s, Layout %d: %s\n", bedingungen[bedingung_von[i]].name,
                         int(dokumente[i].rechnung.layout), qPrintable(dokumente[i].pfad));
         const auto [g, n] = treffer(dokumente[i].rechnung, text, &falsch, !programm.isEmpty());
-        for (Zeile* ziel : {&z, &l}) {
+        for (Zeile* ziel : {&l, &zeilen[bedingung_von[i]]}) {
             ziel->richtig += g;
             ziel->von += n;
             ziel->falsch += falsch;
             ziel->seiten += 1;
             ziel->sekunden += sekunden;
+            if (!in_wertung(dokumente[i].rechnung.layout))
+                break; // its layout's column only
         }
     }
     const auto spalte = [&](bench::Layout l) { return size_t(l) % std::size(layouts); };
@@ -366,7 +365,7 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
             const Zeile& l = je_layout[b][spalte(layout)];
             std::printf(" %5.0f", l.von ? 100.0 * l.richtig / l.von : 0.0);
         }
-        const Zeile& k = kleinstdruck[b];
+        const Zeile& k = je_layout[b][spalte(bench::Layout::Kleinstdruck)];
         std::printf(" | %4.0f%% %6.1f%%\n", k.von ? 100.0 * k.richtig / k.von : 0.0,
                     k.von ? 100.0 * k.falsch / k.von : 0.0);
     }
