@@ -7,7 +7,7 @@
 // (digits of several scripts, separators, unit words and their case variants, skip
 // words, line breaks), which reaches the interesting shapes far sooner.
 
-#include "../tests/beleg_muster_orakel.h"
+#include "../tests/beleg/beleg_muster_orakel.h"
 #include "beleg_parser.h"
 #include "beleg_parser_muster.h"
 #include "text.h"
