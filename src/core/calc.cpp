@@ -36,21 +36,26 @@ std::optional<double> zielpreis(double wareneinsatz, int mwst_satz, double foodc
     return static_cast<double>(cent) / 100.0;
 }
 
+double zeilenkosten(double menge, double preis_pro_einheit) {
+    return runde(menge * preis_pro_einheit, 2);
+}
+
 double wareneinsatz(const std::vector<Rezeptzeile>& zeilen) {
     double summe = 0;
     for (const Rezeptzeile& zeile : zeilen)
-        summe += zeile.menge * zeile.preis_pro_einheit;
-    return summe;
+        summe += zeilenkosten(zeile.menge, zeile.preis_pro_einheit);
+    // Sums of whole cents drift by a few ulps; the figure is a whole number of cents.
+    return runde(summe, 2);
 }
 
-QString Kalkulation::ampel() const {
+Ampel Kalkulation::ampel() const {
     if (netto_verkauf <= 0)
-        return QStringLiteral("grau");
+        return Ampel::Grau;
     if (foodcost_prozent <= 30)
-        return QStringLiteral("gruen");
+        return Ampel::Gruen;
     if (foodcost_prozent <= 35)
-        return QStringLiteral("gelb");
-    return QStringLiteral("rot");
+        return Ampel::Gelb;
+    return Ampel::Rot;
 }
 
 } // namespace zelvo

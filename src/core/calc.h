@@ -9,6 +9,10 @@
 
 namespace zelvo {
 
+// A dish's food cost as a traffic light; grey where there is no positive net selling
+// price to judge against.
+enum class Ampel { Gruen, Gelb, Rot, Grau };
+
 // The costing result of one dish. Immutable: every field is set once, when it is made.
 class Kalkulation final {
 public:
@@ -24,8 +28,8 @@ public:
     const double deckungsbeitrag;  // euros, 4 places
     const double foodcost_prozent; // percent, 1 place
 
-    // "gruen", "gelb", "rot" or "grau", judged on the rounded fields.
-    QString ampel() const;
+    // Judged on the rounded fields; each boundary belongs to the better colour.
+    Ampel ampel() const;
 };
 
 double netto_aus_brutto(double brutto, int mwst_satz);
@@ -37,7 +41,12 @@ Kalkulation kalkuliere(double wareneinsatz, double verkaufspreis_brutto, int mws
 // judges it; nothing when there is no cost to judge.
 std::optional<double> zielpreis(double wareneinsatz, int mwst_satz, double foodcost_ziel = 30);
 
-// The cost of goods of these lines: the sum of quantity times price, in their order.
+// What one recipe line costs as its row shows it: quantity times the exact price per unit,
+// to the cent. A dish's cost of goods is the sum of these, so the rows a cook sees always
+// add up to the figure beside them.
+double zeilenkosten(double menge, double preis_pro_einheit);
+
+// The cost of goods of these lines: the sum of their row costs, in their order.
 double wareneinsatz(const std::vector<Rezeptzeile>& zeilen);
 
 } // namespace zelvo

@@ -1,5 +1,6 @@
 #include "gerichte_store.h"
 
+#include "calc.h"
 #include "spalten.h"
 
 #include <SQLiteCpp/Database.h>
@@ -64,12 +65,7 @@ std::vector<Rezeptzeile> GerichteStore::alle_zeilen() const {
 }
 
 double GerichteStore::wareneinsatz(qint64 gericht_id) const {
-    SQLite::Statement summe(con, "SELECT COALESCE(SUM(r.menge * z.preis_pro_einheit), 0) "
-                                 "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
-                                 "WHERE r.gericht_id = ?");
-    summe.bind(1, spalten::id(gericht_id));
-    summe.executeStep();
-    return summe.getColumn(0).getDouble();
+    return zelvo::wareneinsatz(zeilen(gericht_id));
 }
 
 std::vector<GerichtKopf> GerichteStore::mit_zutat(qint64 zutat_id) const {

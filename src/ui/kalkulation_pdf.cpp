@@ -46,7 +46,7 @@ bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blat
     html += QStringLiteral("<p>Wareneinsatz: <b>%1</b> &nbsp; Foodcost: <b style=\"color:%2\">"
                            "%3</b> &nbsp; Deckungsbeitrag: <b style=\"color:%4\">%5</b></p>")
                 .arg(euro(k.wareneinsatz), AMPEL[k.ampel()], prozent(k.foodcost_prozent),
-                     k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[u"rot"],
+                     k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[Ampel::Rot],
                      euro(k.deckungsbeitrag));
 
     QPdfWriter pdf(pfad);

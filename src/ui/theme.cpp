@@ -4,13 +4,17 @@
 
 namespace zelvo {
 
-QString AmpelPalette::operator[](QStringView ampel) const {
-    if (ampel == u"gruen")
+QString AmpelPalette::operator[](Ampel ampel) const {
+    switch (ampel) {
+    case Ampel::Gruen:
         return QString::fromLatin1(gruen);
-    if (ampel == u"gelb")
+    case Ampel::Gelb:
         return QString::fromLatin1(gelb);
-    if (ampel == u"rot")
+    case Ampel::Rot:
         return QString::fromLatin1(rot);
+    case Ampel::Grau:
+        break;
+    }
     return QString::fromLatin1(grau);
 }
 

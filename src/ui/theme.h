@@ -1,7 +1,8 @@
 #pragma once
 
+#include "calc.h"
+
 #include <QString>
-#include <QStringView>
 
 namespace zelvo {
 
@@ -13,14 +14,14 @@ inline constexpr char MUTED[] = "#8A8A82";
 inline constexpr char LINE[] = "#E6E5E0";
 inline constexpr char ACCENT[] = "#2F6B4F";
 
-// Traffic-light colours, looked up by the text that Kalkulation::ampel() gives.
+// Traffic-light colours, looked up by the light Kalkulation::ampel() gives.
 struct AmpelPalette final {
     const char* gruen = "#2F6B4F";
     const char* gelb = "#C9922B";
     const char* rot = "#B4432E";
     const char* grau = "#B8B8B0";
 
-    QString operator[](QStringView ampel) const;
+    QString operator[](Ampel ampel) const;
 };
 inline constexpr AmpelPalette AMPEL{};
 

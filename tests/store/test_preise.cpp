@@ -182,13 +182,13 @@ void TestPreise::auswirkung_wie_kalkuliere() {
     const Kalkulation nachher = kalkuliere(0.7 * 16.0, 30.0, 19);
     QCOMPARE(a[0].vorher.foodcost_prozent, vorher.foodcost_prozent);
     QCOMPARE(a[0].nachher.foodcost_prozent, nachher.foodcost_prozent);
-    QCOMPARE(a[0].vorher.ampel(), QStringLiteral("gelb"));
-    QCOMPARE(a[0].nachher.ampel(), QStringLiteral("rot"));
+    QCOMPARE(a[0].vorher.ampel(), Ampel::Gelb);
+    QCOMPARE(a[0].nachher.ampel(), Ampel::Rot);
     QCOMPARE(a[1].gericht.name, QStringLiteral("Cheeseburger"));
-    QCOMPARE(a[1].vorher.wareneinsatz, kalkuliere(2.373, 12.5, 19).wareneinsatz);
-    QCOMPARE(a[1].nachher.wareneinsatz, kalkuliere(2.373 + 0.03 * 4.5, 12.5, 19).wareneinsatz);
-    QCOMPARE(a[1].nachher.deckungsbeitrag,
-             kalkuliere(2.373 + 0.03 * 4.5, 12.5, 19).deckungsbeitrag);
+    QCOMPARE(a[1].vorher.wareneinsatz, 2.37);
+    // 0.03 kg Cheddar at 16.00 € is a row of 0,48 € instead of 0,34 €.
+    QCOMPARE(a[1].nachher.wareneinsatz, 2.51);
+    QCOMPARE(a[1].nachher.deckungsbeitrag, kalkuliere(2.51, 12.5, 19).deckungsbeitrag);
 }
 
 void TestPreise::auswirkung_auf_der_seite() {

@@ -58,8 +58,8 @@ private slots:
     void zutat_anlegen_aendern_entfernen();
     void preis_einer_fehlenden_zutat();
     void gericht_aus_dem_speicher();
-    void wareneinsatz_wie_in_sql_data();
-    void wareneinsatz_wie_in_sql();
+    void wareneinsatz_eines_wie_aller_data();
+    void wareneinsatz_eines_wie_aller();
     void uebernahme_data();
     void uebernahme();
     void uebernahme_scheitert_ganz();
@@ -146,27 +146,27 @@ void TestStores::gericht_aus_dem_speicher() {
     QVERIFY(gerichte.zeilen(neu).empty());
 }
 
-void TestStores::wareneinsatz_wie_in_sql_data() {
+void TestStores::wareneinsatz_eines_wie_aller_data() {
     QTest::addColumn<QString>("gericht");
     QTest::addColumn<double>("wareneinsatz");
-    QTest::addRow("sample dish") << "Cheeseburger" << 2.373;
+    QTest::addRow("sample dish") << "Cheeseburger" << 2.37;
     QTest::addRow("dish without lines") << "Leer" << 0.0;
 }
 
-void TestStores::wareneinsatz_wie_in_sql() {
+void TestStores::wareneinsatz_eines_wie_aller() {
     QFETCH(QString, gericht);
     QFETCH(double, wareneinsatz);
     GerichteStore gerichte(db->con);
     gerichte.anlegen(QStringLiteral("Leer"));
     const qint64 id = id_von(db->con, "gericht", gericht);
 
-    // The dish page sums in SQL, figures across dishes sum the lines; both must agree.
-    const double sql = gerichte.wareneinsatz(id);
+    // One dish's figure and the figures across dishes must agree.
+    const double eines = gerichte.wareneinsatz(id);
     std::vector<Rezeptzeile> eigene;
     for (const Rezeptzeile& z : gerichte.alle_zeilen())
         if (z.gericht_id == id)
             eigene.push_back(z);
-    QCOMPARE(kalkuliere(sql, 12.5, 19).wareneinsatz, wareneinsatz);
+    QCOMPARE(kalkuliere(eines, 12.5, 19).wareneinsatz, wareneinsatz);
     QCOMPARE(kalkuliere(zelvo::wareneinsatz(eigene), 12.5, 19).wareneinsatz, wareneinsatz);
 }
 

@@ -366,25 +366,25 @@ void TestKalkulationPage::kennzahlen_data() {
     const QString accent = QString::fromLatin1(ACCENT);
     QTest::addRow("no lines, no price")
         << 0.0 << 19 << QList<double>{} << 0.0 << QStringList{"0,00 €", "0.0 %", "0,00 €"}
-        << QStringList{AMPEL[u"grau"], accent};
+        << QStringList{AMPEL[Ampel::Grau], accent};
     QTest::addRow("no lines, priced")
         << 12.5 << 19 << QList<double>{} << 12.5 << QStringList{"0,00 €", "0.0 %", "10,50 €"}
-        << QStringList{AMPEL[u"gruen"], accent};
+        << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("loss") << 1.19 << 19 << QList<double>{1.5, 0.5} << 1.19
                           << QStringList{"2,00 €", "200.0 %", "-1,00 €"}
-                          << QStringList{AMPEL[u"rot"], AMPEL[u"rot"]};
+                          << QStringList{AMPEL[Ampel::Rot], AMPEL[Ampel::Rot]};
     QTest::addRow("exactly 35 percent is yellow")
         << 11.9 << 19 << QList<double>{3.5} << 11.9 << QStringList{"3,50 €", "35.0 %", "6,50 €"}
-        << QStringList{AMPEL[u"gelb"], accent};
+        << QStringList{AMPEL[Ampel::Gelb], accent};
     QTest::addRow("a stored rate other than 19 counts as 7")
         << 10.7 << 16 << QList<double>{3.0} << 10.7 << QStringList{"3,00 €", "30.0 %", "7,00 €"}
-        << QStringList{AMPEL[u"gruen"], accent};
+        << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("price above the box's range is computed as shown")
         << 2000000.0 << 19 << QList<double>{} << 1000000.0
-        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"} << QStringList{AMPEL[u"gruen"], accent};
+        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"} << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("negative price is computed as shown")
         << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0.0 %", "-1,00 €"}
-        << QStringList{AMPEL[u"grau"], AMPEL[u"rot"]};
+        << QStringList{AMPEL[Ampel::Grau], AMPEL[Ampel::Rot]};
 }
 
 void TestKalkulationPage::kennzahlen() {
@@ -531,7 +531,7 @@ void TestKalkulationPage::tippen_schreibt_jede_aenderung_data() {
         << "0,35 €" << QStringList{"2,37 €", "29.7 %", "5,61 €"};
     QTest::addRow("quantity") << 1 << "SELECT menge FROM rezeptzeile WHERE id = 2"
                               << "" << QList<double>{9, 9, 9.5} << "3,32 €"
-                              << QStringList{"5,35 €", "50.9 %", "5,16 €"};
+                              << QStringList{"5,34 €", "50.8 %", "5,16 €"};
     QTest::addRow("price") << 2 << "SELECT preis_pro_einheit FROM zutat WHERE id = 2"
                            << "SELECT aktualisiert_am FROM zutat WHERE id = 2"
                            << QList<double>{9, 9, 9.5} << "9,50 €"
@@ -655,12 +655,12 @@ void TestKalkulationPage::gericht_duplizieren_und_entfernen() {
 }
 
 void TestKalkulationPage::zielpreis_und_pdf() {
-    // The sample burger: 2.373 € cost of goods at 19 %.
+    // The sample burger: rows of 2,37 € cost of goods at 19 %.
     QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: %1")
-                                                .arg(zelvo::euro(*zelvo::zielpreis(2.373, 19))));
-    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: 9,40 €"));
+                                                .arg(zelvo::euro(*zelvo::zielpreis(2.37, 19))));
+    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: 9,39 €"));
     page->mwst->setCurrentIndex(1);
-    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: 8,45 €"));
+    QCOMPARE(page->zielpreis_zeile->text(), QStringLiteral("Preis für 30 % Foodcost: 8,44 €"));
 
     const QString pfad = QDir::temp().filePath(QStringLiteral("burger.pdf"));
     QVERIFY(page->speichere_pdf(pfad));

@@ -299,7 +299,7 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
 
     w.go(2);
     auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
-    belege->_on_text(QStringLiteral("Salat 2 kg 8,00"));
+    belege->_on_text(QStringLiteral("Cheddar 2 kg 30,00"));
     for (const int spalte : {2, 5})
         QVERIFY2(rechts(Qt::Alignment(belege->table->item(0, spalte)->textAlignment())),
                  qPrintable(QString::number(spalte)));

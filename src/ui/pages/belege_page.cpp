@@ -619,7 +619,7 @@ void BelegePage::zeige_auswirkung() {
         const Auswirkung& a = betroffen[static_cast<std::size_t>(r)];
         // Only numbers go into the rich text; the dish's name stays plain.
         auto* name = new QTableWidgetItem(a.gericht.name);
-        const bool wird_rot = a.nachher.ampel() == u"rot" && a.vorher.ampel() != u"rot";
+        const bool wird_rot = a.nachher.ampel() == Ampel::Rot && a.vorher.ampel() != Ampel::Rot;
         if (wird_rot) {
             QFont fett = name->font();
             fett.setBold(true);

@@ -411,7 +411,7 @@ void KalkulationPage::recompute() {
                         QStringLiteral(" %"),
                     AMPEL[k.ampel()]);
     k_db->set(euro(k.deckungsbeitrag),
-              k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[u"rot"]);
+              k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[Ampel::Rot]);
     const std::optional<double> ziel = zielpreis(wareneinsatz, satz_aus(mwst));
     zielpreis_zeile->setText(QStringLiteral("Preis für 30 % Foodcost: %1")
                                  .arg(ziel ? euro(*ziel) : QStringLiteral("–")));
