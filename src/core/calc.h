@@ -32,6 +32,12 @@ public:
     Ampel ampel() const;
 };
 
+// The two VAT rates a dish may have, in the order a chooser offers them.
+inline constexpr int MWST_SAETZE[] = {19, 7};
+// The chooser entry of a stored rate: any rate other than 19 counts as 7.
+inline int mwst_wahl(int mwst_satz) { return mwst_satz == MWST_SAETZE[0] ? 0 : 1; }
+inline int mwst_satz_der_wahl(int wahl) { return MWST_SAETZE[wahl == 0 ? 0 : 1]; }
+
 double netto_aus_brutto(double brutto, int mwst_satz);
 
 Kalkulation kalkuliere(double wareneinsatz, double verkaufspreis_brutto, int mwst_satz);

@@ -8,6 +8,11 @@
 
 namespace zelvo {
 
+// The unit a new ingredient gets when nothing names one.
+inline const QString STANDARDEINHEIT = QStringLiteral("kg");
+// The name a dish keeps when its name is cleared.
+inline const QString OHNE_NAMEN = QStringLiteral("Ohne Namen");
+
 struct Zutat {
     qint64 id = 0;
     QString name;

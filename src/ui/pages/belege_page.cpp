@@ -707,7 +707,7 @@ QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen(int* ungueltig) const {
                                  : zeile.position.name;
         const std::optional<QString>& einheit = zeile.position.einheit;
         gewaehlt.append({zutat_der_zeile(r), name,
-                         einheit && !einheit->isEmpty() ? *einheit : QStringLiteral("kg"), *preis,
+                         einheit && !einheit->isEmpty() ? *einheit : STANDARDEINHEIT, *preis,
                          zeile.position.name});
     }
     return gewaehlt;

@@ -37,7 +37,7 @@ namespace zelvo {
 namespace {
 
 int satz_aus(const QComboBox* mwst) {
-    return mwst->currentIndex() == 0 ? 19 : 7;
+    return mwst_satz_der_wahl(mwst->currentIndex());
 }
 
 // Writes one field of the shown dish's head and nothing else: another copy of the program
@@ -311,7 +311,7 @@ void KalkulationPage::load_detail() {
         if (kopf) {
             titel->setText(kopf->name);
             vk->setValue(kopf->verkaufspreis);
-            mwst->setCurrentIndex(kopf->mwst_satz == 19 ? 0 : 1);
+            mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
         }
 
         _gib_zellen_frei();
@@ -450,7 +450,7 @@ void KalkulationPage::_save_kopf() {
     // The name alone; the price and the rate are written by their own fields as they change.
     QString name = getrimmt(titel->text());
     if (name.isEmpty())
-        name = QStringLiteral("Ohne Namen");
+        name = OHNE_NAMEN;
     schreibe_kopffeld(*this, [&](GerichteStore& gerichte, qint64 id) {
         gerichte.setze_name(id, name);
         if (QListWidgetItem* eintrag = liste->currentItem()) {
@@ -540,7 +540,7 @@ void KalkulationPage::dupliziere_gericht() {
     mit_fehlermeldung(this, [&] {
         QString name = getrimmt(titel->text());
         if (name.isEmpty())
-            name = QStringLiteral("Ohne Namen");
+            name = OHNE_NAMEN;
         const qint64 neu =
             GerichteStore(con).duplizieren(vorlage, name + QStringLiteral(" (Kopie)"));
         suche->clear();

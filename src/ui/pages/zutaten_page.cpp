@@ -225,7 +225,7 @@ void ZutatenPage::_melde_nach_aenderung(std::function<void()> melden) {
 void ZutatenPage::add_zutat() {
     std::optional<qint64> neu;
     mit_fehlermeldung(this, [&] {
-        neu = ZutatenStore(con).anlegen(QStringLiteral("Neue Zutat"), QStringLiteral("kg"));
+        neu = ZutatenStore(con).anlegen(QStringLiteral("Neue Zutat"), STANDARDEINHEIT);
     });
     reload();
     // The new row is the one the next "Entfernen" or edit is about.
