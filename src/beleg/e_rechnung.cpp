@@ -1,5 +1,7 @@
 #include "e_rechnung.h"
 
+#include "einheiten.h"
+
 #include <QBuffer>
 #include <QXmlStreamReader>
 
@@ -355,85 +357,20 @@ QString zahl_text(double wert, int stellen) {
     return t;
 }
 
-struct Einheit {
+// A unit as a line item gives it: the table's, or a code the table does not know, which
+// stands for itself; no code at all leaves the unit empty.
+struct Einheitsangabe {
     QStringView code;
     QStringView name;    // the unit of the position
     QStringView zeichen; // the invoice's own unit, as the tooltip shows it
-    // One of `code` is vielfaches / teiler of `name`; both are whole numbers so that the
-    // conversion multiplies and divides by exact values.
     double teiler = 1;
     double vielfaches = 1;
 };
 
-// Codes of UN/ECE recommendations 20 and 21 that a kitchen's suppliers use. Masses are
-// counted in kg and volumes in l, so that prices of one article compare whatever unit the
-// supplier billed it in.
-constexpr Einheit EINHEITEN[] = {
-    {u"KGM", u"kg", u"kg"},
-    {u"GRM", u"kg", u"g", 1000},
-    {u"MGM", u"kg", u"mg", 1000000},
-    {u"DJ", u"kg", u"dag", 100},
-    {u"HGM", u"kg", u"hg", 10},
-    {u"TNE", u"kg", u"t", 1, 1000},
-    {u"LTR", u"l", u"l"},
-    {u"MLT", u"l", u"ml", 1000},
-    {u"CLT", u"l", u"cl", 100},
-    {u"DLT", u"l", u"dl", 10},
-    {u"HLT", u"l", u"hl", 1, 100},
-    {u"H87", u"Stück", u"Stück"},
-    {u"C62", u"Stück", u"Stück"},
-    {u"XPP", u"Stück", u"Stück"},
-    {u"PCE", u"Stück", u"Stück"},
-    {u"EA", u"Stück", u"Stück"},
-    {u"NAR", u"Stück", u"Stück"},
-    {u"PR", u"Paar", u"Paar"},
-    {u"DZN", u"Dutzend", u"Dutzend"},
-    {u"SET", u"Set", u"Set"},
-    {u"LS", u"pauschal", u"pauschal"},
-    {u"MIN", u"Min.", u"Min."},
-    {u"HUR", u"Std.", u"Std."},
-    {u"DAY", u"Tag", u"Tag"},
-    {u"WEE", u"Woche", u"Woche"},
-    {u"MON", u"Monat", u"Monat"},
-    {u"ANN", u"Jahr", u"Jahr"},
-    {u"MMT", u"mm", u"mm"},
-    {u"CMT", u"cm", u"cm"},
-    {u"MTR", u"m", u"m"},
-    {u"KMT", u"km", u"km"},
-    {u"MTK", u"m²", u"m²"},
-    {u"MTQ", u"m³", u"m³"},
-    {u"KWH", u"kWh", u"kWh"},
-    {u"XBX", u"Box", u"Box"},
-    {u"XCT", u"Karton", u"Karton"},
-    {u"XCS", u"Kiste", u"Kiste"},
-    {u"XCR", u"Kiste", u"Kiste"},
-    {u"XBO", u"Flasche", u"Flasche"},
-    {u"XCA", u"Dose", u"Dose"},
-    {u"XTN", u"Dose", u"Dose"},
-    {u"XJR", u"Glas", u"Glas"},
-    {u"XBG", u"Beutel", u"Beutel"},
-    {u"XSA", u"Sack", u"Sack"},
-    {u"XBA", u"Fass", u"Fass"},
-    {u"XKG", u"Fass", u"Fass"},
-    {u"XBJ", u"Eimer", u"Eimer"},
-    {u"XJC", u"Kanister", u"Kanister"},
-    {u"XTU", u"Tube", u"Tube"},
-    {u"XPK", u"Packung", u"Packung"},
-    {u"XPA", u"Päckchen", u"Päckchen"},
-    {u"XPU", u"Schale", u"Schale"},
-    {u"XBE", u"Bund", u"Bund"},
-    {u"XNT", u"Netz", u"Netz"},
-    {u"XBK", u"Korb", u"Korb"},
-    {u"XRO", u"Rolle", u"Rolle"},
-    {u"XPX", u"Palette", u"Palette"},
-};
-
-// A code without a German name stands for itself; no code at all leaves the unit empty.
-Einheit einheit_von(QStringView code) {
-    for (const Einheit& e : EINHEITEN)
-        if (code.compare(e.code, Qt::CaseInsensitive) == 0)
-            return e;
-    return Einheit{code, code, code};
+Einheitsangabe einheit_von(QStringView code) {
+    if (const Einheit* e = einheit_aus_code(code))
+        return {e->schreibweise, e->grundeinheit, e->zeichen, e->teiler, e->vielfaches};
+    return {code, code, code};
 }
 
 // Document type codes of credit notes (UNTDID 1001) that the invoice formats allow.
@@ -555,8 +492,8 @@ private:
         // The base quantity's unit is normally the billed one; either may be missing.
         const QString mengen_code = z.mengen_code.isEmpty() ? z.basis_code : z.mengen_code;
         const QString basis_code = z.basis_code.isEmpty() ? mengen_code : z.basis_code;
-        const Einheit e_menge = einheit_von(mengen_code);
-        const Einheit e_basis = einheit_von(basis_code);
+        const Einheitsangabe e_menge = einheit_von(mengen_code);
+        const Einheitsangabe e_basis = einheit_von(basis_code);
         if (e_menge.name != e_basis.name) {
             grund = QStringLiteral("Preis gilt je %1, die Menge ist in %2")
                         .arg(e_basis.zeichen, e_menge.zeichen);
@@ -579,8 +516,8 @@ private:
 
     // "Mehl – 500 g à 2,50 € je 100 g (= 0,5 kg à 25,00 € je kg)"; the bracketed tail
     // only when the invoice's own figures differ from the position's.
-    static QString rohtext(const ERechnungsposition& p, double menge, const Einheit& e_menge,
-                           double preis, double basis, const Einheit& e_basis) {
+    static QString rohtext(const ERechnungsposition& p, double menge, const Einheitsangabe& e_menge,
+                           double preis, double basis, const Einheitsangabe& e_basis) {
         const auto mit_einheit = [](QString zahl, QStringView einheit) {
             if (!einheit.isEmpty())
                 zahl.append(u' ').append(einheit);
