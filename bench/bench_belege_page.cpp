@@ -73,7 +73,7 @@ std::unique_ptr<SQLite::Database> kueche(int zutaten) {
 // Rebuilds the rows of the invoice again and again on a page of this kitchen.
 void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
     zelvo::BelegePage page(
-        con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        con, {[] { return true; }, {}});
     const QString text = rechnung();
     for (auto _ : state) {
         page._on_text(text);
@@ -128,7 +128,7 @@ void BM_grosses_einfuegen(benchmark::State& state) {
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
     const auto con = kueche(5000);
     zelvo::BelegePage page(
-        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        *con, {[] { return true; }, {}});
     page.resize(1040, 680);
     page.show();
     QCoreApplication::processEvents();
@@ -153,7 +153,7 @@ void BM_grosses_leeren(benchmark::State& state) {
     qApp->setStyleSheet(zelvo::STYLE());
     const auto con = kueche(5000);
     zelvo::BelegePage page(
-        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        *con, {[] { return true; }, {}});
     page.resize(1040, 680);
     page.show();
     const QString text = lange_liste(static_cast<int>(state.range(0)));

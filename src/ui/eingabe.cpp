@@ -234,8 +234,12 @@ void Zutatenwahl::suche_beenden() {
         return;
     if (QCompleter* vervollstaendiger = completer())
         vervollstaendiger->popup()->hide();
-    // The typed text goes with the field; the chooser shows its current entry again.
+    // The typed text goes with the field; the chooser shows its current entry again, and
+    // keeps the focus the field had, or a table would lose the editor it is.
+    const bool fokus = lineEdit()->hasFocus();
     setEditable(false);
+    if (fokus)
+        setFocus(Qt::OtherFocusReason);
     update();
 }
 

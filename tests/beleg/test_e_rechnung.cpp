@@ -1163,8 +1163,7 @@ void TestERechnung::auf_der_belegseite() {
     test::TestDatenbank db;
     const Zeile brot{QStringLiteral("Roggenbrot"), QStringLiteral("4"), QStringLiteral("H87"),
                      QStringLiteral("2.35")};
-    BelegePage page(db.con,
-                    {[] { return false; }, [](const QString&) { return Belegergebnis(); }, [] {}});
+    BelegePage page(db.con, {[] { return false; }, {}});
     const QString pfad = ordner->filePath(QStringLiteral("gutschrift.xml"));
     for (const Format format : {Format::Ubl, Format::UblGutschrift}) {
         QFile datei(pfad);

@@ -17,7 +17,7 @@ using namespace zelvo;
 namespace {
 
 Erkennung ohne_erkennung() {
-    return {[] { return true; }, [](const QString&) { return Belegergebnis(); }, [] {}};
+    return {[] { return true; }, {}};
 }
 
 qint64 id_von(SQLite::Database& con, const QString& name) {

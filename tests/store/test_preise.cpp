@@ -42,7 +42,7 @@ QStringList verlauf(SQLite::Database& con, const QString& name) {
 }
 
 Erkennung ohne_erkennung() {
-    return {[] { return true; }, [](const QString&) { return Belegergebnis(); }, [] {}};
+    return {[] { return true; }, {}};
 }
 
 // Rows "name price" as a receipts page would build them from a document of that name.

@@ -16,7 +16,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMimeData>
-#include <QMutex>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,21 +25,19 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QWaitCondition>
 #include <QWheelEvent>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 using namespace zelvo;
 
 namespace {
 
-// A recogniser under the test's control: each path blocks until the test answers it,
-// or until the page asks running recognitions to stop.
+// Readings under the test's control, without a thread: each reports when the test answers
+// it, or, where the vorgaenge heed a cancel, as soon as the page asks it to stop.
 class Steuerung {
 public:
     Erkennung erkennung(bool verfuegbar = true) {
@@ -48,77 +45,90 @@ public:
                     ++gefragt;
                     return verfuegbar;
                 },
-                [this](const QString& pfad) { return aus_text(lies(pfad), Quelle::Texterkennung); },
-                [this] { abbrechen(); }};
+                [this](const QString& pfad, QObject* eltern) -> Lesevorgang* {
+                    return new Attrappe(pfad, eltern, *this);
+                }};
     }
 
-    void antworte(const QString& pfad, const QString& text) { setze(pfad, {true, text}); }
-    void scheitere(const QString& pfad, const QString& meldung) { setze(pfad, {false, meldung}); }
-
-    // Waits until `n` recognitions have begun.
-    bool begonnen(int n) {
-        return QTest::qWaitFor([&] {
-            QMutexLocker sperre(&mutex);
-            return anfaenge.size() >= n;
-        });
+    void antworte(const QString& pfad, const QString& text) {
+        if (Attrappe* l = laufend(pfad))
+            l->melde(aus_text(text, Quelle::Texterkennung));
     }
-    QStringList angefangen() {
-        QMutexLocker sperre(&mutex);
-        return anfaenge;
-    }
-    bool beendet(const QString& pfad) {
-        QMutexLocker sperre(&mutex);
-        return fertige.contains(pfad);
-    }
-    bool abgebrochen() {
-        QMutexLocker sperre(&mutex);
-        return abbruch;
+    void scheitere(const QString& pfad, const QString& meldung) {
+        if (Attrappe* l = laufend(pfad))
+            l->melde_fehler(meldung);
     }
 
-    std::atomic<int> gefragt = 0;
+    bool begonnen(int n) const { return anfaenge.size() >= n; }
+    QStringList angefangen() const { return anfaenge; }
+    // Whether the reading of `pfad` has reported or gone.
+    bool beendet(const QString& pfad) const { return fertige.contains(pfad); }
+    // Whether the page asked the reading of `pfad` to stop.
+    bool abgebrochen(const QString& pfad) const { return abbrueche.contains(pfad); }
+    // Whether a reading was deleted while it still ran.
+    bool geloescht_waehrend_lesen = false;
+
+    // Whether a cancelled reading stops; otherwise it answers late all the same.
+    bool beachtet_abbruch = true;
+    int gefragt = 0;
 
 private:
-    struct Antwort {
-        bool gelungen;
-        QString text;
+    class Attrappe final : public Lesevorgang {
+    public:
+        Attrappe(const QString& pfad, QObject* eltern, Steuerung& steuerung)
+            : Lesevorgang(pfad, eltern)
+            , steuerung(steuerung) {}
+        ~Attrappe() override {
+            if (laeuft())
+                steuerung.geloescht_waehrend_lesen = true;
+            steuerung.fertige.insert(pfad);
+            steuerung.vorgaenge.removeAll(this);
+        }
+        void starte() override {
+            begonnen = true;
+            steuerung.anfaenge << pfad;
+            steuerung.vorgaenge << this;
+        }
+        void abbrechen() override {
+            steuerung.abbrueche.insert(pfad);
+            if (steuerung.beachtet_abbruch)
+                melde_fehler(QStringLiteral("Abgebrochen."));
+        }
+        bool laeuft() const override { return begonnen && !gemeldet; }
+
+        void melde(const Belegergebnis& ergebnis) {
+            if (ende())
+                emit fertig(ergebnis);
+        }
+        void melde_fehler(const QString& meldung) {
+            if (ende())
+                emit fehler(meldung);
+        }
+
+    private:
+        bool ende() {
+            if (!laeuft())
+                return false;
+            gemeldet = true;
+            steuerung.fertige.insert(pfad);
+            return true;
+        }
+        Steuerung& steuerung;
+        bool begonnen = false;
+        bool gemeldet = false;
     };
 
-    void setze(const QString& pfad, Antwort antwort) {
-        QMutexLocker sperre(&mutex);
-        antworten.insert(pfad, antwort);
-        bedingung.wakeAll();
+    Attrappe* laufend(const QString& pfad) const {
+        for (Attrappe* l : vorgaenge)
+            if (l->pfad == pfad && l->laeuft())
+                return l;
+        return nullptr;
     }
 
-    // Like the real reading: what runs now is asked to stop, what starts later is not.
-    void abbrechen() {
-        QMutexLocker sperre(&mutex);
-        abbruch = true;
-        ++generation;
-        bedingung.wakeAll();
-    }
-
-    QString lies(const QString& pfad) {
-        QMutexLocker sperre(&mutex);
-        const int start = generation;
-        anfaenge << pfad;
-        while (!antworten.contains(pfad) && generation == start)
-            bedingung.wait(&mutex);
-        fertige.insert(pfad);
-        if (!antworten.contains(pfad))
-            throw OcrFehler(QStringLiteral("Abgebrochen."));
-        const Antwort a = antworten.value(pfad);
-        if (!a.gelungen)
-            throw std::runtime_error(a.text.toStdString());
-        return a.text;
-    }
-
-    QMutex mutex;
-    QWaitCondition bedingung;
-    QHash<QString, Antwort> antworten;
+    QList<Attrappe*> vorgaenge;
     QStringList anfaenge;
     QSet<QString> fertige;
-    bool abbruch = false;
-    int generation = 0;
+    QSet<QString> abbrueche;
 };
 
 // Closes any modal widget that appears and remembers its title: for steps after which
@@ -376,7 +386,7 @@ void TestBelegePage::aufbau() {
     QFETCH(bool, verfuegbar);
     QFETCH(QString, status);
     const auto page = seite(verfuegbar);
-    QCOMPARE(steuerung->gefragt.load(), 1);
+    QCOMPARE(steuerung->gefragt, 1);
     QCOMPARE(page->status->text(), status);
     QCOMPARE(page->status->objectName(), QStringLiteral("sub"));
     QVERIFY(!page->status->wordWrap());
@@ -398,7 +408,7 @@ void TestBelegePage::aufbau() {
     QCOMPARE(page->apply_btn->text(), QStringLiteral("Preise übernehmen"));
     QCOMPARE(page->apply_btn->objectName(), QStringLiteral("primary"));
     QVERIFY(!page->apply_btn->isEnabled());
-    QVERIFY(!page->worker);
+    QVERIFY(!page->lesung);
 }
 
 void TestBelegePage::lange_liste_jede_zeile_data() {
@@ -610,7 +620,7 @@ void TestBelegePage::einfuegen() {
         QCOMPARE(page->status->text(), QStringLiteral("vorher"));
         QVERIFY(page->apply_btn->isEnabled());
     }
-    QCOMPARE(steuerung->gefragt.load(), 1); // pasting asks for no recognition
+    QCOMPARE(steuerung->gefragt, 1); // pasting asks for no recognition
 }
 
 void TestBelegePage::uebernehmen_data() {
@@ -757,7 +767,7 @@ void TestBelegePage::datei_fallen_lassen() {
     QDropEvent fallen(QPointF(5, 5), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(page.get(), &fallen);
     QVERIFY(steuerung->begonnen(1));
-    QCOMPARE(page->worker->pfad, QStringLiteral("/beleg/fallen.pdf"));
+    QCOMPARE(page->lesung->pfad, QStringLiteral("/beleg/fallen.pdf"));
     steuerung->antworte(QStringLiteral("/beleg/fallen.pdf"), QStringLiteral("Salat 1 kg 4,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Salat"});
 
@@ -876,7 +886,7 @@ void TestBelegePage::navigation_behaelt_alles() {
     QCOMPARE(tabelle(*page), vorher);
     QCOMPARE(page->status->text(), status);
     QVERIFY(!page->apply_btn->isEnabled());
-    QVERIFY(page->worker && page->worker->isRunning());
+    QVERIFY(page->lesung && page->lesung->laeuft());
 
     steuerung->antworte(naechste_datei, QStringLiteral("Zwiebeln 5 kg 4,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Zwiebeln"});
@@ -902,15 +912,15 @@ void TestBelegePage::dateidialog() {
     page->choose_file();
     QCOMPARE(titel, QStringLiteral("Beleg wählen"));
     QCOMPARE(filter, QStringList{"Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"});
-    // Cancelled: not even the availability is asked, and no worker starts.
-    QCOMPARE(steuerung->gefragt.load(), 1);
-    QVERIFY(!page->worker);
+    // Cancelled: not even the availability is asked, and no reading starts.
+    QCOMPARE(steuerung->gefragt, 1);
+    QVERIFY(!page->lesung);
 
     waehle_im_dialog(beleg);
     page->choose_file();
     QVERIFY(steuerung->begonnen(1));
     QCOMPARE(steuerung->angefangen(), QStringList{beleg});
-    QCOMPARE(page->worker->pfad, beleg);
+    QCOMPARE(page->lesung->pfad, beleg);
     QCOMPARE(page->status->text(),
              QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(beleg).fileName()));
     steuerung->antworte(beleg, QStringLiteral("Cheddar 1 kg 12,00"));
@@ -930,7 +940,7 @@ void TestBelegePage::datei_ohne_erkennung() {
     QCOMPARE(box.titel, QStringLiteral("OCR"));
     QCOMPARE(box.text, ohne_ocr_meldung());
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY(!page->worker);
+    QVERIFY(!page->lesung);
     QCOMPARE(page->status->text(), QStringLiteral("vorher"));
     QCOMPARE(positionsnamen(*page), QStringList{"Cheddar"});
     QVERIFY(page->apply_btn->isEnabled());
@@ -976,33 +986,24 @@ void TestBelegePage::zwei_erkennungen_ueberlappen() {
     // A 12-page PDF, then a photo: the photo's rows are edited, and the PDF's late result
     // once replaced them. Only the newest document fills the table.
     QFETCH(bool, beachtet_abbruch);
+    steuerung->beachtet_abbruch = beachtet_abbruch;
     const auto page = seite();
-    if (!beachtet_abbruch)
-        page->erkennung.abbrechen = [] {};
     const QString a = QStringLiteral("/beleg/a.pdf");
     const QString b = QStringLiteral("/beleg/b.png");
 
     naechste_datei = a;
     page->choose_file();
-    const QPointer<OcrWorker> erster = page->worker;
+    const QPointer<Lesevorgang> erster = page->lesung;
     QVERIFY(steuerung->begonnen(1));
     naechste_datei = b;
     page->choose_file();
-    const QPointer<OcrWorker> zweiter = page->worker;
+    const QPointer<Lesevorgang> zweiter = page->lesung;
     QVERIFY(erster && zweiter && erster != zweiter);
     QVERIFY(steuerung->begonnen(2));
+    QVERIFY(steuerung->abgebrochen(a));
     QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen… (b.png)"));
     QVERIFY(!page->lese_anzeige->isHidden() && !page->abbrechen_btn->isHidden());
-    if (beachtet_abbruch)
-        QTRY_VERIFY(steuerung->beendet(a));
-
-    // A worker goes only once its thread has ended, whichever the page still names.
-    QList<bool> lief_beim_loeschen;
-    QObject beobachter;
-    for (OcrWorker* w : {erster.data(), zweiter.data()})
-        if (w)
-            connect(w, &QObject::destroyed, &beobachter,
-                    [&, pfad = w->pfad] { lief_beim_loeschen << !steuerung->beendet(pfad); });
+    QCOMPARE(steuerung->beendet(a), beachtet_abbruch);
 
     steuerung->antworte(b, QStringLiteral("Rinderhack 2 kg 19,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Rinderhack"});
@@ -1010,10 +1011,11 @@ void TestBelegePage::zwei_erkennungen_ueberlappen() {
     page->table->item(0, 1)->setText(QStringLiteral("Rinderhack bearbeitet"));
     KeinDialog waechter;
     steuerung->antworte(a, QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    // A reading goes once it has reported, whichever the page still names, and not before.
     QTRY_VERIFY(erster.isNull() && zweiter.isNull());
+    QVERIFY(!steuerung->geloescht_waehrend_lesen);
     QTest::qWait(20);
     QCOMPARE(positionsnamen(*page), QStringList{"Rinderhack bearbeitet"});
-    QVERIFY(!lief_beim_loeschen.contains(true));
     QCOMPARE(waechter.titel, QStringList());
     QVERIFY(page->apply_btn->isEnabled());
 }
@@ -1039,17 +1041,15 @@ void TestBelegePage::lesen_abbrechen() {
 void TestBelegePage::schliessen_waehrend_erkennung_data() {
     QTest::addColumn<bool>("beachtet_abbruch");
     QTest::addRow("recognition stops when asked") << true;
-    QTest::addRow("recognition runs to its end") << false;
+    QTest::addRow("recognition ignores a cancel") << false;
 }
 
 void TestBelegePage::schliessen_waehrend_erkennung() {
     QFETCH(bool, beachtet_abbruch);
+    steuerung->beachtet_abbruch = beachtet_abbruch;
     auto fenster = std::make_unique<MainWindow>(db->con);
     auto* page = qobject_cast<BelegePage*>(fenster->stack->widget(2));
-    Erkennung e = steuerung->erkennung();
-    if (!beachtet_abbruch)
-        e.abbrechen = [] {};
-    page->erkennung = e;
+    page->erkennung = steuerung->erkennung();
     page->waehle_datei = [this] { return naechste_datei; };
     fenster->show();
     fenster->go(2);
@@ -1057,23 +1057,18 @@ void TestBelegePage::schliessen_waehrend_erkennung() {
     naechste_datei = QStringLiteral("/beleg/b.png");
     page->choose_file();
     QVERIFY(steuerung->begonnen(2));
+    QVERIFY(steuerung->abgebrochen(QStringLiteral("/beleg/a.png")));
 
-    std::thread spaeter;
-    if (!beachtet_abbruch)
-        spaeter = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            steuerung->antworte(QStringLiteral("/beleg/a.png"), QStringLiteral("Salat 1 kg 4,00"));
-            steuerung->antworte(QStringLiteral("/beleg/b.png"), QStringLiteral("Salat 1 kg 4,00"));
-        });
     KeinDialog waechter;
     fenster->close();
     fenster.reset();
-    // Both threads have ended before the page went, and nothing reached it afterwards.
+    // Both readings have ended before the page went, those still reading by its going, and
+    // nothing reached it afterwards.
     QVERIFY(steuerung->beendet(QStringLiteral("/beleg/a.png")));
     QVERIFY(steuerung->beendet(QStringLiteral("/beleg/b.png")));
-    QCOMPARE(steuerung->abgebrochen(), beachtet_abbruch);
-    if (spaeter.joinable())
-        spaeter.join();
+    QVERIFY(steuerung->geloescht_waehrend_lesen);
+    steuerung->antworte(QStringLiteral("/beleg/a.png"), QStringLiteral("Salat 1 kg 4,00"));
+    steuerung->antworte(QStringLiteral("/beleg/b.png"), QStringLiteral("Salat 1 kg 4,00"));
     QTest::qWait(30);
     QCOMPARE(waechter.titel, QStringList());
 }
@@ -1175,8 +1170,8 @@ void TestBelegePage::schliessen_waehrend_echter_erkennung() {
     fenster->go(2);
     page->choose_file();
     page->choose_file();
-    const QPointer<OcrWorker> laeuft = page->worker;
-    QVERIFY(laeuft && laeuft->isRunning());
+    const QPointer<Lesevorgang> laeuft = page->lesung;
+    QVERIFY(laeuft && laeuft->laeuft());
     KeinDialog waechter;
     fenster->close();
     fenster.reset();

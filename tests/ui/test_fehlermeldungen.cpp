@@ -250,8 +250,7 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
     } else {
         const bool mit_ocr = stelle == u"beleg_fehler";
         auto* belege = new BelegePage(
-            db->con, Erkennung{[mit_ocr] { return mit_ocr; },
-                               [](const QString&) { return Belegergebnis{}; }, [] {}});
+            db->con, Erkennung{[mit_ocr] { return mit_ocr; }, {}});
         seite.reset(belege);
         belege->waehle_datei = [] { return QStringLiteral("/belege/") + FEINDLICH; };
         if (mit_ocr)

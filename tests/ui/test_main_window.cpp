@@ -250,9 +250,9 @@ void TestMainWindow::datei_auf_das_fenster() {
     QCOMPARE(hinein.isAccepted(), gelesen);
     QDropEvent fallen(QPointF(20, 300), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &fallen);
-    QCOMPARE(bool(belege->worker), gelesen);
-    if (belege->worker) {
-        QCOMPARE(belege->worker->pfad, datei);
+    QCOMPARE(bool(belege->lesung), gelesen);
+    if (belege->lesung) {
+        QCOMPARE(belege->lesung->pfad, datei);
         belege->lesen_abbrechen();
     }
 }

@@ -16,7 +16,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -194,22 +193,12 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
 }
 
 BelegePage::~BelegePage() {
-    // A worker may still be reading when the window closes. Its thread must end before
-    // the worker object goes with the page, and its result must reach nobody. Waiting
-    // for a ten-page PDF would keep the process alive long after the window has gone,
-    // so running recognitions are asked to stop; asking again while waiting catches a
-    // worker that had not yet begun to read when it was first asked.
-    const QList<OcrWorker*> workers = findChildren<OcrWorker*>(Qt::FindDirectChildrenOnly);
-    for (OcrWorker* w : workers)
-        disconnect(w, nullptr, this, nullptr);
-    bool laeuft = std::any_of(workers.begin(), workers.end(),
-                              [](const OcrWorker* w) { return w->isRunning(); });
-    while (laeuft) {
-        if (erkennung.abbrechen)
-            erkennung.abbrechen();
-        laeuft = false;
-        for (OcrWorker* w : workers)
-            laeuft = !w->wait(QDeadlineTimer(50)) || laeuft;
+    // A reading may still run when the window closes. Nothing it delivers may reach the
+    // page from here on, and it goes before the page does: a process is killed, a thread
+    // asked to stop and waited for.
+    for (Lesevorgang* l : findChildren<Lesevorgang*>(Qt::FindDirectChildrenOnly)) {
+        disconnect(l, nullptr, this, nullptr);
+        delete l;
     }
 }
 
@@ -293,38 +282,33 @@ void BelegePage::lies_datei(const QString& pfad) {
     }
     // Only the newest document may fill the table: one still being read is asked to stop,
     // and whatever it delivers later is dropped.
-    if (worker && erkennung.abbrechen)
-        erkennung.abbrechen();
+    if (Lesevorgang* alt = std::exchange(lesung, nullptr))
+        alt->abbrechen();
     status->setText(QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(pfad).fileName()));
     apply_btn->setEnabled(false);
     zeige_lesen(true);
 
-    // A worker of the page's own, released only once its thread has finished: a newer
-    // one may replace it as `worker` while it still reads.
-    auto* neu = new OcrWorker(pfad, erkennung.lies, this);
-    connect(
-        neu, &OcrWorker::fertig, this,
-        [this, neu](const Belegergebnis& ergebnis) {
-            if (neu != worker)
-                return;
-            worker = nullptr;
-            zeige_lesen(false);
-            _on_result(ergebnis);
-        },
-        Qt::QueuedConnection);
-    connect(
-        neu, &OcrWorker::fehler, this,
-        [this, neu](const QString& meldung) {
-            if (neu != worker)
-                return;
-            worker = nullptr;
-            zeige_lesen(false);
-            _on_error(meldung);
-        },
-        Qt::QueuedConnection);
-    connect(neu, &QThread::finished, neu, &QObject::deleteLater);
-    worker = neu;
-    neu->start();
+    // Each reading is the page's own until it has reported; a newer one may replace it as
+    // `lesung` while it still reads.
+    Lesevorgang* neu = erkennung.lies(pfad, this);
+    connect(neu, &Lesevorgang::fertig, this, [this, neu](const Belegergebnis& ergebnis) {
+        neu->deleteLater();
+        if (neu != lesung)
+            return;
+        lesung = nullptr;
+        zeige_lesen(false);
+        _on_result(ergebnis);
+    });
+    connect(neu, &Lesevorgang::fehler, this, [this, neu](const QString& meldung) {
+        neu->deleteLater();
+        if (neu != lesung)
+            return;
+        lesung = nullptr;
+        zeige_lesen(false);
+        _on_error(meldung);
+    });
+    lesung = neu;
+    neu->starte();
 }
 
 void BelegePage::hake_alle(bool an) {
@@ -340,12 +324,11 @@ void BelegePage::hake_alle(bool an) {
 }
 
 void BelegePage::lesen_abbrechen() {
-    if (!worker)
+    Lesevorgang* laufend = std::exchange(lesung, nullptr);
+    if (!laufend)
         return;
-    if (erkennung.abbrechen)
-        erkennung.abbrechen();
-    // Its thread ends in its own time; nothing it delivers reaches the table.
-    worker = nullptr;
+    // It ends in its own time; nothing it delivers reaches the table.
+    laufend->abbrechen();
     zeige_lesen(false);
     status->setText(QStringLiteral("Lesen abgebrochen."));
     apply_btn->setEnabled(!zeilen.empty());

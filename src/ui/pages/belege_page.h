@@ -46,7 +46,8 @@ public:
     ~BelegePage() override;
 
     SQLite::Database& con;
-    QPointer<OcrWorker> worker;
+    // The document being read; the newest one only, a former one is dropped.
+    QPointer<Lesevorgang> lesung;
     QLabel* status = nullptr;
     Zeilentabelle* table = nullptr;
     QPushButton* apply_btn = nullptr;
