@@ -1,6 +1,7 @@
 #include "e_rechnung.h"
 
 #include "einheiten.h"
+#include "zahlen.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -312,51 +313,6 @@ private:
     std::span<const Namensraum> namensraeume;
 };
 
-// xsd:decimal, as the invoice formats write numbers: an optional sign, digits with at most
-// one decimal point, white space around it. Commas, exponents, words and "NaN" are no
-// numbers, whatever the locale.
-std::optional<double> dezimalzahl(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    bool ziffer = false;
-    bool punkt = false;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c >= u'0' && c <= u'9')
-            ziffer = true;
-        else if (c == u'.' && !punkt)
-            punkt = true;
-        else
-            return std::nullopt;
-    }
-    if (!ziffer)
-        return std::nullopt;
-    bool ok = false;
-    const double wert = t.toDouble(&ok); // always the C locale
-    if (!ok || !std::isfinite(wert))
-        return std::nullopt;
-    return wert;
-}
-
-// A number for the tooltip: decimal comma, at least `stellen` decimals, more only when the
-// value has them (up to six), no grouping.
-QString zahl_text(double wert, int stellen) {
-    QString t = QString::number(wert, 'f', 6);
-    const qsizetype punkt = t.indexOf(u'.');
-    if (punkt < 0)
-        return t;
-    qsizetype ende = t.size();
-    while (ende > punkt + 1 + stellen && t[ende - 1] == u'0')
-        --ende;
-    if (ende == punkt + 1)
-        --ende;
-    t.truncate(ende);
-    t.replace(u'.', u',');
-    return t;
-}
-
 // A unit as a line item gives it: the table's, or a code the table does not know, which
 // stands for itself; no code at all leaves the unit empty.
 struct Einheitsangabe {
@@ -446,7 +402,7 @@ private:
             grund = QStringLiteral("kein Preis");
             return std::nullopt;
         }
-        const auto preis = dezimalzahl(*z.preis);
+        const auto preis = lies_zahl(*z.preis, XML_DEZIMALZAHL);
         if (!preis) {
             grund = QStringLiteral("Preis „%1“ ist keine Zahl").arg(zitat(*z.preis));
             return std::nullopt;
@@ -465,7 +421,7 @@ private:
             grund = QStringLiteral("keine Menge");
             return std::nullopt;
         }
-        const auto menge = dezimalzahl(*z.menge);
+        const auto menge = lies_zahl(*z.menge, XML_DEZIMALZAHL);
         if (!menge) {
             grund = QStringLiteral("Menge „%1“ ist keine Zahl").arg(zitat(*z.menge));
             return std::nullopt;
@@ -477,7 +433,7 @@ private:
         }
         double basis = 1;
         if (z.basis) {
-            const auto b = dezimalzahl(*z.basis);
+            const auto b = lies_zahl(*z.basis, XML_DEZIMALZAHL);
             if (!b) {
                 grund = QStringLiteral("Basismenge „%1“ ist keine Zahl").arg(zitat(*z.basis));
                 return std::nullopt;
@@ -525,13 +481,13 @@ private:
         };
         const bool eigene_basis = basis != 1 || e_basis.code != e_menge.code;
         QString t = p.name;
-        t.append(u" – ").append(mit_einheit(zahl_text(menge, 0), e_menge.zeichen));
-        t.append(u" à ").append(zahl_text(preis, 2)).append(u" €");
+        t.append(u" – ").append(mit_einheit(zahltext(menge, 0, 6), e_menge.zeichen));
+        t.append(u" à ").append(zahltext(preis, 2, 6)).append(u" €");
         if (eigene_basis)
-            t.append(u" je ").append(mit_einheit(zahl_text(basis, 0), e_basis.zeichen));
+            t.append(u" je ").append(mit_einheit(zahltext(basis, 0, 6), e_basis.zeichen));
         if (eigene_basis || e_menge.zeichen != e_menge.name) {
-            t.append(u" (= ").append(mit_einheit(zahl_text(*p.menge, 0), p.einheit));
-            t.append(u" à ").append(zahl_text(p.einzelpreis, 2)).append(u" €");
+            t.append(u" (= ").append(mit_einheit(zahltext(*p.menge, 0, 6), p.einheit));
+            t.append(u" à ").append(zahltext(p.einzelpreis, 2, 6)).append(u" €");
             if (!p.einheit.isEmpty())
                 t.append(u" je ").append(p.einheit);
             t.append(u')');
