@@ -102,7 +102,4 @@ inline constexpr std::array<EinheitZuordnung, detail::EINHEITSWORT_ANZAHL> EINHE
 // True when a skip word occurs anywhere in `low`, a line already lower-cased.
 bool _ist_summenzeile(QStringView low);
 
-// The value of an amount from its integer part (digits and full stops) and its cents.
-double _to_float(QStringView ganz, QStringView cent);
-
 } // namespace zelvo
