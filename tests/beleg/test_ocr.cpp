@@ -205,9 +205,11 @@ public:
     bool flag = true;
     QSet<QString> sprachen{QStringLiteral("de")};
     bool profil = false;
-    QString fehlschritt; // "suchen", "oeffnen", "dekodierer", "bild", "sprache", "erkennen", "pdf"
-    QString fehlpfad;    // only for images whose file name is this one, when set
-    std::map<QString, QString> texte;            // image name → recognised text
+    // "suchen", "oeffnen", "dekodierer", "bild", "sprache", "erkennen", "pdf"; "keine sprache"
+    // has no engine for any language, as without language data.
+    QString fehlschritt;
+    QString fehlpfad;                 // only for images whose file name is this one, when set
+    std::map<QString, QString> texte; // image name → recognised text
     std::vector<const PlattformEngine*> engines; // the one given for each recognition
     std::vector<QImage> bilder;                  // the image given for each recognition
     int pdf_seiten = 0;
@@ -245,11 +247,13 @@ public:
         protokoll.append(QStringLiteral("sprache ") + tag);
         if (fehlschritt == QStringLiteral("sprache"))
             throw OcrFehler(QStringLiteral("Sprachliste kaputt"));
-        return sprachen.contains(tag) ? std::make_unique<Handle>() : nullptr;
+        const bool da = sprachen.contains(tag) && fehlschritt != QStringLiteral("keine sprache");
+        return da ? std::make_unique<Handle>() : nullptr;
     }
     std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
         protokoll.append(QStringLiteral("profil"));
-        return profil ? std::make_unique<Handle>() : nullptr;
+        const bool da = profil && fehlschritt != QStringLiteral("keine sprache");
+        return da ? std::make_unique<Handle>() : nullptr;
     }
     Erkennungsergebnis erkennen(PlattformEngine& engine, const QImage& bild,
                                 const AbbruchFrage& abgebrochen) override {
@@ -296,6 +300,11 @@ template <typename F> QString meldung_von(F&& aufruf) {
     }
     return QStringLiteral("<kein Fehler>");
 }
+
+// Tesseract without its German data: what the user is told, whatever the document.
+const QString KEINE_SPRACHDATEN =
+    QStringLiteral("Texterkennung nicht möglich: Die deutschen Sprachdaten für Tesseract fehlen "
+                   "(Paket tesseract-ocr-deu).");
 
 const QStringList BILD_SCHRITTE = {QStringLiteral("oeffnen"), QStringLiteral("dekodierer"),
                                    QStringLiteral("bild"), QStringLiteral("sprache de")};
@@ -486,9 +495,7 @@ void TestOcr::bild_fehler_data() {
     QTest::addRow("engine") << "erkennen"
                             << "erkennen gescheitert" << alle + QStringList{"erkennen x.png"};
     QTest::addRow("no language, asked after decoding")
-        << ""
-        << "Keine OCR-Sprache in Windows installiert."
-        << alle + QStringList{"sprache de-DE", "profil"};
+        << "keine sprache" << KEINE_SPRACHDATEN << alle + QStringList{"sprache de-DE", "profil"};
 }
 
 void TestOcr::bild_fehler() {
@@ -496,8 +503,6 @@ void TestOcr::bild_fehler() {
     QFETCH(QString, meldung);
     QFETCH(QStringList, protokoll);
     attrappe->fehlschritt = schritt;
-    if (schritt.isEmpty())
-        attrappe->sprachen.clear();
     QCOMPARE(meldung_von([] { lies_text(QStringLiteral("x.png")); }), meldung);
     QCOMPARE(attrappe->protokoll, protokoll);
 }
@@ -621,6 +626,9 @@ void TestOcr::pdf_fehler_data() {
         << "seite 1" << -1 << a4 << "erkennen gescheitert" << 2;
     QTest::addRow("language lookup fails") << "sprache"
                                            << "" << -1 << a4 << "Sprachliste kaputt" << 0;
+    QTest::addRow("scanned pages without language data")
+        << "keine sprache"
+        << "" << -1 << a4 << KEINE_SPRACHDATEN << 0;
     QTest::addRow("absurdly large page")
         << ""
         << "" << -1 << QSizeF(14400, 14400)

@@ -19,7 +19,14 @@ namespace zelvo {
 namespace {
 
 const QString NICHT_VERFUEGBAR = ocr_nicht_verfuegbar();
+// No engine for German nor for any of the user's languages.
+#ifdef Q_OS_WIN
 const QString KEINE_SPRACHE = QStringLiteral("Keine OCR-Sprache in Windows installiert.");
+#else
+const QString KEINE_SPRACHE =
+    QStringLiteral("Texterkennung nicht möglich: Die deutschen Sprachdaten für Tesseract fehlen "
+                   "(Paket tesseract-ocr-deu).");
+#endif
 const QString ABGEBROCHEN = QStringLiteral("Die Texterkennung wurde abgebrochen.");
 
 constexpr double SEITENBILD_PIXEL_PRO_PUNKT = 2.5; // 180 pixels per inch

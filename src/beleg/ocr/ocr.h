@@ -14,8 +14,8 @@ public:
         : std::runtime_error(meldung.toStdString()) {}
 };
 
-// What the user is told when the recognition engine is missing: on Windows its OCR, here
-// Tesseract with its German data, and the package that brings it.
+// What the user is told when this build has no recognition engine: that Tesseract with its
+// German data is missing, and the package that brings it.
 QString ocr_nicht_verfuegbar();
 
 // Whether recognition can work here. Never fails; cheap enough for the GUI thread.
