@@ -9,8 +9,8 @@
 
 namespace zelvo {
 
-std::optional<Erkennungsergebnis> _woerter_aus_textlage(PlattformPdf& pdf, int index,
-                                                        double pixel_pro_punkt) {
+std::optional<Erkennungsergebnis> woerter_aus_textlage(PlattformPdf& pdf, int index,
+                                                       double pixel_pro_punkt) {
     using namespace textlage;
     const QSizeF seite = pdf.seitengroesse(index);
     if (!(seite.width() >= 1 && seite.height() >= 1) || !std::isfinite(seite.width()) ||
@@ -53,7 +53,7 @@ std::optional<Erkennungsergebnis> _woerter_aus_textlage(PlattformPdf& pdf, int i
                                 float(w.box.width() * pixel_pro_punkt),
                                 float(w.box.height() * pixel_pro_punkt), w.text});
     Erkennungsergebnis ergebnis;
-    ergebnis.Lines.push_back(std::move(zeile));
+    ergebnis.zeilen.push_back(std::move(zeile));
     return ergebnis;
 }
 
