@@ -6,12 +6,14 @@
 #include "pages/belege_page.h"
 #include "pruefung.h"
 #include "theme.h"
+#include "zutaten_abgleich.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QStringList>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -84,7 +86,7 @@ void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    state.counters["zeilen"] = page.table->rowCount();
+    state.counters["zeilen"] = page.table->model()->rowCount();
 }
 
 void BM_zeilen_aus_text(benchmark::State& state) {

@@ -300,12 +300,16 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
     w.go(2);
     auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
     belege->_on_text(QStringLiteral("Cheddar 2 kg 30,00"));
+    const auto ausrichtung = [](const QAbstractItemModel* modell, int spalte) {
+        return Qt::Alignment(modell->index(0, spalte).data(Qt::TextAlignmentRole).toInt());
+    };
     for (const int spalte : {2, 5})
-        QVERIFY2(rechts(Qt::Alignment(belege->table->item(0, spalte)->textAlignment())),
+        QVERIFY2(rechts(ausrichtung(belege->table->model(), spalte)),
                  qPrintable(QString::number(spalte)));
-    QVERIFY(belege->auswirkung->rowCount() > 0);
-    auto* wirkung = qobject_cast<QLabel*>(belege->auswirkung->cellWidget(0, 1));
-    QVERIFY(wirkung && rechts(wirkung->alignment()));
+    QVERIFY(belege->auswirkung->model()->rowCount() > 0);
+    for (const int spalte : {1, 2, 3})
+        QVERIFY2(rechts(ausrichtung(belege->auswirkung->model(), spalte)),
+                 qPrintable(QString::number(spalte)));
 }
 
 QTEST_MAIN(TestMainWindow)
