@@ -1,6 +1,7 @@
 #include "gerichte_store.h"
 #include "main.h"
 #include "main_window.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
@@ -105,8 +107,8 @@ void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
 
     db->con.exec("INSERT INTO zutat(name) VALUES ('Basilikum')");
     QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
-    QCOMPARE(zutaten->table->rowCount(), 6);
-    QCOMPARE(zutaten->table->item(0, 0)->text(), QStringLiteral("Basilikum"));
+    QCOMPARE(zutaten->modell->rowCount(), 6);
+    QCOMPARE(zutaten->modell->index(0, 0).data().toString(), QStringLiteral("Basilikum"));
 
     // Back on the dish costing page: the first dish again, costed at the current prices.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 10 WHERE name = 'Rinderhack'");
@@ -295,7 +297,7 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
 
     w.go(1);
     auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
-    QVERIFY(rechts(Qt::Alignment(zutaten->table->item(0, 2)->textAlignment())));
+    QVERIFY(rechts(zutaten->tabelle->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>()));
 
     w.go(2);
     auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
