@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <SQLiteCpp/Statement.h>
@@ -33,6 +34,16 @@ qint64 anzahl(SQLite::Database& con, const char* sql) {
     return con.execAndGet(sql).getInt64();
 }
 
+// How SQLite goes about the ingredient list's query, one step a line.
+QStringList plan_der_zutatenliste(SQLite::Database& con) {
+    QStringList schritte;
+    SQLite::Statement q(con, "EXPLAIN QUERY PLAN SELECT id, name, einheit, preis_pro_einheit, "
+                             "lieferant FROM zutat ORDER BY name");
+    while (q.executeStep())
+        schritte << QString::fromStdString(q.getColumn("detail").getString());
+    return schritte;
+}
+
 } // namespace
 
 class TestDb : public QObject {
@@ -44,6 +55,9 @@ private slots:
     void zutaten_ohne_gericht_verhindern_beispiel();
     void nach_loeschen_aller_zutaten_neues_beispiel();
     void loeschen_kaskadiert_und_verweise_werden_geprueft();
+    void zutaten_nach_namen_ohne_sortieren();
+    void fruehere_version_wird_erweitert_data();
+    void fruehere_version_wird_erweitert();
 };
 
 void TestDb::erster_start_legt_ordner_und_beispiel_an() {
@@ -158,6 +172,63 @@ void TestDb::loeschen_kaskadiert_und_verweise_werden_geprueft() {
     QVERIFY_THROWS_EXCEPTION(
         SQLite::Exception,
         db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (2, 99)"));
+}
+
+// The ingredient list is read in every page and every chooser; with thousands of
+// ingredients a sort of the whole table each time was most of a dish switch.
+void TestDb::zutaten_nach_namen_ohne_sortieren() {
+    test::TestDatenbank db;
+    const QStringList plan = plan_der_zutatenliste(db.con);
+    QVERIFY2(plan.join(u'\n').contains(QStringLiteral("USING INDEX idx_zutat_name")),
+             qPrintable(plan.join(u'\n')));
+    QVERIFY2(!plan.join(u'\n').contains(QStringLiteral("TEMP B-TREE")),
+             qPrintable(plan.join(u'\n')));
+}
+
+void TestDb::fruehere_version_wird_erweitert_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<qint64>("preiseintraege");
+    QTest::addColumn<qint64>("zuordnungen");
+    // A file without history gets the prices it has as first entries.
+    QTest::addRow("version 0: no history yet") << "version0.sqlite3" << qint64(3) << qint64(0);
+    QTest::addRow("version 1: history kept") << "version1.sqlite3" << qint64(4) << qint64(0);
+    QTest::addRow("version 2: assignments kept") << "version2.sqlite3" << qint64(4) << qint64(1);
+}
+
+void TestDb::fruehere_version_wird_erweitert() {
+    QFETCH(QString, datei);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("zelvo.sqlite3"));
+    QVERIFY(QFile::copy(QStringLiteral(ZELVO_TESTDATEN "/datenbanken/") + datei, pfad));
+    QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner);
+
+    Datenbankverbindung verbindung(pfad);
+    SQLite::Database& con = verbindung.con();
+    QCOMPARE(anzahl(con, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
+    QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM sqlite_master "
+                         "WHERE type = 'index' AND name = 'idx_zutat_name'"),
+             1);
+    QVERIFY(plan_der_zutatenliste(con).join(u'\n').contains(QStringLiteral("idx_zutat_name")));
+
+    // Nothing of the kitchen is lost, and the sample kitchen is not added to it.
+    QCOMPARE(
+        zeilen(con, "SELECT name, einheit, preis_pro_einheit, lieferant FROM zutat ORDER BY id"),
+        (QList<QVariantList>{
+            {u"Mehl"_qs, u"kg"_qs, datei == u"version0.sqlite3" ? 0.9 : 0.95, u"Mühle Brandt"_qs},
+            {u"Eier"_qs, u"Stück"_qs, 0.25, QString()},
+            {u"Butter"_qs, u"kg"_qs, 7.4, u"Großmarkt"_qs}}));
+    QCOMPARE(zeilen(con, "SELECT g.name, g.verkaufspreis, g.mwst_satz, r.zutat_id, r.menge "
+                         "FROM rezeptzeile r JOIN gericht g ON g.id = r.gericht_id ORDER BY r.id"),
+             (QList<QVariantList>{{u"Pfannkuchen"_qs, 8.5, qint64(7), qint64(1), 0.125},
+                                  {u"Pfannkuchen"_qs, 8.5, qint64(7), qint64(2), 2.0},
+                                  {u"Pfannkuchen"_qs, 8.5, qint64(7), qint64(3), 0.02}}));
+    QTEST(anzahl(con, "SELECT COUNT(*) FROM preis_historie"), "preiseintraege");
+    QTEST(anzahl(con, "SELECT COUNT(*) FROM zuordnung"), "zuordnungen");
+
+    // A second start finds nothing to do.
+    const qint64 aenderungen = anzahl(con, "SELECT total_changes()");
+    ensure_schema(con);
+    QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
 }
 
 QTEST_GUILESS_MAIN(TestDb)
