@@ -1,5 +1,7 @@
 #include "db.h"
+#include "gerichte_store.h"
 #include "test_support.h"
+#include "zutaten_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +133,7 @@ void TestDb::spaeterer_start_aendert_nichts() {
 
 void TestDb::zutaten_ohne_gericht_verhindern_beispiel() {
     test::TestDatenbank db(false);
-    db.con.exec("INSERT INTO zutat(name) VALUES ('Mehl')");
+    ZutatenStore(db.con).anlegen(QStringLiteral("Mehl"), QStringLiteral("kg"));
     seed_if_empty(db.con);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM zutat"), 1);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 0);
@@ -139,7 +141,9 @@ void TestDb::zutaten_ohne_gericht_verhindern_beispiel() {
 
 void TestDb::nach_loeschen_aller_zutaten_neues_beispiel() {
     test::TestDatenbank db;
-    db.con.exec("DELETE FROM zutat");
+    ZutatenStore zutaten(db.con);
+    for (const Zutat& z : zutaten.alle())
+        zutaten.entfernen(z.id);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
     seed_if_empty(db.con);
     QCOMPARE(
@@ -157,21 +161,19 @@ void TestDb::nach_loeschen_aller_zutaten_neues_beispiel() {
 
 void TestDb::loeschen_kaskadiert_und_verweise_werden_geprueft() {
     test::TestDatenbank db;
-    db.con.exec("INSERT INTO gericht(name) VALUES ('Pasta')");
-    db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id, menge) VALUES (2, 3, 0.05)");
-    db.con.exec("DELETE FROM zutat WHERE name = 'Cheddar'");
+    GerichteStore gerichte(db.con);
+    const qint64 pasta = gerichte.anlegen(QStringLiteral("Pasta"));
+    QCOMPARE(pasta, 2);
+    gerichte.zeile_anlegen(pasta, 3, 0.05);
+    ZutatenStore(db.con).entfernen(3); // Cheddar
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile WHERE zutat_id = 3"), 0);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 2);
 
-    db.con.exec("DELETE FROM gericht WHERE id = 1");
+    gerichte.entfernen(1);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
 
-    QVERIFY_THROWS_EXCEPTION(
-        SQLite::Exception,
-        db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (99, 1)"));
-    QVERIFY_THROWS_EXCEPTION(
-        SQLite::Exception,
-        db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (2, 99)"));
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, gerichte.zeile_anlegen(99, 1));
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, gerichte.zeile_anlegen(pasta, 99));
 }
 
 // The ingredient list is read in every page and every chooser; with thousands of
