@@ -89,6 +89,11 @@ CREATE TABLE IF NOT EXISTS zuordnung (
 );
 CREATE INDEX IF NOT EXISTS idx_zuordnung_zutat ON zuordnung(zutat_id);
 )sql",
+    // 3: every list of ingredients is in name order; with the index SQLite reads them in
+    // that order instead of sorting the whole table for each list.
+    R"sql(
+CREATE INDEX IF NOT EXISTS idx_zutat_name ON zutat(name);
+)sql",
 };
 
 } // namespace
