@@ -31,6 +31,8 @@ const QString ABGEBROCHEN = QStringLiteral("Die Texterkennung wurde abgebrochen.
 
 constexpr double SEITENBILD_PIXEL_PRO_PUNKT = 2.5; // 180 pixels per inch
 constexpr int PIXEL_PRO_METER_180 = 7087;          // 180 dpi, written into the page images
+// Largest page image a PDF page may ask for, in pixels.
+constexpr qint64 MAX_SEITENPIXEL = 25'000'000;
 
 // Raised by alle_erkennungen_abbrechen; a recognition that started under an older value
 // stops. A counter rather than a flag, so that recognitions started afterwards run.
