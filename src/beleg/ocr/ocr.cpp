@@ -57,7 +57,7 @@ struct Wort {
 
 } // namespace
 
-bool _ist_pdf_pfad(const QString& pfad) {
+bool ist_pdf_pfad(const QString& pfad) {
     const qsizetype trenner =
         std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
     const QString name = pfad.mid(trenner + 1);
@@ -241,7 +241,7 @@ QString ocr_nicht_verfuegbar() {
 #endif
 }
 
-bool ocr_available() {
+bool ocr_verfuegbar() {
     if (!ocr_plattform().vorhanden())
         return false;
     try {
@@ -254,7 +254,7 @@ bool ocr_available() {
 Dokumenttext lies_dokument(const QString& pfad) {
     const std::uint64_t start = abbruch_generation.load();
     const AbbruchFrage abgebrochen = [start] { return abbruch_generation.load() != start; };
-    if (_ist_pdf_pfad(pfad))
+    if (ist_pdf_pfad(pfad))
         return lies_pdf(pfad, abgebrochen);
     if (!ocr_plattform().vorhanden())
         throw OcrFehler(NICHT_VERFUEGBAR);
