@@ -3,6 +3,7 @@
 #include "gerichte_store.h"
 #include "modelle/auswirkung_modell.h"
 #include "modelle/belegzeilen_modell.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -85,11 +86,13 @@ void TestPreise::verlauf_vom_zutaten_blatt() {
     // The sample kitchen's prices are the first entries.
     QCOMPARE(verlauf(db->con, QStringLiteral("Salat")), QStringList{"3.8|kg|Beispieldaten|"});
     ZutatenPage page(db->con);
+    page.neu_laden();
     int row = 0;
-    while (page.table->item(row, 0)->text() != QStringLiteral("Salat"))
+    while (page.modell->zutat(row).name != QStringLiteral("Salat"))
         ++row;
-    page.table->item(row, 2)->setText(QStringLiteral("4,20"));
-    page.table->item(row, 2)->setText(QStringLiteral("4.2")); // the same price again
+    const QModelIndex preis = page.modell->index(row, 2);
+    page.modell->setData(preis, QStringLiteral("4,20"));
+    page.modell->setData(preis, QStringLiteral("4.2")); // the same price again
     QCOMPARE(verlauf(db->con, QStringLiteral("Salat")),
              (QStringList{"4.2|kg|von Hand|", "3.8|kg|Beispieldaten|"}));
 

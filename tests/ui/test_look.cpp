@@ -131,7 +131,7 @@ void TestLook::fokusrahmen_in_der_akzentfarbe() {
                std::abs(a.blue() - b.blue());
     };
     const QPoint rand(0, seite->suche->height() / 2);
-    seite->table->setFocus();
+    seite->tabelle->setFocus();
     QTRY_VERIFY(!seite->suche->hasFocus());
     QVERIFY(naehe(farbe_bei(seite->suche, rand), QColor(ACCENT)) > 60);
     seite->suche->setFocus();
