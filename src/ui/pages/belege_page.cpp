@@ -314,6 +314,8 @@ BelegePage::~BelegePage() {
         disconnect(l, nullptr, this, nullptr);
         delete l;
     }
+    // An editor still open goes before the list of ingredients it chooses from.
+    delete table;
 }
 
 void BelegePage::reload() {
