@@ -70,7 +70,7 @@ void TestDb::erster_start_legt_ordner_und_beispiel_an() {
     SQLite::Database con = zelvo::connect();
     ensure_schema(con);
     seed_if_empty(con);
-    QVERIFY(QFileInfo(APP_DIR).isDir());
+    QVERIFY(QFileInfo(DATENORDNER).isDir());
     QVERIFY(QFileInfo::exists(DB_PATH));
 
     QCOMPARE(anzahl(con, "PRAGMA foreign_keys"), 1);
