@@ -51,9 +51,10 @@ QString baue_style() {
         {"QListWidget", "border: none; background: transparent;"},
         {"QListWidget::item", "padding: 9px 10px; border-radius: 6px;"},
         {"QListWidget::item:selected", "background: {ACCENT}; color: white;"},
-        {"QTableWidget", "border: 1px solid {LINE}; border-radius: 8px; background: white; "
-                         "gridline-color: {LINE}; selection-background-color: {ACCENT}; "
-                         "selection-color: white;"},
+        // Every table, whether of items or a view of a model.
+        {"QTableView", "border: 1px solid {LINE}; border-radius: 8px; background: white; "
+                       "gridline-color: {LINE}; selection-background-color: {ACCENT}; "
+                       "selection-color: white;"},
         {"QHeaderView::section", "background: #F2F1EC; border: none; border-bottom: 1px solid "
                                  "{LINE}; padding: 8px; font-weight: 600;"},
         {"QPushButton", "background: white; border: 1px solid {LINE}; border-radius: 8px; "

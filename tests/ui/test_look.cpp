@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace zelvo;
@@ -41,6 +42,7 @@ private slots:
     void dateidialog_behaelt_helle_ortsliste();
     void fokusrahmen_in_der_akzentfarbe();
     void pfeile_im_runden_rahmen();
+    void tabelle_im_runden_rahmen();
 
 private:
     // Through the whole window, so that transparent widgets show what lies beneath them.
@@ -164,6 +166,19 @@ void TestLook::pfeile_im_runden_rahmen() {
         QVERIFY2(dunkel == 0, qPrintable(box->metaObject()->className()));
         QVERIFY2(pfeil >= 10, qPrintable(box->metaObject()->className()));
     }
+}
+
+void TestLook::tabelle_im_runden_rahmen() {
+    // The ingredients table is a view of a model; the sheet frames it as every table.
+    fenster->go(1);
+    auto* seite = qobject_cast<ZutatenPage*>(fenster->stack->widget(1));
+    QTableView* tabelle = seite->tabelle;
+    QTRY_VERIFY(tabelle->isVisible());
+    const int mitte = tabelle->height() * 3 / 4;
+    QCOMPARE(farbe_bei(tabelle, {0, mitte}), QColor(LINE));
+    QCOMPARE(farbe_bei(tabelle, {tabelle->width() / 2, mitte}), QColor(Qt::white));
+    // The corner is rounded off: the page shows there, not the frame.
+    QCOMPARE(farbe_bei(tabelle, {0, 0}), QColor(BG));
 }
 
 QTEST_MAIN(TestLook)
