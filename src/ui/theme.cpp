@@ -69,6 +69,9 @@ QString baue_style() {
         {"QPushButton#rowdel", "background: transparent; border: none; color: {AMPEL rot}; "
                                "font-size: 15px; font-weight: 700;"},
         {"QPushButton#rowdel:hover", "background: #F3E3DF; border-radius: 6px;"},
+        // The ingredient chooser's list drops below it: a list laid over the chooser is
+        // first made as wide as its widest entry, which measures every ingredient.
+        {"zelvo--Zutatenwahl", "combobox-popup: 0;"},
         {"QLineEdit, QDoubleSpinBox, QComboBox, QPlainTextEdit",
          "background: white; border: 1px solid {LINE}; "
          "border-radius: 8px; padding: 6px 10px;"},
