@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "modelle/rezept_modell.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
@@ -401,7 +402,7 @@ void TestZutatenPage::cheddar_entfernen() {
 
     // Its recipe line went with it; the sample dish keeps its other three.
     QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
-    QCOMPARE(kalkulation->rezept->rowCount(), 3);
+    QCOMPARE(kalkulation->rezeptmodell->rowCount(), 3);
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,03 €"));
 }
 
