@@ -6,12 +6,14 @@
 #include "pages/belege_page.h"
 #include "pruefung.h"
 #include "theme.h"
+#include "zutaten_abgleich.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QStringList>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -73,7 +75,7 @@ std::unique_ptr<SQLite::Database> kueche(int zutaten) {
 // Rebuilds the rows of the invoice again and again on a page of this kitchen.
 void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
     zelvo::BelegePage page(
-        con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        con, {[] { return true; }, {}});
     const QString text = rechnung();
     for (auto _ : state) {
         page._on_text(text);
@@ -84,7 +86,7 @@ void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    state.counters["zeilen"] = page.table->rowCount();
+    state.counters["zeilen"] = page.table->model()->rowCount();
 }
 
 void BM_zeilen_aus_text(benchmark::State& state) {
@@ -128,7 +130,7 @@ void BM_grosses_einfuegen(benchmark::State& state) {
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
     const auto con = kueche(5000);
     zelvo::BelegePage page(
-        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        *con, {[] { return true; }, {}});
     page.resize(1040, 680);
     page.show();
     QCoreApplication::processEvents();
@@ -153,7 +155,7 @@ void BM_grosses_leeren(benchmark::State& state) {
     qApp->setStyleSheet(zelvo::STYLE());
     const auto con = kueche(5000);
     zelvo::BelegePage page(
-        *con, {[] { return true; }, [](const QString&) { return zelvo::Belegergebnis(); }, [] {}});
+        *con, {[] { return true; }, {}});
     page.resize(1040, 680);
     page.show();
     const QString text = lange_liste(static_cast<int>(state.range(0)));

@@ -267,7 +267,7 @@ void BM_belegtabelle_200(benchmark::State& state) {
         seite._on_text(text);
         bis_ruhe();
     }
-    if (seite.table->rowCount() != 200)
+    if (seite.table->model()->rowCount() != 200)
         state.SkipWithError("the invoice was not read");
     melde_speicher(state);
 }
@@ -287,7 +287,7 @@ void BM_einfuegen_5000(benchmark::State& state) {
         seite._on_text(text);
         bis_ruhe();
         state.PauseTiming();
-        if (seite.table->rowCount() != 5000)
+        if (seite.table->model()->rowCount() != 5000)
             state.SkipWithError("the paste was not read");
         seite._on_text(QString());
         bis_ruhe();

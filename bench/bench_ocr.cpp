@@ -159,7 +159,7 @@ void BM_recognize_text_zehn_seiten(benchmark::State& state) {
     const QString& pdf = zehn_seiten_pdf();
     qsizetype zeichen = 0;
     for (auto _ : state) {
-        const QString text = recognize_text(pdf);
+        const QString text = lies_text(pdf);
         zeichen = text.size();
         benchmark::DoNotOptimize(text);
     }
@@ -257,17 +257,17 @@ Erkennungsergebnis woerter(int anzahl) {
                         QStringLiteral("Wort%1").arg(n)};
             (w < 6 ? links : rechts).push_back(box);
         }
-        ergebnis.Lines.push_back(std::move(links));
-        ergebnis.Lines.push_back(std::move(rechts));
+        ergebnis.zeilen.push_back(std::move(links));
+        ergebnis.zeilen.push_back(std::move(rechts));
     }
-    std::shuffle(ergebnis.Lines.begin(), ergebnis.Lines.end(), zufall);
+    std::shuffle(ergebnis.zeilen.begin(), ergebnis.zeilen.end(), zufall);
     return ergebnis;
 }
 
 void BM_rows_from_result(benchmark::State& state) {
     const Erkennungsergebnis ergebnis = woerter(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(_rows_from_result(ergebnis));
+        benchmark::DoNotOptimize(gedruckte_zeilen(ergebnis));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_rows_from_result)

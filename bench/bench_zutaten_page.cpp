@@ -1,15 +1,20 @@
-// Reloading the ingredients table, as every showing of the page does.
+// The ingredients page on its own: reading the table, as every showing of the page does,
+// and a keystroke in its search field, each until the event loop has nothing left to do.
 #include "db.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/zutaten_page.h"
+#include "theme.h"
 
 #include <QApplication>
-#include <QTableWidget>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
-#include <string>
+
+#include "testkueche.h"
 
 namespace {
 
@@ -20,7 +25,7 @@ void fuelle(SQLite::Database& con, int anzahl) {
     for (int i = 0; i < anzahl; ++i) {
         // Inserted out of name order, so the query really sorts.
         const int k = static_cast<int>((static_cast<long long>(i) * 7919) % anzahl);
-        insert.bind(1, "Zutat " + std::to_string(100000 + k));
+        insert.bind(1, zelvo::bench::zutat_name(k).toStdString());
         insert.bind(2, 0.01 * k + 0.005);
         insert.exec();
         insert.reset();
@@ -28,29 +33,67 @@ void fuelle(SQLite::Database& con, int anzahl) {
     tx.commit();
 }
 
-void BM_reload(benchmark::State& state) {
-    const int anzahl = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    SQLite::Database con = zelvo::connect(dir.filePath(QStringLiteral("bench.sqlite3")));
-    zelvo::ensure_schema(con);
-    fuelle(con, anzahl);
+void bis_ruhe() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
 
-    // Shown, as it is when the main window reloads it.
-    zelvo::ZutatenPage page(con);
-    page.resize(1040, 680);
-    page.show();
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        page.reload();
-        state.PauseTiming();
-        QCoreApplication::processEvents(); // paint and deferred work, outside the figure
-        state.ResumeTiming();
+struct Seite {
+    explicit Seite(int anzahl)
+        : con(zelvo::connect(dir.filePath(QStringLiteral("bench.sqlite3")))) {
+        qApp->setStyleSheet(zelvo::STYLE());
+        zelvo::ensure_schema(con);
+        fuelle(con, anzahl);
+        page = std::make_unique<zelvo::ZutatenPage>(con);
+        page->resize(1040, 680);
+        page->auffrischen();
+        page->show();
+        bis_ruhe();
     }
-    if (page.table->rowCount() != anzahl)
+
+    QTemporaryDir dir;
+    SQLite::Database con;
+    std::unique_ptr<zelvo::ZutatenPage> page;
+};
+
+void BM_neu_laden(benchmark::State& state) {
+    const int anzahl = static_cast<int>(state.range(0));
+    Seite s(anzahl);
+    for (auto _ : state) {
+        s.page->neu_laden();
+        bis_ruhe();
+    }
+    if (s.page->modell->rowCount() != anzahl)
         state.SkipWithError("table does not hold every ingredient");
     state.SetComplexityN(anzahl);
 }
+BENCHMARK(BM_neu_laden)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
-BENCHMARK(BM_reload)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// One more letter typed into the search field, and taken back, in turn.
+void BM_suche_tastendruck(benchmark::State& state) {
+    const int anzahl = static_cast<int>(state.range(0));
+    Seite s(anzahl);
+    s.page->suche->setText(QStringLiteral("tom"));
+    bis_ruhe();
+    int n = 0;
+    for (auto _ : state) {
+        s.page->suche->setText(n++ % 2 == 0 ? QStringLiteral("toma") : QStringLiteral("tom"));
+        bis_ruhe();
+    }
+    if (s.page->filter->rowCount() == 0 || s.page->filter->rowCount() == anzahl)
+        state.SkipWithError("the search let everything or nothing through");
+    state.SetComplexityN(anzahl);
+}
+BENCHMARK(BM_suche_tastendruck)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -301,7 +301,7 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
                 QString text;
                 try {
                     text = programm.isEmpty()
-                               ? recognize_text(dokumente[i].pfad)
+                               ? lies_text(dokumente[i].pfad)
                                : schluessel_von_programm(programm, dokumente[i].pfad);
                 } catch (const std::exception&) {
                 }
@@ -420,7 +420,7 @@ int main(int argc, char* argv[]) {
             for (const Dokument& d : dokumente)
                 laeufe.push_back(std::async(std::launch::async, [&d] {
                     try {
-                        return recognize_text(d.pfad);
+                        return lies_text(d.pfad);
                     } catch (const std::exception&) {
                         return QString();
                     }

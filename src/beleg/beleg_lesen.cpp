@@ -5,6 +5,7 @@
 #include "ocr.h"
 #include "ocr_intern.h"
 #include "pdf_anhang.h"
+#include "zahlen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
-#include <system_error>
 
 namespace zelvo {
 
@@ -86,19 +85,11 @@ Belegergebnis aus_text(const QString& text, Quelle quelle) {
 namespace {
 
 // Doubles travel as their shortest exact text, which JSON numbers would not promise.
-QString zahl_text(double wert) {
-    char puffer[64];
-    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
-    return fehler == std::errc() ? QString::fromLatin1(puffer, ende - puffer) : QString();
-}
-
 double zahl_aus(const QJsonValue& wert) {
-    const QByteArray text = wert.toString().toLatin1();
-    double zahl = 0;
-    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), zahl);
-    if (fehler != std::errc() || ende != text.data() + text.size())
+    const std::optional<double> zahl = lies_zahl(wert.toString(), KURZTEXT);
+    if (!zahl)
         throw std::runtime_error("Das Leseergebnis ist beschädigt.");
-    return zahl;
+    return *zahl;
 }
 
 } // namespace
@@ -108,12 +99,12 @@ QByteArray als_json(const Belegergebnis& ergebnis) {
     for (const Belegposition& p : ergebnis.positionen) {
         QJsonObject o{{QStringLiteral("rohtext"), p.rohtext},
                       {QStringLiteral("name"), p.name},
-                      {QStringLiteral("einzelpreis"), zahl_text(p.einzelpreis)},
+                      {QStringLiteral("einzelpreis"), kurztext(p.einzelpreis)},
                       {QStringLiteral("quelle"), static_cast<int>(p.quelle)}};
         if (p.einheit)
             o.insert(QStringLiteral("einheit"), *p.einheit);
         if (p.menge)
-            o.insert(QStringLiteral("menge"), zahl_text(*p.menge));
+            o.insert(QStringLiteral("menge"), kurztext(*p.menge));
         positionen.append(o);
     }
     QJsonObject wurzel{{QStringLiteral("positionen"), positionen},

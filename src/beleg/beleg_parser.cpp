@@ -3,14 +3,9 @@
 #include "beleg_parser_muster.h"
 #include "calc.h"
 #include "text.h"
+#include "zahlen.h"
 
 #include <QChar>
-
-#include <charconv>
-#include <cstdint>
-#include <limits>
-#include <string>
-#include <system_error>
 
 namespace zelvo {
 
@@ -96,63 +91,6 @@ void klein_nach(QStringView zeile, QString& aus) {
             aus.append(QChar(QChar::toLower(u)));
         }
     }
-}
-
-int ziffernwert(char32_t c) {
-    return c < 0x80 ? static_cast<int>(c - U'0') : QChar::digitValue(c);
-}
-
-// The nearest double to the decimal number made of the digits of `ganz` (anything else
-// in it, such as the full stops of a grouped amount, is left out), a decimal point, the
-// digits of `bruch` and the power of ten `exponent`. Digits of any script count by their
-// decimal value. Beyond the range of a double the value is infinite or 0, as the nearest
-// double is.
-template <typename Z> double dezimalzahl(Ansicht<Z> ganz, Ansicht<Z> bruch, int exponent) {
-    // Up to 15 digits the number is an exact integer over an exact power of ten, and one
-    // correctly rounded division gives the nearest double.
-    static constexpr double ZEHNERPOTENZ[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                              1e14, 1e15, 1e16, 1e17, 1e18};
-    if (ganz.size() + bruch.size() <= 15 && exponent <= 0 && exponent >= -3) {
-        std::int64_t ganzzahl = 0;
-        for (const char32_t c : ganz)
-            if (ist_ziffer(c))
-                ganzzahl = ganzzahl * 10 + ziffernwert(c);
-        for (const char32_t c : bruch)
-            if (ist_ziffer(c))
-                ganzzahl = ganzzahl * 10 + ziffernwert(c);
-        return static_cast<double>(ganzzahl) /
-               ZEHNERPOTENZ[bruch.size() + static_cast<std::size_t>(-exponent)];
-    }
-    std::string text;
-    text.reserve(ganz.size() + bruch.size() + 8);
-    bool nicht_null = false;
-    for (const char32_t c : ganz) {
-        if (!ist_ziffer(c))
-            continue;
-        const char ziffer = static_cast<char>('0' + ziffernwert(c));
-        nicht_null = nicht_null || ziffer != '0';
-        if (ziffer != '0' || !text.empty())
-            text.push_back(ziffer);
-    }
-    if (text.empty())
-        text.push_back('0');
-    if (!bruch.empty()) {
-        text.push_back('.');
-        for (const char32_t c : bruch)
-            if (ist_ziffer(c))
-                text.push_back(static_cast<char>('0' + ziffernwert(c)));
-    }
-    if (exponent != 0) {
-        text.push_back('e');
-        text += std::to_string(exponent);
-    }
-    double wert = 0;
-    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
-    (void)ende;
-    if (fehler == std::errc::result_out_of_range)
-        return nicht_null ? std::numeric_limits<double>::infinity() : 0.0;
-    return wert;
 }
 
 bool im_ersten_trimmsatz(char32_t c) {
@@ -274,7 +212,7 @@ std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& 
         betrag = treffer;
     if (!betrag)
         return std::nullopt;
-    const double preis = dezimalzahl(teil(l, betrag->g1_anfang, betrag->g1_ende),
+    const double preis = dezimalwert(teil(l, betrag->g1_anfang, betrag->g1_ende),
                                      teil(l, betrag->g2_anfang, betrag->g2_ende), 0);
     if (!(preis > 0))
         return std::nullopt;
@@ -325,8 +263,8 @@ std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& 
         const Ansicht<Z> zahl = teil(p, menge->g1_anfang, menge->g1_ende);
         const std::size_t komma = zahl.find(Z(','));
         position.menge = komma == Ansicht<Z>::npos
-                             ? dezimalzahl(zahl, Ansicht<Z>(), exponent)
-                             : dezimalzahl(zahl.substr(0, komma), zahl.substr(komma + 1), exponent);
+                             ? dezimalwert(zahl, Ansicht<Z>(), exponent)
+                             : dezimalwert(zahl.substr(0, komma), zahl.substr(komma + 1), exponent);
         if (eintrag)
             position.einheit = einheit_text(*eintrag);
     } else if (const auto einheit = EINHEIT.suche(l)) {
@@ -398,12 +336,6 @@ QList<Position> parse_positionen(const QString& text) {
 
 bool _ist_summenzeile(QStringView low) {
     return enthaelt_skip_wort(low);
-}
-
-double _to_float(QStringView ganz, QStringView cent) {
-    const std::u32string g = codepunkte(ganz);
-    const std::u32string c = codepunkte(cent);
-    return dezimalzahl(Ansicht<char32_t>(g), Ansicht<char32_t>(c), 0);
 }
 
 } // namespace zelvo

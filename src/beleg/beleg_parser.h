@@ -1,5 +1,7 @@
 #pragma once
 
+#include "einheiten.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -48,28 +50,56 @@ struct EinheitZuordnung {
     bool in_tausendsteln = false;
 };
 
-// Every unit word the parser knows, lower-cased, with the unit of a position it gives, in
-// the order in which the patterns try them. The patterns and their matchers are derived
-// from this table; a unit word is added here and nowhere else.
-inline constexpr std::array<EinheitZuordnung, 12> EINHEIT_MAP = {{
-    {U"kg", u"kg"},
-    {U"g", u"kg", true},
-    {U"l", u"l"},
-    {U"ml", u"l", true},
-    {U"stk", u"Stück"},
-    {U"stück", u"Stück"},
-    {U"stueck", u"Stück"},
-    {U"st", u"Stück"},
-    {U"portion", u"Portion"},
-    {U"dose", u"Stück"},
-    {U"pkg", u"Stück"},
-    {U"packung", u"Stück"},
-}};
+namespace detail {
+
+inline constexpr std::size_t EINHEITSWORT_ANZAHL = [] {
+    std::size_t anzahl = 0;
+    for (const Einheit& e : EINHEITEN)
+        anzahl += e.schreibart == Schreibart::Wort ? 1 : 0;
+    return anzahl;
+}();
+
+inline constexpr std::size_t EINHEITSWORT_ZEICHEN = [] {
+    std::size_t zeichen = 0;
+    for (const Einheit& e : EINHEITEN)
+        zeichen += e.schreibart == Schreibart::Wort ? std::size_t(e.schreibweise.size()) : 0;
+    return zeichen;
+}();
+
+// The unit words one after the other as code points, which the patterns compare. Every
+// unit word is in the Basic Multilingual Plane.
+inline constexpr std::array<char32_t, EINHEITSWORT_ZEICHEN> EINHEITSWORT_CODEPUNKTE = [] {
+    std::array<char32_t, EINHEITSWORT_ZEICHEN> zeichen{};
+    std::size_t i = 0;
+    for (const Einheit& e : EINHEITEN)
+        if (e.schreibart == Schreibart::Wort)
+            for (qsizetype k = 0; k < e.schreibweise.size(); ++k)
+                zeichen[i++] = e.schreibweise.utf16()[k];
+    return zeichen;
+}();
+
+} // namespace detail
+
+// The words of the unit table as the parser reads them, lower-cased, with the unit of a
+// position each gives, in the order in which the patterns try them. The patterns and their
+// matchers are derived from the table in einheiten.h.
+inline constexpr std::array<EinheitZuordnung, detail::EINHEITSWORT_ANZAHL> EINHEIT_MAP = [] {
+    std::array<EinheitZuordnung, detail::EINHEITSWORT_ANZAHL> woerter{};
+    std::size_t i = 0;
+    std::size_t anfang = 0;
+    for (const Einheit& e : EINHEITEN) {
+        if (e.schreibart != Schreibart::Wort)
+            continue;
+        const std::size_t laenge = std::size_t(e.schreibweise.size());
+        woerter[i++] = {
+            std::u32string_view(detail::EINHEITSWORT_CODEPUNKTE.data() + anfang, laenge),
+            e.grundeinheit, e.teiler == 1000 && e.vielfaches == 1};
+        anfang += laenge;
+    }
+    return woerter;
+}();
 
 // True when a skip word occurs anywhere in `low`, a line already lower-cased.
 bool _ist_summenzeile(QStringView low);
-
-// The value of an amount from its integer part (digits and full stops) and its cents.
-double _to_float(QStringView ganz, QStringView cent);
 
 } // namespace zelvo

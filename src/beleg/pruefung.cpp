@@ -1,5 +1,6 @@
 #include "pruefung.h"
 
+#include "einheiten.h"
 #include "text.h"
 #include "zahlen.h"
 
@@ -9,22 +10,8 @@ namespace zelvo {
 
 namespace {
 
-// Units compare as written, but case and surrounding space do not count ("KG" is "kg").
-bool gleiche_einheit(const QString& a, const QString& b) {
-    return getrimmt(a).compare(getrimmt(b), Qt::CaseInsensitive) == 0;
-}
-
 bool nahe(double faktor, double ziel) {
     return faktor > ziel / AUFFAELLIGER_FAKTOR && faktor < ziel * AUFFAELLIGER_FAKTOR;
-}
-
-// Which thousandth the ingredient's unit has, for suggesting the mix-up.
-QString kleine_einheit(const QString& einheit) {
-    if (gleiche_einheit(einheit, QStringLiteral("l")))
-        return QStringLiteral("ml");
-    if (gleiche_einheit(einheit, QStringLiteral("kg")))
-        return QStringLiteral("g");
-    return QString();
 }
 
 } // namespace
@@ -51,7 +38,7 @@ QStringList pruefe_position(const std::optional<QString>& einheit, double einzel
                                   .arg(prozent > 0 ? QStringLiteral("+") : QString())
                                   .arg(QString::fromStdString(dezimaltext(prozent, 0)))
                                   .arg(euro(bisher));
-            const QString klein = kleine_einheit(zutat->einheit);
+            const QString klein = tausendstel_einheit(zutat->einheit);
             if (!klein.isEmpty() && nahe(faktor, 1000))
                 hinweis += QStringLiteral(" – Preis je %1 statt je %2?").arg(klein, zutat->einheit);
             else if (!klein.isEmpty() && nahe(faktor, 0.001))

@@ -2,9 +2,13 @@
 
 #include "text.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,92 +41,203 @@ QString preis_text(double preis) {
 
 namespace {
 
-bool ist_ziffer(char c) {
-    return c >= '0' && c <= '9';
+bool ist_ziffer(char32_t c) {
+    if (c < 0x80)
+        return c >= U'0' && c <= U'9';
+    return QChar::category(c) == QChar::Number_DecimalDigit;
 }
 
-// The grammar, checked by hand so that from_chars only ever sees what it must accept.
-bool hat_zahlenform(const std::string& s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    std::size_t ziffern = 0;
-    while (i < s.size() && ist_ziffer(s[i]))
-        ++i, ++ziffern;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && ist_ziffer(s[i]))
-            ++i, ++ziffern;
-    }
-    if (ziffern == 0)
-        return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        std::size_t exponent = 0;
-        while (i < s.size() && ist_ziffer(s[i]))
-            ++i, ++exponent;
-        if (exponent == 0)
-            return false;
-    }
-    return i == s.size();
+int ziffernwert(char32_t c) {
+    return c < 0x80 ? static_cast<int>(c - U'0') : QChar::digitValue(c);
 }
 
-// Whether a well-formed number that does not fit a double is tiny rather than huge:
-// the decimal order of magnitude of its first non-zero digit tells.
-bool ist_unterlauf(const std::string& s) {
-    const std::size_t e = s.find_first_of("eE");
-    const std::string mantisse = s.substr(0, e);
-    long long exponent = 0;
-    if (e != std::string::npos) {
-        std::size_t i = e + 1;
-        const bool negativ = i < s.size() && s[i] == '-';
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        for (; i < s.size(); ++i)
-            exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
-        if (negativ)
-            exponent = -exponent;
+template <typename Z>
+double dezimalwert_von(std::basic_string_view<Z> ganz, std::basic_string_view<Z> bruch,
+                       int exponent) {
+    // Up to 15 digits the number is an exact integer over an exact power of ten, and one
+    // correctly rounded division gives the nearest double.
+    static constexpr double ZEHNERPOTENZ[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18};
+    if (ganz.size() + bruch.size() <= 15 && exponent <= 0 && exponent >= -3) {
+        std::int64_t ganzzahl = 0;
+        for (const char32_t c : ganz)
+            if (ist_ziffer(c))
+                ganzzahl = ganzzahl * 10 + ziffernwert(c);
+        for (const char32_t c : bruch)
+            if (ist_ziffer(c))
+                ganzzahl = ganzzahl * 10 + ziffernwert(c);
+        return static_cast<double>(ganzzahl) /
+               ZEHNERPOTENZ[bruch.size() + static_cast<std::size_t>(-exponent)];
     }
-    const std::size_t punkt = mantisse.find('.');
-    long long stellen_vor_punkt = 0; // digits in front of the point, sign excluded
-    for (std::size_t i = 0; i < (punkt == std::string::npos ? mantisse.size() : punkt); ++i)
-        stellen_vor_punkt += ist_ziffer(mantisse[i]) ? 1 : 0;
-    long long position = 0;
-    for (char c : mantisse) {
+    std::string text;
+    text.reserve(ganz.size() + bruch.size() + 16);
+    for (const char32_t c : ganz) {
         if (!ist_ziffer(c))
             continue;
-        if (c != '0')
-            break;
-        ++position;
+        const char ziffer = static_cast<char>('0' + ziffernwert(c));
+        if (ziffer != '0' || !text.empty())
+            text.push_back(ziffer);
     }
-    return stellen_vor_punkt - position - 1 + exponent < 0;
+    // The decimal order of magnitude of the first non-zero digit tells a number too small
+    // for a double from one too large.
+    long long groessenordnung = static_cast<long long>(text.size()) - 1;
+    if (text.empty())
+        text.push_back('0');
+    bool nicht_null = groessenordnung >= 0;
+    if (!bruch.empty()) {
+        text.push_back('.');
+        long long stelle = 0;
+        for (const char32_t c : bruch) {
+            if (!ist_ziffer(c))
+                continue;
+            const char ziffer = static_cast<char>('0' + ziffernwert(c));
+            --stelle;
+            if (ziffer != '0' && !nicht_null) {
+                nicht_null = true;
+                groessenordnung = stelle;
+            }
+            text.push_back(ziffer);
+        }
+    }
+    if (exponent != 0) {
+        text.push_back('e');
+        text += std::to_string(exponent);
+    }
+    double wert = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+    (void)ende;
+    if (fehler == std::errc::result_out_of_range)
+        return nicht_null && groessenordnung + exponent >= 0
+                   ? std::numeric_limits<double>::infinity()
+                   : 0.0;
+    return wert;
+}
+
+QStringView getrimmt_ansicht(QStringView text) {
+    qsizetype anfang = 0;
+    qsizetype ende = text.size();
+    while (anfang < ende && ist_leerraum(text[anfang].unicode()))
+        ++anfang;
+    while (ende > anfang && ist_leerraum(text[ende - 1].unicode()))
+        --ende;
+    return text.sliced(anfang, ende - anfang);
+}
+
+bool ist_ascii_ziffer(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool ist_dezimalzeichen(QChar c, const Zahlenschrift& schrift) {
+    return (c == u',' && schrift.dezimalkomma) || (c == u'.' && schrift.dezimalpunkt);
+}
+
+std::u16string_view als_ansicht(QStringView text) {
+    return {text.utf16(), static_cast<std::size_t>(text.size())};
 }
 
 } // namespace
 
-std::optional<double> lies_preis(const QString& text) {
-    QString t = getrimmt(text);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    // Non-ASCII digits are not part of the grammar; toLatin1 turns them into '?'.
-    const std::string s = t.toLatin1().toStdString();
-    if (!hat_zahlenform(s))
-        return std::nullopt;
-    // from_chars takes no leading '+'.
-    const char* anfang = s.data() + (s[0] == '+' ? 1 : 0);
-    double wert = 0;
-    const auto [ende, fehler] = std::from_chars(anfang, s.data() + s.size(), wert);
-    if (fehler == std::errc::result_out_of_range) {
-        // Underflow reads as zero, which is a fine price; overflow would be an infinite
-        // price that breaks every dish's figures, so it is refused.
-        if (!ist_unterlauf(s))
-            return std::nullopt;
-        return s[0] == '-' ? -0.0 : 0.0;
+double dezimalwert(std::u16string_view ganz, std::u16string_view bruch, int exponent) {
+    return dezimalwert_von(ganz, bruch, exponent);
+}
+
+double dezimalwert(std::u32string_view ganz, std::u32string_view bruch, int exponent) {
+    return dezimalwert_von(ganz, bruch, exponent);
+}
+
+std::optional<double> lies_zahl(QStringView text, const Zahlenschrift& schrift) {
+    const QStringView t = getrimmt_ansicht(text);
+    qsizetype i = 0;
+    bool negativ = false;
+    if (schrift.vorzeichen && i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negativ = t[i++] == u'-';
+    if (schrift.unendlich) {
+        const QStringView rest = t.sliced(i);
+        // kurztext writes no '+' in front of these.
+        if ((i == 0 || t[0] != u'+') && (rest == u"inf" || rest == u"nan")) {
+            const double wert = rest == u"inf" ? std::numeric_limits<double>::infinity()
+                                               : std::numeric_limits<double>::quiet_NaN();
+            return negativ ? -wert : wert;
+        }
     }
-    if (fehler != std::errc() || ende != s.data() + s.size() || !std::isfinite(wert))
+    const qsizetype ganz_anfang = i;
+    while (i < t.size() && ist_ascii_ziffer(t[i]))
+        ++i;
+    const QStringView ganz = t.sliced(ganz_anfang, i - ganz_anfang);
+    QStringView bruch;
+    if (i < t.size() && ist_dezimalzeichen(t[i], schrift)) {
+        const qsizetype bruch_anfang = ++i;
+        while (i < t.size() && ist_ascii_ziffer(t[i]))
+            ++i;
+        bruch = t.sliced(bruch_anfang, i - bruch_anfang);
+        if (schrift.hoechstens_nachkommastellen >= 0 &&
+            bruch.size() > schrift.hoechstens_nachkommastellen)
+            return std::nullopt;
+    }
+    if (ganz.isEmpty() && bruch.isEmpty())
         return std::nullopt;
-    return wert;
+    long long exponent = 0;
+    if (schrift.exponent && i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        bool exponent_negativ = false;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            exponent_negativ = t[i++] == u'-';
+        const qsizetype exponent_anfang = i;
+        // Far beyond any double either way; the value is then infinite or 0 all the same.
+        for (; i < t.size() && ist_ascii_ziffer(t[i]); ++i)
+            exponent = std::min(exponent * 10 + (t[i].unicode() - u'0'), 1'000'000'000LL);
+        if (i == exponent_anfang)
+            return std::nullopt;
+        if (exponent_negativ)
+            exponent = -exponent;
+    }
+    if (i != t.size())
+        return std::nullopt;
+
+    const double wert = dezimalwert(als_ansicht(ganz), als_ansicht(bruch), int(exponent));
+    if (std::isinf(wert) && !schrift.ueberlauf_unendlich)
+        return std::nullopt;
+    if (wert == 0 && !schrift.unterlauf_null) {
+        const auto null = [](QChar c) { return c == u'0'; };
+        if (!std::all_of(ganz.begin(), ganz.end(), null) ||
+            !std::all_of(bruch.begin(), bruch.end(), null))
+            return std::nullopt;
+    }
+    return negativ ? -wert : wert;
+}
+
+bool ist_zahlanfang(QStringView text, const Zahlenschrift& schrift) {
+    QStringView t = getrimmt_ansicht(text);
+    if (schrift.vorzeichen && !t.isEmpty() && (t.front() == u'+' || t.front() == u'-'))
+        t = t.sliced(1);
+    return t.isEmpty() || (t.size() == 1 && ist_dezimalzeichen(t.front(), schrift));
+}
+
+std::optional<double> lies_preis(const QString& text) {
+    return lies_zahl(text, EINGEGEBENE_ZAHL);
+}
+
+QString zahltext(double wert, int mindestens, int hoechstens, QChar dezimalzeichen) {
+    QString t = QString::fromStdString(dezimaltext(wert == 0 ? 0.0 : wert, hoechstens));
+    const qsizetype punkt = t.indexOf(u'.');
+    if (punkt < 0)
+        return t;
+    qsizetype ende = t.size();
+    while (ende > punkt + 1 + mindestens && t[ende - 1] == u'0')
+        --ende;
+    if (ende == punkt + 1)
+        --ende;
+    t.truncate(ende);
+    if (ende > punkt)
+        t[punkt] = dezimalzeichen;
+    return t;
+}
+
+QString kurztext(double wert) {
+    char puffer[64];
+    const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
+    return fehler == std::errc() ? QString::fromLatin1(puffer, ende - puffer) : QString();
 }
 
 QString euro(double betrag) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelvo {
 
@@ -20,6 +22,60 @@ double runde(double wert, int stellen);
 // rounded from the exact double ('2.675' shows as '2.67').
 QString preis_text(double preis);
 
+// How a number is written where it is read. Every reading of a number's text goes through
+// lies_zahl; the forms below differ only in what they allow. White space around the number
+// is always allowed, digits are ASCII digits.
+struct Zahlenschrift {
+    bool vorzeichen = false;   // a leading '+' or '-'
+    bool dezimalkomma = false; // a comma as the decimal point
+    bool dezimalpunkt = false; // a point as the decimal point
+    bool exponent = false;     // 'e' or 'E', an optional sign and digits
+    // At most this many digits after the decimal point; -1 for any number of them.
+    int hoechstens_nachkommastellen = -1;
+    // 'inf', '-inf', 'nan' and '-nan', as kurztext writes the values that are no numbers.
+    bool unendlich = false;
+    // Whether a number too large for a double reads as an infinity rather than as none.
+    bool ueberlauf_unendlich = false;
+    // Whether a number too small for a double reads as zero (with its sign) rather than
+    // as none.
+    bool unterlauf_null = false;
+};
+
+// A price or quantity typed by a cook: a comma or a point, either counts as the decimal
+// point, an optional sign and exponent.
+inline constexpr Zahlenschrift EINGEGEBENE_ZAHL{.vorzeichen = true,
+                                                .dezimalkomma = true,
+                                                .dezimalpunkt = true,
+                                                .exponent = true,
+                                                .unterlauf_null = true};
+// xsd:decimal, as the invoice formats write numbers: an optional sign, digits with at most
+// one decimal point. Commas, exponents, words and "NaN" are no numbers.
+inline constexpr Zahlenschrift XML_DEZIMALZAHL{.vorzeichen = true, .dezimalpunkt = true};
+// What kurztext writes, read back as the very same double.
+inline constexpr Zahlenschrift KURZTEXT{.vorzeichen = true,
+                                        .dezimalpunkt = true,
+                                        .exponent = true,
+                                        .unendlich = true,
+                                        .ueberlauf_unendlich = true,
+                                        .unterlauf_null = true};
+
+// The number a text stands for in the given form, correctly rounded to the nearest double;
+// nothing when the text is not such a number.
+std::optional<double> lies_zahl(QStringView text, const Zahlenschrift& schrift);
+
+// Whether a text that is no number yet may become one as more is typed: nothing but white
+// space, a sign or a decimal point where the form allows them.
+bool ist_zahlanfang(QStringView text, const Zahlenschrift& schrift);
+
+// The nearest double to the decimal number made of the digits of `ganz` (anything else in
+// it, such as the points of a grouped amount, is left out), a decimal point, the digits of
+// `bruch` and the power of ten `exponent`. Digits of any script count by their decimal
+// value. Beyond the range of a double the value is infinite or 0, as the nearest double is.
+// This is where every number read gets its value; a reader that has found the digits
+// already, like the invoice parser's patterns, calls it directly.
+double dezimalwert(std::u16string_view ganz, std::u16string_view bruch, int exponent = 0);
+double dezimalwert(std::u32string_view ganz, std::u32string_view bruch, int exponent = 0);
+
 // Reads a price typed into a table cell: white space around it is allowed, a comma
 // counts as the decimal point, then an optional sign, digits with at most one point
 // and at least one digit, and an optional exponent. Anything else, and a value that
@@ -34,6 +90,16 @@ inline constexpr double HOECHSTER_WERT = 1'000'000.0;
 inline bool ist_gueltiger_preis(double preis) {
     return preis >= 0 && preis <= HOECHSTER_WERT;
 }
+
+// `wert` correctly rounded to `hoechstens` decimals, its trailing zeros dropped down to
+// `mindestens` decimals (and the decimal point with the last of them), with
+// `dezimalzeichen` for the point and no grouping: '0,5', '2,50', '1000'. An exact zero
+// shows without a sign.
+QString zahltext(double wert, int mindestens, int hoechstens, QChar dezimalzeichen = u',');
+
+// The shortest text that lies_zahl with KURZTEXT reads back as the very same double:
+// '2.5', '1000', '0.25', '1e-300', 'inf'.
+QString kurztext(double wert);
 
 // Money in German form whatever the locale: '1.234,50 €', correctly rounded from the
 // exact double with ties to even; a negative amount that rounds to zero keeps its sign.

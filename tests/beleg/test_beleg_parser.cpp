@@ -88,8 +88,6 @@ private slots:
     void zeilenumbrueche_data();
     void zeilenumbrueche();
     void muster_wie_regex_engine();
-    void to_float_data();
-    void to_float();
     void ist_summenzeile_data();
     void ist_summenzeile();
 };
@@ -320,25 +318,6 @@ void TestBelegParser::muster_wie_regex_engine() {
                        "EINHEIT"));
         QVERIFY(gleich(orakel::alle(MENGE, text, 2), orakel::alle(orakel::menge(), text), "MENGE"));
     }
-}
-
-void TestBelegParser::to_float_data() {
-    QTest::addColumn<QString>("ganz");
-    QTest::addColumn<QString>("cent");
-    QTest::addColumn<double>("wert");
-    QTest::addRow("grouped") << u"1.234"_qs << u"56"_qs << 1234.56;
-    QTest::addRow("twice grouped") << u"1.234.567"_qs << u"89"_qs << 1234567.89;
-    QTest::addRow("zero") << u"0"_qs << u"00"_qs << 0.0;
-    QTest::addRow("full-width and Arabic-Indic digits") << u"１٢"_qs << u"５0"_qs << 12.5;
-    QTest::addRow("beyond any double")
-        << QString(400, u'9') << u"00"_qs << std::numeric_limits<double>::infinity();
-}
-
-void TestBelegParser::to_float() {
-    QFETCH(QString, ganz);
-    QFETCH(QString, cent);
-    QFETCH(double, wert);
-    QCOMPARE(zahl(_to_float(ganz, cent)), zahl(wert));
 }
 
 void TestBelegParser::ist_summenzeile_data() {

@@ -143,7 +143,7 @@ void TestBilddateien::keine_normale_datei() {
     const QString meldung =
         QStringLiteral("„%1“ ist keine normale Datei.").arg(QDir::toNativeSeparators(pfad));
     QCOMPARE(meldung_von([&] { lies_dokument(pfad); }), meldung);
-    QCOMPARE(meldung_von([&] { recognize_text(pfad); }), meldung);
+    QCOMPARE(meldung_von([&] { lies_text(pfad); }), meldung);
     QCOMPARE(plattform->erkannt, 0);
 }
 

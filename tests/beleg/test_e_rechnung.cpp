@@ -1,6 +1,7 @@
 #include "beleg_lesen.h"
 #include "e_rechnung.h"
 #include "ocr.h"
+#include "modelle/belegzeilen_modell.h"
 #include "pages/belege_page.h"
 #include "pdf_anhang.h"
 #include "test_support.h"
@@ -1163,8 +1164,7 @@ void TestERechnung::auf_der_belegseite() {
     test::TestDatenbank db;
     const Zeile brot{QStringLiteral("Roggenbrot"), QStringLiteral("4"), QStringLiteral("H87"),
                      QStringLiteral("2.35")};
-    BelegePage page(db.con,
-                    {[] { return false; }, [](const QString&) { return Belegergebnis(); }, [] {}});
+    BelegePage page(db.con, {[] { return false; }, {}});
     const QString pfad = ordner->filePath(QStringLiteral("gutschrift.xml"));
     for (const Format format : {Format::Ubl, Format::UblGutschrift}) {
         QFile datei(pfad);
@@ -1180,11 +1180,13 @@ void TestERechnung::auf_der_belegseite() {
                                       "Zeilen werden übernommen.")
                      : QStringLiteral("E-Rechnung R-2025-0042 vom 01.03.2025, Großmarkt Süd "
                                       "GmbH: 1 Position(en)."));
-        QCOMPARE(page.table->cellWidget(0, 0)->findChild<QCheckBox*>()->isChecked(), !gutschrift);
+        const QModelIndex haken = page.zeilen->index(0, BelegzeilenModell::Uebernehmen);
+        QCOMPARE(haken.data(Qt::CheckStateRole) == Qt::Checked, !gutschrift);
     }
     // A new ingredient from an e-invoice has the seller as its supplier, and its price's
     // history names the invoice.
-    page.table->cellWidget(0, 0)->findChild<QCheckBox*>()->setChecked(true);
+    page.zeilen->setData(page.zeilen->index(0, BelegzeilenModell::Uebernehmen), Qt::Checked,
+                         Qt::CheckStateRole);
     page.apply_btn->click();
     const std::vector<Zutat> zutaten = ZutatenStore(db.con).alle();
     const auto brot_zutat = std::find_if(zutaten.begin(), zutaten.end(), [](const Zutat& z) {

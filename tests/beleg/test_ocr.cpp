@@ -34,7 +34,7 @@ Erkennungsergebnis als_ergebnis(const QString& text) {
         const QStringList woerter = zeilen[z].split(QLatin1Char(' '));
         for (qsizetype w = 0; w < woerter.size(); ++w)
             zeile.push_back(wort(woerter[w], float(10 + 100 * w), float(40 * z), 20));
-        ergebnis.Lines.push_back(zeile);
+        ergebnis.zeilen.push_back(zeile);
     }
     return ergebnis;
 }
@@ -205,10 +205,13 @@ public:
     bool flag = true;
     QSet<QString> sprachen{QStringLiteral("de")};
     bool profil = false;
-    QString fehlschritt; // "suchen", "oeffnen", "dekodierer", "bild", "sprache", "erkennen", "pdf"
-    QString fehlpfad;    // only for images whose file name is this one, when set
-    std::map<QString, QString> texte;            // image name → recognised text
+    // "suchen", "oeffnen", "dekodierer", "bild", "sprache", "erkennen", "pdf"; "keine sprache"
+    // has no engine for any language, as without language data.
+    QString fehlschritt;
+    QString fehlpfad;                 // only for images whose file name is this one, when set
+    std::map<QString, QString> texte; // image name → recognised text
     std::vector<const PlattformEngine*> engines; // the one given for each recognition
+    std::vector<QImage> bilder;                  // the image given for each recognition
     int pdf_seiten = 0;
     QSizeF seitengroesse{100, 60};
     int kaputte_seite = -1;
@@ -244,17 +247,20 @@ public:
         protokoll.append(QStringLiteral("sprache ") + tag);
         if (fehlschritt == QStringLiteral("sprache"))
             throw OcrFehler(QStringLiteral("Sprachliste kaputt"));
-        return sprachen.contains(tag) ? std::make_unique<Handle>() : nullptr;
+        const bool da = sprachen.contains(tag) && fehlschritt != QStringLiteral("keine sprache");
+        return da ? std::make_unique<Handle>() : nullptr;
     }
     std::unique_ptr<PlattformEngine> engine_fuer_profilsprachen() override {
         protokoll.append(QStringLiteral("profil"));
-        return profil ? std::make_unique<Handle>() : nullptr;
+        const bool da = profil && fehlschritt != QStringLiteral("keine sprache");
+        return da ? std::make_unique<Handle>() : nullptr;
     }
     Erkennungsergebnis erkennen(PlattformEngine& engine, const QImage& bild,
                                 const AbbruchFrage& abgebrochen) override {
         const QString name = bildname(bild);
         protokoll.append(QStringLiteral("erkennen ") + name);
         engines.push_back(&engine);
+        bilder.push_back(bild);
         if (beim_erkennen)
             beim_erkennen();
         if (abgebrochen && abgebrochen())
@@ -295,6 +301,11 @@ template <typename F> QString meldung_von(F&& aufruf) {
     return QStringLiteral("<kein Fehler>");
 }
 
+// Tesseract without its German data: what the user is told, whatever the document.
+const QString KEINE_SPRACHDATEN =
+    QStringLiteral("Texterkennung nicht möglich: Die deutschen Sprachdaten für Tesseract fehlen "
+                   "(Paket tesseract-ocr-deu).");
+
 const QStringList BILD_SCHRITTE = {QStringLiteral("oeffnen"), QStringLiteral("dekodierer"),
                                    QStringLiteral("bild"), QStringLiteral("sprache de")};
 
@@ -312,8 +323,8 @@ private slots:
     void init();
     void cleanup();
 
-    void rows_from_result_data();
-    void rows_from_result();
+    void woerter_in_gedruckte_zeilen_data();
+    void woerter_in_gedruckte_zeilen();
 
     void erweiterung_entscheidet_data();
     void erweiterung_entscheidet();
@@ -354,7 +365,7 @@ void TestOcr::cleanup() {
     QCOMPARE(reste_im_tmp(), QStringList());
 }
 
-void TestOcr::rows_from_result_data() {
+void TestOcr::woerter_in_gedruckte_zeilen_data() {
     QTest::addColumn<Erkennungsergebnis>("ergebnis");
     QTest::addColumn<QString>("text");
 
@@ -415,10 +426,10 @@ void TestOcr::rows_from_result_data() {
         << "oben\nmitte\nunten";
 }
 
-void TestOcr::rows_from_result() {
+void TestOcr::woerter_in_gedruckte_zeilen() {
     QFETCH(Erkennungsergebnis, ergebnis);
     QFETCH(QString, text);
-    QCOMPARE(_rows_from_result(ergebnis), text);
+    QCOMPARE(gedruckte_zeilen(ergebnis), text);
 }
 
 void TestOcr::erweiterung_entscheidet_data() {
@@ -438,7 +449,7 @@ void TestOcr::erweiterung_entscheidet() {
     QFETCH(QString, pfad);
     QFETCH(bool, pdf);
     attrappe->texte[QFileInfo(pfad).fileName()] = QStringLiteral("Bildtext");
-    const QString text = recognize_text(pfad);
+    const QString text = lies_text(pfad);
     QCOMPARE(attrappe->protokoll.first().startsWith(QStringLiteral("pdf ")), pdf);
     if (!pdf) {
         QCOMPARE(text, QStringLiteral("Bildtext"));
@@ -452,20 +463,20 @@ void TestOcr::ohne_plattform_wird_nichts_angefasst() {
     QVERIFY(!ocr_available());
     // A PDF is opened to see whether its pages carry their text (pdf_ohne_engine).
     for (const QString& pfad : {QStringLiteral("/gibt/es/nicht.png"), QString()})
-        QCOMPARE(meldung_von([&] { recognize_text(pfad); }), ocr_nicht_verfuegbar());
+        QCOMPARE(meldung_von([&] { lies_text(pfad); }), ocr_nicht_verfuegbar());
     QCOMPARE(attrappe->protokoll, QStringList());
 }
 
 void TestOcr::bild_laeuft_schritt_fuer_schritt() {
     attrappe->texte[QStringLiteral("foto.jpg")] = QStringLiteral("Rinderhack 2,5 kg 22,25");
-    QCOMPARE(recognize_text(QStringLiteral("/fotos/foto.jpg")),
+    QCOMPARE(lies_text(QStringLiteral("/fotos/foto.jpg")),
              QStringLiteral("Rinderhack 2,5 kg 22,25"));
     QCOMPARE(attrappe->protokoll,
              QStringList{"suchen foto.jpg"} + BILD_SCHRITTE + QStringList{"erkennen foto.jpg"});
 
     // An image in which nothing is found is no failure.
     attrappe->protokoll.clear();
-    QCOMPARE(recognize_text(QStringLiteral("leer.png")), QString());
+    QCOMPARE(lies_text(QStringLiteral("leer.png")), QString());
 }
 
 void TestOcr::bild_fehler_data() {
@@ -484,9 +495,7 @@ void TestOcr::bild_fehler_data() {
     QTest::addRow("engine") << "erkennen"
                             << "erkennen gescheitert" << alle + QStringList{"erkennen x.png"};
     QTest::addRow("no language, asked after decoding")
-        << ""
-        << "Keine OCR-Sprache in Windows installiert."
-        << alle + QStringList{"sprache de-DE", "profil"};
+        << "keine sprache" << KEINE_SPRACHDATEN << alle + QStringList{"sprache de-DE", "profil"};
 }
 
 void TestOcr::bild_fehler() {
@@ -494,9 +503,7 @@ void TestOcr::bild_fehler() {
     QFETCH(QString, meldung);
     QFETCH(QStringList, protokoll);
     attrappe->fehlschritt = schritt;
-    if (schritt.isEmpty())
-        attrappe->sprachen.clear();
-    QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("x.png")); }), meldung);
+    QCOMPARE(meldung_von([] { lies_text(QStringLiteral("x.png")); }), meldung);
     QCOMPARE(attrappe->protokoll, protokoll);
 }
 
@@ -536,7 +543,7 @@ void TestOcr::sprachreihenfolge() {
     attrappe->protokoll.clear();
     attrappe->fehlschritt.clear();
     if (verfuegbar) {
-        recognize_text(QStringLiteral("x.png"));
+        lies_text(QStringLiteral("x.png"));
         QCOMPARE(attrappe->protokoll.mid(4, gefragt.size()), gefragt);
     }
 }
@@ -560,7 +567,7 @@ void TestOcr::pdf_seiten_verbunden_leere_weg() {
     attrappe->pdf_seiten = int(seitentexte.size());
     for (qsizetype i = 0; i < seitentexte.size(); ++i)
         attrappe->texte[QStringLiteral("seite %1").arg(i)] = seitentexte[i];
-    QCOMPARE(recognize_text(QStringLiteral("rechnung.pdf")), text);
+    QCOMPARE(lies_text(QStringLiteral("rechnung.pdf")), text);
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), seitentexte.size());
     if (seitentexte.isEmpty())
         QCOMPARE(attrappe->protokoll, (QStringList{"pdf rechnung.pdf", "pdf zu"}));
@@ -573,7 +580,7 @@ void TestOcr::pdf_alle_seiten_vor_der_ersten_erkennung() {
         if (attrappe->engines.size() == 1)
             im_tmp = reste_im_tmp();
     };
-    recognize_text(QStringLiteral("drei.pdf"));
+    lies_text(QStringLiteral("drei.pdf"));
     // The pages go to the engine in memory, not through files.
     QCOMPARE(im_tmp, QStringList());
     // The engine is looked for once, with the first page that needs it, before it is
@@ -588,15 +595,15 @@ void TestOcr::eine_engine_je_dokument() {
     attrappe->pdf_seiten = 3;
     attrappe->textlagen[1] = setze(zeilen_von(QStringLiteral("Mehl 1,20")), Zerlegung::Glyphen);
     attrappe->seitengroesse = QSizeF(300, 200);
-    recognize_text(QStringLiteral("a.pdf"));
+    lies_text(QStringLiteral("a.pdf"));
     QCOMPARE(attrappe->engines.size(), size_t(2));
     QCOMPARE(attrappe->engines[0], attrappe->engines[1]);
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("sprache")), QStringList{"sprache de"});
 
     // Another document, and a picture, each ask for an engine of their own.
     attrappe->protokoll.clear();
-    recognize_text(QStringLiteral("b.pdf"));
-    recognize_text(QStringLiteral("foto.png"));
+    lies_text(QStringLiteral("b.pdf"));
+    lies_text(QStringLiteral("foto.png"));
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("sprache")),
              (QStringList{"sprache de", "sprache de"}));
 }
@@ -619,6 +626,9 @@ void TestOcr::pdf_fehler_data() {
         << "seite 1" << -1 << a4 << "erkennen gescheitert" << 2;
     QTest::addRow("language lookup fails") << "sprache"
                                            << "" << -1 << a4 << "Sprachliste kaputt" << 0;
+    QTest::addRow("scanned pages without language data")
+        << "keine sprache"
+        << "" << -1 << a4 << KEINE_SPRACHDATEN << 0;
     QTest::addRow("absurdly large page")
         << ""
         << "" << -1 << QSizeF(14400, 14400)
@@ -641,7 +651,7 @@ void TestOcr::pdf_fehler() {
     attrappe->kaputte_seite = kaputte_seite;
     attrappe->seitengroesse = groesse;
     attrappe->texte[QStringLiteral("seite 0")] = QStringLiteral("Salz 0,89");
-    QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("rechnung.pdf")); }), meldung);
+    QCOMPARE(meldung_von([] { lies_text(QStringLiteral("rechnung.pdf")); }), meldung);
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), erkannt);
     if (fehlschritt != QStringLiteral("pdf"))
         QVERIFY(attrappe->protokoll.contains(QStringLiteral("pdf zu")));
@@ -651,7 +661,8 @@ void TestOcr::pdf_fehler() {
 void TestOcr::seitenbilder_grau_auf_weiss() {
     attrappe->pdf_seiten = 2;
     attrappe->seitengroesse = QSizeF(100.3, 40);
-    const std::vector<QImage> bilder = _pdf_seitenbilder(QStringLiteral("x.pdf"));
+    lies_dokument(QStringLiteral("x.pdf"));
+    const std::vector<QImage>& bilder = attrappe->bilder;
     QCOMPARE(bilder.size(), size_t(2));
     for (const QImage& bild : bilder) {
         QCOMPARE(bild.format(), QImage::Format_Grayscale8);
@@ -666,7 +677,8 @@ void TestOcr::seitenbilder_grau_auf_weiss() {
 
 void TestOcr::hoechstens_zehn_seiten() {
     attrappe->pdf_seiten = 14;
-    const std::vector<QImage> bilder = _pdf_seitenbilder(QStringLiteral("x.pdf"));
+    lies_dokument(QStringLiteral("x.pdf"));
+    const std::vector<QImage>& bilder = attrappe->bilder;
     QCOMPARE(bilder.size(), size_t(10));
     QCOMPARE(bildname(bilder.back()), QStringLiteral("seite 9"));
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("rendern")).size(), 10);
@@ -675,14 +687,14 @@ void TestOcr::hoechstens_zehn_seiten() {
 void TestOcr::abbruch_trifft_nur_laufende() {
     attrappe->pdf_seiten = 3;
     attrappe->beim_erkennen = [] { alle_erkennungen_abbrechen(); };
-    QCOMPARE(meldung_von([] { recognize_text(QStringLiteral("lang.pdf")); }),
+    QCOMPARE(meldung_von([] { lies_text(QStringLiteral("lang.pdf")); }),
              QStringLiteral("Die Texterkennung wurde abgebrochen."));
     QCOMPARE(attrappe->protokoll.filter(QStringLiteral("erkennen")).size(), 1);
 
     // A recognition started after the call runs as usual.
     attrappe->beim_erkennen = {};
     attrappe->texte[QStringLiteral("seite 2")] = QStringLiteral("Gesamt 3,00");
-    QCOMPARE(recognize_text(QStringLiteral("lang.pdf")), QStringLiteral("Gesamt 3,00"));
+    QCOMPARE(lies_text(QStringLiteral("lang.pdf")), QStringLiteral("Gesamt 3,00"));
 }
 
 void TestOcr::textlage_statt_erkennung_data() {
@@ -785,7 +797,7 @@ void TestOcr::pdf_ohne_engine() {
     attrappe->textlagen[0] = setze(zeilen_von(QStringLiteral("Salz 0,89")), Zerlegung::Glyphen);
     attrappe->textlagen[1] = setze(zeilen_von(QStringLiteral("Mehl 1,20")), Zerlegung::Woerter);
     if (meldung.isEmpty())
-        QCOMPARE(recognize_text(QStringLiteral("beleg.pdf")), text);
+        QCOMPARE(lies_text(QStringLiteral("beleg.pdf")), text);
     else
         QCOMPARE(meldung_von([] { lies_dokument(QStringLiteral("beleg.pdf")); }), meldung);
     QVERIFY(!attrappe->protokoll.contains(QStringLiteral("rendern 2")));

@@ -2,7 +2,6 @@
 // Tesseract with the installed German language data.
 
 #include "ocr.h"
-#include "ocr_intern.h"
 #include "ocr_tesseract.h"
 #include "ocr_woerter.h"
 
@@ -238,20 +237,20 @@ std::vector<GelesenesWort> gelesene_zeile(const QString& zeile) {
     int x = 0;
     for (const QString& roh : zeile.split(QLatin1Char(' '))) {
         GelesenesWort w;
-        w.box.X = float(x);
+        w.box.x = float(x);
         for (const QChar c : roh) {
             if (c == QLatin1Char('^')) {
                 x += 12;
                 continue;
             }
-            w.box.Text += c;
+            w.box.text += c;
             w.zeichen_links.push_back(x);
             w.zeichen_rechts.push_back(x + 10);
             x += 12;
         }
-        w.box.Y = 100;
-        w.box.Width = float(x - 2) - w.box.X;
-        w.box.Height = 20;
+        w.box.y = 100;
+        w.box.breite = float(x - 2) - w.box.x;
+        w.box.hoehe = 20;
         woerter.push_back(w);
         x += 20;
     }
@@ -345,7 +344,7 @@ void TestOcrTesseract::pdf_rechnung_gelesen_data() {
 void TestOcrTesseract::pdf_rechnung_gelesen() {
     QFETCH(bool, gescannt);
     schreibe_pdf(pfad("rechnung.pdf"), 2, gescannt ? Seiten::Gescannt : Seiten::Text);
-    const QString text = recognize_text(pfad("rechnung.pdf"));
+    const QString text = lies_text(pfad("rechnung.pdf"));
     vergleiche_zeilen(text);
     // Two pages, joined by one empty line.
     const QStringList seiten = text.split(QStringLiteral("\n\n"));
@@ -408,7 +407,7 @@ void TestOcrTesseract::bild_rechnung_gelesen() {
     } else {
         QVERIFY(schreiber.write(bild));
     }
-    vergleiche_zeilen(recognize_text(pfad(name)));
+    vergleiche_zeilen(lies_text(pfad(name)));
 }
 
 void TestOcrTesseract::zeile_berichtigt_data() {
@@ -440,7 +439,7 @@ void TestOcrTesseract::zeile_berichtigt() {
     QFETCH(QString, berichtigt);
     QStringList woerter;
     for (const WortBox& w : zelvo::zeile_berichtigt(gelesene_zeile(gelesen)))
-        woerter.append(w.Text);
+        woerter.append(w.text);
     QCOMPARE(woerter.join(QLatin1Char(' ')), berichtigt);
 }
 
@@ -490,7 +489,7 @@ void TestOcrTesseract::einheiten_punktlinien_und_tabellen() {
     QFETCH(QStringList, erwartet);
     const QString datei = pfad(QStringLiteral("zeilen.png"));
     QVERIFY(zeilenbild(zeilen, tabelle, punktlinie, neigung).save(datei, "PNG"));
-    const QString text = recognize_text(datei);
+    const QString text = lies_text(datei);
     QStringList gelesen;
     for (const QString& zeile : text.split(QLatin1Char('\n')))
         gelesen.append(zeile.simplified());
@@ -519,7 +518,7 @@ void TestOcrTesseract::leere_dokumente() {
         weiss.fill(Qt::white);
         QVERIFY(weiss.save(pfad(name)));
     }
-    QCOMPARE(recognize_text(pfad(name)), QString());
+    QCOMPARE(lies_text(pfad(name)), QString());
 }
 
 void TestOcrTesseract::fehler_mit_meldung_data() {
@@ -560,7 +559,7 @@ void TestOcrTesseract::fehler_mit_meldung() {
         datei.write(inhalt);
     }
     const QString ziel = QFileInfo(name).isAbsolute() ? name : pfad(name);
-    const QString gemeldet = meldung_von([&] { recognize_text(ziel); });
+    const QString gemeldet = meldung_von([&] { lies_text(ziel); });
     QVERIFY2(gemeldet.contains(meldung), qPrintable(gemeldet));
 }
 
@@ -603,8 +602,8 @@ void TestOcrTesseract::kein_wort_auf_der_konsole() {
 void TestOcrTesseract::zwei_pdfs_gleichzeitig() {
     schreibe_pdf(pfad("a.pdf"), 2, Seiten::Gescannt);
     schreibe_pdf(pfad("b.pdf"), 2, Seiten::Gescannt);
-    auto a = std::async(std::launch::async, [&] { return recognize_text(pfad("a.pdf")); });
-    auto b = std::async(std::launch::async, [&] { return recognize_text(pfad("b.pdf")); });
+    auto a = std::async(std::launch::async, [&] { return lies_text(pfad("a.pdf")); });
+    auto b = std::async(std::launch::async, [&] { return lies_text(pfad("b.pdf")); });
     const QString text_a = a.get();
     QCOMPARE(b.get(), text_a);
     vergleiche_zeilen(text_a);
@@ -641,7 +640,7 @@ void TestOcrTesseract::abbruch_eines_langen_pdfs() {
     Mitzaehler zaehler(*echt);
     const PlattformErsatz ersatz(zaehler);
     auto lauf = std::async(std::launch::async,
-                           [&] { return meldung_von([&] { recognize_text(pfad("lang.pdf")); }); });
+                           [&] { return meldung_von([&] { lies_text(pfad("lang.pdf")); }); });
     // Once the first page is with the engine, all ten are rendered and nine still to read.
     QTRY_VERIFY_WITH_TIMEOUT(zaehler.erkennungen.load() > 0, 120000);
     alle_erkennungen_abbrechen();
@@ -663,14 +662,14 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
     }
     const auto woerter = [](const Erkennungsergebnis& e) {
         QStringList alle;
-        for (const auto& zeile : e.Lines)
+        for (const auto& zeile : e.zeilen)
             for (const WortBox& w : zeile)
                 alle.append(QStringLiteral("%1@%2,%3,%4,%5")
-                                .arg(w.Text)
-                                .arg(w.X)
-                                .arg(w.Y)
-                                .arg(w.Width)
-                                .arg(w.Height));
+                                .arg(w.text)
+                                .arg(w.x)
+                                .arg(w.y)
+                                .arg(w.breite)
+                                .arg(w.hoehe));
         return alle;
     };
     auto frisch = tesseract_engine(QStringLiteral("de"));
@@ -693,10 +692,10 @@ void TestOcrTesseract::eine_engine_fuer_viele_seiten() {
                                            {"Summe", "20,00"}},
                                           false, false);
     QStringList gelesen;
-    for (const auto& zeile : tesseract_erkennen(*engine, nachzulesen, {}, {}).Lines) {
+    for (const auto& zeile : tesseract_erkennen(*engine, nachzulesen, {}, {}).zeilen) {
         QStringList texte;
         for (const WortBox& w : zeile)
-            texte.append(w.Text);
+            texte.append(w.text);
         gelesen.append(texte.join(QLatin1Char(' ')));
     }
     QVERIFY2(gelesen.contains(QStringLiteral("Basilikum frisch Bund 3,60")),

@@ -197,7 +197,7 @@ void TestOcrWoerter::zeile_berichtigt() {
     QFETCH(QString, erwartet);
     QStringList texte;
     for (const WortBox& w : zelvo::zeile_berichtigt(zeile_aus(woerter)))
-        texte.append(w.Text);
+        texte.append(w.text);
     QCOMPARE(texte.join(QLatin1Char(' ')), erwartet);
 }
 
@@ -216,17 +216,17 @@ void TestOcrWoerter::geteilte_woerter_bleiben_in_ihrem_rahmen() {
         QCOMPARE(aus.size(), zeile.size() + 1);
         const WortBox& menge = aus[1];
         const WortBox& einheit = aus[2];
-        QCOMPARE(einheit.Text, QStringLiteral("l"));
-        QCOMPARE(menge.X, alt.X);
-        QVERIFY2(menge.Width > 0 && menge.X + menge.Width <= einheit.X,
+        QCOMPARE(einheit.text, QStringLiteral("l"));
+        QCOMPARE(menge.x, alt.x);
+        QVERIFY2(menge.breite > 0 && menge.x + menge.breite <= einheit.x,
                  qPrintable(QStringLiteral("%1: Menge endet bei %2, Einheit beginnt bei %3")
-                                .arg(alt.Text)
-                                .arg(menge.X + menge.Width)
-                                .arg(einheit.X)));
-        QVERIFY(einheit.Width > 0);
-        QCOMPARE(einheit.X + einheit.Width, alt.X + alt.Width);
-        QCOMPARE(einheit.Y, alt.Y);
-        QCOMPARE(einheit.Height, alt.Height);
+                                .arg(alt.text)
+                                .arg(menge.x + menge.breite)
+                                .arg(einheit.x)));
+        QVERIFY(einheit.breite > 0);
+        QCOMPARE(einheit.x + einheit.breite, alt.x + alt.breite);
+        QCOMPARE(einheit.y, alt.y);
+        QCOMPARE(einheit.hoehe, alt.hoehe);
     }
 }
 
@@ -235,7 +235,7 @@ std::vector<GelesenesWort> zeile_mit_spalte(const QStringList& woerter, int spal
     std::vector<GelesenesWort> zeile = zeile_aus(einfach(woerter));
     if (spalte >= 0)
         for (size_t i = size_t(spalte); i < zeile.size(); ++i)
-            zeile[i].box.X += 200;
+            zeile[i].box.x += 200;
     return zeile;
 }
 

@@ -700,8 +700,7 @@ void TestPdfTextlage::gemischtes_dokument_in_seitenfolge() {
     QVERIFY(dokument.seiten[2].aus_textlage);
     // The picture and the blank page went to the engine; the blank one gave nothing.
     QCOMPARE(plattform->erkannt.load(), 2);
-    QCOMPARE(recognize_text(pfad),
-             rechnung_text() + "\n\n" + ERKANNT + "\n\n" + rechnung_text(zweite));
+    QCOMPARE(lies_text(pfad), rechnung_text() + "\n\n" + ERKANNT + "\n\n" + rechnung_text(zweite));
 }
 
 void TestPdfTextlage::ohne_engine_data() {
@@ -735,10 +734,10 @@ void TestPdfTextlage::ohne_engine() {
     if (meldung.isEmpty()) {
         const Dokumenttext dokument = lies_dokument(pfad);
         QCOMPARE(dokument.seiten.size(), size_t(2));
-        QCOMPARE(recognize_text(pfad), rechnung_text() + "\n\n" + rechnung_text());
+        QCOMPARE(lies_text(pfad), rechnung_text() + "\n\n" + rechnung_text());
     } else {
         QCOMPARE(meldung_von([&] { lies_dokument(pfad); }), meldung);
-        QCOMPARE(meldung_von([&] { recognize_text(pfad); }), meldung);
+        QCOMPARE(meldung_von([&] { lies_text(pfad); }), meldung);
     }
     QCOMPARE(plattform->erkannt.load(), 0);
 }
@@ -780,8 +779,8 @@ void TestPdfTextlage::pdfium_nie_in_zwei_threads() {
     const QString a = ablegen(qt_pdf([](QPainter& m, QPdfWriter&) { rechnung(m); }), "a.pdf");
     const QString b =
         ablegen(roh_dokument({{roh_rechnung()}, {roh_rechnung(POSTEN, true)}}), "b.pdf");
-    auto erster = std::async(std::launch::async, [&] { return recognize_text(a); });
-    auto zweiter = std::async(std::launch::async, [&] { return recognize_text(b); });
+    auto erster = std::async(std::launch::async, [&] { return lies_text(a); });
+    auto zweiter = std::async(std::launch::async, [&] { return lies_text(b); });
     QCOMPARE(erster.get(), rechnung_text());
     QCOMPARE(zweiter.get(), rechnung_text() + "\n\n" + rechnung_text());
     QCOMPARE(plattform->hoechstens.load(), 1);

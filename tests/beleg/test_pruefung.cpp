@@ -1,13 +1,11 @@
+#include "modelle/belegzeilen_modell.h"
 #include "pages/belege_page.h"
 #include "pruefung.h"
 #include "test_support.h"
 #include "zuordnung_store.h"
 #include "zutaten_store.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <SQLiteCpp/Statement.h>
 #include <memory>
@@ -17,7 +15,7 @@ using namespace zelvo;
 namespace {
 
 Erkennung ohne_erkennung() {
-    return {[] { return true; }, [](const QString&) { return Belegergebnis(); }, [] {}};
+    return {[] { return true; }, {}};
 }
 
 qint64 id_von(SQLite::Database& con, const QString& name) {
@@ -26,12 +24,33 @@ qint64 id_von(SQLite::Database& con, const QString& name) {
     return q.executeStep() ? q.getColumn(0).getInt64() : 0;
 }
 
-bool angehakt(const BelegePage& page, int r) {
-    return page.table->cellWidget(r, 0)->findChild<QCheckBox*>()->isChecked();
+QVariant zelle(const BelegePage& page, int r, int spalte, int rolle = Qt::DisplayRole) {
+    return page.zeilen->index(r, spalte).data(rolle);
 }
 
-QComboBox* wahl(const BelegePage& page, int r) {
-    return qobject_cast<QComboBox*>(page.table->cellWidget(r, 3));
+bool angehakt(const BelegePage& page, int r) {
+    return zelle(page, r, BelegzeilenModell::Uebernehmen, Qt::CheckStateRole) == Qt::Checked;
+}
+
+void hake(const BelegePage& page, int r) {
+    page.zeilen->setData(page.zeilen->index(r, BelegzeilenModell::Uebernehmen), Qt::Checked,
+                         Qt::CheckStateRole);
+}
+
+QString gewaehlt(const BelegePage& page, int r) {
+    return zelle(page, r, BelegzeilenModell::Zutat).toString();
+}
+
+QString wahl_tipp(const BelegePage& page, int r) {
+    return zelle(page, r, BelegzeilenModell::Zutat, Qt::ToolTipRole).toString();
+}
+
+void waehle(const BelegePage& page, int r, qint64 zutat_id) {
+    page.zeilen->setData(page.zeilen->index(r, BelegzeilenModell::Zutat), zutat_id);
+}
+
+QString hinweis(const BelegePage& page, int r) {
+    return zelle(page, r, BelegzeilenModell::Hinweis).toString();
 }
 
 } // namespace
@@ -118,23 +137,24 @@ void TestPruefung::zuordnungsname() {
 void TestPruefung::zeilen_mit_hinweis() {
     BelegePage page(db->con, ohne_erkennung());
     page._on_text(QStringLiteral("Salat 1 kg 4,00\nSalat 1 l 4,00\nSalat 1 kg 40,00"));
-    QCOMPARE(page.table->item(0, 4)->text(), QString());
+    QCOMPARE(hinweis(page, 0), QString());
     QVERIFY(angehakt(page, 0));
-    QCOMPARE(page.table->item(1, 4)->text(), QStringLiteral("Einheit l, Zutat in kg"));
+    QCOMPARE(hinweis(page, 1), QStringLiteral("Einheit l, Zutat in kg"));
     QVERIFY(!angehakt(page, 1));
     QVERIFY(!angehakt(page, 2));
 
     // The notes follow the row: a typed price, another ingredient, a new one.
-    page.table->item(2, 2)->setText(QStringLiteral("4,10"));
-    QCOMPARE(page.table->item(2, 4)->text(), QString());
-    page.table->item(2, 2)->setText(QStringLiteral("abc"));
-    QCOMPARE(page.table->item(2, 4)->text(), QStringLiteral("Preis unlesbar"));
-    page.table->item(2, 2)->setText(QStringLiteral("40"));
-    wahl(page, 2)->setCurrentIndex(0);
-    QCOMPARE(page.table->item(2, 4)->text(), QString());
+    const QModelIndex preis = page.zeilen->index(2, BelegzeilenModell::Preis);
+    page.zeilen->setData(preis, 4.1);
+    QCOMPARE(hinweis(page, 2), QString());
+    page.zeilen->setData(preis, QStringLiteral("abc"));
+    QCOMPARE(hinweis(page, 2), QStringLiteral("Preis unlesbar"));
+    page.zeilen->setData(preis, 40.0);
+    waehle(page, 2, NEU);
+    QCOMPARE(hinweis(page, 2), QString());
     // A row with a note may still be checked and taken over.
-    page.table->cellWidget(1, 0)->findChild<QCheckBox*>()->setChecked(true);
-    QCOMPARE(page.gewaehlte_zeilen().size(), 2);
+    hake(page, 1);
+    QCOMPARE(page.zeilen->pruefung().uebernahme().size(), 2);
 }
 
 void TestPruefung::zweiter_beleg_beginnt_wie_zugeordnet() {
@@ -143,26 +163,26 @@ void TestPruefung::zweiter_beleg_beginnt_wie_zugeordnet() {
         QStringLiteral("Rinderhackfleisch frisch 5kg 44,50\nEisbergsalat 1 kg 3,90");
     page._on_text(beleg);
     // Word overlap finds nothing for the first, "Salat" is no word of "Eisbergsalat".
-    QCOMPARE(wahl(page, 0)->currentIndex(), 0);
-    wahl(page, 0)->setCurrentIndex(wahl(page, 0)->findText(QStringLiteral("Rinderhack")));
-    wahl(page, 1)->setCurrentIndex(wahl(page, 1)->findText(QStringLiteral("Salat")));
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("+ neu anlegen"));
+    waehle(page, 0, id_von(db->con, QStringLiteral("Rinderhack")));
+    waehle(page, 1, id_von(db->con, QStringLiteral("Salat")));
     page.apply_btn->click();
 
     page._on_text(QStringLiteral("RINDERHACKFLEISCH  frisch 5kg 45,00\nEisbergsalat 1 kg 4,10"));
-    QCOMPARE(wahl(page, 0)->currentText(), QStringLiteral("Rinderhack"));
-    QCOMPARE(wahl(page, 0)->toolTip(), QStringLiteral("Zuletzt so zugeordnet"));
-    QCOMPARE(wahl(page, 1)->currentText(), QStringLiteral("Salat"));
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("Rinderhack"));
+    QCOMPARE(wahl_tipp(page, 0), QStringLiteral("Zuletzt so zugeordnet"));
+    QCOMPARE(gewaehlt(page, 1), QStringLiteral("Salat"));
 
     // A new assignment wins; a deleted ingredient is forgotten.
-    wahl(page, 1)->setCurrentIndex(wahl(page, 1)->findText(QStringLiteral("Cheddar")));
-    QCOMPARE(wahl(page, 1)->toolTip(), QString());
-    page.table->cellWidget(1, 0)->findChild<QCheckBox*>()->setChecked(true);
+    waehle(page, 1, id_von(db->con, QStringLiteral("Cheddar")));
+    QCOMPARE(wahl_tipp(page, 1), QString());
+    hake(page, 1);
     page.apply_btn->click();
     ZutatenStore(db->con).entfernen(id_von(db->con, QStringLiteral("Rinderhack")));
     page._on_text(beleg);
-    QCOMPARE(wahl(page, 0)->currentIndex(), 0);
-    QCOMPARE(wahl(page, 0)->toolTip(), QString());
-    QCOMPARE(wahl(page, 1)->currentText(), QStringLiteral("Cheddar"));
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("+ neu anlegen"));
+    QCOMPARE(wahl_tipp(page, 0), QString());
+    QCOMPARE(gewaehlt(page, 1), QStringLiteral("Cheddar"));
 }
 
 void TestPruefung::lieferant_hat_sein_eigenes_gedaechtnis() {
@@ -176,10 +196,10 @@ void TestPruefung::lieferant_hat_sein_eigenes_gedaechtnis() {
     Belegergebnis ergebnis = aus_text(QStringLiteral("Käsemischung 1 kg 12,00"));
     ergebnis.lieferant = QStringLiteral("Käserei Alpen");
     page._on_result(ergebnis);
-    QCOMPARE(wahl(page, 0)->currentText(), QStringLiteral("Cheddar"));
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("Cheddar"));
     ergebnis.lieferant = QStringLiteral("Großmarkt");
     page._on_result(ergebnis);
-    QCOMPARE(wahl(page, 0)->currentText(), QStringLiteral("Salat"));
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("Salat"));
 }
 
 void TestPruefung::erkannte_namen_in_eigenen_worten() {
@@ -191,16 +211,17 @@ void TestPruefung::erkannte_namen_in_eigenen_worten() {
     // What the kitchen has assigned before and its ingredients' names put a misread letter
     // right, so that the memory finds its name again.
     page._on_result(aus_text(text, Quelle::Texterkennung));
-    QCOMPARE(page.table->item(0, 1)->text(), QStringLiteral("Rinderhackfleisch frisch"));
-    QCOMPARE(page.table->item(0, 1)->toolTip(),
+    const int name = BelegzeilenModell::Position;
+    QCOMPARE(zelle(page, 0, name).toString(), QStringLiteral("Rinderhackfleisch frisch"));
+    QCOMPARE(zelle(page, 0, name, Qt::ToolTipRole).toString(),
              QStringLiteral("Rinderhackfleisch frisch 5kg 44,50"));
-    QCOMPARE(wahl(page, 0)->currentText(), QStringLiteral("Rinderhack"));
-    QCOMPARE(wahl(page, 0)->toolTip(), QStringLiteral("Zuletzt so zugeordnet"));
-    QCOMPARE(page.table->item(1, 1)->text(), QStringLiteral("Cheddar"));
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("Rinderhack"));
+    QCOMPARE(wahl_tipp(page, 0), QStringLiteral("Zuletzt so zugeordnet"));
+    QCOMPARE(zelle(page, 1, name).toString(), QStringLiteral("Cheddar"));
     // Text the user pasted was not misread.
     page._on_result(aus_text(text, Quelle::Eingefuegt));
-    QCOMPARE(page.table->item(0, 1)->text(), QStringLiteral("Rinderhackfleisch frlsch"));
-    QCOMPARE(page.table->item(1, 1)->text(), QStringLiteral("Cheddsr"));
+    QCOMPARE(zelle(page, 0, name).toString(), QStringLiteral("Rinderhackfleisch frlsch"));
+    QCOMPARE(zelle(page, 1, name).toString(), QStringLiteral("Cheddsr"));
 }
 
 QTEST_MAIN(TestPruefung)

@@ -1,7 +1,10 @@
 #include "auswirkung.h"
 #include "db.h"
 #include "gerichte_store.h"
+#include "modelle/auswirkung_modell.h"
+#include "modelle/belegzeilen_modell.h"
 #include "modelle/rezept_modell.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -44,7 +47,7 @@ QStringList verlauf(SQLite::Database& con, const QString& name) {
 }
 
 Erkennung ohne_erkennung() {
-    return {[] { return true; }, [](const QString&) { return Belegergebnis(); }, [] {}};
+    return {[] { return true; }, {}};
 }
 
 // Rows "name price" as a receipts page would build them from a document of that name.
@@ -85,11 +88,13 @@ void TestPreise::verlauf_vom_zutaten_blatt() {
     // The sample kitchen's prices are the first entries.
     QCOMPARE(verlauf(db->con, QStringLiteral("Salat")), QStringList{"3.8|kg|Beispieldaten|"});
     ZutatenPage page(db->con);
+    page.neu_laden();
     int row = 0;
-    while (page.table->item(row, 0)->text() != QStringLiteral("Salat"))
+    while (page.modell->zutat(row).name != QStringLiteral("Salat"))
         ++row;
-    page.table->item(row, 2)->setText(QStringLiteral("4,20"));
-    page.table->item(row, 2)->setText(QStringLiteral("4.2")); // the same price again
+    const QModelIndex preis = page.modell->index(row, 2);
+    page.modell->setData(preis, QStringLiteral("4,20"));
+    page.modell->setData(preis, QStringLiteral("4.2")); // the same price again
     QCOMPARE(verlauf(db->con, QStringLiteral("Salat")),
              (QStringList{"4.2|kg|von Hand|", "3.8|kg|Beispieldaten|"}));
 
@@ -202,26 +207,30 @@ void TestPreise::auswirkung_wie_kalkuliere() {
 void TestPreise::auswirkung_auf_der_seite() {
     BelegePage page(db->con, ohne_erkennung());
     page._on_text(QStringLiteral("Cheddar 1 kg 16,00\nTeelichter 3,00"));
-    QCOMPARE(page.auswirkung->rowCount(), 1);
-    QCOMPARE(page.auswirkung->item(0, 0)->text(), QStringLiteral("Cheeseburger"));
-    QCOMPARE(qobject_cast<QLabel*>(page.auswirkung->cellWidget(0, 1))->text(),
-             QStringLiteral("2,37 € → 2,51 €"));
+    const auto wareneinsatz = [&] {
+        return page.wirkung->index(0, AuswirkungModell::Wareneinsatz).data().toString();
+    };
+    QCOMPARE(page.wirkung->rowCount(), 1);
+    QCOMPARE(page.wirkung->index(0, AuswirkungModell::Gericht).data().toString(),
+             QStringLiteral("Cheeseburger"));
+    QCOMPARE(wareneinsatz(), QStringLiteral("2,37 € → 2,51 €"));
     QVERIFY(!page.auswirkung->isHidden());
 
     // Unticking the row, or typing the price it has, leaves no dish affected.
-    page.table->cellWidget(0, 0)->findChild<QCheckBox*>()->setChecked(false);
-    QCOMPARE(page.auswirkung->rowCount(), 0);
+    const QModelIndex haken = page.zeilen->index(0, BelegzeilenModell::Uebernehmen);
+    const QModelIndex preis = page.zeilen->index(0, BelegzeilenModell::Preis);
+    page.zeilen->setData(haken, Qt::Unchecked, Qt::CheckStateRole);
+    QCOMPARE(page.wirkung->rowCount(), 0);
     QVERIFY(!page.auswirkung_leer->isHidden());
-    page.table->cellWidget(0, 0)->findChild<QCheckBox*>()->setChecked(true);
-    page.table->item(0, 2)->setText(QStringLiteral("11.5"));
-    QCOMPARE(page.auswirkung->rowCount(), 0);
-    page.table->item(0, 2)->setText(QStringLiteral("20"));
-    QCOMPARE(qobject_cast<QLabel*>(page.auswirkung->cellWidget(0, 1))->text(),
-             QStringLiteral("2,37 € → 2,63 €"));
+    page.zeilen->setData(haken, Qt::Checked, Qt::CheckStateRole);
+    page.zeilen->setData(preis, 11.5);
+    QCOMPARE(page.wirkung->rowCount(), 0);
+    page.zeilen->setData(preis, 20.0);
+    QCOMPARE(wareneinsatz(), QStringLiteral("2,37 € → 2,63 €"));
     // Another ingredient chosen for the row.
-    auto* wahl = qobject_cast<QComboBox*>(page.table->cellWidget(0, 3));
-    wahl->setCurrentIndex(wahl->findText(QStringLiteral("Pommes (TK)")));
-    QCOMPARE(page.auswirkung->rowCount(), 0);
+    page.zeilen->setData(page.zeilen->index(0, BelegzeilenModell::Zutat),
+                         id_von(db->con, QStringLiteral("Pommes (TK)")));
+    QCOMPARE(page.wirkung->rowCount(), 0);
 }
 
 void TestPreise::rueckgaengig_data() {

@@ -1,14 +1,16 @@
+#include "eingabe.h"
 #include "main_window.h"
+#include "modelle/belegzeilen_modell.h"
 #include "ocr.h"
 #include "pages/belege_page.h"
 #include "test_support.h"
+#include "zutaten_abgleich.h"
 
 #include <algorithm>
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,31 +18,30 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMimeData>
-#include <QMutex>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAbstractSpinBox>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QWaitCondition>
 #include <QWheelEvent>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 using namespace zelvo;
 
 namespace {
 
-// A recogniser under the test's control: each path blocks until the test answers it,
-// or until the page asks running recognitions to stop.
+// Readings under the test's control, without a thread: each reports when the test answers
+// it, or, where the vorgaenge heed a cancel, as soon as the page asks it to stop.
 class Steuerung {
 public:
     Erkennung erkennung(bool verfuegbar = true) {
@@ -48,77 +49,90 @@ public:
                     ++gefragt;
                     return verfuegbar;
                 },
-                [this](const QString& pfad) { return aus_text(lies(pfad), Quelle::Texterkennung); },
-                [this] { abbrechen(); }};
+                [this](const QString& pfad, QObject* eltern) -> Lesevorgang* {
+                    return new Attrappe(pfad, eltern, *this);
+                }};
     }
 
-    void antworte(const QString& pfad, const QString& text) { setze(pfad, {true, text}); }
-    void scheitere(const QString& pfad, const QString& meldung) { setze(pfad, {false, meldung}); }
-
-    // Waits until `n` recognitions have begun.
-    bool begonnen(int n) {
-        return QTest::qWaitFor([&] {
-            QMutexLocker sperre(&mutex);
-            return anfaenge.size() >= n;
-        });
+    void antworte(const QString& pfad, const QString& text) {
+        if (Attrappe* l = laufend(pfad))
+            l->melde(aus_text(text, Quelle::Texterkennung));
     }
-    QStringList angefangen() {
-        QMutexLocker sperre(&mutex);
-        return anfaenge;
-    }
-    bool beendet(const QString& pfad) {
-        QMutexLocker sperre(&mutex);
-        return fertige.contains(pfad);
-    }
-    bool abgebrochen() {
-        QMutexLocker sperre(&mutex);
-        return abbruch;
+    void scheitere(const QString& pfad, const QString& meldung) {
+        if (Attrappe* l = laufend(pfad))
+            l->melde_fehler(meldung);
     }
 
-    std::atomic<int> gefragt = 0;
+    bool begonnen(int n) const { return anfaenge.size() >= n; }
+    QStringList angefangen() const { return anfaenge; }
+    // Whether the reading of `pfad` has reported or gone.
+    bool beendet(const QString& pfad) const { return fertige.contains(pfad); }
+    // Whether the page asked the reading of `pfad` to stop.
+    bool abgebrochen(const QString& pfad) const { return abbrueche.contains(pfad); }
+    // Whether a reading was deleted while it still ran.
+    bool geloescht_waehrend_lesen = false;
+
+    // Whether a cancelled reading stops; otherwise it answers late all the same.
+    bool beachtet_abbruch = true;
+    int gefragt = 0;
 
 private:
-    struct Antwort {
-        bool gelungen;
-        QString text;
+    class Attrappe final : public Lesevorgang {
+    public:
+        Attrappe(const QString& pfad, QObject* eltern, Steuerung& steuerung)
+            : Lesevorgang(pfad, eltern)
+            , steuerung(steuerung) {}
+        ~Attrappe() override {
+            if (laeuft())
+                steuerung.geloescht_waehrend_lesen = true;
+            steuerung.fertige.insert(pfad);
+            steuerung.vorgaenge.removeAll(this);
+        }
+        void starte() override {
+            begonnen = true;
+            steuerung.anfaenge << pfad;
+            steuerung.vorgaenge << this;
+        }
+        void abbrechen() override {
+            steuerung.abbrueche.insert(pfad);
+            if (steuerung.beachtet_abbruch)
+                melde_fehler(QStringLiteral("Abgebrochen."));
+        }
+        bool laeuft() const override { return begonnen && !gemeldet; }
+
+        void melde(const Belegergebnis& ergebnis) {
+            if (ende())
+                emit fertig(ergebnis);
+        }
+        void melde_fehler(const QString& meldung) {
+            if (ende())
+                emit fehler(meldung);
+        }
+
+    private:
+        bool ende() {
+            if (!laeuft())
+                return false;
+            gemeldet = true;
+            steuerung.fertige.insert(pfad);
+            return true;
+        }
+        Steuerung& steuerung;
+        bool begonnen = false;
+        bool gemeldet = false;
     };
 
-    void setze(const QString& pfad, Antwort antwort) {
-        QMutexLocker sperre(&mutex);
-        antworten.insert(pfad, antwort);
-        bedingung.wakeAll();
+    Attrappe* laufend(const QString& pfad) const {
+        for (Attrappe* l : vorgaenge)
+            if (l->pfad == pfad && l->laeuft())
+                return l;
+        return nullptr;
     }
 
-    // Like the real reading: what runs now is asked to stop, what starts later is not.
-    void abbrechen() {
-        QMutexLocker sperre(&mutex);
-        abbruch = true;
-        ++generation;
-        bedingung.wakeAll();
-    }
-
-    QString lies(const QString& pfad) {
-        QMutexLocker sperre(&mutex);
-        const int start = generation;
-        anfaenge << pfad;
-        while (!antworten.contains(pfad) && generation == start)
-            bedingung.wait(&mutex);
-        fertige.insert(pfad);
-        if (!antworten.contains(pfad))
-            throw OcrFehler(QStringLiteral("Abgebrochen."));
-        const Antwort a = antworten.value(pfad);
-        if (!a.gelungen)
-            throw std::runtime_error(a.text.toStdString());
-        return a.text;
-    }
-
-    QMutex mutex;
-    QWaitCondition bedingung;
-    QHash<QString, Antwort> antworten;
+    QList<Attrappe*> vorgaenge;
     QStringList anfaenge;
     QSet<QString> fertige;
-    bool abbruch = false;
-    int generation = 0;
+    QSet<QString> abbrueche;
 };
 
 // Closes any modal widget that appears and remembers its title: for steps after which
@@ -151,46 +165,93 @@ void waehle_im_dialog(const QString& pfad) {
     });
 }
 
-QCheckBox* haken(const BelegePage& page, int r) {
-    QWidget* huelle = page.table->cellWidget(r, 0);
-    return huelle ? huelle->findChild<QCheckBox*>() : nullptr;
+using Spalte = BelegzeilenModell::Spalte;
+
+QModelIndex zelle(const BelegePage& page, int r, int spalte) {
+    return page.zeilen->index(r, spalte);
 }
 
-QComboBox* wahl(const BelegePage& page, int r) {
-    return qobject_cast<QComboBox*>(page.table->cellWidget(r, 3));
+QString zeigt(const BelegePage& page, int r, int spalte) {
+    return zelle(page, r, spalte).data().toString();
 }
 
-QStringList eintraege(const QComboBox* box) {
+bool angehakt(const BelegePage& page, int r) {
+    return zelle(page, r, Spalte::Uebernehmen).data(Qt::CheckStateRole).value<Qt::CheckState>() ==
+           Qt::Checked;
+}
+
+void hake(const BelegePage& page, int r, bool an) {
+    QVERIFY(page.zeilen->setData(zelle(page, r, Spalte::Uebernehmen),
+                                 an ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+}
+
+// Writes a cell as its editor would; a price as text is read as the user typed it.
+void setze(const BelegePage& page, int r, int spalte, const QVariant& wert) {
+    QVERIFY(page.zeilen->setData(zelle(page, r, spalte), wert));
+}
+
+qint64 zutat_id(const BelegePage& page, int r) {
+    return zelle(page, r, Spalte::Zutat).data(Qt::EditRole).toLongLong();
+}
+
+// Opens the chooser of row `r` as a double click would.
+Zutatenwahl* oeffne_wahl(const BelegePage& page, int r) {
+    const QModelIndex i = zelle(page, r, Spalte::Zutat);
+    page.table->setCurrentIndex(i);
+    page.table->edit(i);
+    return qobject_cast<Zutatenwahl*>(page.table->indexWidget(i));
+}
+
+// The chooser's entries of row `r`, its editor closed again untouched.
+QStringList eintraege(const BelegePage& page, int r) {
+    Zutatenwahl* box = oeffne_wahl(page, r);
+    if (!box)
+        return {};
     QStringList texte;
     for (int i = 0; i < box->count(); ++i)
         texte << box->itemText(i);
+    QTest::keyClick(box, Qt::Key_Escape);
     return texte;
+}
+
+// Chooses the ingredient `name` ("+ neu anlegen" for a new one) in the chooser of row `r`.
+void waehle(const BelegePage& page, int r, const QString& name) {
+    Zutatenwahl* box = oeffne_wahl(page, r);
+    QVERIFY(box);
+    int treffer = -1;
+    for (int i = 0; i < box->count() && treffer < 0; ++i)
+        if (box->itemText(i) == name || box->itemText(i).startsWith(name + QStringLiteral(" (")))
+            treffer = i;
+    QVERIFY2(treffer >= 0, qPrintable(name));
+    box->setCurrentIndex(treffer);
+    emit box->activated(treffer);
+    QTRY_VERIFY(!page.table->indexWidget(zelle(page, r, Spalte::Zutat)));
 }
 
 // What a row shows and carries, for comparing the table before and after.
 QStringList zeile(const BelegePage& page, int r) {
-    const QComboBox* box = wahl(page, r);
-    return {haken(page, r)->isChecked() ? QStringLiteral("x") : QStringLiteral("-"),
-            page.table->item(r, 1)->text(),
-            page.table->item(r, 2)->text(),
-            box->currentText(),
-            box->currentData().toString(),
-            page.position_der_zeile(r)->name,
-            page.position_der_zeile(r)->einheit.value_or(QStringLiteral("kg")),
-            QString::number(box->count())};
+    const Belegposition& gelesen = page.zeilen->pruefung().zeile(r).position;
+    return {angehakt(page, r) ? QStringLiteral("x") : QStringLiteral("-"),
+            zeigt(page, r, Spalte::Position),
+            zeigt(page, r, Spalte::Preis),
+            zeigt(page, r, Spalte::Zutat),
+            QString::number(zutat_id(page, r)),
+            gelesen.name,
+            gelesen.einheit.value_or(QStringLiteral("kg")),
+            QString::number(eintraege(page, r).size())};
 }
 
 QList<QStringList> tabelle(const BelegePage& page) {
     QList<QStringList> zeilen;
-    for (int r = 0; r < page.table->rowCount(); ++r)
+    for (int r = 0; r < page.zeilen->rowCount(); ++r)
         zeilen << zeile(page, r);
     return zeilen;
 }
 
 QStringList positionsnamen(const BelegePage& page) {
     QStringList namen;
-    for (int r = 0; r < page.table->rowCount(); ++r)
-        namen << page.table->item(r, 1)->text();
+    for (int r = 0; r < page.zeilen->rowCount(); ++r)
+        namen << zeigt(page, r, Spalte::Position);
     return namen;
 }
 
@@ -255,6 +316,7 @@ private slots:
     void uebernehmen_data();
     void uebernehmen();
     void bearbeiteter_name_legt_an();
+    void preis_und_zutat_tippen();
     void zeilen_zeigen_was_gelesen_wurde();
     void datei_fallen_lassen();
     void rad_aendert_die_wahl_nur_mit_fokus();
@@ -376,15 +438,16 @@ void TestBelegePage::aufbau() {
     QFETCH(bool, verfuegbar);
     QFETCH(QString, status);
     const auto page = seite(verfuegbar);
-    QCOMPARE(steuerung->gefragt.load(), 1);
+    QCOMPARE(steuerung->gefragt, 1);
     QCOMPARE(page->status->text(), status);
     QCOMPARE(page->status->objectName(), QStringLiteral("sub"));
     QVERIFY(!page->status->wordWrap());
-    QCOMPARE(page->table->rowCount(), 0);
-    QCOMPARE(page->table->columnCount(), 6);
+    QCOMPARE(page->table->model(), page->zeilen);
+    QCOMPARE(page->zeilen->rowCount(), 0);
+    QCOMPARE(page->zeilen->columnCount(), 6);
     QStringList koepfe;
     for (int c = 0; c < 6; ++c)
-        koepfe << page->table->horizontalHeaderItem(c)->text();
+        koepfe << page->zeilen->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat",
                                   "Hinweis", "Menge"}));
     QVERIFY(page->table->verticalHeader()->isHidden());
@@ -398,7 +461,7 @@ void TestBelegePage::aufbau() {
     QCOMPARE(page->apply_btn->text(), QStringLiteral("Preise übernehmen"));
     QCOMPARE(page->apply_btn->objectName(), QStringLiteral("primary"));
     QVERIFY(!page->apply_btn->isEnabled());
-    QVERIFY(!page->worker);
+    QVERIFY(!page->lesung);
 }
 
 void TestBelegePage::lange_liste_jede_zeile_data() {
@@ -426,44 +489,37 @@ void TestBelegePage::lange_liste_jede_zeile() {
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     page->_on_text(text);
     QApplication::processEvents();
-    QCOMPARE(page->table->rowCount(), 400);
+    QCOMPARE(page->zeilen->rowCount(), 400);
     if (ans_ende) {
         page->table->scrollToBottom();
         QApplication::processEvents();
-        // What comes into view has its widgets without anyone asking for them.
-        QVERIFY(page->table->QTableWidget::cellWidget(399, 0));
-        QVERIFY(page->table->QTableWidget::cellWidget(399, 3));
+        // What comes into view is drawn from the rows as they stand.
+        QVERIFY(page->table->viewport()->rect().contains(
+            page->table->visualRect(zelle(*page, 399, Spalte::Uebernehmen))));
     }
     const QString name = QStringLiteral("Rinderhack Los %1").arg(zeile);
     const auto gewaehlt_als = [&]() -> std::optional<qint64> {
-        for (const Uebernahmezeile& z : page->gewaehlte_zeilen())
+        for (const Uebernahmezeile& z : page->zeilen->pruefung().uebernahme())
             if (z.name == name)
                 return z.zutat_id;
         return std::nullopt;
     };
 
-    QCheckBox* box = haken(*page, zeile);
-    QComboBox* auswahl = wahl(*page, zeile);
-    QVERIFY(box);
-    QVERIFY(auswahl);
-    QCOMPARE(auswahl->itemText(0), QStringLiteral("+ neu anlegen"));
-    QCOMPARE(auswahl->currentText(), QStringLiteral("Rinderhack"));
+    QCOMPARE(eintraege(*page, zeile).value(0), QStringLiteral("+ neu anlegen"));
+    QCOMPARE(zeigt(*page, zeile, Spalte::Zutat), QStringLiteral("Rinderhack"));
     // A row with a note starts unchecked, any other checked.
-    const bool mit_hinweis = !page->table->item(zeile, 4)->text().isEmpty();
+    const bool mit_hinweis = !zeigt(*page, zeile, Spalte::Hinweis).isEmpty();
     QCOMPARE(mit_hinweis, zeile % 3 == 2);
-    QCOMPARE(box->isChecked(), !mit_hinweis);
+    QCOMPARE(angehakt(*page, zeile), !mit_hinweis);
     QCOMPARE(gewaehlt_als().has_value(), !mit_hinweis);
 
-    box->setChecked(true);
-    QCOMPARE(gewaehlt_als(), std::optional<qint64>(auswahl->currentData().toLongLong()));
-    auswahl->setCurrentIndex(0);
+    hake(*page, zeile, true);
+    QCOMPARE(gewaehlt_als(), std::optional<qint64>(zutat_id(*page, zeile)));
+    waehle(*page, zeile, QStringLiteral("+ neu anlegen"));
     QCOMPARE(gewaehlt_als(), std::optional<qint64>(NEU));
-    QCOMPARE(page->table->item(zeile, 4)->text(), QString());
-    box->setChecked(false);
+    QCOMPARE(zeigt(*page, zeile, Spalte::Hinweis), QString());
+    hake(*page, zeile, false);
     QCOMPARE(gewaehlt_als(), std::nullopt);
-    // Asking again gives the same widgets, not new ones.
-    QCOMPARE(haken(*page, zeile), box);
-    QCOMPARE(wahl(*page, zeile), auswahl);
 }
 
 void TestBelegePage::zeilen_aus_text() {
@@ -490,43 +546,48 @@ void TestBelegePage::zeilen_aus_text() {
     };
     QCOMPARE(tabelle(*page), erwartet);
 
-    const QStringList alle{"+ neu anlegen", "Burger-Bun", "Cheddar",     "Pommes (TK)",
-                           "Rinderhack",    "Salat",      "Zwiebel rot", "apfel rot"};
-    QCOMPARE(eintraege(wahl(*page, 0)), alle);
-    QCOMPARE(wahl(*page, 0)->itemData(0), QVariant(NEU));
+    const QStringList alle{"+ neu anlegen",      "Burger-Bun (Stück)", "Cheddar (kg)",
+                           "Pommes (TK) (kg)",   "Rinderhack (kg)",    "Salat (kg)",
+                           "Zwiebel rot (kg)",   "apfel rot (kg)"};
+    QCOMPARE(eintraege(*page, 0), alle);
+    Zutatenwahl* box = oeffne_wahl(*page, 0);
+    QCOMPARE(box->itemData(0, Qt::UserRole), QVariant(NEU));
+    QTest::keyClick(box, Qt::Key_Escape);
+    // Every chooser offers the same entries.
+    for (int r = 1; r < page->zeilen->rowCount(); ++r)
+        QCOMPARE(eintraege(*page, r), alle);
 
-    // The check box sits alone and centred in its cell's wrapper.
-    QWidget* huelle = page->table->cellWidget(0, 0);
-    auto* mitte = qobject_cast<QHBoxLayout*>(huelle->layout());
-    QVERIFY(mitte);
-    QCOMPARE(mitte->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(mitte->alignment(), Qt::AlignCenter);
-    QVERIFY(haken(*page, 0)->text().isEmpty());
-
-    // Every chooser works on the same entries instead of a copy of its own.
-    for (int r = 1; r < page->table->rowCount(); ++r)
-        QCOMPARE(wahl(*page, r)->model(), wahl(*page, 0)->model());
+    // The tick sits alone and centred in its cell: a click there toggles it, one beside
+    // it does not.
+    page->resize(1040, 680);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QVERIFY(zeigt(*page, 0, Spalte::Uebernehmen).isEmpty());
+    const QRect feld = page->table->visualRect(zelle(*page, 0, Spalte::Uebernehmen));
+    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, feld.center());
+    QVERIFY(!angehakt(*page, 0));
+    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, feld.center());
+    QVERIFY(angehakt(*page, 0));
+    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {},
+                      QPoint(feld.left() + 3, feld.center().y()));
+    QVERIFY(angehakt(*page, 0));
 }
 
 void TestBelegePage::neuer_text_baut_alle_zeilen_neu() {
     const auto page = seite();
     page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nRinderhack 1 kg 9,00"));
-    haken(*page, 0)->setChecked(false);
-    page->table->item(0, 2)->setText(QStringLiteral("99"));
-    wahl(*page, 0)->setCurrentIndex(0);
-    const QPointer<QComboBox> alte_wahl = wahl(*page, 0);
-    const QPointer<QAbstractItemModel> altes_modell = alte_wahl->model();
+    hake(*page, 0, false);
+    setze(*page, 0, Spalte::Preis, 99.0);
+    waehle(*page, 0, QStringLiteral("+ neu anlegen"));
+    // An editor open on a former row goes with it.
+    const QPointer<Zutatenwahl> offen = oeffne_wahl(*page, 1);
+    QVERIFY(offen);
 
     page->_on_text(QStringLiteral("Pommes 2 kg 5,00"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(offen.isNull());
     QCOMPARE(tabelle(*page), (QList<QStringList>{{"x", "Pommes", "2.50", "Pommes (TK)", "4",
                                                   "Pommes", "kg", "6"}}));
-
-    // An old chooser that still waits for its deletion keeps its entries until it goes.
-    QVERIFY(alte_wahl.isNull() || !altes_modell.isNull());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(alte_wahl.isNull());
-    QVERIFY(altes_modell.isNull());
-    QCOMPARE(wahl(*page, 0)->count(), 6);
 }
 
 void TestBelegePage::text_ohne_positionen_leert_die_tabelle_data() {
@@ -543,7 +604,7 @@ void TestBelegePage::text_ohne_positionen_leert_die_tabelle() {
     QFETCH(QString, text);
     const auto page = seite();
     page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
-    QCOMPARE(page->table->rowCount(), 2);
+    QCOMPARE(page->zeilen->rowCount(), 2);
 
     KeinDialog waechter;
     if (ueber_erkennung) {
@@ -554,7 +615,7 @@ void TestBelegePage::text_ohne_positionen_leert_die_tabelle() {
         page->_on_text(text);
         QCOMPARE(page->status->text(), SO_NICHT);
     }
-    QCOMPARE(page->table->rowCount(), 0);
+    QCOMPARE(page->zeilen->rowCount(), 0);
     QVERIFY(!page->apply_btn->isEnabled());
     QTest::qWait(30);
     QCOMPARE(waechter.titel, QStringList());
@@ -578,9 +639,8 @@ void TestBelegePage::einfuegen() {
     QFETCH(bool, aendert);
     const auto page = seite();
     page->_on_text(QStringLiteral("Salat 1 kg 4,00\nRinderhack 1 kg 9,00"));
-    haken(*page, 1)->setChecked(false);
+    hake(*page, 1, false);
     page->status->setText(QStringLiteral("vorher"));
-    const QPointer<QCheckBox> alter_haken = haken(*page, 1);
 
     QString titel, beschriftung;
     bool mehrzeilig = false;
@@ -605,12 +665,11 @@ void TestBelegePage::einfuegen() {
                  QStringLiteral("1 Position(en) erkannt – prüfen und übernehmen."));
     } else {
         QCOMPARE(positionsnamen(*page), (QStringList{"Salat", "Rinderhack"}));
-        QCOMPARE(haken(*page, 1), alter_haken.data());
-        QVERIFY(!alter_haken->isChecked());
+        QVERIFY(!angehakt(*page, 1));
         QCOMPARE(page->status->text(), QStringLiteral("vorher"));
         QVERIFY(page->apply_btn->isEnabled());
     }
-    QCOMPARE(steuerung->gefragt.load(), 1); // pasting asks for no recognition
+    QCOMPARE(steuerung->gefragt, 1); // pasting asks for no recognition
 }
 
 void TestBelegePage::uebernehmen_data() {
@@ -702,16 +761,13 @@ void TestBelegePage::uebernehmen() {
     alle_stempel_alt(db->con);
     const auto page = seite();
     page->_on_text(text);
-    QCOMPARE(page->table->rowCount(), preise.size());
-    for (int r = 0; r < page->table->rowCount(); ++r) {
+    QCOMPARE(page->zeilen->rowCount(), preise.size());
+    for (int r = 0; r < page->zeilen->rowCount(); ++r) {
         if (preise[r] != QLatin1String("="))
-            page->table->item(r, 2)->setText(preise[r]);
-        ::haken(*page, r)->setChecked(haken[r]);
-        if (wahl[r] != QLatin1String("=")) {
-            QComboBox* box = ::wahl(*page, r);
-            box->setCurrentIndex(box->findText(wahl[r]));
-            QVERIFY(box->currentIndex() >= 0);
-        }
+            setze(*page, r, Spalte::Preis, preise[r]);
+        hake(*page, r, haken[r]);
+        if (wahl[r] != QLatin1String("="))
+            waehle(*page, r, wahl[r]);
     }
     if (!vorher.isEmpty())
         db->con.exec(vorher.toStdString());
@@ -720,7 +776,7 @@ void TestBelegePage::uebernehmen() {
     page->apply_btn->click();
     QCOMPARE(::zutaten(db->con), zutaten);
     QCOMPARE(page->status->text(), status);
-    QCOMPARE(page->table->rowCount(), 0);
+    QCOMPARE(page->zeilen->rowCount(), 0);
     QVERIFY(!page->apply_btn->isEnabled());
     QCOMPARE(waechter.titel, QStringList());
 }
@@ -728,21 +784,24 @@ void TestBelegePage::uebernehmen() {
 void TestBelegePage::zeilen_zeigen_was_gelesen_wurde() {
     const auto page = seite();
     page->_on_text(QStringLiteral("Cheddar 2,5 kg 30,00\nSalat 1 kg 4,00\nKräuter 3,49"));
-    QCOMPARE(page->table->item(0, 1)->toolTip(), QStringLiteral("Cheddar 2,5 kg 30,00"));
-    QCOMPARE(page->table->item(0, 5)->text(), QStringLiteral("2.500 kg"));
-    QCOMPARE(page->table->item(2, 5)->text(), QString());
-    // "Keine" and "Alle" tick every row, built or not.
+    QCOMPARE(zelle(*page, 0, Spalte::Position).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Cheddar 2,5 kg 30,00"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Menge), QStringLiteral("2.500 kg"));
+    QCOMPARE(zeigt(*page, 2, Spalte::Menge), QString());
+    // "Keine" and "Alle" tick every row.
     QPushButton* keine = nullptr;
     for (QPushButton* b : page->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Keine"))
             keine = b;
     QVERIFY(keine);
     QTest::mouseClick(keine, Qt::LeftButton);
-    QVERIFY(page->gewaehlte_zeilen().isEmpty());
-    page->hake_alle(true);
-    QCOMPARE(page->gewaehlte_zeilen().size(), 3);
+    QVERIFY(page->zeilen->pruefung().uebernahme().isEmpty());
     for (int r = 0; r < 3; ++r)
-        QVERIFY(haken(*page, r)->isChecked());
+        QVERIFY(!angehakt(*page, r));
+    page->hake_alle(true);
+    QCOMPARE(page->zeilen->pruefung().uebernahme().size(), 3);
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(angehakt(*page, r));
 }
 
 void TestBelegePage::datei_fallen_lassen() {
@@ -757,7 +816,7 @@ void TestBelegePage::datei_fallen_lassen() {
     QDropEvent fallen(QPointF(5, 5), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(page.get(), &fallen);
     QVERIFY(steuerung->begonnen(1));
-    QCOMPARE(page->worker->pfad, QStringLiteral("/beleg/fallen.pdf"));
+    QCOMPARE(page->lesung->pfad, QStringLiteral("/beleg/fallen.pdf"));
     steuerung->antworte(QStringLiteral("/beleg/fallen.pdf"), QStringLiteral("Salat 1 kg 4,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Salat"});
 
@@ -775,13 +834,56 @@ void TestBelegePage::bearbeiteter_name_legt_an() {
     // and the next invoice's "Kräutermi" starts on it.
     const auto page = seite();
     page->_on_text(QStringLiteral("Kräutermix 3,49"));
-    page->table->item(0, 1)->setText(QStringLiteral("  Kräutermix  "));
+    setze(*page, 0, Spalte::Position, QStringLiteral("  Kräutermix  "));
     KeinDialog waechter;
     page->apply_btn->click();
     QCOMPARE(::zutaten(db->con).last(), QStringLiteral("Kräutermix|kg|3.49||neu"));
     page->_on_text(QStringLiteral("Kräutermix 3,59"));
-    QCOMPARE(::wahl(*page, 0)->currentText(), QStringLiteral("Kräutermix"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("Kräutermix"));
     QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::preis_und_zutat_tippen() {
+    // The cell shows two places; its editor commits what was typed once, as editing ends,
+    // and nothing when left as it was, so the exact price read stays underneath.
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Rinderhack 3 kg 10,00\nCheddar 1 kg 12,00"));
+    page->resize(1040, 680);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const QModelIndex preis = zelle(*page, 0, Spalte::Preis);
+    QSignalSpy geaendert(page->zeilen, &QAbstractItemModel::dataChanged);
+    const auto bearbeite = [&](const QString& eingabe) {
+        page->table->setCurrentIndex(preis);
+        page->table->edit(preis);
+        auto* feld = qobject_cast<QAbstractSpinBox*>(page->table->indexWidget(preis));
+        QVERIFY(feld);
+        if (!eingabe.isEmpty()) {
+            feld->selectAll();
+            QTest::keyClicks(feld, eingabe);
+        }
+        QTest::keyClick(feld, Qt::Key_Return);
+        QTRY_VERIFY(!page->table->indexWidget(preis));
+    };
+    bearbeite(QString());
+    QCOMPARE(geaendert.count(), 0);
+    QCOMPARE(zeigt(*page, 0, Spalte::Preis), QStringLiteral("3.33"));
+    QCOMPARE(page->zeilen->pruefung().zeile(0).preis, std::optional<double>(3.3333));
+    bearbeite(QStringLiteral("3,5"));
+    QCOMPARE(geaendert.count(), 1);
+    QCOMPARE(zeigt(*page, 0, Spalte::Preis), QStringLiteral("3.50"));
+    QCOMPARE(page->zeilen->pruefung().zeile(0).preis, std::optional<double>(3.5));
+
+    // An ingredient chosen by typing part of its name.
+    Zutatenwahl* box = oeffne_wahl(*page, 1);
+    QVERIFY(box);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("hack"));
+    QAbstractItemView* vorschlaege = box->completer()->popup();
+    QTRY_VERIFY(vorschlaege->isVisible());
+    QTest::keyClick(vorschlaege, Qt::Key_Down);
+    QTest::keyClick(vorschlaege, Qt::Key_Return);
+    QTRY_COMPARE(zeigt(*page, 1, Spalte::Zutat), QStringLiteral("Rinderhack"));
 }
 
 void TestBelegePage::rad_aendert_die_wahl_nur_mit_fokus() {
@@ -789,14 +891,13 @@ void TestBelegePage::rad_aendert_die_wahl_nur_mit_fokus() {
     page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    QComboBox* box = ::wahl(*page, 1);
-    const int vorher = box->currentIndex();
-    const QPointF mitte(box->width() / 2.0, box->height() / 2.0);
-    QWheelEvent rad(mitte, box->mapToGlobal(mitte), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(box, &rad);
-    QCOMPARE(box->currentIndex(), vorher);
-    QVERIFY(!box->hasFocus());
+    const qint64 vorher = zutat_id(*page, 1);
+    const QPointF mitte = page->table->visualRect(zelle(*page, 1, Spalte::Zutat)).center();
+    QWheelEvent rad(mitte, page->table->viewport()->mapToGlobal(mitte), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page->table->viewport(), &rad);
+    QCOMPARE(zutat_id(*page, 1), vorher);
+    QVERIFY(!page->table->indexWidget(zelle(*page, 1, Spalte::Zutat)));
 }
 
 void TestBelegePage::fehlschlag_schreibt_nichts_data() {
@@ -857,17 +958,17 @@ void TestBelegePage::navigation_behaelt_alles() {
     fenster.show();
     fenster.go(2);
     page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nMöhren 1 kg 1,00"));
-    haken(*page, 1)->setChecked(false);
-    page->table->item(0, 2)->setText(QStringLiteral("7,77"));
-    page->table->item(2, 1)->setText(QStringLiteral("Karotten"));
-    wahl(*page, 2)->setCurrentIndex(wahl(*page, 2)->findText(QStringLiteral("Salat")));
+    hake(*page, 1, false);
+    setze(*page, 0, Spalte::Preis, 7.77);
+    setze(*page, 2, Spalte::Position, QStringLiteral("Karotten"));
+    waehle(*page, 2, QStringLiteral("Salat"));
     // A recognition still running goes on through the navigation.
     page->choose_file();
     QVERIFY(steuerung->begonnen(1));
     const QList<QStringList> vorher = tabelle(*page);
     const QString status = page->status->text();
 
-    // An ingredient added meanwhile does not reach choosers that are already built.
+    // An ingredient added behind the page's back does not reach its choosers.
     db->con.exec("INSERT INTO zutat(name) VALUES ('Zwiebeln')");
     for (int ziel : {0, 1, 2, 1, 2}) {
         QTest::mouseClick(fenster.nav_buttons[ziel], Qt::LeftButton);
@@ -876,7 +977,7 @@ void TestBelegePage::navigation_behaelt_alles() {
     QCOMPARE(tabelle(*page), vorher);
     QCOMPARE(page->status->text(), status);
     QVERIFY(!page->apply_btn->isEnabled());
-    QVERIFY(page->worker && page->worker->isRunning());
+    QVERIFY(page->lesung && page->lesung->laeuft());
 
     steuerung->antworte(naechste_datei, QStringLiteral("Zwiebeln 5 kg 4,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Zwiebeln"});
@@ -902,15 +1003,15 @@ void TestBelegePage::dateidialog() {
     page->choose_file();
     QCOMPARE(titel, QStringLiteral("Beleg wählen"));
     QCOMPARE(filter, QStringList{"Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"});
-    // Cancelled: not even the availability is asked, and no worker starts.
-    QCOMPARE(steuerung->gefragt.load(), 1);
-    QVERIFY(!page->worker);
+    // Cancelled: not even the availability is asked, and no reading starts.
+    QCOMPARE(steuerung->gefragt, 1);
+    QVERIFY(!page->lesung);
 
     waehle_im_dialog(beleg);
     page->choose_file();
     QVERIFY(steuerung->begonnen(1));
     QCOMPARE(steuerung->angefangen(), QStringList{beleg});
-    QCOMPARE(page->worker->pfad, beleg);
+    QCOMPARE(page->lesung->pfad, beleg);
     QCOMPARE(page->status->text(),
              QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(beleg).fileName()));
     steuerung->antworte(beleg, QStringLiteral("Cheddar 1 kg 12,00"));
@@ -930,7 +1031,7 @@ void TestBelegePage::datei_ohne_erkennung() {
     QCOMPARE(box.titel, QStringLiteral("OCR"));
     QCOMPARE(box.text, ohne_ocr_meldung());
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY(!page->worker);
+    QVERIFY(!page->lesung);
     QCOMPARE(page->status->text(), QStringLiteral("vorher"));
     QCOMPARE(positionsnamen(*page), QStringList{"Cheddar"});
     QVERIFY(page->apply_btn->isEnabled());
@@ -947,7 +1048,7 @@ void TestBelegePage::fehler_behaelt_die_zeilen() {
     QFETCH(QString, meldung);
     const auto page = seite();
     page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
-    haken(*page, 0)->setChecked(false);
+    hake(*page, 0, false);
     const QList<QStringList> vorher = tabelle(*page);
 
     const test::GesehenerDialog box = test::beantworte_dialog([&] {
@@ -976,44 +1077,36 @@ void TestBelegePage::zwei_erkennungen_ueberlappen() {
     // A 12-page PDF, then a photo: the photo's rows are edited, and the PDF's late result
     // once replaced them. Only the newest document fills the table.
     QFETCH(bool, beachtet_abbruch);
+    steuerung->beachtet_abbruch = beachtet_abbruch;
     const auto page = seite();
-    if (!beachtet_abbruch)
-        page->erkennung.abbrechen = [] {};
     const QString a = QStringLiteral("/beleg/a.pdf");
     const QString b = QStringLiteral("/beleg/b.png");
 
     naechste_datei = a;
     page->choose_file();
-    const QPointer<OcrWorker> erster = page->worker;
+    const QPointer<Lesevorgang> erster = page->lesung;
     QVERIFY(steuerung->begonnen(1));
     naechste_datei = b;
     page->choose_file();
-    const QPointer<OcrWorker> zweiter = page->worker;
+    const QPointer<Lesevorgang> zweiter = page->lesung;
     QVERIFY(erster && zweiter && erster != zweiter);
     QVERIFY(steuerung->begonnen(2));
+    QVERIFY(steuerung->abgebrochen(a));
     QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen… (b.png)"));
     QVERIFY(!page->lese_anzeige->isHidden() && !page->abbrechen_btn->isHidden());
-    if (beachtet_abbruch)
-        QTRY_VERIFY(steuerung->beendet(a));
-
-    // A worker goes only once its thread has ended, whichever the page still names.
-    QList<bool> lief_beim_loeschen;
-    QObject beobachter;
-    for (OcrWorker* w : {erster.data(), zweiter.data()})
-        if (w)
-            connect(w, &QObject::destroyed, &beobachter,
-                    [&, pfad = w->pfad] { lief_beim_loeschen << !steuerung->beendet(pfad); });
+    QCOMPARE(steuerung->beendet(a), beachtet_abbruch);
 
     steuerung->antworte(b, QStringLiteral("Rinderhack 2 kg 19,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Rinderhack"});
     QVERIFY(page->lese_anzeige->isHidden() && page->abbrechen_btn->isHidden());
-    page->table->item(0, 1)->setText(QStringLiteral("Rinderhack bearbeitet"));
+    setze(*page, 0, Spalte::Position, QStringLiteral("Rinderhack bearbeitet"));
     KeinDialog waechter;
     steuerung->antworte(a, QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    // A reading goes once it has reported, whichever the page still names, and not before.
     QTRY_VERIFY(erster.isNull() && zweiter.isNull());
+    QVERIFY(!steuerung->geloescht_waehrend_lesen);
     QTest::qWait(20);
     QCOMPARE(positionsnamen(*page), QStringList{"Rinderhack bearbeitet"});
-    QVERIFY(!lief_beim_loeschen.contains(true));
     QCOMPARE(waechter.titel, QStringList());
     QVERIFY(page->apply_btn->isEnabled());
 }
@@ -1039,17 +1132,15 @@ void TestBelegePage::lesen_abbrechen() {
 void TestBelegePage::schliessen_waehrend_erkennung_data() {
     QTest::addColumn<bool>("beachtet_abbruch");
     QTest::addRow("recognition stops when asked") << true;
-    QTest::addRow("recognition runs to its end") << false;
+    QTest::addRow("recognition ignores a cancel") << false;
 }
 
 void TestBelegePage::schliessen_waehrend_erkennung() {
     QFETCH(bool, beachtet_abbruch);
+    steuerung->beachtet_abbruch = beachtet_abbruch;
     auto fenster = std::make_unique<MainWindow>(db->con);
     auto* page = qobject_cast<BelegePage*>(fenster->stack->widget(2));
-    Erkennung e = steuerung->erkennung();
-    if (!beachtet_abbruch)
-        e.abbrechen = [] {};
-    page->erkennung = e;
+    page->erkennung = steuerung->erkennung();
     page->waehle_datei = [this] { return naechste_datei; };
     fenster->show();
     fenster->go(2);
@@ -1057,23 +1148,18 @@ void TestBelegePage::schliessen_waehrend_erkennung() {
     naechste_datei = QStringLiteral("/beleg/b.png");
     page->choose_file();
     QVERIFY(steuerung->begonnen(2));
+    QVERIFY(steuerung->abgebrochen(QStringLiteral("/beleg/a.png")));
 
-    std::thread spaeter;
-    if (!beachtet_abbruch)
-        spaeter = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            steuerung->antworte(QStringLiteral("/beleg/a.png"), QStringLiteral("Salat 1 kg 4,00"));
-            steuerung->antworte(QStringLiteral("/beleg/b.png"), QStringLiteral("Salat 1 kg 4,00"));
-        });
     KeinDialog waechter;
     fenster->close();
     fenster.reset();
-    // Both threads have ended before the page went, and nothing reached it afterwards.
+    // Both readings have ended before the page went, those still reading by its going, and
+    // nothing reached it afterwards.
     QVERIFY(steuerung->beendet(QStringLiteral("/beleg/a.png")));
     QVERIFY(steuerung->beendet(QStringLiteral("/beleg/b.png")));
-    QCOMPARE(steuerung->abgebrochen(), beachtet_abbruch);
-    if (spaeter.joinable())
-        spaeter.join();
+    QVERIFY(steuerung->geloescht_waehrend_lesen);
+    steuerung->antworte(QStringLiteral("/beleg/a.png"), QStringLiteral("Salat 1 kg 4,00"));
+    steuerung->antworte(QStringLiteral("/beleg/b.png"), QStringLiteral("Salat 1 kg 4,00"));
     QTest::qWait(30);
     QCOMPARE(waechter.titel, QStringList());
 }
@@ -1175,8 +1261,8 @@ void TestBelegePage::schliessen_waehrend_echter_erkennung() {
     fenster->go(2);
     page->choose_file();
     page->choose_file();
-    const QPointer<OcrWorker> laeuft = page->worker;
-    QVERIFY(laeuft && laeuft->isRunning());
+    const QPointer<Lesevorgang> laeuft = page->lesung;
+    QVERIFY(laeuft && laeuft->laeuft());
     KeinDialog waechter;
     fenster->close();
     fenster.reset();

@@ -3,6 +3,7 @@
 // cell that never passes off an unsaved value as stored.
 
 #include "db.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/datenbankfehler.h"
 #include "pages/kalkulation_page.h"
@@ -235,12 +236,13 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
         };
     } else if (stelle == u"zutat_schreiben" || stelle == u"zutat_preis") {
         auto* zutaten = new ZutatenPage(db->con);
+        zutaten->neu_laden();
         seite.reset(zutaten);
         if (stelle == u"zutat_schreiben")
             db->con.exec("PRAGMA query_only = ON");
         const QString eingabe = stelle == u"zutat_preis" ? FEINDLICH : QStringLiteral("4,2");
         ausloeser = [zutaten, eingabe] {
-            zutaten->table->item(SALAT, SPALTE_PREIS)->setText(eingabe);
+            zutaten->modell->setData(zutaten->modell->index(SALAT, SPALTE_PREIS), eingabe);
         };
     } else if (stelle == u"keine_zutaten") {
         db->con.exec("DELETE FROM zutat");
@@ -250,8 +252,7 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
     } else {
         const bool mit_ocr = stelle == u"beleg_fehler";
         auto* belege = new BelegePage(
-            db->con, Erkennung{[mit_ocr] { return mit_ocr; },
-                               [](const QString&) { return Belegergebnis{}; }, [] {}});
+            db->con, Erkennung{[mit_ocr] { return mit_ocr; }, {}});
         seite.reset(belege);
         belege->waehle_datei = [] { return QStringLiteral("/belege/") + FEINDLICH; };
         if (mit_ocr)
@@ -339,35 +340,34 @@ void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben() {
     QFETCH(QString, gezeigt);
     QFETCH(bool, nicht_gespeichert);
     ZutatenPage page(db->con);
+    page.neu_laden();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    const qint64 salat = page.table->item(SALAT, 0)->data(Qt::UserRole).toLongLong();
-    const QString gespeichert = page.table->item(SALAT, spalte)->text();
+    const QModelIndex zelle = page.modell->index(SALAT, spalte);
+    const qint64 salat = zelle.data(ZutatenModell::IdRolle).toLongLong();
+    const QString gespeichert = zelle.data().toString();
     db->con.setBusyTimeout(20);
 
     {
         SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
         andere.exec(sperre.toStdString());
-        const QList<Box> gesehen =
-            alle_boxen([&] { page.table->item(SALAT, spalte)->setText(eingabe); });
+        const QList<Box> gesehen = alle_boxen([&] { page.modell->setData(zelle, eingabe); });
         QCOMPARE(gesehen.size(), meldungen.size());
         for (int i = 0; i < meldungen.size(); ++i)
             QVERIFY2(gesehen[i].text.startsWith(meldungen[i]), qPrintable(gesehen[i].text));
-        const QTableWidgetItem* zelle = page.table->item(SALAT, spalte);
-        QCOMPARE(zelle->text(), gezeigt);
-        QCOMPARE(zelle->toolTip(),
+        QCOMPARE(zelle.data().toString(), gezeigt);
+        QCOMPARE(zelle.data(Qt::ToolTipRole).toString(),
                  nicht_gespeichert ? QStringLiteral("Nicht gespeichert") : QString());
-        QCOMPARE(zelle->data(Qt::BackgroundRole).isValid(), nicht_gespeichert);
-        QVERIFY(!page._loading);
+        QCOMPARE(zelle.data(Qt::BackgroundRole).isValid(), nicht_gespeichert);
     }
 
     // Once the other program lets go, the next read shows what is stored, unmarked, and
     // what was typed before is written when typed again.
-    page.reload();
-    QCOMPARE(page.table->item(SALAT, spalte)->text(), gespeichert);
-    QCOMPARE(page.table->item(SALAT, spalte)->toolTip(), QString());
-    QVERIFY(!page.table->item(SALAT, spalte)->data(Qt::BackgroundRole).isValid());
-    page.table->item(SALAT, spalte)->setText(eingabe == u"viel" ? QStringLiteral("4,2") : eingabe);
+    page.neu_laden();
+    QCOMPARE(zelle.data().toString(), gespeichert);
+    QCOMPARE(zelle.data(Qt::ToolTipRole).toString(), QString());
+    QVERIFY(!zelle.data(Qt::BackgroundRole).isValid());
+    page.modell->setData(zelle, eingabe == u"viel" ? QStringLiteral("4,2") : eingabe);
     SQLite::Statement q(db->con, "SELECT name, preis_pro_einheit FROM zutat WHERE id = ?");
     q.bind(1, static_cast<std::int64_t>(salat));
     QVERIFY(q.executeStep());

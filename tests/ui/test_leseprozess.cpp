@@ -8,12 +8,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-#include <thread>
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace zelvo;
 
@@ -57,6 +60,40 @@ QString fehler_von(const std::function<void()>& lesen) {
     return QString();
 }
 
+// What a Leseprozess reported, as the window gets it.
+struct Bericht {
+    std::optional<Belegergebnis> ergebnis;
+    QString meldung;
+    int berichte = 0;
+};
+
+// Reads `pfad` in a process of its own and waits for its one report; `dabei` runs once the
+// process has started.
+Bericht lies_im_prozess(const QString& pfad, int zeitlimit_ms = LESEZEIT_MS,
+                        const std::function<void(Leseprozess&)>& dabei = {}) {
+    Bericht bericht;
+    Leseprozess vorgang(QStringLiteral(ZELVO_PROGRAMM), pfad, zeitlimit_ms);
+    QEventLoop schleife;
+    QObject::connect(&vorgang, &Lesevorgang::fertig, [&](const Belegergebnis& e) {
+        bericht.ergebnis = e;
+        ++bericht.berichte;
+        schleife.quit();
+    });
+    QObject::connect(&vorgang, &Lesevorgang::fehler, [&](const QString& m) {
+        bericht.meldung = m;
+        ++bericht.berichte;
+        schleife.quit();
+    });
+    vorgang.starte();
+    if (dabei)
+        dabei(vorgang);
+    if (vorgang.laeuft())
+        schleife.exec();
+    // Anything reported twice would show here.
+    QCoreApplication::processEvents();
+    return bericht;
+}
+
 // What a reading could have left in the temporary directory.
 QStringList reste() {
     return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -68,7 +105,6 @@ class TestLeseprozess : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setze_leseprogramm(QStringLiteral(ZELVO_PROGRAMM)); }
     void init() { ordner = std::make_unique<QTemporaryDir>(); }
 
     void gleiches_ergebnis_wie_im_fenster();
@@ -76,6 +112,7 @@ private slots:
     void endlose_pdf_wird_aufgegeben();
     void haengendes_lesen_endet_data();
     void haengendes_lesen_endet();
+    void ohne_programm();
     void ergebnis_als_text_und_zurueck();
     void lesen_mit_einem_openmp_thread_data();
     void lesen_mit_einem_openmp_thread();
@@ -87,15 +124,19 @@ private:
 void TestLeseprozess::gleiches_ergebnis_wie_im_fenster() {
     const QString pfad = QStringLiteral(ZELVO_TESTDATEN "/e-rechnung/01.01a-INVOICE_uncefact.xml");
     const Belegergebnis hier = lies_beleg(pfad);
-    const Belegergebnis dort = lies_in_eigenem_prozess(pfad);
-    QCOMPARE(als_json(dort), als_json(hier));
-    QVERIFY(!dort.positionen.isEmpty());
+    const Bericht dort = lies_im_prozess(pfad);
+    QVERIFY2(dort.ergebnis, qPrintable(dort.meldung));
+    QCOMPARE(dort.berichte, 1);
+    QCOMPARE(als_json(*dort.ergebnis), als_json(hier));
+    QVERIFY(!dort.ergebnis->positionen.isEmpty());
 }
 
 void TestLeseprozess::fehler_kommt_als_meldung() {
     const QString pfad = schreibe(*ordner, QStringLiteral("kein.xml"), "<a>b</a>");
-    QCOMPARE(fehler_von([&] { lies_in_eigenem_prozess(pfad); }),
-             fehler_von([&] { lies_beleg(pfad); }));
+    const Bericht bericht = lies_im_prozess(pfad);
+    QVERIFY(!bericht.ergebnis);
+    QCOMPARE(bericht.berichte, 1);
+    QCOMPARE(bericht.meldung, fehler_von([&] { lies_beleg(pfad); }));
 }
 
 void TestLeseprozess::endlose_pdf_wird_aufgegeben() {
@@ -103,7 +144,7 @@ void TestLeseprozess::endlose_pdf_wird_aufgegeben() {
     const QStringList vorher = reste();
     QElapsedTimer uhr;
     uhr.start();
-    const QString meldung = fehler_von([&] { lies_in_eigenem_prozess(pfad, 3000); });
+    const QString meldung = lies_im_prozess(pfad, 3000).meldung;
     QCOMPARE(meldung, QStringLiteral("endlos.pdf konnte nicht in 3 Sekunden gelesen werden und "
                                      "wurde aufgegeben."));
     QVERIFY(uhr.elapsed() < 30000);
@@ -111,38 +152,76 @@ void TestLeseprozess::endlose_pdf_wird_aufgegeben() {
 }
 
 void TestLeseprozess::haengendes_lesen_endet_data() {
-    QTest::addColumn<bool>("abbrechen"); // else the time limit ends it
-    QTest::addRow("cancelled") << true;
-    QTest::addRow("over the time limit") << false;
+    QTest::addColumn<QString>("ende");
+    QTest::addColumn<QString>("meldung"); // for a.pdf; none where the reading went
+    QTest::addRow("cancelled") << "abbrechen"
+                               << "Lesen von a.pdf abgebrochen.";
+    QTest::addRow("over the time limit")
+        << "frist"
+        << "a.pdf konnte nicht in 2 Sekunden gelesen werden und wurde aufgegeben.";
+    QTest::addRow("the reading goes, as with the window") << "loeschen"
+                                                          << "";
 }
 
 void TestLeseprozess::haengendes_lesen_endet() {
     // A reader that leaves a file behind and then hangs, as PDFium did on some files.
-    QFETCH(bool, abbrechen);
+    QFETCH(QString, ende);
+    QFETCH(QString, meldung);
     const QString programm = schreibe(*ordner, QStringLiteral("haengt.sh"),
                                       "#!/bin/sh\ntouch \"$TMPDIR/page_0.png\"\nsleep 60\n");
     QFile::setPermissions(programm, QFile::ReadOwner | QFile::ExeOwner);
-    setze_leseprogramm(programm);
     const QStringList vorher = reste();
-    QString meldung;
     QElapsedTimer uhr;
     uhr.start();
-    std::thread leser([&] {
-        meldung =
-            fehler_von([&] { lies_in_eigenem_prozess(QStringLiteral("/beleg/a.pdf"), 2000); });
-    });
-    if (abbrechen) {
+    auto vorgang = std::make_unique<Leseprozess>(programm, QStringLiteral("/beleg/a.pdf"), 2000);
+    QStringList gemeldet;
+    connect(vorgang.get(), &Lesevorgang::fehler, this, [&](const QString& m) { gemeldet << m; });
+    connect(vorgang.get(), &Lesevorgang::fertig, this,
+            [&](const Belegergebnis&) { gemeldet << QStringLiteral("fertig"); });
+    vorgang->starte();
+    QVERIFY(vorgang->laeuft());
+    // Until the file is there, so that something is left to clean up.
+    const auto hinterlassen = [&] {
+        for (const QString& neu : reste())
+            if (!vorher.contains(neu) &&
+                QFile::exists(QDir(QDir::tempPath()).filePath(neu + QStringLiteral("/page_0.png"))))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hinterlassen(), 10000);
+    if (ende == u"abbrechen") {
         QTest::qWait(300);
-        Erkennung::system().abbrechen();
+        vorgang->abbrechen();
+    } else if (ende == u"loeschen") {
+        vorgang.reset();
     }
-    leser.join();
-    setze_leseprogramm(QStringLiteral(ZELVO_PROGRAMM));
+    QTRY_VERIFY_WITH_TIMEOUT(!vorgang || !vorgang->laeuft(), 20000);
+    QTest::qWait(50);
     QVERIFY(uhr.elapsed() < 20000);
-    QCOMPARE(meldung, abbrechen ? QStringLiteral("Lesen von a.pdf abgebrochen.")
-                                : QStringLiteral("a.pdf konnte nicht in 2 Sekunden gelesen "
-                                                 "werden und wurde aufgegeben."));
+    QCOMPARE(gemeldet, meldung.isEmpty() ? QStringList() : QStringList{meldung});
     // The reader's temporary folder went with it.
     QCOMPARE(reste(), vorher);
+}
+
+void TestLeseprozess::ohne_programm() {
+    const Bericht bericht = [] {
+        Bericht b;
+        Leseprozess vorgang(QStringLiteral("/gibt/es/nicht"), QStringLiteral("/beleg/a.pdf"));
+        QEventLoop schleife;
+        QObject::connect(&vorgang, &Lesevorgang::fehler, [&](const QString& m) {
+            b.meldung = m;
+            ++b.berichte;
+            schleife.quit();
+        });
+        vorgang.starte();
+        if (vorgang.laeuft())
+            schleife.exec();
+        QCoreApplication::processEvents();
+        return b;
+    }();
+    QCOMPARE(bericht.berichte, 1);
+    QVERIFY2(bericht.meldung.startsWith(QStringLiteral("a.pdf kann nicht gelesen werden: ")),
+             qPrintable(bericht.meldung));
 }
 
 void TestLeseprozess::ergebnis_als_text_und_zurueck() {

@@ -6,12 +6,15 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace zelvo;
@@ -131,7 +134,7 @@ void TestLook::fokusrahmen_in_der_akzentfarbe() {
                std::abs(a.blue() - b.blue());
     };
     const QPoint rand(0, seite->suche->height() / 2);
-    seite->table->setFocus();
+    seite->tabelle->setFocus();
     QTRY_VERIFY(!seite->suche->hasFocus());
     QVERIFY(naehe(farbe_bei(seite->suche, rand), QColor(ACCENT)) > 60);
     seite->suche->setFocus();

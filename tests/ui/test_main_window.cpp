@@ -2,6 +2,7 @@
 #include "main.h"
 #include "main_window.h"
 #include "modelle/rezept_modell.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
@@ -106,8 +108,8 @@ void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
 
     db->con.exec("INSERT INTO zutat(name) VALUES ('Basilikum')");
     QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
-    QCOMPARE(zutaten->table->rowCount(), 6);
-    QCOMPARE(zutaten->table->item(0, 0)->text(), QStringLiteral("Basilikum"));
+    QCOMPARE(zutaten->modell->rowCount(), 6);
+    QCOMPARE(zutaten->modell->index(0, 0).data().toString(), QStringLiteral("Basilikum"));
 
     // Back on the dish costing page: the first dish again, costed at the current prices.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 10 WHERE name = 'Rinderhack'");
@@ -251,9 +253,9 @@ void TestMainWindow::datei_auf_das_fenster() {
     QCOMPARE(hinein.isAccepted(), gelesen);
     QDropEvent fallen(QPointF(20, 300), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &fallen);
-    QCOMPARE(bool(belege->worker), gelesen);
-    if (belege->worker) {
-        QCOMPARE(belege->worker->pfad, datei);
+    QCOMPARE(bool(belege->lesung), gelesen);
+    if (belege->lesung) {
+        QCOMPARE(belege->lesung->pfad, datei);
         belege->lesen_abbrechen();
     }
 }
@@ -296,17 +298,21 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
 
     w.go(1);
     auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
-    QVERIFY(rechts(Qt::Alignment(zutaten->table->item(0, 2)->textAlignment())));
+    QVERIFY(rechts(zutaten->tabelle->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>()));
 
     w.go(2);
     auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
     belege->_on_text(QStringLiteral("Cheddar 2 kg 30,00"));
+    const auto ausrichtung = [](const QAbstractItemModel* modell, int spalte) {
+        return Qt::Alignment(modell->index(0, spalte).data(Qt::TextAlignmentRole).toInt());
+    };
     for (const int spalte : {2, 5})
-        QVERIFY2(rechts(Qt::Alignment(belege->table->item(0, spalte)->textAlignment())),
+        QVERIFY2(rechts(ausrichtung(belege->table->model(), spalte)),
                  qPrintable(QString::number(spalte)));
-    QVERIFY(belege->auswirkung->rowCount() > 0);
-    auto* wirkung = qobject_cast<QLabel*>(belege->auswirkung->cellWidget(0, 1));
-    QVERIFY(wirkung && rechts(wirkung->alignment()));
+    QVERIFY(belege->auswirkung->model()->rowCount() > 0);
+    for (const int spalte : {1, 2, 3})
+        QVERIFY2(rechts(ausrichtung(belege->auswirkung->model(), spalte)),
+                 qPrintable(QString::number(spalte)));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -15,6 +15,17 @@ QByteArray lies(const QString& pfad) {
     return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
 }
 
+// The first sample e-invoice with the quantities of its two lines written otherwise.
+QByteArray mit_mengen(const QByteArray& erste, const QByteArray& zweite) {
+    QByteArray xml = lies(QStringLiteral(ZELVO_TESTDATEN "/e-rechnung/01.01a-INVOICE_ubl.xml"));
+    const QByteArray eins = ">1</cbc:InvoicedQuantity>";
+    const qsizetype a = xml.indexOf(eins);
+    xml.replace(a, eins.size(), ">" + erste + "</cbc:InvoicedQuantity>");
+    const qsizetype b = xml.indexOf(eins, a + 1);
+    xml.replace(b, eins.size(), ">" + zweite + "</cbc:InvoicedQuantity>");
+    return xml;
+}
+
 } // namespace
 
 class TestSelftest : public QObject {
@@ -124,6 +135,11 @@ void TestSelftest::beleg_lesen_data() {
         << QStringLiteral(ZELVO_TESTDATEN "/e-rechnung/01.01a-INVOICE_ubl.xml") << QByteArray() << 0
         << QByteArray(
                "Zeitschrift [...]\tStück\t1\t288.7900\nPorto + Versandkosten\tStück\t1\t26.0700\n")
+        << QByteArray();
+    QTest::addRow("quantities as short as they are exact")
+        << QStringLiteral("mengen.xml") << mit_mengen("2.50", "1000") << 0
+        << QByteArray("Zeitschrift [...]\tStück\t2.5\t288.7900\n"
+                      "Porto + Versandkosten\tStück\t1000\t26.0700\n")
         << QByteArray();
     QTest::addRow("text file named .png")
         << QStringLiteral("rechnung.png") << QByteArray("Mehl 1 kg 0,89\n") << 1 << QByteArray()

@@ -1,11 +1,17 @@
+#include "delegaten.h"
+#include "eingabe.h"
 #include "main_window.h"
 #include "modelle/rezept_modell.h"
+#include "modelle/zutaten_auswahl.h"
+#include "modelle/zutaten_modell.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
+#include "zutaten_store.h"
 
 #include <algorithm>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <SQLiteCpp/Statement.h>
@@ -51,18 +60,42 @@ QVariantList zutat(SQLite::Database& con, const QString& name) {
     return {};
 }
 
-QStringList spalte(const QTableWidget& t, int c) {
+// The column as the table shows it, every row, whatever the search lets through.
+QStringList spalte(const ZutatenPage& p, int c) {
     QStringList texte;
-    for (int r = 0; r < t.rowCount(); ++r)
-        texte << (t.item(r, c) ? t.item(r, c)->text() : QStringLiteral("<leer>"));
+    for (int r = 0; r < p.modell->rowCount(); ++r)
+        texte << p.modell->index(r, c).data().toString();
     return texte;
 }
 
-QList<QStringList> zellen(const QTableWidget& t) {
+QList<QStringList> zellen(const ZutatenPage& p) {
     QList<QStringList> alle;
-    for (int c = 0; c < t.columnCount(); ++c)
-        alle << spalte(t, c);
+    for (int c = 0; c < p.modell->columnCount(); ++c)
+        alle << spalte(p, c);
     return alle;
+}
+
+QString zelle(const ZutatenPage& p, int r, int c) {
+    return p.modell->index(r, c).data().toString();
+}
+
+qint64 id_der_zeile(const ZutatenPage& p, int r) {
+    return p.modell->index(r, 0).data(ZutatenModell::IdRolle).toLongLong();
+}
+
+// The ingredient of the table's current row, 0 when no row is current.
+qint64 aktuelle_id(const ZutatenPage& p) {
+    return p.filter->mapToSource(p.tabelle->currentIndex()).data(ZutatenModell::IdRolle).toLongLong();
+}
+
+// Makes a cell of model row r the current one.
+void waehle(ZutatenPage& p, int r, int c) {
+    p.tabelle->setCurrentIndex(p.filter->mapFromSource(p.modell->index(r, c)));
+}
+
+// Writes into a cell from code, as a paste or another page does.
+bool setze(ZutatenPage& p, int r, int c, const QVariant& wert) {
+    return p.modell->setData(p.modell->index(r, c), wert);
 }
 
 // Lets queued work run: the delegate's commit, and the box and reload queued after it.
@@ -71,16 +104,36 @@ void abarbeiten() {
         QCoreApplication::processEvents();
 }
 
-// Edits a cell the way a user does: opens its editor, types over the selected text
-// and commits with Return.
-void tippe(QTableWidget& t, int r, int c, const QString& text) {
-    QTableWidgetItem* item = t.item(r, c);
-    QVERIFY(item);
-    t.setCurrentItem(item);
-    t.editItem(item);
-    auto* editor = qobject_cast<QLineEdit*>(t.cellWidget(r, c));
+QWidget* offener_editor(const QTableView& t) {
+    for (QWidget* e : t.viewport()->findChildren<QWidget*>())
+        if (e->isVisible() && (qobject_cast<QLineEdit*>(e) || qobject_cast<QAbstractSpinBox*>(e)) &&
+            e->parentWidget() == t.viewport())
+            return e;
+    return nullptr;
+}
+
+bool editor_offen(const QTableView& t) {
+    return offener_editor(t) != nullptr;
+}
+
+// Edits a cell the way a user does: opens its editor, types over the selected text and
+// commits with Return. `angenommen` gets the editor's text as typed, before Return: the
+// number field refuses keys that would not make a number.
+void tippe(ZutatenPage& p, int r, int c, const QString& text, QString* angenommen = nullptr) {
+    const QModelIndex index = p.filter->mapFromSource(p.modell->index(r, c));
+    QVERIFY(index.isValid());
+    p.tabelle->setCurrentIndex(index);
+    p.tabelle->edit(index);
+    QWidget* editor = offener_editor(*p.tabelle);
     QVERIFY(editor);
-    editor->selectAll();
+    editor->setFocus();
+    auto* zeile = qobject_cast<QLineEdit*>(editor);
+    auto* zahl = qobject_cast<QAbstractSpinBox*>(editor);
+    QVERIFY(zeile || zahl);
+    if (zeile)
+        zeile->selectAll();
+    else
+        zahl->selectAll();
     if (text.isEmpty())
         QTest::keyClick(editor, Qt::Key_Backspace);
     for (const QChar ch : text) {
@@ -90,16 +143,13 @@ void tippe(QTableWidget& t, int r, int c, const QString& text) {
         else
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
-    QCOMPARE(editor->text(), text);
+    const QString getippt = zeile ? zeile->text() : zahl->text();
+    if (angenommen)
+        *angenommen = getippt;
+    else
+        QCOMPARE(getippt, text);
     QTest::keyClick(editor, Qt::Key_Return);
     abarbeiten();
-}
-
-bool editor_offen(const QTableWidget& t) {
-    for (const QLineEdit* e : t.viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible())
-            return true;
-    return false;
 }
 
 QPushButton* knopf(QWidget& w, const QString& text) {
@@ -119,9 +169,12 @@ private slots:
     void cleanup();
 
     void aufbau();
-    void reload_schreibt_nichts();
+    void neu_laden_schreibt_nichts();
     void preis_eingabe_data();
     void preis_eingabe();
+    void preis_als_text_data();
+    void preis_als_text();
+    void ein_getippter_preis_ein_eintrag();
     void text_spalten_data();
     void text_spalten();
     void umbenennen_bleibt_bis_zum_neu_laden();
@@ -129,6 +182,7 @@ private slots:
     void zutat_zweimal_hinzufuegen();
     void cheddar_entfernen();
     void neue_zutat_wird_entfernt();
+    void aenderungen_erreichen_die_auswahl();
     void als_csv_gespeichert();
     void suchen_data();
     void suchen();
@@ -140,9 +194,11 @@ private slots:
     void fehlschlagendes_lesen();
 
 private:
-    // A page on the test's database, shown and active so editors get the focus.
+    // A page on the test's database, read as the window reads it when it shows it, shown
+    // and active so editors get the focus.
     ZutatenPage& seite() {
         page = std::make_unique<ZutatenPage>(db->con);
+        page->auffrischen();
         page->resize(900, 500);
         page->show();
         if (!QTest::qWaitForWindowActive(page.get()))
@@ -182,10 +238,15 @@ void TestZutatenPage::aufbau() {
     QVERIFY(neu->x() < entfernen->x());
     QVERIFY(entfernen->geometry().right() < p.width() / 2); // both at the left
 
-    QTableWidget& t = *p.table;
+    // No widget in any cell: the table shows the model, and edits through its delegates.
+    QVERIFY(p.findChildren<QTableWidget*>().isEmpty());
+    QCOMPARE(p.tabelle->model(), p.filter);
+    QVERIFY(qobject_cast<Zahlendelegat*>(p.tabelle->itemDelegateForColumn(ZutatenModell::Preis)));
+
+    QTableView& t = *p.tabelle;
     QStringList kopf;
-    for (int c = 0; c < t.columnCount(); ++c)
-        kopf << t.horizontalHeaderItem(c)->text();
+    for (int c = 0; c < p.modell->columnCount(); ++c)
+        kopf << p.modell->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(kopf, (QStringList{"Zutat", "Einheit", "Preis / Einheit (netto)", "Lieferant"}));
     QVERIFY(!t.verticalHeader()->isVisible());
     QCOMPARE(t.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
@@ -193,74 +254,137 @@ void TestZutatenPage::aufbau() {
     QCOMPARE(t.columnWidth(1), 90);
     QCOMPARE(t.columnWidth(2), 190);
 
-    QCOMPARE(spalte(t, 0), BEISPIEL);
-    QCOMPARE(spalte(t, 1), (QStringList{"Stück", "kg", "kg", "kg", "kg"}));
+    QCOMPARE(spalte(p, 0), BEISPIEL);
+    QCOMPARE(spalte(p, 1), (QStringList{"Stück", "kg", "kg", "kg", "kg"}));
     // Stored 1.23456 shows with two decimals; 11.5 with its trailing zero.
-    QCOMPARE(spalte(t, 2), (QStringList{"0.35", "11.50", "2.20", "8.90", "1.23"}));
-    QCOMPARE(spalte(t, 3), (QStringList{"Bäckerei Wolf", "Großmarkt", "Großmarkt",
+    QCOMPARE(spalte(p, 2), (QStringList{"0.35", "11.50", "2.20", "8.90", "1.23"}));
+    QCOMPARE(spalte(p, 3), (QStringList{"Bäckerei Wolf", "Großmarkt", "Großmarkt",
                                         "Metzgerei Bauer", "Großmarkt"}));
-    for (int r = 0; r < t.rowCount(); ++r)
-        QCOMPARE(t.item(r, 0)->data(Qt::UserRole).toLongLong(),
-                 zutat(db->con, t.item(r, 0)->text())[0].toLongLong());
-    QVERIFY(!p._loading);
+    for (int r = 0; r < p.modell->rowCount(); ++r) {
+        QCOMPARE(id_der_zeile(p, r), zutat(db->con, zelle(p, r, 0))[0].toLongLong());
+        // The exact price to edit, the rounded one to show, the number to sort by.
+        const QModelIndex preis = p.modell->index(r, ZutatenModell::Preis);
+        QCOMPARE(preis.data(Qt::EditRole).toDouble(), zutat(db->con, zelle(p, r, 0))[3].toDouble());
+        QCOMPARE(preis.data(ZutatenModell::SortierRolle).toDouble(),
+                 preis.data(Qt::EditRole).toDouble());
+        QVERIFY(p.modell->flags(preis) & Qt::ItemIsEditable);
+    }
+    QCOMPARE(p.modell->index(SALAT, 2).data(Qt::EditRole).toDouble(), 1.23456);
 }
 
-void TestZutatenPage::reload_schreibt_nichts() {
+void TestZutatenPage::neu_laden_schreibt_nichts() {
     const QList<QVariantList> vorher = zutaten(db->con);
     ZutatenPage& p = seite();
-    p.reload();
-    p.reload();
+    p.neu_laden();
+    p.neu_laden();
     QCOMPARE(zutaten(db->con), vorher);
-    QCOMPARE(p.table->item(SALAT, 2)->text(), QStringLiteral("1.23"));
-    QVERIFY(!p._loading);
+    QCOMPARE(zelle(p, SALAT, 2), QStringLiteral("1.23"));
 }
 
 void TestZutatenPage::preis_eingabe_data() {
     QTest::addColumn<QString>("eingabe");
-    QTest::addColumn<bool>("abgelehnt");
+    QTest::addColumn<QString>("angenommen"); // what the number field let through
     QTest::addColumn<double>("gespeichert");
-    QTest::addColumn<QString>("danach"); // the cell after the next reload
+    QTest::addColumn<QString>("danach");
 
-    // Typed into Salat's price cell, which shows '1.23' over a stored 1.23456.
-    QTest::addRow("comma as decimal point") << "2,5" << false << 2.5 << "2.50";
-    QTest::addRow("blanks around") << " 3.10 " << false << 3.1 << "3.10";
+    // Typed into Salat's price cell, which shows '1.23' over a stored 1.23456; its editor
+    // shows four places.
+    QTest::addRow("comma as decimal point") << "2,5" << "2,5" << 2.5 << "2.50";
+    QTest::addRow("blanks around") << " 3.10 " << " 3.10 " << 3.1 << "3.10";
     QTest::addRow("other white space around")
-        << QStringLiteral("\u00A03,5\u2003") << false << 3.5 << "3.50";
-    QTest::addRow("exponent") << "1e3" << false << 1000.0 << "1000.00";
-    QTest::addRow("a million") << "1000000" << false << 1000000.0 << "1000000.00";
-    QTest::addRow("plus sign") << "+4" << false << 4.0 << "4.00";
-    QTest::addRow("fewer decimals than stored") << "1,23" << false << 1.23 << "1.23";
-    QTest::addRow("exact half to even") << "0.125" << false << 0.125 << "0.12";
-    QTest::addRow("just below a half") << "2.675" << false << 2.675 << "2.67";
-    QTest::addRow("underflow reads as zero") << "1e-999" << false << 0.0 << "0.00";
+        << QStringLiteral("\u00A03,5\u2003") << QStringLiteral("\u00A03,5\u2003") << 3.5 << "3.50";
+    QTest::addRow("a million") << "1000000" << "1000000" << 1000000.0 << "1000000.00";
+    QTest::addRow("fewer decimals than stored") << "1,23" << "1,23" << 1.23 << "1.23";
+    QTest::addRow("exact half to even") << "0.125" << "0.125" << 0.125 << "0.12";
+    QTest::addRow("just below a half") << "2.675" << "2.675" << 2.675 << "2.67";
+    QTest::addRow("a fraction of a cent") << "0,0035" << "0,0035" << 0.0035 << "0.00";
 
-    QTest::addRow("German grouping") << "1.234,50" << true << 1.23456 << "1.23";
-    QTest::addRow("empty") << "" << true << 1.23456 << "1.23";
-    QTest::addRow("blank") << "   " << true << 1.23456 << "1.23";
-    QTest::addRow("word") << "abc" << true << 1.23456 << "1.23";
-    QTest::addRow("nan") << "nan" << true << 1.23456 << "1.23";
-    QTest::addRow("inf") << "inf" << true << 1.23456 << "1.23";
-    QTest::addRow("overflow to infinity") << "1e999" << true << 1.23456 << "1.23";
-    QTest::addRow("two points") << "1.2.3" << true << 1.23456 << "1.23";
-    QTest::addRow("sign only") << "-" << true << 1.23456 << "1.23";
-    QTest::addRow("point only") << "." << true << 1.23456 << "1.23";
-    QTest::addRow("exponent without digits") << "1e" << true << 1.23456 << "1.23";
-    QTest::addRow("blank inside") << "1 000" << true << 1.23456 << "1.23";
-    QTest::addRow("currency sign") << "3,50 €" << true << 1.23456 << "1.23";
+    // Keys that would not make a number are refused as they are typed.
+    QTest::addRow("exponent") << "1e3" << "13" << 13.0 << "13.00";
+    QTest::addRow("plus sign") << "+4" << "4" << 4.0 << "4.00";
+    QTest::addRow("negative") << "-2" << "2" << 2.0 << "2.00";
+    QTest::addRow("two points") << "1.2.3" << "1.23" << 1.23 << "1.23";
+    QTest::addRow("German grouping: the comma after the point")
+        << "1.234,50" << "1.2345" << 1.2345 << "1.23";
+    QTest::addRow("currency sign") << "3,50 €" << "3,50 " << 3.5 << "3.50";
+    QTest::addRow("blank inside") << "1 000" << "1 " << 1.0 << "1.00";
     // A negative or enormous price would break every dish that uses it.
-    QTest::addRow("negative") << "-2" << true << 1.23456 << "1.23";
-    QTest::addRow("beyond a million") << "1e308" << true << 1.23456 << "1.23";
+    QTest::addRow("beyond a million") << "10000000" << "1000000" << 1000000.0 << "1000000.00";
+
+    // Nothing that is a number: nothing is written, and the cell shows the stored price.
+    // Keys refused from the first leave the editor's text as it was.
+    QTest::addRow("empty") << "" << "" << 1.23456 << "1.23";
+    QTest::addRow("blank") << "   " << "   " << 1.23456 << "1.23";
+    QTest::addRow("word") << "abc" << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("nan") << "nan" << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("inf") << "inf" << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("sign only") << "-" << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("point only") << "." << "." << 1.23456 << "1.23";
+    // What the editor showed, typed again: the stored places stay.
+    QTest::addRow("its own text again") << "1.2346" << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("its own value, other decimal sign") << "1,2346" << "1,2346" << 1.23456 << "1.23";
 }
 
 void TestZutatenPage::preis_eingabe() {
     QFETCH(QString, eingabe);
-    QFETCH(bool, abgelehnt);
+    QFETCH(QString, angenommen);
     QFETCH(double, gespeichert);
     QFETCH(QString, danach);
 
     ZutatenPage& p = seite();
+    QString getippt;
     const test::GesehenerDialog box =
-        test::beantworte_dialog([&] { tippe(*p.table, SALAT, 2, eingabe); });
+        test::beantworte_dialog([&] { tippe(p, SALAT, 2, eingabe, &getippt); });
+    QCOMPARE(getippt, angenommen);
+    QVERIFY(!box.erschienen);
+    const QVariantList salat = zutat(db->con, QStringLiteral("Salat"));
+    QCOMPARE(salat[3].toDouble(), gespeichert);
+    QCOMPARE(salat[5].toString() != QString::fromLatin1(ALT), gespeichert != 1.23456);
+    // The cell shows the value as stored, then and after the next read.
+    QCOMPARE(zelle(p, SALAT, 2), danach);
+    p.neu_laden();
+    QCOMPARE(zelle(p, SALAT, 2), danach);
+    QVERIFY(!editor_offen(*p.tabelle));
+    // Nothing else changed.
+    const QList<QVariantList> alle = zutaten(db->con);
+    for (const QVariantList& z : alle)
+        if (z[1].toString() != QStringLiteral("Salat"))
+            QCOMPARE(z[5].toString(), QString::fromLatin1(ALT));
+}
+
+void TestZutatenPage::preis_als_text_data() {
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<bool>("abgelehnt");
+    QTest::addColumn<double>("gespeichert");
+
+    // Written into the price cell as text, as a paste does: read the way a typed price is.
+    QTest::addRow("comma as decimal point") << "2,5" << false << 2.5;
+    QTest::addRow("blanks around") << " 3.10 " << false << 3.1;
+    QTest::addRow("exponent") << "1e3" << false << 1000.0;
+    QTest::addRow("plus sign") << "+4" << false << 4.0;
+    QTest::addRow("underflow reads as zero") << "1e-999" << false << 0.0;
+    QTest::addRow("German grouping") << "1.234,50" << true << 1.23456;
+    QTest::addRow("empty") << "" << true << 1.23456;
+    QTest::addRow("word") << "abc" << true << 1.23456;
+    QTest::addRow("nan") << "nan" << true << 1.23456;
+    QTest::addRow("inf") << "inf" << true << 1.23456;
+    QTest::addRow("overflow to infinity") << "1e999" << true << 1.23456;
+    QTest::addRow("exponent without digits") << "1e" << true << 1.23456;
+    QTest::addRow("currency sign") << "3,50 €" << true << 1.23456;
+    QTest::addRow("negative") << "-2" << true << 1.23456;
+    QTest::addRow("beyond a million") << "1e308" << true << 1.23456;
+}
+
+void TestZutatenPage::preis_als_text() {
+    QFETCH(QString, eingabe);
+    QFETCH(bool, abgelehnt);
+    QFETCH(double, gespeichert);
+
+    ZutatenPage& p = seite();
+    const test::GesehenerDialog box = test::beantworte_dialog([&] {
+        QCOMPARE(setze(p, SALAT, 2, eingabe), !abgelehnt);
+        abarbeiten();
+    });
     const QVariantList salat = zutat(db->con, QStringLiteral("Salat"));
     QCOMPARE(salat[3].toDouble(), gespeichert);
     QCOMPARE(box.erschienen, abgelehnt);
@@ -270,21 +394,25 @@ void TestZutatenPage::preis_eingabe() {
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(salat[5].toString(), QString::fromLatin1(ALT));
         // Re-read at once: the refused text is gone.
-        QCOMPARE(p.table->item(SALAT, 2)->text(), danach);
+        QCOMPARE(zelle(p, SALAT, 2), QStringLiteral("1.23"));
+        QVERIFY(!p.modell->index(SALAT, 2).data(Qt::BackgroundRole).isValid());
     } else {
         QVERIFY(salat[5].toString() != QString::fromLatin1(ALT));
-        // An accepted edit is not re-read: the cell keeps what was typed.
-        QCOMPARE(p.table->item(SALAT, 2)->text(), eingabe);
-        p.reload();
-        QCOMPARE(p.table->item(SALAT, 2)->text(), danach);
     }
-    QVERIFY(!p._loading);
-    QVERIFY(!editor_offen(*p.table));
-    // Nothing else changed.
-    const QList<QVariantList> alle = zutaten(db->con);
-    for (const QVariantList& z : alle)
-        if (z[1].toString() != QStringLiteral("Salat"))
-            QCOMPARE(z[5].toString(), QString::fromLatin1(ALT));
+}
+
+void TestZutatenPage::ein_getippter_preis_ein_eintrag() {
+    // Typed key by key and committed once: one entry in the history, not one a key.
+    ZutatenPage& p = seite();
+    const qint64 salat = id_der_zeile(p, SALAT);
+    const std::size_t vorher = ZutatenStore(db->con).preisverlauf(salat).size();
+    QSignalSpy geschrieben(p.modell, &ZutatenModell::gespeichert);
+    tippe(p, SALAT, 2, QStringLiteral("12,50"));
+    QCOMPARE(geschrieben.size(), 1);
+    const std::vector<Preiseintrag> verlauf = ZutatenStore(db->con).preisverlauf(salat);
+    QCOMPARE(verlauf.size(), vorher + 1);
+    QCOMPARE(verlauf.front().preis, 12.5);
+    QCOMPARE(verlauf.front().quelle, QStringLiteral("von Hand"));
 }
 
 void TestZutatenPage::text_spalten_data() {
@@ -309,9 +437,9 @@ void TestZutatenPage::text_spalten() {
     QFETCH(QVariantList, erwartet);
 
     ZutatenPage& p = seite();
-    const qint64 id = p.table->item(SALAT, 0)->data(Qt::UserRole).toLongLong();
+    const qint64 id = id_der_zeile(p, SALAT);
     const test::GesehenerDialog box =
-        test::beantworte_dialog([&] { tippe(*p.table, SALAT, spalte, eingabe); });
+        test::beantworte_dialog([&] { tippe(p, SALAT, spalte, eingabe); });
     QVERIFY(!box.erschienen);
     QVariantList gespeichert;
     for (const QVariantList& z : zutaten(db->con))
@@ -319,31 +447,35 @@ void TestZutatenPage::text_spalten() {
             gespeichert = z;
     QCOMPARE(gespeichert.mid(1, 4), erwartet);
     QVERIFY(gespeichert[5].toString() != QString::fromLatin1(ALT));
-    // Blanks around the typed text stay in the cell until the next reload.
-    QCOMPARE(p.table->item(SALAT, spalte)->text(), eingabe);
+    // The cell shows what was stored, trimmed, in the row it had.
+    QCOMPARE(zelle(p, SALAT, spalte), erwartet[spalte].toString());
+    QCOMPARE(id_der_zeile(p, SALAT), id);
 }
 
 void TestZutatenPage::umbenennen_bleibt_bis_zum_neu_laden() {
     ZutatenPage& p = seite();
-    p.table->item(SALAT, 0)->setText(QStringLiteral("Eisbergsalat"));
+    QVERIFY(setze(p, SALAT, 0, QStringLiteral("Eisbergsalat")));
     QCOMPARE(zutat(db->con, QStringLiteral("Eisbergsalat"))[2].toString(), QStringLiteral("kg"));
-    QCOMPARE(spalte(*p.table, 0),
+    QCOMPARE(spalte(p, 0),
              (QStringList{"Burger-Bun", "Cheddar", "Pommes (TK)", "Rinderhack", "Eisbergsalat"}));
-    p.reload();
-    QCOMPARE(spalte(*p.table, 0),
+    p.neu_laden();
+    QCOMPARE(spalte(p, 0),
              (QStringList{"Burger-Bun", "Cheddar", "Eisbergsalat", "Pommes (TK)", "Rinderhack"}));
-    QCOMPARE(p.table->item(2, 2)->text(), QStringLiteral("1.23"));
+    QCOMPARE(zelle(p, 2, 2), QStringLiteral("1.23"));
 }
 
 void TestZutatenPage::unveraenderte_eingabe_schreibt_nichts() {
     const QList<QVariantList> vorher = zutaten(db->con);
     ZutatenPage& p = seite();
-    for (int c = 0; c < p.table->columnCount(); ++c) {
-        // Committed with the cell's own text, typed and as set from code.
-        const test::GesehenerDialog box = test::beantworte_dialog(
-            [&] { tippe(*p.table, SALAT, c, p.table->item(SALAT, c)->text()); });
+    for (int c = 0; c < p.modell->columnCount(); ++c) {
+        // Committed with the text its editor showed, typed, and with its value from code.
+        const QModelIndex index = p.modell->index(SALAT, c);
+        const QString text = c == ZutatenModell::Preis ? QStringLiteral("1.2346")
+                                                       : index.data(Qt::EditRole).toString();
+        const test::GesehenerDialog box =
+            test::beantworte_dialog([&] { tippe(p, SALAT, c, text); });
         QVERIFY(!box.erschienen);
-        p.table->item(SALAT, c)->setText(p.table->item(SALAT, c)->text());
+        QVERIFY(p.modell->setData(index, index.data(Qt::EditRole)));
         abarbeiten();
     }
     QCOMPARE(zutaten(db->con), vorher);
@@ -354,19 +486,18 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
     QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
     QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
 
-    QCOMPARE(spalte(*p.table, 0), (QStringList{"Burger-Bun", "Cheddar", "Neue Zutat", "Neue Zutat",
-                                               "Pommes (TK)", "Rinderhack", "Salat"}));
+    QCOMPARE(spalte(p, 0), (QStringList{"Burger-Bun", "Cheddar", "Neue Zutat", "Neue Zutat",
+                                        "Pommes (TK)", "Rinderhack", "Salat"}));
     for (int r : {2, 3}) {
-        QCOMPARE(p.table->item(r, 1)->text(), QStringLiteral("kg"));
-        QCOMPARE(p.table->item(r, 2)->text(), QStringLiteral("0.00"));
-        QCOMPARE(p.table->item(r, 3)->text(), QString());
+        QCOMPARE(zelle(p, r, 1), QStringLiteral("kg"));
+        QCOMPARE(zelle(p, r, 2), QStringLiteral("0.00"));
+        QCOMPARE(zelle(p, r, 3), QString());
     }
-    QVERIFY(p.table->item(2, 0)->data(Qt::UserRole) != p.table->item(3, 0)->data(Qt::UserRole));
+    QVERIFY(id_der_zeile(p, 2) != id_der_zeile(p, 3));
     // The ingredient just added is the current one.
-    const qint64 neueste = std::max(p.table->item(2, 0)->data(Qt::UserRole).toLongLong(),
-                                    p.table->item(3, 0)->data(Qt::UserRole).toLongLong());
-    QCOMPARE(p.table->item(p.table->currentRow(), 0)->data(Qt::UserRole).toLongLong(), neueste);
-    QVERIFY(!editor_offen(*p.table));
+    const qint64 neueste = std::max(id_der_zeile(p, 2), id_der_zeile(p, 3));
+    QCOMPARE(aktuelle_id(p), neueste);
+    QVERIFY(!editor_offen(*p.tabelle));
 
     QList<QVariantList> neue;
     for (const QVariantList& z : zutaten(db->con))
@@ -386,7 +517,7 @@ void TestZutatenPage::cheddar_entfernen() {
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
 
     QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
-    zutaten_seite->table->setCurrentCell(1, 3); // any cell of Cheddar's row
+    waehle(*zutaten_seite, 1, 3); // any cell of Cheddar's row
     // Used by a dish: asked first, naming it.
     const test::GesehenerDialog frage = test::beantworte_dialog(
         [&] {
@@ -396,7 +527,7 @@ void TestZutatenPage::cheddar_entfernen() {
     QCOMPARE(
         frage.text,
         QStringLiteral("Cheddar wird in 1 Gericht verwendet: Cheeseburger. Trotzdem entfernen?"));
-    QCOMPARE(spalte(*zutaten_seite->table, 0),
+    QCOMPARE(spalte(*zutaten_seite, 0),
              (QStringList{"Burger-Bun", "Pommes (TK)", "Rinderhack", "Salat"}));
     QVERIFY(zutat(db->con, QStringLiteral("Cheddar")).isEmpty());
 
@@ -409,21 +540,49 @@ void TestZutatenPage::cheddar_entfernen() {
 void TestZutatenPage::neue_zutat_wird_entfernt() {
     // Edit Salat, add an ingredient, remove: the new one goes, at once, and Salat stays.
     ZutatenPage& p = seite();
-    p.table->item(SALAT, 3)->setText(QStringLiteral("Hof Lenz"));
-    p.table->setCurrentCell(SALAT, 3);
+    QVERIFY(setze(p, SALAT, 3, QStringLiteral("Hof Lenz")));
+    waehle(p, SALAT, 3);
     QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
     const test::GesehenerDialog keine = test::beantworte_dialog(
         [&] { QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton); });
     QVERIFY(!keine.erschienen);
-    QCOMPARE(spalte(*p.table, 0), BEISPIEL);
+    QCOMPARE(spalte(p, 0), BEISPIEL);
 
     // Declining the question keeps a used ingredient.
-    p.table->setCurrentCell(SALAT, 0);
+    waehle(p, SALAT, 0);
     const test::GesehenerDialog frage = test::beantworte_dialog(
         [&] { QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton); },
         QMessageBox::No);
     QVERIFY(frage.erschienen);
-    QCOMPARE(spalte(*p.table, 0), BEISPIEL);
+    QCOMPARE(spalte(p, 0), BEISPIEL);
+}
+
+void TestZutatenPage::aenderungen_erreichen_die_auswahl() {
+    // The window's shared list follows every change of what a chooser shows, and only those.
+    ZutatenAuswahl auswahl(db->con);
+    page = std::make_unique<ZutatenPage>(db->con, &auswahl);
+    ZutatenPage& p = *page;
+    p.auffrischen();
+    QSignalSpy gelesen(&auswahl, &QAbstractItemModel::modelReset);
+    const auto texte = [&] {
+        QStringList t;
+        for (int r = 0; r < auswahl.rowCount(); ++r)
+            t << auswahl.index(r).data().toString();
+        return t;
+    };
+    QVERIFY(setze(p, SALAT, 0, QStringLiteral("Eisbergsalat")));
+    QVERIFY(texte().contains(QStringLiteral("Eisbergsalat (kg)")));
+    QVERIFY(setze(p, SALAT, 1, QStringLiteral("Kopf")));
+    QVERIFY(texte().contains(QStringLiteral("Eisbergsalat (Kopf)")));
+    QCOMPARE(gelesen.size(), 2);
+    QVERIFY(setze(p, SALAT, 2, 2.0));
+    QVERIFY(setze(p, SALAT, 3, QStringLiteral("Hof Lenz")));
+    QCOMPARE(gelesen.size(), 2);
+    p.zutat_anlegen();
+    QVERIFY(texte().contains(QStringLiteral("Neue Zutat (kg)")));
+    p.zutat_entfernen(); // the new one, current and in no dish
+    QVERIFY(!texte().contains(QStringLiteral("Neue Zutat (kg)")));
+    QCOMPARE(gelesen.size(), 4);
 }
 
 void TestZutatenPage::suchen_data() {
@@ -432,6 +591,7 @@ void TestZutatenPage::suchen_data() {
     QTest::addRow("nothing typed") << "" << BEISPIEL;
     QTest::addRow("any part, any case") << "CHED" << QStringList{"Cheddar"};
     QTest::addRow("inside a word") << "hack" << QStringList{"Rinderhack"};
+    QTest::addRow("blanks around") << "  hack " << QStringList{"Rinderhack"};
     QTest::addRow("umlaut as typed") << "äpf" << QStringList{"Äpfel"};
     QTest::addRow("nothing matches") << "Trüffel" << QStringList{};
 }
@@ -442,20 +602,21 @@ void TestZutatenPage::suchen() {
     db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel')");
     ZutatenPage& p = seite();
     p.suche->insert(eingabe); // as typed; Qt Test cannot click non-ASCII keys
-    QStringList gezeigt;
-    for (int r = 0; r < p.table->rowCount(); ++r)
-        if (!p.table->isRowHidden(r))
-            gezeigt << p.table->item(r, 0)->text();
+    const auto gezeigt = [&] {
+        QStringList namen;
+        for (int r = 0; r < p.filter->rowCount(); ++r)
+            namen << p.filter->index(r, 0).data().toString();
+        return namen;
+    };
     QStringList erwartet = sichtbar;
     if (eingabe.isEmpty())
         erwartet << QStringLiteral("Äpfel");
-    QCOMPARE(gezeigt, erwartet);
+    QCOMPARE(gezeigt(), erwartet);
+    // The table shows what the filter lets through.
+    QCOMPARE(p.tabelle->model()->rowCount(), erwartet.size());
     // A reload keeps the filter.
-    p.reload();
-    int sichtbare = 0;
-    for (int r = 0; r < p.table->rowCount(); ++r)
-        sichtbare += p.table->isRowHidden(r) ? 0 : 1;
-    QCOMPARE(sichtbare, erwartet.size());
+    p.neu_laden();
+    QCOMPARE(gezeigt(), erwartet);
 }
 
 void TestZutatenPage::als_csv_gespeichert() {
@@ -464,6 +625,8 @@ void TestZutatenPage::als_csv_gespeichert() {
     db->con.exec("INSERT INTO zutat (name, einheit, preis_pro_einheit, lieferant) VALUES "
                  "('Zahnstocher \"spitz\"', 'Stück', 0.0035, 'Müller; Söhne')");
     ZutatenPage& p = seite();
+    // Every ingredient, whatever the search shows.
+    p.suche->insert(QStringLiteral("Salat"));
     const QString pfad = QDir::temp().filePath(QStringLiteral("zutaten.csv"));
     QVERIFY(p.exportiere_csv(pfad));
     QFile datei(pfad);
@@ -476,6 +639,7 @@ void TestZutatenPage::als_csv_gespeichert() {
     QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf")));
     QVERIFY(zeilen.contains(
         QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\"")));
+    QCOMPARE(zeilen.size(), 8); // the head, six ingredients, and the end of the last line
     QCOMPARE(zeilen.last(), QString()); // every line ends with CR LF
 
     // A folder that does not exist: said, nothing written.
@@ -487,10 +651,10 @@ void TestZutatenPage::als_csv_gespeichert() {
 
 void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {
     ZutatenPage& p = seite();
-    p.table->setCurrentCell(-1, -1);
-    QCOMPARE(p.table->currentRow(), -1);
+    p.tabelle->setCurrentIndex({});
+    QCOMPARE(aktuelle_id(p), 0);
     QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton);
-    QCOMPARE(spalte(*p.table, 0), BEISPIEL);
+    QCOMPARE(spalte(p, 0), BEISPIEL);
     QCOMPARE(zutaten(db->con).size(), 5);
 }
 
@@ -498,7 +662,7 @@ void TestZutatenPage::ordnung_nach_bytes() {
     db = std::make_unique<test::TestDatenbank>(false);
     db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel'), ('apfel'), ('Zwiebel')");
     ZutatenPage& p = seite();
-    QCOMPARE(spalte(*p.table, 0), (QStringList{"Zwiebel", "apfel", "Äpfel"}));
+    QCOMPARE(spalte(p, 0), (QStringList{"Zwiebel", "apfel", "Äpfel"}));
 }
 
 void TestZutatenPage::zeigen_liest_neu() {
@@ -506,11 +670,17 @@ void TestZutatenPage::zeigen_liest_neu() {
     w.show();
     auto* p = qobject_cast<ZutatenPage*>(w.stack->widget(1));
     QVERIFY(p);
+    // Not read before it is first shown.
+    QCOMPARE(p->modell->rowCount(), 0);
     // Changed elsewhere, as an invoice would.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 4.5 WHERE name = 'Salat'");
     QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
-    QCOMPARE(p->table->item(SALAT, 2)->text(), QStringLiteral("4.50"));
+    QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("4.50"));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[5].toString(), QString::fromLatin1(ALT));
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 5 WHERE name = 'Salat'");
+    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("5.00"));
 }
 
 void TestZutatenPage::fehlschlagende_anweisung_data() {
@@ -524,24 +694,24 @@ void TestZutatenPage::fehlschlagende_anweisung_data() {
 void TestZutatenPage::fehlschlagende_anweisung() {
     QFETCH(int, aktion);
     ZutatenPage& p = seite();
-    const QList<QStringList> tabelle = zellen(*p.table);
+    const QList<QStringList> tabelle = zellen(p);
     const QList<QVariantList> gespeichert = zutaten(db->con);
     db->con.exec("PRAGMA query_only = ON");
 
     const test::GesehenerDialog box = test::beantworte_dialog([&] {
         switch (aktion) {
         case 0:
-            tippe(*p.table, SALAT, 2, QStringLiteral("4,2"));
+            tippe(p, SALAT, 2, QStringLiteral("4,2"));
             break;
         case 1:
-            p.table->item(SALAT, 0)->setText(QStringLiteral("Eisbergsalat"));
+            setze(p, SALAT, 0, QStringLiteral("Eisbergsalat"));
             abarbeiten();
             break;
         case 2:
             QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
             break;
         case 3:
-            p.table->setCurrentCell(2, 0); // Pommes, in no dish: removed without a question
+            waehle(p, 2, 0); // Pommes, in no dish: removed without a question
             QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton);
             break;
         }
@@ -550,28 +720,27 @@ void TestZutatenPage::fehlschlagende_anweisung() {
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(QStringLiteral("readonly")), qPrintable(box.text));
     // Re-read: the table shows what is stored, which is unchanged.
-    QCOMPARE(zellen(*p.table), tabelle);
+    QCOMPARE(zellen(p), tabelle);
     QCOMPARE(zutaten(db->con), gespeichert);
-    QVERIFY(!p._loading);
+    QVERIFY(!editor_offen(*p.tabelle));
 
     // Still usable once the database takes writes again.
     db->con.exec("PRAGMA query_only = OFF");
-    tippe(*p.table, SALAT, 2, QStringLiteral("4,2"));
+    tippe(p, SALAT, 2, QStringLiteral("4,2"));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[3].toDouble(), 4.2);
 }
 
 void TestZutatenPage::fehlschlagendes_lesen() {
     ZutatenPage& p = seite();
     db->con.exec("ALTER TABLE zutat RENAME TO zutat_weg");
-    const test::GesehenerDialog box = test::beantworte_dialog([&] { p.reload(); });
+    const test::GesehenerDialog box = test::beantworte_dialog([&] { p.neu_laden(); });
     QVERIFY(box.erschienen);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(QStringLiteral("no such table")), qPrintable(box.text));
-    QCOMPARE(spalte(*p.table, 0), BEISPIEL); // what was shown stays
-    QVERIFY(!p._loading);
+    QCOMPARE(spalte(p, 0), BEISPIEL); // what was shown stays
 
     db->con.exec("ALTER TABLE zutat_weg RENAME TO zutat");
-    p.table->item(SALAT, 2)->setText(QStringLiteral("4"));
+    QVERIFY(setze(p, SALAT, 2, QStringLiteral("4")));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[3].toDouble(), 4.0);
 }
 

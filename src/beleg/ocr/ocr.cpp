@@ -19,11 +19,18 @@ namespace zelvo {
 namespace {
 
 const QString NICHT_VERFUEGBAR = ocr_nicht_verfuegbar();
+// No engine for German nor for any of the user's languages.
+#ifdef Q_OS_WIN
 const QString KEINE_SPRACHE = QStringLiteral("Keine OCR-Sprache in Windows installiert.");
+#else
+const QString KEINE_SPRACHE =
+    QStringLiteral("Texterkennung nicht möglich: Die deutschen Sprachdaten für Tesseract fehlen "
+                   "(Paket tesseract-ocr-deu).");
+#endif
 const QString ABGEBROCHEN = QStringLiteral("Die Texterkennung wurde abgebrochen.");
 
-constexpr double RENDER_SCALE = 2.5;      // 180 pixels per inch
-constexpr int PIXEL_PRO_METER_180 = 7087; // 180 dpi, written into the page images
+constexpr double SEITENBILD_PIXEL_PRO_PUNKT = 2.5; // 180 pixels per inch
+constexpr int PIXEL_PRO_METER_180 = 7087;          // 180 dpi, written into the page images
 
 // Raised by alle_erkennungen_abbrechen; a recognition that started under an older value
 // stops. A counter rather than a flag, so that recognitions started afterwards run.
@@ -48,10 +55,10 @@ struct Wort {
 
 } // namespace
 
-bool _ist_pdf_pfad(const QString& path) {
+bool _ist_pdf_pfad(const QString& pfad) {
     const qsizetype trenner =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const QString name = path.mid(trenner + 1);
+        std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
+    const QString name = pfad.mid(trenner + 1);
     qsizetype anfang = 0;
     while (anfang < name.size() && name[anfang] == QLatin1Char('.'))
         ++anfang;
@@ -61,13 +68,13 @@ bool _ist_pdf_pfad(const QString& path) {
     return name.mid(punkt).toLower() == QStringLiteral(".pdf");
 }
 
-QString _rows_from_result(const Erkennungsergebnis& result) {
+QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis) {
     std::vector<Wort> woerter;
     std::vector<double> hoehen;
-    for (const auto& zeile : result.Lines)
+    for (const auto& zeile : ergebnis.zeilen)
         for (const WortBox& w : zeile) {
-            const double hoehe = double(w.Height);
-            woerter.push_back(Wort{double(w.Y) + hoehe / 2, double(w.X), &w.Text});
+            const double hoehe = double(w.hoehe);
+            woerter.push_back(Wort{double(w.y) + hoehe / 2, double(w.x), &w.text});
             hoehen.push_back(hoehe);
         }
     if (woerter.empty())
@@ -104,7 +111,10 @@ QString _rows_from_result(const Erkennungsergebnis& result) {
     return text;
 }
 
-std::unique_ptr<PlattformEngine> _engine() {
+namespace {
+
+// A new engine for "de", else "de-DE", else the user's languages.
+std::unique_ptr<PlattformEngine> engine_waehlen() {
     OcrPlattform& plattform = ocr_plattform();
     for (const QString& tag : {QStringLiteral("de"), QStringLiteral("de-DE")})
         if (auto engine = plattform.engine_fuer_sprache(tag))
@@ -114,27 +124,26 @@ std::unique_ptr<PlattformEngine> _engine() {
     throw OcrFehler(KEINE_SPRACHE);
 }
 
-QString _ocr_image_sync(const QString& path, const AbbruchFrage& abgebrochen) {
+// Reads one image file to its regrouped text, one platform step after the other.
+QString bild_lesen(const QString& pfad, const AbbruchFrage& abgebrochen) {
     OcrPlattform& plattform = ocr_plattform();
     QImage bild;
     {
-        const auto datei = plattform.datei_suchen(path);
+        const auto datei = plattform.datei_suchen(pfad);
         const auto strom = plattform.oeffnen(*datei);
         const auto dekodierer = plattform.dekodierer(*strom);
         bild = plattform.erstes_bild(*dekodierer);
     }
-    const auto engine = _engine();
-    return _rows_from_result(plattform.erkennen(*engine, bild, abgebrochen));
+    const auto engine = engine_waehlen();
+    return gedruckte_zeilen(plattform.erkennen(*engine, bild, abgebrochen));
 }
-
-namespace {
 
 // Renders page `i` onto white, in grey: the engine reads grey, and a grey page takes a
 // third of the memory of a coloured one while the document's pages wait for it.
 QImage seitenbild(PlattformPdf& pdf, int i) {
     const QSizeF punkte = pdf.seitengroesse(i);
-    const double breite = std::ceil(punkte.width() * RENDER_SCALE);
-    const double hoehe = std::ceil(punkte.height() * RENDER_SCALE);
+    const double breite = std::ceil(punkte.width() * SEITENBILD_PIXEL_PRO_PUNKT);
+    const double hoehe = std::ceil(punkte.height() * SEITENBILD_PIXEL_PRO_PUNKT);
     if (!(breite >= 1 && hoehe >= 1))
         throw OcrFehler(
             QStringLiteral("Seite %1 der PDF-Datei hat keine gültige Größe.").arg(i + 1));
@@ -173,7 +182,7 @@ QImage seitenbild(PlattformPdf& pdf, int i) {
 // second document waiting for it waits for ten pages to be rendered, not for ten to be
 // recognised (a third of a second each). The price is the grey pages waiting meanwhile,
 // 3 MB each for A4, rather than one page at a time.
-Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
+Dokumenttext lies_pdf(const QString& pfad, const AbbruchFrage& abgebrochen) {
     OcrPlattform& plattform = ocr_plattform();
     struct Seite {
         std::optional<Erkennungsergebnis> woerter;
@@ -186,19 +195,19 @@ Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
     {
         // The text layer is PDFium's as much as the rendering, and under the same lock.
         const std::lock_guard sperre(render_sperre);
-        const auto pdf = plattform.pdf_oeffnen(path);
+        const auto pdf = plattform.pdf_oeffnen(pfad);
         dokument.seiten_gesamt = pdf->seitenzahl();
         const int n = std::min(dokument.seiten_gesamt, 10);
         for (int i = 0; i < n; ++i) {
             pruefe_abbruch(abgebrochen);
             Seite seite;
-            seite.woerter = _woerter_aus_textlage(*pdf, i, RENDER_SCALE);
+            seite.woerter = woerter_aus_textlage(*pdf, i, SEITENBILD_PIXEL_PRO_PUNKT);
             if (!seite.woerter) {
                 // Known before anything is rendered: this page needs the engine.
                 if (!plattform.vorhanden())
                     throw OcrFehler(NICHT_VERFUEGBAR);
                 if (!engine)
-                    engine = _engine();
+                    engine = engine_waehlen();
                 seite.bild = seitenbild(*pdf, i);
             }
             seiten.push_back(std::move(seite));
@@ -207,10 +216,10 @@ Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
     for (Seite& seite : seiten) {
         QString text;
         if (seite.woerter) {
-            text = _rows_from_result(*seite.woerter);
+            text = gedruckte_zeilen(*seite.woerter);
         } else {
             pruefe_abbruch(abgebrochen);
-            text = _rows_from_result(plattform.erkennen(*engine, seite.bild, abgebrochen));
+            text = gedruckte_zeilen(plattform.erkennen(*engine, seite.bild, abgebrochen));
             seite.bild = QImage();
         }
         if (!ist_leer(text))
@@ -220,19 +229,6 @@ Dokumenttext lies_pdf(const QString& path, const AbbruchFrage& abgebrochen) {
 }
 
 } // namespace
-
-std::vector<QImage> _pdf_seitenbilder(const QString& pdf_path, int max_pages,
-                                      const AbbruchFrage& abgebrochen) {
-    const std::lock_guard sperre(render_sperre);
-    const auto pdf = ocr_plattform().pdf_oeffnen(pdf_path);
-    const int n = std::min(pdf->seitenzahl(), max_pages);
-    std::vector<QImage> bilder;
-    for (int i = 0; i < n; ++i) {
-        pruefe_abbruch(abgebrochen);
-        bilder.push_back(seitenbild(*pdf, i));
-    }
-    return bilder;
-}
 
 QString ocr_nicht_verfuegbar() {
 #ifdef Q_OS_WIN
@@ -247,27 +243,27 @@ bool ocr_available() {
     if (!ocr_plattform().vorhanden())
         return false;
     try {
-        return _engine() != nullptr;
+        return engine_waehlen() != nullptr;
     } catch (...) {
         return false;
     }
 }
 
-Dokumenttext lies_dokument(const QString& path) {
+Dokumenttext lies_dokument(const QString& pfad) {
     const std::uint64_t start = abbruch_generation.load();
     const AbbruchFrage abgebrochen = [start] { return abbruch_generation.load() != start; };
-    if (_ist_pdf_pfad(path))
-        return lies_pdf(path, abgebrochen);
+    if (_ist_pdf_pfad(pfad))
+        return lies_pdf(pfad, abgebrochen);
     if (!ocr_plattform().vorhanden())
         throw OcrFehler(NICHT_VERFUEGBAR);
     Dokumenttext dokument;
-    dokument.seiten.push_back(Seitentext{_ocr_image_sync(path, abgebrochen), false});
+    dokument.seiten.push_back(Seitentext{bild_lesen(pfad, abgebrochen), false});
     return dokument;
 }
 
-QString recognize_text(const QString& path) {
+QString lies_text(const QString& pfad) {
     QStringList texte;
-    for (const Seitentext& seite : lies_dokument(path).seiten)
+    for (const Seitentext& seite : lies_dokument(pfad).seiten)
         texte.append(seite.text);
     return texte.join(QStringLiteral("\n\n"));
 }

@@ -14,8 +14,8 @@ public:
         : std::runtime_error(meldung.toStdString()) {}
 };
 
-// What the user is told when the recognition engine is missing: on Windows its OCR, here
-// Tesseract with its German data, and the package that brings it.
+// What the user is told when this build has no recognition engine: that Tesseract with its
+// German data is missing, and the package that brings it.
 QString ocr_nicht_verfuegbar();
 
 // Whether recognition can work here. Never fails; cheap enough for the GUI thread.
@@ -40,10 +40,10 @@ struct Dokumenttext {
 // recognised, which needs the engine. Blocks; meant for a worker thread. Throws OcrFehler
 // (or another std::exception), ocr_nicht_verfuegbar() when a page needs the engine
 // and there is none.
-Dokumenttext lies_dokument(const QString& path);
+Dokumenttext lies_dokument(const QString& pfad);
 
 // lies_dokument's page texts joined, with an empty line between pages.
-QString recognize_text(const QString& path);
+QString lies_text(const QString& pfad);
 
 // Asks every recognition still running to stop soon; each then fails with OcrFehler.
 // For shutting down while workers run: the application must not wait for a ten-page PDF.

@@ -18,16 +18,16 @@ namespace zelvo {
 // One recognised word; the box is in pixels of the bitmap the engine was given
 // (after straightening, if the engine straightens).
 struct WortBox {
-    float X = 0;
-    float Y = 0;
-    float Width = 0;
-    float Height = 0;
-    QString Text;
+    float x = 0;
+    float y = 0;
+    float breite = 0;
+    float hoehe = 0;
+    QString text;
 };
 
 // What the engine saw: its lines in its own order, each with its words in order.
 struct Erkennungsergebnis {
-    std::vector<std::vector<WortBox>> Lines;
+    std::vector<std::vector<WortBox>> zeilen;
 };
 
 // True once a recognition should stop; checked by the engine while it works.

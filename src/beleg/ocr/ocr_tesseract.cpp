@@ -124,7 +124,7 @@ std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) 
                                    float(unten - oben), QString::fromUtf8(text ? text.get() : "")},
                            {},
                            {}};
-        if (wort.box.Text.size() >= 2 && wort.box.Text.size() <= 8) {
+        if (wort.box.text.size() >= 2 && wort.box.text.size() <= 8) {
             tesseract::LTRResultIterator zeichen(*it);
             for (;;) {
                 int zl = 0, zo = 0, zr = 0, zu = 0;
@@ -155,10 +155,10 @@ WortBox umfasst(const std::vector<Wort>& zeile, const Wortfolge& folge,
     WortBox feld = box(zeile[folge.erstes]);
     for (size_t i = folge.erstes + 1; i <= folge.letztes; ++i) {
         const WortBox& w = box(zeile[i]);
-        const float unten = std::max(feld.Y + feld.Height, w.Y + w.Height);
-        feld.Y = std::min(feld.Y, w.Y);
-        feld.Height = unten - feld.Y;
-        feld.Width = w.X + w.Width - feld.X;
+        const float unten = std::max(feld.y + feld.hoehe, w.y + w.hoehe);
+        feld.y = std::min(feld.y, w.y);
+        feld.hoehe = unten - feld.y;
+        feld.breite = w.x + w.breite - feld.x;
     }
     return feld;
 }
@@ -178,13 +178,13 @@ struct Rahmen {
 };
 
 std::optional<Rahmen> mit_rand(Pix* seite, const WortBox& feld) {
-    const int rand = int(std::lround(feld.Height / 3));
-    const int links = std::max(0, int(std::lround(feld.X)) - rand);
-    const int oben = std::max(0, int(std::lround(feld.Y)) - rand);
+    const int rand = int(std::lround(feld.hoehe / 3));
+    const int links = std::max(0, int(std::lround(feld.x)) - rand);
+    const int oben = std::max(0, int(std::lround(feld.y)) - rand);
     const int rechts =
-        std::min(int(pixGetWidth(seite)), int(std::lround(feld.X + feld.Width)) + rand);
+        std::min(int(pixGetWidth(seite)), int(std::lround(feld.x + feld.breite)) + rand);
     const int unten =
-        std::min(int(pixGetHeight(seite)), int(std::lround(feld.Y + feld.Height)) + rand);
+        std::min(int(pixGetHeight(seite)), int(std::lround(feld.y + feld.hoehe)) + rand);
     if (rechts - links < 3 || unten - oben < 3)
         return std::nullopt;
     return Rahmen{links, oben, rechts - links, unten - oben};
@@ -220,7 +220,7 @@ void mengen_nachgelesen(tesseract::TessBaseAPI& api, Pix* pix,
         const QString menge = nachgelesene_menge(gelesen);
         if (menge.isEmpty())
             continue;
-        zelle.Text = menge;
+        zelle.text = menge;
         const auto anfang = zeile.begin() + std::ptrdiff_t(stelle->erstes);
         zeile.erase(anfang + 1, zeile.begin() + std::ptrdiff_t(stelle->letztes) + 1);
         *anfang = GelesenesWort{zelle, {}, {}};
@@ -289,7 +289,7 @@ GelesenesFeld feld_gelesen(tesseract::TessBaseAPI& api, Pix* seite, const WortBo
     } while (it->Next(tesseract::RIL_SYMBOL));
     if (andere.size() == gelesen.woerter.size())
         for (size_t i = 0; i < andere.size(); ++i)
-            if (andere[i].size() != size_t(gelesen.woerter[i].box.Text.size()))
+            if (andere[i].size() != size_t(gelesen.woerter[i].box.text.size()))
                 andere[i].clear();
     if (andere.size() == gelesen.woerter.size())
         gelesen.andere = std::move(andere);
@@ -322,7 +322,7 @@ std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
         for (size_t z = 0; z < feld.andere[w].size(); ++z)
             for (const auto& [text, anteil] : feld.andere[w][z])
                 if (anteil >= 0.1f && text.size() == 1 &&
-                    text != feld.woerter[w].box.Text.mid(qsizetype(z), 1))
+                    text != feld.woerter[w].box.text.mid(qsizetype(z), 1))
                     tausche.push_back({w, z, text, anteil});
     // A field of garbled glyphs has doubts everywhere: its likeliest ones are enough.
     constexpr size_t HOECHSTENS_TAUSCHE = 12;
@@ -333,7 +333,7 @@ std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
     const auto getauscht = [&](std::initializer_list<const Tausch*> liste) {
         std::vector<GelesenesWort> woerter = feld.woerter;
         for (const Tausch* t : liste)
-            woerter[t->wort].box.Text[qsizetype(t->zeichen)] = t->text[0];
+            woerter[t->wort].box.text[qsizetype(t->zeichen)] = t->text[0];
         return woerter;
     };
     for (size_t i = 0; i < tausche.size(); ++i)
@@ -348,7 +348,7 @@ std::vector<Lesart> lesarten(const GelesenesFeld& feld, AlsText als_text) {
 QString zusammen(const std::vector<GelesenesWort>& woerter) {
     QString text;
     for (const GelesenesWort& w : woerter)
-        text += w.box.Text;
+        text += w.box.text;
     return text;
 }
 
@@ -389,7 +389,7 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
             break;
         QStringList alte_menge;
         for (size_t i = stelle->menge.erstes; i <= stelle->menge.letztes; ++i)
-            alte_menge.append(zeile[i].Text);
+            alte_menge.append(zeile[i].text);
         const WortBox mengenfeld = umfasst(zeile, stelle->menge, box_von);
         const auto gelesen_in_allen = [&](std::vector<Lesart> alt, const WortBox& feld,
                                           const char* zeichen, auto als_text) {
@@ -400,10 +400,10 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
             {{alte_menge.join(QLatin1Char(' ')), 0, {}}}, mengenfeld, MENGENZEICHEN, als_menge);
         std::vector<Lesart> preise{{QString(), 0, {}}};
         if (stelle->einzelpreis)
-            preise = gelesen_in_allen({{zeile[*stelle->einzelpreis].Text, 0, {}}},
+            preise = gelesen_in_allen({{zeile[*stelle->einzelpreis].text, 0, {}}},
                                       zeile[*stelle->einzelpreis], BETRAGSZEICHEN, als_betrag);
         const std::vector<Lesart> betraege =
-            gelesen_in_allen({{zeile[stelle->betrag].Text, 0, {}}}, zeile[stelle->betrag],
+            gelesen_in_allen({{zeile[stelle->betrag].text, 0, {}}}, zeile[stelle->betrag],
                              BETRAGSZEICHEN, als_betrag);
         // The agreeing readings with the fewest second thoughts; "13 l" and "13 L" are one.
         struct Wahl {
@@ -451,12 +451,12 @@ void zahlen_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
         if (beste.size() != 1)
             continue;
         const auto& [menge, preis, betrag] = beste.front();
-        zeile[stelle->betrag].Text = betrag;
+        zeile[stelle->betrag].text = betrag;
         if (stelle->einzelpreis)
-            zeile[*stelle->einzelpreis].Text = preis;
+            zeile[*stelle->einzelpreis].text = preis;
         if (menge != mengen.front().text) {
             WortBox neu = mengenfeld;
-            neu.Text = menge;
+            neu.text = menge;
             const auto anfang = zeile.begin() + std::ptrdiff_t(stelle->menge.erstes);
             zeile.erase(anfang + 1, zeile.begin() + std::ptrdiff_t(stelle->menge.letztes) + 1);
             *anfang = neu;
@@ -481,7 +481,7 @@ void summe_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
                             [&](const auto& g) { return g.first == z; }))
                 continue;
             const WortBox& betrag = zeilen[z].back();
-            std::vector<Lesart> lesarten = in_allen_groessen(api, seite, {{betrag.Text, 0, {}}},
+            std::vector<Lesart> lesarten = in_allen_groessen(api, seite, {{betrag.text, 0, {}}},
                                                              betrag, BETRAGSZEICHEN, als_betrag);
             for (Lesart& l : lesarten)
                 l.wert = betrag_in_cent(l.text);
@@ -499,7 +499,7 @@ void summe_nachgelesen(tesseract::TessBaseAPI& api, Pix* seite,
         berichtigt = summe_berichtigt(zeilen, *summe, gelesen);
     }
     for (const Summenberichtigung& b : berichtigt)
-        zeilen[b.zeile].back().Text = b.betrag;
+        zeilen[b.zeile].back().text = b.betrag;
 }
 
 // How far the paper's brightness across the page spreads under a shadow: a lamp's uneven
@@ -635,9 +635,9 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     if (frage())
         throw OcrFehler(QStringLiteral("Die Texterkennung wurde abgebrochen."));
     for (const auto& z : zeilen)
-        ergebnis.Lines.push_back(zeile_berichtigt(z));
-    zahlen_nachgelesen(api, pix.get(), ergebnis.Lines, frage);
-    summe_nachgelesen(api, pix.get(), ergebnis.Lines, frage);
+        ergebnis.zeilen.push_back(zeile_berichtigt(z));
+    zahlen_nachgelesen(api, pix.get(), ergebnis.zeilen, frage);
+    summe_nachgelesen(api, pix.get(), ergebnis.zeilen, frage);
     // The instance keeps what the second readings told it for the next page.
     api.SetVariable("tessedit_char_whitelist", "");
     api.SetVariable("lstm_choice_mode", "0");

@@ -104,31 +104,31 @@ constexpr float VERSCHLUCKT = 1.15f;
 // but keeps it inside the word's box, which is then far wider than its digits.
 bool verschluckte_einheit(const WortBox& wort) {
     static const QRegularExpression ganz(QStringLiteral("^\\d{1,3}$"));
-    return ganz.match(wort.Text).hasMatch() && wort.Height > 0 &&
-           wort.Width > VERSCHLUCKT * wort.Height * float(wort.Text.size());
+    return ganz.match(wort.text).hasMatch() && wort.hoehe > 0 &&
+           wort.breite > VERSCHLUCKT * wort.hoehe * float(wort.text.size());
 }
 
 } // namespace
 
 std::vector<GelesenesWort> mengen_berichtigt(const std::vector<GelesenesWort>& zeile) {
     std::vector<GelesenesWort> aus = zeile;
-    const auto betrag = [&](size_t i) { return i < aus.size() && ist_betrag(aus[i].box.Text); };
+    const auto betrag = [&](size_t i) { return i < aus.size() && ist_betrag(aus[i].box.text); };
     // Amounts first: the quantity is told by the amount after it. Only behind a quantity
     // ("16", "9kg"), so that a date's "21.12" at the end of a line stays a date.
     static const QRegularExpression mengenartig(QStringLiteral("^\\d+(,\\d+)?\\p{L}{0,4}$"));
     bool menge_davor = false;
     for (size_t i = 1; i < aus.size(); ++i) {
-        menge_davor = menge_davor || mengenartig.match(aus[i - 1].box.Text).hasMatch();
+        menge_davor = menge_davor || mengenartig.match(aus[i - 1].box.text).hasMatch();
         const bool letztes = i + 1 == aus.size();
         if (menge_davor && (letztes || betrag(i + 1)) &&
-            betrag_mit_punkt().match(aus[i].box.Text).hasMatch())
-            aus[i].box.Text.replace(QLatin1Char('.'), QLatin1Char(','));
+            betrag_mit_punkt().match(aus[i].box.text).hasMatch())
+            aus[i].box.text.replace(QLatin1Char('.'), QLatin1Char(','));
     }
     for (size_t i = 1; i < aus.size(); ++i) {
         // Right before the amount, or before the unit word before it.
-        if (!betrag(i + 1) && !(betrag(i + 2) && !ist_menge(aus[i + 1].box.Text)))
+        if (!betrag(i + 1) && !(betrag(i + 2) && !ist_menge(aus[i + 1].box.text)))
             continue;
-        QString& text = aus[i].box.Text;
+        QString& text = aus[i].box.text;
         for (const Lesefehler& f : mengenfehler()) {
             if (!f.muster.match(text).hasMatch())
                 continue;
@@ -151,19 +151,19 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
     std::vector<WortBox> aus;
     for (size_t i = 0; i < zeile.size(); ++i) {
         const GelesenesWort& w = zeile[i];
-        const bool betrag_danach = i + 1 < zeile.size() && ist_betrag(zeile[i + 1].box.Text);
-        const QString& text = w.box.Text;
-        if (betrag_danach && !aus.empty() && ist_menge(aus.back().Text) &&
-            !ist_betrag(aus.back().Text)) {
+        const bool betrag_danach = i + 1 < zeile.size() && ist_betrag(zeile[i + 1].box.text);
+        const QString& text = w.box.text;
+        if (betrag_danach && !aus.empty() && ist_menge(aus.back().text) &&
+            !ist_betrag(aus.back().text)) {
             if (const QString einheit = als_einheit(text); !einheit.isEmpty()) {
                 WortBox b = w.box;
-                b.Text = einheit;
+                b.text = einheit;
                 aus.push_back(b);
                 continue;
             }
             if (stueck_geschrieben().match(text).hasMatch()) {
                 WortBox b = w.box;
-                b.Text = QStringLiteral("Stk");
+                b.text = QStringLiteral("Stk");
                 aus.push_back(b);
                 continue;
             }
@@ -177,14 +177,14 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
                 const float teilung =
                     n == size_t(text.size())
                         ? float(w.zeichen_rechts[size_t(zahl.size()) - 1])
-                        : w.box.X + w.box.Width * float(zahl.size()) / float(text.size());
+                        : w.box.x + w.box.breite * float(zahl.size()) / float(text.size());
                 WortBox menge = w.box;
-                menge.Text = zahl;
-                menge.Width = teilung - menge.X;
+                menge.text = zahl;
+                menge.breite = teilung - menge.x;
                 WortBox einheit = w.box;
-                einheit.Text = QStringLiteral("l");
-                einheit.X = n == size_t(text.size()) ? float(w.zeichen_links[n - 1]) : teilung;
-                einheit.Width = w.box.X + w.box.Width - einheit.X;
+                einheit.text = QStringLiteral("l");
+                einheit.x = n == size_t(text.size()) ? float(w.zeichen_links[n - 1]) : teilung;
+                einheit.breite = w.box.x + w.box.breite - einheit.x;
                 aus.push_back(menge);
                 aus.push_back(einheit);
                 continue;
@@ -192,11 +192,11 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
         }
         if (betrag_danach && verschluckte_einheit(w.box)) {
             WortBox menge = w.box;
-            menge.Width = menge.Height * ZIFFER_BREITE * float(text.size());
+            menge.breite = menge.hoehe * ZIFFER_BREITE * float(text.size());
             WortBox einheit = w.box;
-            einheit.Text = QStringLiteral("l");
-            einheit.X = menge.X + menge.Width;
-            einheit.Width = w.box.X + w.box.Width - einheit.X;
+            einheit.text = QStringLiteral("l");
+            einheit.x = menge.x + menge.breite;
+            einheit.breite = w.box.x + w.box.breite - einheit.x;
             aus.push_back(menge);
             aus.push_back(einheit);
             continue;
@@ -208,12 +208,12 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
             const int zeichenbreite = w.zeichen_rechts[n - 2] - w.zeichen_links[n - 2];
             if (luecke * 2 > zeichenbreite) {
                 WortBox menge = w.box;
-                menge.Text = text.left(int(n) - 1);
-                menge.Width = float(w.zeichen_rechts[n - 2]) - menge.X;
+                menge.text = text.left(int(n) - 1);
+                menge.breite = float(w.zeichen_rechts[n - 2]) - menge.x;
                 WortBox einheit = w.box;
-                einheit.Text = als_abgesetzte_einheit(text.right(1));
-                einheit.X = float(w.zeichen_links[n - 1]);
-                einheit.Width = w.box.X + w.box.Width - einheit.X;
+                einheit.text = als_abgesetzte_einheit(text.right(1));
+                einheit.x = float(w.zeichen_links[n - 1]);
+                einheit.breite = w.box.x + w.box.breite - einheit.x;
                 aus.push_back(menge);
                 aus.push_back(einheit);
                 continue;
@@ -265,8 +265,8 @@ QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter) {
     // Read as the quantity in front of an amount, which is where the words stood.
     std::vector<GelesenesWort> zeile = woerter;
     GelesenesWort betrag = zeile.back();
-    betrag.box.X += betrag.box.Width + betrag.box.Height;
-    betrag.box.Text = QStringLiteral("0,00");
+    betrag.box.x += betrag.box.breite + betrag.box.hoehe;
+    betrag.box.text = QStringLiteral("0,00");
     betrag.zeichen_links.clear();
     betrag.zeichen_rechts.clear();
     zeile.push_back(betrag);
@@ -274,7 +274,7 @@ QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter) {
     berichtigt.pop_back();
     QStringList texte;
     for (const WortBox& w : berichtigt)
-        texte.append(w.Text);
+        texte.append(w.text);
     const QString text = texte.join(QLatin1Char(' '));
     return menge_mit_einheit(text) ? text : QString();
 }
@@ -282,16 +282,16 @@ QString nachgelesene_menge(const std::vector<GelesenesWort>& woerter) {
 std::optional<Wortfolge> unklare_menge(const std::vector<GelesenesWort>& zeile) {
     size_t betraege = 0;
     while (betraege < 2 && betraege < zeile.size() &&
-           ist_betrag(zeile[zeile.size() - 1 - betraege].box.Text))
+           ist_betrag(zeile[zeile.size() - 1 - betraege].box.text))
         ++betraege;
     if (betraege == 0 || zeile.size() < betraege + 2)
         return std::nullopt;
     float hoehe = 0;
     for (const GelesenesWort& w : zeile)
-        hoehe = std::max(hoehe, w.box.Height);
+        hoehe = std::max(hoehe, w.box.hoehe);
     const auto spalte_davor = [&](size_t i) {
         const WortBox& davor = zeile[i - 1].box;
-        return zeile[i].box.X - (davor.X + davor.Width) >= SPALTENABSTAND * hoehe;
+        return zeile[i].box.x - (davor.x + davor.breite) >= SPALTENABSTAND * hoehe;
     };
     // The cell: up to three words after the column's gap, as the engine may split a
     // garbled quantity ("a3 1").
@@ -303,7 +303,7 @@ std::optional<Wortfolge> unklare_menge(const std::vector<GelesenesWort>& zeile) 
         return std::nullopt;
     QStringList woerter;
     for (size_t i = erstes; i <= letztes; ++i)
-        woerter.append(zeile[i].box.Text);
+        woerter.append(zeile[i].box.text);
     const QString text = woerter.join(QLatin1Char(' '));
     if (text.size() > 8 || menge_mit_einheit(text) || ist_betrag(woerter.last()) ||
         (woerter.size() == 1 && ist_einheitswort(text)))
@@ -379,16 +379,16 @@ std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile) {
     const size_t n = aus.size();
     if (n < 3)
         return aus;
-    const auto preis = betrag_in_cent(aus[n - 2].Text);
-    const auto betrag = betrag_in_cent(aus[n - 1].Text);
+    const auto preis = betrag_in_cent(aus[n - 2].text);
+    const auto betrag = betrag_in_cent(aus[n - 1].text);
     if (!preis || !betrag)
         return aus;
     // The quantity with its unit glued on, or the quantity before a unit word.
-    std::optional<qint64> menge = tausendstel(aus[n - 3].Text);
-    if (menge && ist_menge(aus[n - 3].Text) && n >= 4 && tausendstel(aus[n - 4].Text))
+    std::optional<qint64> menge = tausendstel(aus[n - 3].text);
+    if (menge && ist_menge(aus[n - 3].text) && n >= 4 && tausendstel(aus[n - 4].text))
         return aus; // two numbers in a row: which is the quantity is not clear
-    if (!menge && n >= 4 && ist_einheitswort(aus[n - 3].Text) && ist_menge(aus[n - 4].Text))
-        menge = tausendstel(aus[n - 4].Text);
+    if (!menge && n >= 4 && ist_einheitswort(aus[n - 3].text) && ist_menge(aus[n - 4].text))
+        menge = tausendstel(aus[n - 4].text);
     if (!menge || *menge <= 0 || geht_auf(*menge, *preis, *betrag))
         return aus;
     // Every unit price, and every amount, that makes the row come out with one digit read
@@ -405,7 +405,7 @@ std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile) {
             eine_ziffer_anders(QString::number(*betrag), QString::number(a)))
             moeglich.emplace_back(n - 1, a);
     if (moeglich.size() == 1)
-        aus[moeglich[0].first].Text = als_betrag(moeglich[0].second);
+        aus[moeglich[0].first].text = als_betrag(moeglich[0].second);
     return aus;
 }
 
@@ -444,31 +444,31 @@ bool zahlen_stimmen(qint64 menge, std::optional<qint64> einzelpreis, qint64 betr
 
 std::optional<Mengenzeile> unstimmige_zeile(const std::vector<WortBox>& zeile) {
     const size_t n = zeile.size();
-    const auto betrag = n >= 2 ? betrag_in_cent(zeile[n - 1].Text) : std::nullopt;
+    const auto betrag = n >= 2 ? betrag_in_cent(zeile[n - 1].text) : std::nullopt;
     if (!betrag)
         return std::nullopt;
     Mengenzeile stelle;
     stelle.betrag = n - 1;
     std::optional<qint64> einzelpreis;
     size_t ende = n - 1; // one past the quantity's cell
-    if (ist_betrag(zeile[n - 2].Text)) {
+    if (ist_betrag(zeile[n - 2].text)) {
         // Only where it can be told: a unit price with a thousands point is left alone.
-        einzelpreis = betrag_in_cent(zeile[n - 2].Text);
+        einzelpreis = betrag_in_cent(zeile[n - 2].text);
         if (!einzelpreis)
             return std::nullopt;
         stelle.einzelpreis = n - 2;
         ende = n - 2;
     }
-    while (ende > 0 && nur_punkte(zeile[ende - 1].Text))
+    while (ende > 0 && nur_punkte(zeile[ende - 1].text))
         --ende;
     // The quantity and its unit in the last one or two words before, with at least one
     // name word in front.
-    const size_t woerter = ende >= 1 && ist_einheitswort(zeile[ende - 1].Text) ? 2 : 1;
+    const size_t woerter = ende >= 1 && ist_einheitswort(zeile[ende - 1].text) ? 2 : 1;
     if (ende < woerter + 1)
         return std::nullopt;
     QStringList texte;
     for (size_t i = ende - woerter; i < ende; ++i)
-        texte.append(zeile[i].Text);
+        texte.append(zeile[i].text);
     const auto menge = menge_in_tausendsteln(texte.join(QLatin1Char(' ')));
     if (!menge || zahlen_stimmen(*menge, einzelpreis, *betrag))
         return std::nullopt;
@@ -491,24 +491,24 @@ std::optional<Mengenzeile> unlesbare_menge(const std::vector<WortBox>& zeile) {
 
 std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile) {
     std::vector<WortBox> aus = zeile;
-    if (aus.empty() || aus[0].Text.size() < 2 || !aus[0].Text[1].isLetter())
+    if (aus.empty() || aus[0].text.size() < 2 || !aus[0].text[1].isLetter())
         return aus;
     static const QString STRICHE = QStringLiteral("[|‚'`");
     static const QString ANFUEHRUNG = QStringLiteral("\"„“‘’");
-    const QChar erstes = aus[0].Text[0];
+    const QChar erstes = aus[0].text[0];
     if (ANFUEHRUNG.contains(erstes)) {
         for (size_t i = 0; i < aus.size(); ++i)
-            for (qsizetype k = i == 0 ? 1 : 0; k < aus[i].Text.size(); ++k)
-                if (ANFUEHRUNG.contains(aus[i].Text[k]) || aus[i].Text[k] == QLatin1Char('\''))
+            for (qsizetype k = i == 0 ? 1 : 0; k < aus[i].text.size(); ++k)
+                if (ANFUEHRUNG.contains(aus[i].text[k]) || aus[i].text[k] == QLatin1Char('\''))
                     return aus;
     } else if (!STRICHE.contains(erstes)) {
         return aus;
     }
     WortBox& wort = aus[0];
-    const float zeichen = wort.Width / float(wort.Text.size());
-    wort.Text.remove(0, 1);
-    wort.X += zeichen;
-    wort.Width -= zeichen;
+    const float zeichen = wort.breite / float(wort.text.size());
+    wort.text.remove(0, 1);
+    wort.x += zeichen;
+    wort.breite -= zeichen;
     return aus;
 }
 
@@ -524,19 +524,19 @@ const std::array<QLatin1StringView, 7> SUMMENWOERTER = {
 QString zeilentext(const std::vector<WortBox>& zeile) {
     QStringList texte;
     for (const WortBox& w : zeile)
-        texte.append(w.Text);
+        texte.append(w.text);
     return texte.join(QLatin1Char(' '));
 }
 
 // A row's closing figure: its last word, or the one before a currency.
 std::optional<qint64> schlussbetrag(const std::vector<WortBox>& zeile) {
     size_t n = zeile.size();
-    if (n >= 2 && (zeile[n - 1].Text == QStringLiteral("€") ||
-                   zeile[n - 1].Text.compare(QStringLiteral("EUR"), Qt::CaseInsensitive) == 0))
+    if (n >= 2 && (zeile[n - 1].text == QStringLiteral("€") ||
+                   zeile[n - 1].text.compare(QStringLiteral("EUR"), Qt::CaseInsensitive) == 0))
         --n;
     if (n < 2)
         return std::nullopt;
-    const auto wert = cent(zeile[n - 1].Text);
+    const auto wert = cent(zeile[n - 1].text);
     return wert && *wert > 0 ? wert : std::nullopt;
 }
 
@@ -589,7 +589,7 @@ std::optional<Seitensumme> seitensumme(const std::vector<std::vector<WortBox>>& 
         positionen = true;
         const qint64 wert = std::llround(gelesen.front().preis * 100);
         summe.positionen += wert;
-        if (betrag_in_cent(zeile.back().Text) == wert)
+        if (betrag_in_cent(zeile.back().text) == wert)
             summe.zeilen.push_back(i);
     }
     if (summe.summen.empty() || !positionen)
@@ -609,7 +609,7 @@ std::vector<size_t> summe_verdaechtig(const std::vector<std::vector<WortBox>>& z
     if (summe.stimmt())
         return aus;
     for (const size_t z : summe.zeilen) {
-        const QString& text = zeilen[z].back().Text;
+        const QString& text = zeilen[z].back().text;
         const qint64 betrag = *betrag_in_cent(text);
         if (std::any_of(summen.begin(), summen.end(), [&](qint64 s) {
                 const qint64 soll = betrag + s - summe.positionen;
@@ -644,7 +644,7 @@ summe_berichtigt(const std::vector<std::vector<WortBox>>& zeilen, const Seitensu
     std::vector<Zeile> reihen;
     for (const auto& [zeile_nr, gelesen] : lesarten) {
         const size_t z = zeile_nr;
-        const auto alt = betrag_in_cent(zeilen[z].back().Text);
+        const auto alt = betrag_in_cent(zeilen[z].back().text);
         if (!alt)
             continue;
         Zeile reihe;
@@ -653,7 +653,7 @@ summe_berichtigt(const std::vector<std::vector<WortBox>>& zeilen, const Seitensu
                 continue;
             reihe.zweifel = reihe.zweifel || l.andere == 0;
             std::vector<WortBox> zeile = zeilen[z];
-            zeile.back().Text = l.text;
+            zeile.back().text = l.text;
             if (!unstimmige_zeile(zeile))
                 reihe.moeglich.push_back({{z, l.text}, *l.wert - *alt, l.andere});
         }

@@ -1,22 +1,18 @@
 #include "pages/belege_page.h"
 
-#include "eingabe.h"
+#include "belegpruefung.h"
+#include "delegaten.h"
+#include "modelle/auswirkung_modell.h"
+#include "modelle/belegzeilen_modell.h"
+#include "modelle/zutaten_auswahl.h"
 #include "ocr.h"
 #include "ocr_intern.h"
 #include "pages/datenbankfehler.h"
-#include "pruefung.h"
 #include "text.h"
 #include "theme.h"
-#include "wortschatz.h"
 #include "zahlen.h"
-#include "zuordnung_store.h"
-#include "zutaten_store.h"
 
-#include <QCheckBox>
-#include <QColor>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,32 +21,141 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSettings>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 #include <utility>
 #include <vector>
 
 namespace zelvo {
 
+namespace {
+
+// The food cost before and after, each figure behind a dot in its traffic light's colour.
+class Ampelzelle final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* maler, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, maler, o.widget);
+        const QStringList teile = text.split(QStringLiteral(" → "));
+        const auto farbe = [&](int rolle) {
+            return AMPEL[static_cast<Ampel>(index.data(rolle).toInt())];
+        };
+        const auto mit_punkt = [&](QString teil, int rolle) {
+            return QStringLiteral("<span style=\"color:%1\">●</span>%2")
+                .arg(farbe(rolle), teil.remove(0, 1).toHtmlEscaped());
+        };
+        if (teile.size() != 2)
+            return;
+        QTextDocument satz;
+        satz.setDefaultFont(o.font);
+        satz.setDocumentMargin(0);
+        satz.setHtml(QStringLiteral("<span style=\"color:%1\">%2 → %3</span>")
+                         .arg(o.palette.color(QPalette::Text).name(),
+                              mit_punkt(teile[0], AuswirkungModell::AmpelVorherRolle),
+                              mit_punkt(teile[1], AuswirkungModell::AmpelNachherRolle)));
+        const QRect feld = o.rect.adjusted(6, 0, -6, 0);
+        const QSizeF groesse = satz.size();
+        maler->save();
+        maler->translate(feld.right() - groesse.width(),
+                         feld.top() + (feld.height() - groesse.height()) / 2);
+        satz.drawContents(maler);
+        maler->restore();
+    }
+};
+
+// The tick alone in the middle of its cell, toggled by a click on it or the space bar.
+class Hakenmitte final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* maler, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QStyle* stil = o.widget ? o.widget->style() : QApplication::style();
+        QStyleOptionViewItem grund = o;
+        grund.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        grund.text.clear();
+        stil->drawControl(QStyle::CE_ItemViewItem, &grund, maler, o.widget);
+        QStyleOptionViewItem haken = o;
+        haken.rect = feld(o);
+        haken.state = (o.state & ~(QStyle::State_On | QStyle::State_Off)) |
+                      (o.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        stil->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &haken, maler, o.widget);
+    }
+
+    bool editorEvent(QEvent* ereignis, QAbstractItemModel* modell,
+                     const QStyleOptionViewItem& option, const QModelIndex& index) override {
+        if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+            return false;
+        switch (ereignis->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return feld(option).contains(static_cast<QMouseEvent*>(ereignis)->position().toPoint());
+        case QEvent::MouseButtonRelease: {
+            const auto* maus = static_cast<QMouseEvent*>(ereignis);
+            if (maus->button() != Qt::LeftButton || !feld(option).contains(maus->position().toPoint()))
+                return false;
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int taste = static_cast<QKeyEvent*>(ereignis)->key();
+            if (taste != Qt::Key_Space && taste != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+        const bool an = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        return modell->setData(index, an ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+    // Where the tick is drawn, and where a click hits it.
+    static QRect feld(const QStyleOptionViewItem& o) {
+        const QStyle* stil = o.widget ? o.widget->style() : QApplication::style();
+        const QSize groesse(stil->pixelMetric(QStyle::PM_IndicatorWidth, &o, o.widget),
+                            stil->pixelMetric(QStyle::PM_IndicatorHeight, &o, o.widget));
+        return QStyle::alignedRect(o.direction, Qt::AlignCenter, groesse, o.rect);
+    }
+};
+
+} // namespace
+
 BelegePage::BelegePage(SQLite::Database& con, QWidget* parent)
     : BelegePage(con, Erkennung::system(), parent) {}
 
 BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* parent)
+    : BelegePage(con, std::move(erkennung), nullptr, parent) {}
+
+BelegePage::BelegePage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent)
+    : BelegePage(con, Erkennung::system(), auswahl, parent) {}
+
+BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswahl* geteilt,
+                       QWidget* parent)
     : QWidget(parent)
     , con(con)
-    , erkennung(std::move(erkennung)) {
+    , erkennung(std::move(erkennung))
+    , auswahl(geteilt ? geteilt : new ZutatenAuswahl(con, this)) {
     waehle_datei = [this] {
         return QFileDialog::getOpenFileName(
             this, QStringLiteral("Beleg wählen"), belegordner(),
@@ -113,35 +218,51 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     statuszeile->addWidget(abbrechen_btn);
     layout->addLayout(statuszeile);
 
-    table = new Zeilentabelle(0, 6, this);
-    table->baue_zeile = [this](int r) { baue_zeile(r); };
-    table->sichtbar_geaendert = [this] {
-        if (!baut)
-            baue_sichtbare_zeilen(table, static_cast<int>(zeilen.size()));
-    };
-    table->setHorizontalHeaderLabels({QStringLiteral("Übernehmen"),
-                                      QStringLiteral("Erkannte Position"),
-                                      QStringLiteral("€ / Einheit"), QStringLiteral("→ Zutat"),
-                                      QStringLiteral("Hinweis"), QStringLiteral("Menge")});
+    zeilen = new BelegzeilenModell(
+        [this](qint64 id) -> std::optional<Zutat> {
+            const std::optional<int> zeile = auswahl->zeile_von(id);
+            return zeile ? std::optional<Zutat>(auswahl->zutat(*zeile)) : std::nullopt;
+        },
+        this);
+    connect(zeilen, &BelegzeilenModell::auswahl_geaendert, this, &BelegePage::zeige_auswirkung);
+    table = new QTableView(this);
+    table->setModel(zeilen);
+    table->setItemDelegateForColumn(BelegzeilenModell::Uebernehmen, new Hakenmitte(table));
+    table->setItemDelegateForColumn(BelegzeilenModell::Preis,
+                                    new Zahlendelegat(2, HOECHSTER_WERT, {}, table));
+    table->setItemDelegateForColumn(BelegzeilenModell::Zutat,
+                                    new Zutatendelegat(*auswahl, true, table));
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->setVisible(false);
+    // Every row is one line high: the view then lays out only what it shows.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setWordWrap(false);
     QHeaderView* kopf = table->horizontalHeader();
     // The name and the chooser share what is left; a note is cut with "…" and shown whole
     // in its tooltip. With three columns stretching alike, at 1040 × 680 neither the name
     // nor the header "Erkannte Position" had room.
-    kopf->setSectionResizeMode(1, QHeaderView::Stretch);
-    kopf->setSectionResizeMode(3, QHeaderView::Stretch);
+    kopf->setSectionResizeMode(BelegzeilenModell::Position, QHeaderView::Stretch);
+    kopf->setSectionResizeMode(BelegzeilenModell::Zutat, QHeaderView::Stretch);
     // In the header's bold face "Übernehmen" needs more than 90 px and was cut to
     // "bernehme"; the column takes what its header needs, 90 px at the least.
     kopf->ensurePolished();
-    table->setColumnWidth(0, std::max(90, kopf->sectionSizeHint(0)));
-    table->setColumnWidth(2, 110);
-    table->setColumnWidth(4, 120);
-    table->setColumnWidth(5, std::max(110, kopf->sectionSizeHint(5)));
+    table->setColumnWidth(BelegzeilenModell::Uebernehmen,
+                          std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Uebernehmen)));
+    table->setColumnWidth(BelegzeilenModell::Preis, 110);
+    table->setColumnWidth(BelegzeilenModell::Hinweis, 120);
+    table->setColumnWidth(BelegzeilenModell::Menge,
+                          std::max(110, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
     constexpr int NAME_UND_WAHL = 2 * 160;
-    table->setMinimumWidth(table->columnWidth(0) + table->columnWidth(2) + table->columnWidth(4) +
-                           table->columnWidth(5) + NAME_UND_WAHL + 2 * table->frameWidth());
+    table->setMinimumWidth(table->columnWidth(BelegzeilenModell::Uebernehmen) +
+                           table->columnWidth(BelegzeilenModell::Preis) +
+                           table->columnWidth(BelegzeilenModell::Hinweis) +
+                           table->columnWidth(BelegzeilenModell::Menge) + NAME_UND_WAHL +
+                           2 * table->frameWidth());
     layout->addWidget(table, 1);
 
     auto* auswirkung_titel = new QLabel(QStringLiteral("Auswirkung auf Gerichte"), this);
@@ -150,28 +271,20 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
     auswirkung_leer = new QLabel(QStringLiteral("Keine Gerichte betroffen."), this);
     auswirkung_leer->setObjectName(QStringLiteral("sub"));
     layout->addWidget(auswirkung_leer);
-    auswirkung = new Zeilentabelle(0, 4, this);
-    auswirkung->baue_zeile = [this](int r) { baue_auswirkungszeile(r); };
-    auswirkung->sichtbar_geaendert = [this] {
-        baue_sichtbare_zeilen(auswirkung, static_cast<int>(betroffen.size()));
-    };
-    auswirkung->setHorizontalHeaderLabels(
-        {QStringLiteral("Gericht"), QStringLiteral("Wareneinsatz"), QStringLiteral("Foodcost"),
-         QStringLiteral("Deckungsbeitrag")});
+    wirkung = new AuswirkungModell(this);
+    auswirkung = new QTableView(this);
+    auswirkung->setModel(wirkung);
+    auswirkung->setItemDelegateForColumn(AuswirkungModell::Foodcost, new Ampelzelle(auswirkung));
     auswirkung->verticalHeader()->setVisible(false);
-    auswirkung->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c)
+    auswirkung->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    auswirkung->horizontalHeader()->setSectionResizeMode(AuswirkungModell::Gericht,
+                                                        QHeaderView::Stretch);
+    for (int c = AuswirkungModell::Wareneinsatz; c < AuswirkungModell::SPALTEN; ++c)
         auswirkung->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     auswirkung->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auswirkung->setMaximumHeight(150);
     auswirkung->hide();
     layout->addWidget(auswirkung);
-    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* zelle) {
-        if (zelle->column() != 2)
-            return;
-        pruefe_zeile(zelle->row());
-        zeige_auswirkung();
-    });
 
     auto* fuss = new QHBoxLayout;
     auto* alle = new QPushButton(QStringLiteral("Alle"), this);
@@ -194,29 +307,19 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* pare
 }
 
 BelegePage::~BelegePage() {
-    // A worker may still be reading when the window closes. Its thread must end before
-    // the worker object goes with the page, and its result must reach nobody. Waiting
-    // for a ten-page PDF would keep the process alive long after the window has gone,
-    // so running recognitions are asked to stop; asking again while waiting catches a
-    // worker that had not yet begun to read when it was first asked.
-    const QList<OcrWorker*> workers = findChildren<OcrWorker*>(Qt::FindDirectChildrenOnly);
-    for (OcrWorker* w : workers)
-        disconnect(w, nullptr, this, nullptr);
-    bool laeuft = std::any_of(workers.begin(), workers.end(),
-                              [](const OcrWorker* w) { return w->isRunning(); });
-    while (laeuft) {
-        if (erkennung.abbrechen)
-            erkennung.abbrechen();
-        laeuft = false;
-        for (OcrWorker* w : workers)
-            laeuft = !w->wait(QDeadlineTimer(50)) || laeuft;
+    // A reading may still run when the window closes. Nothing it delivers may reach the
+    // page from here on, and it goes before the page does: a process is killed, a thread
+    // asked to stop and waited for.
+    for (Lesevorgang* l : findChildren<Lesevorgang*>(Qt::FindDirectChildrenOnly)) {
+        disconnect(l, nullptr, this, nullptr);
+        delete l;
     }
 }
 
 void BelegePage::reload() {
     // The rows stay as they are; only the dishes they are weighed against may have
     // changed on the other pages.
-    if (zeilen.empty())
+    if (zeilen->pruefung().leer())
         return;
     mit_fehlermeldung(this, [this] { rechner.emplace(con); });
     zeige_auswirkung();
@@ -293,62 +396,48 @@ void BelegePage::lies_datei(const QString& pfad) {
     }
     // Only the newest document may fill the table: one still being read is asked to stop,
     // and whatever it delivers later is dropped.
-    if (worker && erkennung.abbrechen)
-        erkennung.abbrechen();
+    if (Lesevorgang* alt = std::exchange(lesung, nullptr))
+        alt->abbrechen();
     status->setText(QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(pfad).fileName()));
     apply_btn->setEnabled(false);
     zeige_lesen(true);
 
-    // A worker of the page's own, released only once its thread has finished: a newer
-    // one may replace it as `worker` while it still reads.
-    auto* neu = new OcrWorker(pfad, erkennung.lies, this);
-    connect(
-        neu, &OcrWorker::fertig, this,
-        [this, neu](const Belegergebnis& ergebnis) {
-            if (neu != worker)
-                return;
-            worker = nullptr;
-            zeige_lesen(false);
-            _on_result(ergebnis);
-        },
-        Qt::QueuedConnection);
-    connect(
-        neu, &OcrWorker::fehler, this,
-        [this, neu](const QString& meldung) {
-            if (neu != worker)
-                return;
-            worker = nullptr;
-            zeige_lesen(false);
-            _on_error(meldung);
-        },
-        Qt::QueuedConnection);
-    connect(neu, &QThread::finished, neu, &QObject::deleteLater);
-    worker = neu;
-    neu->start();
+    // Each reading is the page's own until it has reported; a newer one may replace it as
+    // `lesung` while it still reads.
+    Lesevorgang* neu = erkennung.lies(pfad, this);
+    connect(neu, &Lesevorgang::fertig, this, [this, neu](const Belegergebnis& ergebnis) {
+        neu->deleteLater();
+        if (neu != lesung)
+            return;
+        lesung = nullptr;
+        zeige_lesen(false);
+        _on_result(ergebnis);
+    });
+    connect(neu, &Lesevorgang::fehler, this, [this, neu](const QString& meldung) {
+        neu->deleteLater();
+        if (neu != lesung)
+            return;
+        lesung = nullptr;
+        zeige_lesen(false);
+        _on_error(meldung);
+    });
+    lesung = neu;
+    neu->starte();
 }
 
 void BelegePage::hake_alle(bool an) {
-    for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
-        zeilen[static_cast<std::size_t>(r)].angehakt = an;
-        if (zeilen[static_cast<std::size_t>(r)].gebaut)
-            if (auto* haken = table->cellWidget(r, 0)->findChild<QCheckBox*>()) {
-                const QSignalBlocker still(haken);
-                haken->setChecked(an);
-            }
-    }
-    zeige_auswirkung();
+    zeilen->hake_alle(an);
 }
 
 void BelegePage::lesen_abbrechen() {
-    if (!worker)
+    Lesevorgang* laufend = std::exchange(lesung, nullptr);
+    if (!laufend)
         return;
-    if (erkennung.abbrechen)
-        erkennung.abbrechen();
-    // Its thread ends in its own time; nothing it delivers reaches the table.
-    worker = nullptr;
+    // It ends in its own time; nothing it delivers reaches the table.
+    laufend->abbrechen();
     zeige_lesen(false);
     status->setText(QStringLiteral("Lesen abgebrochen."));
-    apply_btn->setEnabled(!zeilen.empty());
+    apply_btn->setEnabled(!zeilen->pruefung().leer());
 }
 
 void BelegePage::zeige_lesen(bool liest) {
@@ -414,323 +503,45 @@ void BelegePage::_on_text(const QString& text) {
 }
 
 void BelegePage::_on_result(const Belegergebnis& gelesen) {
-    QList<ZutatZeile> zutat_zeilen;
-    QHash<qint64, Zutat> neue_zutaten;
-    QHash<QString, qint64> gemerkt;
-    QStringList bekannte_namen;
+    Belegpruefung pruefung;
     std::optional<Auswirkungsrechner> neuer_rechner;
     const bool geladen = mit_fehlermeldung(this, [&] {
-        for (Zutat& z : ZutatenStore(con).alle()) {
-            zutat_zeilen.append({z.id, z.name});
-            bekannte_namen.append(z.name);
-            neue_zutaten.insert(z.id, std::move(z));
-        }
-        const ZuordnungStore gedaechtnis(con);
-        gemerkt = gedaechtnis.von(gelesen.lieferant);
-        // A supplier's own memory first, then what was assigned without a supplier.
-        if (!gelesen.lieferant.isEmpty())
-            for (auto [name, id] : gedaechtnis.von(QString()).asKeyValueRange())
-                if (!gemerkt.contains(name))
-                    gemerkt.insert(name, id);
-        bekannte_namen += gemerkt.keys();
+        pruefung = Belegpruefung::lade(con, gelesen);
         neuer_rechner.emplace(con);
     });
     if (!geladen)
         return;
-    // A recognised name a letter or two from the kitchen's own words is read as those.
-    const Belegergebnis ergebnis =
-        gelesen.aus_texterkennung() ? mit_wortschatz(gelesen, Wortschatz(bekannte_namen)) : gelesen;
     rechner = std::move(neuer_rechner);
-    zutat_von = std::move(neue_zutaten);
-    dokument = ergebnis.dokument;
-    lieferant = ergebnis.lieferant;
-    const Zutatenliste zutaten(std::move(zutat_zeilen));
-    QHash<qint64, int> platz_von;
-    for (qsizetype i = 0; i < zutaten.zeilen().size(); ++i)
-        platz_von.insert(zutaten.zeilen()[i].id, static_cast<int>(i) + 1);
-
-    auto* modell = new QStandardItemModel(this);
-    QList<QStandardItem*> eintraege;
-    eintraege.reserve(zutaten.zeilen().size() + 1);
-    auto* neu = new QStandardItem(QStringLiteral("+ neu anlegen"));
-    neu->setData(NEU, Qt::UserRole);
-    eintraege.append(neu);
-    for (const ZutatZeile& z : zutaten.zeilen()) {
-        auto* eintrag = new QStandardItem(z.name);
-        eintrag->setData(z.id, Qt::UserRole);
-        eintraege.append(eintrag);
-    }
-    modell->appendColumn(eintraege);
-
-    const auto n = static_cast<int>(ergebnis.positionen.size());
-    const bool gutschrift = ergebnis.e_rechnung && ergebnis.e_rechnung->gutschrift;
-    const QSignalBlocker still(table);
-    // The effect on the dishes is shown once, after the last row.
-    baut = true;
-    // The former rows' widgets go first, so that no new row shows an old one; they are
-    // released by deferred deletion, and the old model is queued after them, so none of
-    // them is ever left without its entries.
-    table->setRowCount(0);
-    QStandardItemModel* altes_modell = std::exchange(zutaten_modell, modell);
-    zeilen.clear();
-    zeilen.reserve(static_cast<std::size_t>(n));
-    table->setRowCount(n);
-    for (int r = 0; r < n; ++r) {
-        const Belegposition& p = ergebnis.positionen[r];
-        Zeile zeile{p, preis_text(p.einzelpreis)};
-        // What this name went to last time comes before the word-overlap suggestion.
-        const int erinnert = platz_von.value(gemerkt.value(zuordnungsname(p.name), 0), 0);
-        if (erinnert > 0) {
-            zeile.wahl = erinnert;
-            zeile.erinnert = true;
-        } else {
-            const std::optional<qsizetype> treffer = zutaten.bester_index(p.name);
-            zeile.wahl = treffer ? static_cast<int>(*treffer) + 1 : 0;
-        }
-        zeilen.push_back(std::move(zeile));
-
-        auto* name = new QTableWidgetItem(p.name);
-        // The line as it was read, for checking what the name and price came from.
-        name->setToolTip(p.rohtext);
-        table->setItem(r, 1, name);
-        auto* menge = new QTableWidgetItem(
-            p.menge ? QStringLiteral("%1 %2").arg(QString::fromStdString(dezimaltext(*p.menge, 3)),
-                                                  p.einheit.value_or(QString()))
-                    : p.einheit.value_or(QString()));
-        menge->setFlags(menge->flags() & ~Qt::ItemIsEditable);
-        menge->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(r, 5, menge);
-        auto* preis = new QTableWidgetItem(zeilen.back().preis_gezeigt);
-        preis->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(r, 2, preis);
-        auto* hinweis = new QTableWidgetItem;
-        hinweis->setFlags(hinweis->flags() & ~Qt::ItemIsEditable);
-        table->setItem(r, 4, hinweis);
-        // A row that looks wrong is not taken over unless the user says so, nor is a
-        // credit note's price, which is no purchase price.
-        const bool auffaellig = pruefe_zeile(r);
-        zeilen.back().angehakt = !auffaellig && !gutschrift;
-    }
-    baut = false;
-    if (altes_modell)
-        altes_modell->deleteLater();
-    baue_sichtbare_zeilen(table, n);
-
-    herkunft = ergebnis.e_rechnung ? Preisquelle::ERechnung : Preisquelle::Beleg;
-    status->setText(statuszeile(ergebnis));
-    apply_btn->setEnabled(n > 0);
-    zeige_auswirkung();
+    status->setText(statuszeile(pruefung.ergebnis()));
+    apply_btn->setEnabled(!pruefung.leer());
+    zeilen->setze(std::move(pruefung));
 }
-
-void BelegePage::baue_zeile(int r) {
-    if (r < 0 || r >= static_cast<int>(zeilen.size()) || r >= table->rowCount() ||
-        zeilen[static_cast<std::size_t>(r)].gebaut)
-        return;
-    Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
-    zeile.gebaut = true;
-
-    auto* huelle = new QWidget;
-    auto* mitte = new QHBoxLayout(huelle);
-    mitte->setContentsMargins(0, 0, 0, 0);
-    mitte->setAlignment(Qt::AlignCenter);
-    auto* haken = new QCheckBox;
-    haken->setChecked(zeile.angehakt);
-    connect(haken, &QCheckBox::toggled, this, [this, r](bool an) {
-        if (r < static_cast<int>(zeilen.size()))
-            zeilen[static_cast<std::size_t>(r)].angehakt = an;
-        zeige_auswirkung();
-    });
-    mitte->addWidget(haken);
-
-    auto* wahl = new Zutatenwahl;
-    wahl->setModel(zutaten_modell);
-    wahl->setCurrentIndex(zeile.wahl);
-    if (zeile.erinnert)
-        wahl->setToolTip(QStringLiteral("Zuletzt so zugeordnet"));
-    connect(wahl, &QComboBox::currentIndexChanged, this, [this, r, wahl](int index) {
-        wahl->setToolTip(QString());
-        if (r < static_cast<int>(zeilen.size())) {
-            zeilen[static_cast<std::size_t>(r)].wahl = index;
-            zeilen[static_cast<std::size_t>(r)].erinnert = false;
-        }
-        pruefe_zeile(r);
-        zeige_auswirkung();
-    });
-
-    const QSignalBlocker still(table);
-    table->setCellWidget(r, 0, huelle);
-    table->setCellWidget(r, 3, wahl);
-}
-
-void BelegePage::baue_sichtbare_zeilen(Zeilentabelle* tabelle, int zeilen) {
-    tabelle->baue_sichtbare_zeilen(zeilen);
-}
-
-bool BelegePage::ist_angehakt(int r) const {
-    const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
-    if (!zeile.gebaut)
-        return zeile.angehakt;
-    const QWidget* huelle = table->QTableWidget::cellWidget(r, 0);
-    const auto* haken = huelle ? huelle->findChild<QCheckBox*>() : nullptr;
-    return haken && haken->isChecked();
-}
-
-qint64 BelegePage::zutat_der_zeile(int r) const {
-    const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
-    if (zeile.gebaut) {
-        const auto* wahl = qobject_cast<QComboBox*>(table->QTableWidget::cellWidget(r, 3));
-        return wahl ? wahl->currentData().toLongLong() : NEU;
-    }
-    const QStandardItem* eintrag = zutaten_modell ? zutaten_modell->item(zeile.wahl) : nullptr;
-    return eintrag ? eintrag->data(Qt::UserRole).toLongLong() : NEU;
-}
-
-namespace {
-
-QString ampel_punkt(const Kalkulation& k) {
-    return QStringLiteral("<span style=\"color:%1\">●</span> %2 %")
-        .arg(AMPEL[k.ampel()], QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)));
-}
-
-QLabel* zelle_mit(const QString& reicher_text) {
-    auto* label = new QLabel(reicher_text);
-    label->setTextFormat(Qt::RichText);
-    label->setContentsMargins(6, 0, 6, 0);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
 
 void BelegePage::zeige_auswirkung() {
-    if (baut)
-        return;
-    QHash<qint64, double> neue_preise;
-    for (const Uebernahmezeile& z : gewaehlte_zeilen())
-        if (z.zutat_id != NEU)
-            neue_preise.insert(z.zutat_id, z.preis);
-    betroffen = rechner ? rechner->berechne(neue_preise) : std::vector<Auswirkung>();
-
-    // The former rows' labels go with their rows; the new ones are built as they are seen.
-    auswirkung->setRowCount(0);
-    betroffen_gebaut.assign(betroffen.size(), false);
-    auswirkung->setRowCount(static_cast<int>(betroffen.size()));
-    for (int r = 0; r < static_cast<int>(betroffen.size()); ++r) {
-        const Auswirkung& a = betroffen[static_cast<std::size_t>(r)];
-        // Only numbers go into the rich text; the dish's name stays plain.
-        auto* name = new QTableWidgetItem(a.gericht.name);
-        const bool wird_rot = a.nachher.ampel() == Ampel::Rot && a.vorher.ampel() != Ampel::Rot;
-        if (wird_rot) {
-            QFont fett = name->font();
-            fett.setBold(true);
-            name->setFont(fett);
-            name->setForeground(QColor(AMPEL.rot));
-            name->setToolTip(QStringLiteral("Foodcost steigt in den roten Bereich"));
-        }
-        auswirkung->setItem(r, 0, name);
-    }
-    baue_sichtbare_zeilen(auswirkung, static_cast<int>(betroffen.size()));
-    auswirkung->setVisible(!betroffen.empty());
-    auswirkung_leer->setVisible(betroffen.empty());
-}
-
-void BelegePage::baue_auswirkungszeile(int r) {
-    if (r < 0 || r >= static_cast<int>(betroffen.size()) || r >= auswirkung->rowCount() ||
-        betroffen_gebaut[static_cast<std::size_t>(r)])
-        return;
-    betroffen_gebaut[static_cast<std::size_t>(r)] = true;
-    const Auswirkung& a = betroffen[static_cast<std::size_t>(r)];
-    auswirkung->setCellWidget(r, 1,
-                              zelle_mit(euro(a.vorher.wareneinsatz) + QStringLiteral(" → ") +
-                                        euro(a.nachher.wareneinsatz)));
-    auswirkung->setCellWidget(
-        r, 2, zelle_mit(ampel_punkt(a.vorher) + QStringLiteral(" → ") + ampel_punkt(a.nachher)));
-    auswirkung->setCellWidget(r, 3,
-                              zelle_mit(euro(a.vorher.deckungsbeitrag) + QStringLiteral(" → ") +
-                                        euro(a.nachher.deckungsbeitrag)));
-}
-
-const Belegposition* BelegePage::position_der_zeile(int zeile) const {
-    if (zeile < 0 || zeile >= static_cast<int>(zeilen.size()))
-        return nullptr;
-    return &zeilen[static_cast<std::size_t>(zeile)].position;
-}
-
-std::optional<double> BelegePage::preis_der_zeile(int r) const {
-    const QTableWidgetItem* zelle = table->item(r, 2);
-    const QString text = zelle ? zelle->text() : QString();
-    const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
-    // The cell shows two decimals; left as shown it stands for the exact price read.
-    if (text == zeile.preis_gezeigt)
-        return zeile.position.einzelpreis;
-    return lies_preis(text);
-}
-
-bool BelegePage::pruefe_zeile(int r) {
-    QTableWidgetItem* hinweis = table->item(r, 4);
-    if (!hinweis || r >= static_cast<int>(zeilen.size()))
-        return false;
-    const qint64 id = zutat_der_zeile(r);
-    const std::optional<double> preis = preis_der_zeile(r);
-    const auto zutat = zutat_von.constFind(id);
-    const QStringList befund =
-        preis ? pruefe_position(zeilen[static_cast<std::size_t>(r)].position.einheit, *preis,
-                                zutat == zutat_von.constEnd() ? std::nullopt
-                                                              : std::optional<Zutat>(*zutat))
-              : QStringList{QStringLiteral("Preis unlesbar")};
-    const QSignalBlocker still(table);
-    hinweis->setText(befund.join(QStringLiteral("; ")));
-    hinweis->setToolTip(hinweis->text());
-    hinweis->setForeground(QColor(AMPEL.gelb));
-    return !befund.isEmpty();
-}
-
-QList<Uebernahmezeile> BelegePage::gewaehlte_zeilen(int* ungueltig) const {
-    QList<Uebernahmezeile> gewaehlt;
-    if (ungueltig)
-        *ungueltig = 0;
-    for (int r = 0; r < table->rowCount() && r < static_cast<int>(zeilen.size()); ++r) {
-        if (!ist_angehakt(r))
-            continue;
-        const Zeile& zeile = zeilen[static_cast<std::size_t>(r)];
-        const std::optional<double> preis = preis_der_zeile(r);
-        // A negative or enormous unit price is no price to keep, like an unreadable one.
-        if (!preis || !ist_gueltiger_preis(*preis)) {
-            if (ungueltig)
-                ++*ungueltig;
-            continue;
-        }
-        // The name as the row shows it: the user may have corrected what was read.
-        const QTableWidgetItem* name_zelle = table->item(r, 1);
-        const QString name = name_zelle && !ist_leer(name_zelle->text())
-                                 ? getrimmt(name_zelle->text())
-                                 : zeile.position.name;
-        const std::optional<QString>& einheit = zeile.position.einheit;
-        gewaehlt.append({zutat_der_zeile(r), name,
-                         einheit && !einheit->isEmpty() ? *einheit : STANDARDEINHEIT, *preis,
-                         zeile.position.name});
-    }
-    return gewaehlt;
+    wirkung->setze(rechner ? rechner->berechne(zeilen->pruefung().neue_preise())
+                           : std::vector<Auswirkung>());
+    auswirkung->setVisible(wirkung->rowCount() > 0);
+    auswirkung_leer->setVisible(wirkung->rowCount() == 0);
 }
 
 void BelegePage::apply_prices() {
     // Everything is read before the first statement: a failure box runs the event
     // loop, and a recognition arriving meanwhile may rebuild the table.
     int ungueltig = 0;
-    const QList<Uebernahmezeile> gewaehlt = gewaehlte_zeilen(&ungueltig);
+    const QList<Uebernahmezeile> gewaehlt = zeilen->pruefung().uebernahme(&ungueltig);
+    const Preisherkunft herkunft = zeilen->pruefung().herkunft();
 
     Uebernahmebilanz bilanz;
-    const bool geschrieben = mit_fehlermeldung(this, [&] {
-        bilanz = uebernimm_preise(con, gewaehlt, {herkunft, dokument, lieferant});
-    });
+    const bool geschrieben =
+        mit_fehlermeldung(this, [&] { bilanz = uebernimm_preise(con, gewaehlt, herkunft); });
     if (!geschrieben)
         return;
 
-    table->setRowCount(0);
-    zeilen.clear();
-    apply_btn->setEnabled(false);
     rechner.reset();
-    zeige_auswirkung();
+    zeilen->setze({});
+    apply_btn->setEnabled(false);
+    if (!bilanz.neue_zutaten.empty())
+        auswahl->neu_laden();
     const bool etwas_geschrieben = !bilanz.geaendert.empty() || !bilanz.neue_zutaten.empty();
     letzte_uebernahme = std::move(bilanz);
     rueckgaengig_btn->setVisible(etwas_geschrieben);
@@ -766,6 +577,8 @@ void BelegePage::undo_prices() {
     }
     letzte_uebernahme.reset();
     rueckgaengig_btn->hide();
+    if (ergebnis.entfernt > 0)
+        auswahl->neu_laden();
     QString meldung =
         QStringLiteral("Übernahme rückgängig gemacht: %1 Preis(e) zurückgesetzt, %2 Zutat(en) "
                        "entfernt.")

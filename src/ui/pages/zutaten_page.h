@@ -7,7 +7,8 @@
 #include <optional>
 
 class QLineEdit;
-class QTableWidget;
+class QSortFilterProxyModel;
+class QTableView;
 
 namespace SQLite {
 class Database;
@@ -15,45 +16,56 @@ class Database;
 
 namespace zelvo {
 
+class ZutatenAuswahl;
+class ZutatenModell;
+
 // The ingredients and their purchase prices, edited in place; every accepted edit,
-// addition and removal is committed at once.
+// addition and removal is committed at once. The page reads them each time it is shown,
+// not before.
 class ZutatenPage final : public QWidget, public Seite {
     Q_OBJECT
 
 public:
     explicit ZutatenPage(SQLite::Database& con, QWidget* parent = nullptr);
+    // With the window's shared list of ingredients, which it re-reads after each change
+    // that a chooser shows.
+    ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
 
     SQLite::Database& con;
-    QTableWidget* table = nullptr;
+    ZutatenModell* modell = nullptr;
+    // The rows the search field lets through, as the table shows them.
+    QSortFilterProxyModel* filter = nullptr;
+    QTableView* tabelle = nullptr;
     // Narrows the table to the ingredients whose name holds what is typed.
     QLineEdit* suche = nullptr;
 
-    void auffrischen() override { reload(); }
-    void neu() override { add_zutat(); }
-    // Set while reload fills the table, whose every placement reports a cell change;
-    // without it a reload would write every cell back.
-    bool _loading = true;
+    void auffrischen() override { neu_laden(); }
+    void neu() override { zutat_anlegen(); }
 
 public slots:
-    void reload();
-    void add_zutat();
-    void remove_zutat();
+    void neu_laden();
+    void zutat_anlegen();
+    void zutat_entfernen();
     // The price history of the current row's ingredient.
     void zeige_preisverlauf();
     void filtere();
     // The table as a CSV file a German spreadsheet opens directly; false (after a box)
     // when it cannot be written.
     bool exportiere_csv(const QString& pfad);
-    void _on_edit(int row, int column);
 
 private:
-    std::optional<qint64> aktuelle_zutat() const;
+    // The model row of the current ingredient, if a row is current.
+    std::optional<int> aktuelle_zeile() const;
     // Makes the row of this ingredient the current one; none when it is not there.
     void waehle_zutat(qint64 id);
+    // After a change of what the choosers of the other pages list.
+    void auswahl_neu_laden();
 
-    // Shows a box and re-reads the table once the cell change that caused it has been
-    // delivered completely.
-    void _melde_nach_aenderung(std::function<void()> melden);
+    // Shows a box and re-reads the table once the edit that caused it has been delivered
+    // completely.
+    void melde_nach_aenderung(std::function<void()> melden);
+
+    ZutatenAuswahl* auswahl = nullptr;
 };
 
 } // namespace zelvo

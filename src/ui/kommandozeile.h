@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+// The switches that run the program without its window.
+
+namespace zelvo {
+
+// "--selftest" anywhere among the arguments writes zelvo_selftest.txt into the temporary
+// directory (Qt's version, whether this is the installed build, whether text recognition
+// works), creating no Qt application and touching no database.
+//
+// "--lies-beleg DATEI" reads an invoice file as the receipts page does and prints its
+// positions to standard output, one a line, as tab-separated name, unit, quantity and unit
+// price (4 places); "--lies-beleg-json DATEI" prints the whole result as JSON instead, for
+// the window's reading process. A failure prints the page's message to standard error and
+// ends with status 1. Needs no display and touches no database.
+//
+// The exit status when the arguments hold one of these switches; none when the window is
+// to start.
+std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]);
+
+} // namespace zelvo

@@ -1,0 +1,179 @@
+#include "modelle/belegzeilen_modell.h"
+
+#include "theme.h"
+#include "zahlen.h"
+
+#include <QColor>
+#include <utility>
+
+namespace zelvo {
+
+BelegzeilenModell::BelegzeilenModell(Zutatensuche suche, QObject* parent)
+    : QAbstractTableModel(parent)
+    , suche(std::move(suche)) {}
+
+void BelegzeilenModell::setze(Belegpruefung neu) {
+    beginResetModel();
+    inhalt = std::move(neu);
+    endResetModel();
+    emit auswahl_geaendert();
+}
+
+void BelegzeilenModell::hake_alle(bool an) {
+    inhalt.hake_alle(an);
+    if (!inhalt.leer())
+        emit dataChanged(index(0, Uebernehmen), index(inhalt.anzahl() - 1, Uebernehmen),
+                         {Qt::CheckStateRole});
+    emit auswahl_geaendert();
+}
+
+int BelegzeilenModell::rowCount(const QModelIndex& eltern) const {
+    return eltern.isValid() ? 0 : inhalt.anzahl();
+}
+
+int BelegzeilenModell::columnCount(const QModelIndex& eltern) const {
+    return eltern.isValid() ? 0 : SPALTEN;
+}
+
+QVariant BelegzeilenModell::data(const QModelIndex& index, int rolle) const {
+    if (!index.isValid() || index.row() >= inhalt.anzahl())
+        return {};
+    const Belegzeile& z = inhalt.zeile(index.row());
+    const Belegposition& p = z.position;
+    switch (index.column()) {
+    case Uebernehmen:
+        if (rolle == Qt::CheckStateRole)
+            return z.angehakt ? Qt::Checked : Qt::Unchecked;
+        break;
+    case Position:
+        if (rolle == Qt::DisplayRole || rolle == Qt::EditRole)
+            return z.name;
+        // The line as it was read, for checking what the name and price came from.
+        if (rolle == Qt::ToolTipRole)
+            return p.rohtext;
+        break;
+    case Preis:
+        // Two places shown; the exact price read stays underneath until one is typed.
+        if (rolle == Qt::DisplayRole)
+            return z.preis ? preis_text(*z.preis) : QString();
+        if (rolle == Qt::EditRole)
+            return z.preis ? QVariant(*z.preis) : QVariant();
+        if (rolle == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case Zutat:
+        if (rolle == Qt::DisplayRole)
+            return z.zutat ? z.zutat->name : QStringLiteral("+ neu anlegen");
+        if (rolle == Qt::EditRole)
+            return z.zutat_id();
+        if (rolle == Qt::ToolTipRole && z.herkunft == Wahlherkunft::Gedaechtnis)
+            return QStringLiteral("Zuletzt so zugeordnet");
+        break;
+    case Hinweis:
+        if (rolle == Qt::DisplayRole || rolle == Qt::ToolTipRole)
+            return z.hinweise.join(QStringLiteral("; "));
+        if (rolle == Qt::ForegroundRole)
+            return QColor(AMPEL.gelb);
+        break;
+    case Menge:
+        if (rolle == Qt::DisplayRole)
+            return p.menge ? QStringLiteral("%1 %2").arg(QString::fromStdString(dezimaltext(*p.menge, 3)),
+                                                        p.einheit.value_or(QString()))
+                           : p.einheit.value_or(QString());
+        if (rolle == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool BelegzeilenModell::setData(const QModelIndex& index, const QVariant& wert, int rolle) {
+    if (!index.isValid() || index.row() >= inhalt.anzahl())
+        return false;
+    const int r = index.row();
+    switch (index.column()) {
+    case Uebernehmen: {
+        if (rolle != Qt::CheckStateRole)
+            return false;
+        const bool an = wert.value<Qt::CheckState>() == Qt::Checked;
+        if (an == inhalt.zeile(r).angehakt)
+            return true;
+        inhalt.hake(r, an);
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        break;
+    }
+    case Position:
+        if (rolle != Qt::EditRole)
+            return false;
+        inhalt.benenne(r, wert.toString());
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        break;
+    case Preis: {
+        if (rolle != Qt::EditRole)
+            return false;
+        const std::optional<double> preis =
+            wert.typeId() == QMetaType::QString ? lies_preis(wert.toString())
+            : wert.canConvert<double>()         ? std::optional<double>(wert.toDouble())
+                                                : std::nullopt;
+        inhalt.setze_preis(r, preis);
+        emit dataChanged(index, index.siblingAtColumn(Hinweis));
+        break;
+    }
+    case Zutat: {
+        if (rolle != Qt::EditRole)
+            return false;
+        const qint64 id = wert.toLongLong();
+        std::optional<zelvo::Zutat> gewaehlt = id == NEU || !suche ? std::nullopt : suche(id);
+        if (id != NEU && !gewaehlt)
+            return false;
+        inhalt.waehle(r, std::move(gewaehlt));
+        emit dataChanged(index, index.siblingAtColumn(Hinweis));
+        break;
+    }
+    default:
+        return false;
+    }
+    emit auswahl_geaendert();
+    return true;
+}
+
+Qt::ItemFlags BelegzeilenModell::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (index.column()) {
+    case Uebernehmen:
+        return f | Qt::ItemIsUserCheckable;
+    case Position:
+    case Preis:
+    case Zutat:
+        return f | Qt::ItemIsEditable;
+    default:
+        return f;
+    }
+}
+
+QVariant BelegzeilenModell::headerData(int abschnitt, Qt::Orientation richtung, int rolle) const {
+    if (richtung != Qt::Horizontal || rolle != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(abschnitt, richtung, rolle);
+    switch (abschnitt) {
+    case Uebernehmen:
+        return QStringLiteral("Übernehmen");
+    case Position:
+        return QStringLiteral("Erkannte Position");
+    case Preis:
+        return QStringLiteral("€ / Einheit");
+    case Zutat:
+        return QStringLiteral("→ Zutat");
+    case Hinweis:
+        return QStringLiteral("Hinweis");
+    case Menge:
+        return QStringLiteral("Menge");
+    default:
+        return {};
+    }
+}
+
+} // namespace zelvo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "belegpruefung.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <optional>
+
+namespace zelvo {
+
+// The rows of the receipt under review, as the receipts table shows and edits them. The
+// review itself decides; the model only shows it and hands edits on.
+class BelegzeilenModell final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Spalte { Uebernehmen, Position, Preis, Zutat, Hinweis, Menge, SPALTEN };
+
+    // The ingredient of an id as it is now; nothing for NEU or one that has gone.
+    using Zutatensuche = std::function<std::optional<zelvo::Zutat>(qint64 id)>;
+
+    explicit BelegzeilenModell(Zutatensuche suche, QObject* parent = nullptr);
+
+    void setze(Belegpruefung neu);
+    const Belegpruefung& pruefung() const { return inhalt; }
+    void hake_alle(bool an);
+
+    int rowCount(const QModelIndex& eltern = {}) const override;
+    int columnCount(const QModelIndex& eltern = {}) const override;
+    QVariant data(const QModelIndex& index, int rolle = Qt::DisplayRole) const override;
+    // Uebernehmen: Qt::CheckStateRole. Position: the name as text. Preis: Qt::EditRole the
+    // unit price as a double (a text is read as a price; one that is none leaves the row
+    // without a price). Zutat: Qt::EditRole the ingredient id, NEU for a new one.
+    bool setData(const QModelIndex& index, const QVariant& wert, int rolle = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int abschnitt, Qt::Orientation richtung,
+                        int rolle = Qt::DisplayRole) const override;
+
+signals:
+    // A tick, a price or a choice changed what the take-over would write.
+    void auswahl_geaendert();
+
+private:
+    Belegpruefung inhalt;
+    Zutatensuche suche;
+};
+
+} // namespace zelvo
