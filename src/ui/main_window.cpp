@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "main.h"
+#include "modelle/zutaten_auswahl.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -55,9 +56,10 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     sidebar_layout->addWidget(brandsub);
     sidebar_layout->addSpacing(22);
 
+    auswahl = new ZutatenAuswahl(con, this);
     stack = new QStackedWidget(zentral);
     stack->addWidget(new KalkulationPage(con));
-    stack->addWidget(new ZutatenPage(con));
+    stack->addWidget(new ZutatenPage(con, auswahl));
     belege = new BelegePage(con);
     stack->addWidget(belege);
 
@@ -119,7 +121,9 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     zentral_layout->addWidget(seitenbereich, 1);
     setCentralWidget(zentral);
 
-    go(0);
+    // The pages have just read what they show; the ingredients page reads when it is
+    // first shown.
+    waehle_seite(0);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* ereignis) {
@@ -143,6 +147,12 @@ void MainWindow::zeige_sicherungen() {
 }
 
 void MainWindow::go(int idx) {
+    waehle_seite(idx);
+    if (auto* seite = dynamic_cast<Seite*>(stack->widget(idx)))
+        seite->auffrischen();
+}
+
+void MainWindow::waehle_seite(int idx) {
     stack->setCurrentIndex(idx);
     // A stack is as wide as its widest page; only the page shown should set the minimum,
     // or the ingredients page would scroll for the dish costing page's sake.
@@ -153,9 +163,6 @@ void MainWindow::go(int idx) {
     stack->updateGeometry();
     for (int i = 0; i < nav_buttons.size(); ++i)
         nav_buttons[i]->setChecked(i == idx);
-
-    if (auto* seite = dynamic_cast<Seite*>(stack->widget(idx)))
-        seite->auffrischen();
 }
 
 } // namespace zelvo

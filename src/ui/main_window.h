@@ -16,6 +16,7 @@ class Database;
 namespace zelvo {
 
 class BelegePage;
+class ZutatenAuswahl;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 
     // Shows page idx and asks it to refresh itself from the database.
     void go(int idx);
+    // The one list of ingredients that every chooser of the window offers.
+    ZutatenAuswahl* zutaten_auswahl() const { return auswahl; }
     // The snapshots of the database; after a restore the page shown is read again.
     void zeige_sicherungen();
 
@@ -37,6 +40,10 @@ protected:
     void dropEvent(QDropEvent* ereignis) override;
 
 private:
+    // Makes page idx the one shown and its button the one pressed.
+    void waehle_seite(int idx);
+
+    ZutatenAuswahl* auswahl = nullptr;
     BelegePage* belege = nullptr;
 
     SQLite::Database& con;

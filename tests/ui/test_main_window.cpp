@@ -2,6 +2,7 @@
 #include "main.h"
 #include "main_window.h"
 #include "modelle/rezept_modell.h"
+#include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
@@ -27,6 +28,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
+#include <sqlite3.h>
 
 using namespace zelvo;
 
@@ -38,6 +40,7 @@ private slots:
     void cleanup() { db.reset(); }
 
     void aufbau();
+    void start_liest_jede_liste_einmal();
     void jede_anzeige_liest_die_seite_neu();
     void kleiner_bildschirm_rollt_nur_die_breite_seite();
     void genau_ein_knopf_bleibt_gedrueckt_data();
@@ -88,6 +91,51 @@ void TestMainWindow::aufbau() {
     QVERIFY(!logo->pixmap().isNull());
     QVERIFY(logo->pixmap().width() <= 58 && logo->pixmap().height() <= 58);
     QVERIFY(logo->pixmap().width() == 58 || logo->pixmap().height() == 58);
+}
+
+namespace {
+
+// The statements the connection runs while it is watched, by their SQL text.
+class Mitschrift {
+public:
+    explicit Mitschrift(SQLite::Database& con)
+        : handle(con.getHandle()) {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Mitschrift::notiere, this);
+    }
+    ~Mitschrift() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
+
+    int wie_oft(const QString& teil) const {
+        int n = 0;
+        for (const QString& sql : anweisungen)
+            n += sql.contains(teil) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static int notiere(unsigned, void* selbst, void* anweisung, void*) {
+        static_cast<Mitschrift*>(selbst)->anweisungen
+            << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(anweisung)));
+        return 0;
+    }
+
+    sqlite3* handle;
+    QStringList anweisungen;
+};
+
+} // namespace
+
+void TestMainWindow::start_liest_jede_liste_einmal() {
+    const Mitschrift mitschrift(db->con);
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The list of dishes once; the ingredients page not at all until it is shown.
+    QCOMPARE(mitschrift.wie_oft(QStringLiteral("FROM gericht ORDER BY name")), 1);
+    auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    QCOMPARE(zutaten->modell->rowCount(), 0);
+    // The window's shared list of ingredients holds them all from the start.
+    QVERIFY(w.zutaten_auswahl());
+    QCOMPARE(w.zutaten_auswahl()->rowCount(), 5);
 }
 
 void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
