@@ -960,6 +960,13 @@ void TestKalkulationPage::geteilte_zutatenliste_wird_nicht_neu_gelesen() {
     db->con.exec("UPDATE zutat SET name = 'Brioche' WHERE id = 2");
     geteilt->neu_laden();
     QCOMPARE(zelle(0, S::Zutat).data().toString(), QStringLiteral("Brioche (Stück)"));
+
+    // An ingredient the list does not know yet is read with the dish that uses it.
+    db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Trüffel', 'g')");
+    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 6, 2)");
+    page->auffrischen();
+    QCOMPARE(zelle(modell()->rowCount() - 1, S::Zutat).data().toString(),
+             QStringLiteral("Trüffel (g)"));
 }
 
 void TestKalkulationPage::ohne_gericht() {

@@ -36,6 +36,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zelvo {
 
@@ -395,6 +396,12 @@ void KalkulationPage::load_detail() {
         const GerichteStore store(con);
         const std::optional<GerichtKopf> kopf = store.kopf(*gericht_id);
         std::vector<Rezeptzeile> zeilen = store.zeilen(*gericht_id);
+        // An ingredient the list does not know yet (made by another copy of the program,
+        // say) has no name to show: the list is read again, only then.
+        if (std::any_of(zeilen.begin(), zeilen.end(), [this](const Rezeptzeile& z) {
+                return !auswahl.zeile_von(z.zutat_id);
+            }))
+            auswahl.neu_laden();
 
         // The price box and the chooser report these changes; _loading keeps them unwritten.
         if (kopf) {
