@@ -146,6 +146,9 @@ QVariant RezeptModell::headerData(int abschnitt, Qt::Orientation richtung, int r
 Qt::ItemFlags RezeptModell::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // A click on the remove cell takes the line out; it neither selects nor edits.
+    if (index.column() == Entfernen)
+        return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == Zutat || index.column() == Menge || index.column() == Preis)
         f |= Qt::ItemIsEditable;

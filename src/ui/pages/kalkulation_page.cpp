@@ -81,17 +81,20 @@ public:
         QStyle* stil = option.widget ? option.widget->style() : muster->style();
         stil->drawControl(QStyle::CE_ItemViewItem, &zelle, maler, option.widget);
 
+        // The sheet's background for the state, then the mark in the sheet's font and colour:
+        // the button's padding would leave a cell of 40 px no room for its label.
         muster->ensurePolished();
         QStyleOptionButton knopf;
         knopf.initFrom(muster);
         knopf.rect = option.rect.adjusted(4, 4, -4, -4);
-        knopf.text = muster->text();
         knopf.state = QStyle::State_Enabled;
         if (option.state & QStyle::State_MouseOver)
             knopf.state |= QStyle::State_MouseOver;
+        muster->style()->drawControl(QStyle::CE_PushButtonBevel, &knopf, maler, muster);
         maler->save();
         maler->setFont(muster->font());
-        muster->style()->drawControl(QStyle::CE_PushButton, &knopf, maler, muster);
+        maler->setPen(muster->palette().color(QPalette::ButtonText));
+        maler->drawText(option.rect, Qt::AlignCenter, muster->text());
         maler->restore();
     }
 
@@ -398,9 +401,8 @@ void KalkulationPage::load_detail() {
         std::vector<Rezeptzeile> zeilen = store.zeilen(*gericht_id);
         // An ingredient the list does not know yet (made by another copy of the program,
         // say) has no name to show: the list is read again, only then.
-        if (std::any_of(zeilen.begin(), zeilen.end(), [this](const Rezeptzeile& z) {
-                return !auswahl.zeile_von(z.zutat_id);
-            }))
+        if (std::any_of(zeilen.begin(), zeilen.end(),
+                        [this](const Rezeptzeile& z) { return !auswahl.zeile_von(z.zutat_id); }))
             auswahl.neu_laden();
 
         // The price box and the chooser report these changes; _loading keeps them unwritten.
