@@ -390,21 +390,25 @@ void TestKalkulationPage::entfernen_im_aussehen_des_blatts() {
     qApp->setStyleSheet(STYLE());
     QApplication::processEvents();
     const QRect feld = page->rezept->visualRect(zelle(0, S::Entfernen));
-    const auto roetlich = [&](const QImage& bild) {
-        const QColor rot(AMPEL[Ampel::Rot]);
-        int punkte = 0;
-        for (int y = feld.top(); y <= feld.bottom(); ++y)
-            for (int x = feld.left(); x <= feld.right(); ++x) {
-                const QColor c = bild.pixelColor(x, y);
-                if (qAbs(c.red() - rot.red()) + qAbs(c.green() - rot.green()) +
-                        qAbs(c.blue() - rot.blue()) <
-                    60)
-                    ++punkte;
+    const QImage bild = page->rezept->viewport()->grab().toImage();
+    const QColor rot(AMPEL[Ampel::Rot]);
+    int punkte = 0;
+    int oben = feld.bottom();
+    int unten = feld.top();
+    for (int y = feld.top(); y <= feld.bottom(); ++y)
+        for (int x = feld.left(); x <= feld.right(); ++x) {
+            const QColor c = bild.pixelColor(x, y);
+            if (qAbs(c.red() - rot.red()) + qAbs(c.green() - rot.green()) +
+                    qAbs(c.blue() - rot.blue()) <
+                90) {
+                ++punkte;
+                oben = std::min(oben, y);
+                unten = std::max(unten, y);
             }
-        return punkte;
-    };
-    const QImage ruhig = page->rezept->viewport()->grab().toImage();
-    QVERIFY2(roetlich(ruhig) > 5, qPrintable(QString::number(roetlich(ruhig))));
+        }
+    // At the sheet's 15 px, not squeezed into what the button's padding leaves of the cell.
+    QVERIFY2(punkte > 10, qPrintable(QString::number(punkte)));
+    QVERIFY2(unten - oben >= 5, qPrintable(QString::number(unten - oben)));
     qApp->setStyleSheet(QString());
 }
 void TestKalkulationPage::beispielgericht() {
