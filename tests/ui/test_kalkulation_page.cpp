@@ -430,7 +430,7 @@ void TestKalkulationPage::beispielgericht() {
     QCOMPARE(page->k_foodcost->v->styleSheet(), QStringLiteral("color:#2F6B4F;"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("8,13 €"));
     QCOMPARE(page->k_db->v->styleSheet(), QStringLiteral("color:%1;").arg(ACCENT));
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
 
     page->mwst->setCurrentIndex(1);
     QCOMPARE(db_wert("SELECT mwst_satz FROM gericht WHERE id = 1"), 7.0);
@@ -594,7 +594,7 @@ void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
     QCOMPARE(db->con.getTotalChanges(), aenderungen);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 6"), 1.23456);
 
-    page->load_detail();
+    page->lade_gericht();
     QCOMPARE(zelle(0, S::Kosten).data().toString(), QStringLiteral("24,69 €"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("24,69 €"));
     QLocale::setDefault(vorher);
@@ -896,7 +896,7 @@ void TestKalkulationPage::name() {
 
 void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
     db->con.exec("INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES ('Pasta', 9, 7)");
-    page->reload_lists();
+    page->lade_listen();
 
     QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
     QCOMPARE(listeneintraege(page->gerichte),
@@ -924,13 +924,13 @@ void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
 
 void TestKalkulationPage::neu_laden_zeigt_das_erste_gericht() {
     db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
-    page->reload_lists();
+    page->lade_listen();
     waehle_gericht(1);
     QCOMPARE(page->titel->text(), QStringLiteral("Pasta"));
     // A price changed elsewhere meanwhile shows after the refresh.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 1.35 WHERE id = 2");
 
-    page->reload_lists();
+    page->lade_listen();
     QCOMPARE(page->liste->currentIndex().row(), 0);
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
@@ -1039,7 +1039,7 @@ void TestKalkulationPage::zutat_tauschen_verschiebt_die_zeile() {
              QStringLiteral("2|0.03"));
     QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
     loesche_aufgeschobene();
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
 }
 
 void TestKalkulationPage::zeile_loeschen_sofort() {
@@ -1081,7 +1081,7 @@ void TestKalkulationPage::neue_zeile() {
 
 void TestKalkulationPage::keine_zutaten() {
     db->con.exec("DELETE FROM zutat");
-    page->reload_lists();
+    page->lade_listen();
     QCOMPARE(modell()->rowCount(), 0);
 
     const auto gesehen = test::beantworte_dialog(
@@ -1152,7 +1152,7 @@ void TestKalkulationPage::fehlschlag() {
     QVERIFY(gesehen.erschienen);
     QCOMPARE(gesehen.icon, QMessageBox::Critical);
     QVERIFY2(gesehen.text.contains(QStringLiteral("readonly")), qPrintable(gesehen.text));
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
     QCOMPARE(db_inhalt(), vorher);
     // The rows show what the file holds, not what was refused.
     QCOMPARE(zeilen(modell()), rezept_vorher);
@@ -1160,7 +1160,7 @@ void TestKalkulationPage::fehlschlag() {
 
     // The page goes on working once the database can be written again.
     db->con.exec("PRAGMA query_only = OFF");
-    page->reload_lists();
+    page->lade_listen();
     tippe(page->vk, QStringLiteral("7"));
     QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 7.0);
     klicke_entfernen(0);
@@ -1170,7 +1170,7 @@ void TestKalkulationPage::fehlschlag() {
 
 void TestKalkulationPage::gesperrte_datenbank_beim_waehlen() {
     db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
-    page->reload_lists();
+    page->lade_listen();
     db->con.setBusyTimeout(0);
     {
         // Another instance holds the file; the page cannot even read the dish.
@@ -1182,7 +1182,7 @@ void TestKalkulationPage::gesperrte_datenbank_beim_waehlen() {
         QCOMPARE(gesehen.icon, QMessageBox::Critical);
         QVERIFY2(gesehen.text.contains(QStringLiteral("locked")), qPrintable(gesehen.text));
     }
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
     // The page still shows the Cheeseburger, and says so.
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->liste->currentIndex().row(), 0);
@@ -1222,18 +1222,18 @@ void TestKalkulationPage::gerichtsuche() {
         for (const char* name : {"Käsespätzle", "Kaiserschmarrn", "Rinderroulade"})
             gerichte.anlegen(QString::fromUtf8(name));
     }
-    page->reload_lists();
+    page->lade_listen();
     QTest::keyClicks(page->suche, getippt);
     QCOMPARE(listeneintraege(page->liste->model()), gezeigt);
     // A re-read of the list keeps the filter.
-    page->reload_lists();
+    page->lade_listen();
     QCOMPARE(listeneintraege(page->liste->model()), gezeigt);
 }
 
 void TestKalkulationPage::neues_gericht_trotz_suche_sichtbar() {
     // A dish made while the filter hides its name must not be made out of sight.
     QTest::keyClicks(page->suche, QStringLiteral("Cheese"));
-    page->add_gericht();
+    page->lege_gericht_an();
     QVERIFY(page->suche->text().isEmpty());
     QCOMPARE(page->liste->currentIndex().data().toString(), QStringLiteral("Neues Gericht"));
     QCOMPARE(page->titel->text(), QStringLiteral("Neues Gericht"));
@@ -1243,7 +1243,7 @@ void TestKalkulationPage::suche_wechselt_das_gericht_nicht() {
     // The search narrows the list; the dish shown stays until another is chosen, even
     // while the search hides it, and is marked again once it is back in view.
     db->con.exec("INSERT INTO gericht (name) VALUES ('Pasta')");
-    page->reload_lists();
+    page->lade_listen();
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
     QTest::keyClicks(page->suche, QStringLiteral("Pas"));
     QCOMPARE(listeneintraege(page->liste->model()), QStringList{"Pasta"});
@@ -1330,7 +1330,7 @@ void TestKalkulationPage::langer_name_gekuerzt_mit_tooltip() {
     }
     GerichteStore gerichte(db->con);
     const qint64 id = gerichte.anlegen(lang);
-    page->reload_lists();
+    page->lade_listen();
     // In the list: elided rather than scrolled sideways, whole in the tooltip.
     const std::optional<int> eintrag = page->gerichte->zeile_von(id);
     QVERIFY(eintrag);

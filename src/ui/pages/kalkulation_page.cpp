@@ -49,12 +49,12 @@ int satz_aus(const QComboBox* mwst) {
 // Writes one field of the shown dish's head and nothing else: another copy of the program
 // may have changed the other fields since this page read them.
 template <class Schreiben> bool schreibe_kopffeld(KalkulationPage& seite, Schreiben&& schreiben) {
-    if (seite._loading || !seite.gericht_id)
+    if (seite.laedt || !seite.gericht_id)
         return false;
     return mit_fehlermeldung(&seite, [&] {
         GerichteStore gerichte(seite.con);
         schreiben(gerichte, *seite.gericht_id);
-        seite.recompute();
+        seite.rechne_neu();
     });
 }
 
@@ -125,8 +125,8 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, ZutatenAuswahl* geteilt,
     , auswahl(geteilt ? *geteilt : *new ZutatenAuswahl(con, this))
     , eigene_auswahl(!geteilt) {
     baue();
-    _loading = false;
-    reload_lists();
+    laedt = false;
+    lade_listen();
 }
 
 void KalkulationPage::baue() {
@@ -273,19 +273,21 @@ void KalkulationPage::baue() {
     seite->addWidget(detail, 1);
 
     connect(liste->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &KalkulationPage::_select);
+            &KalkulationPage::waehle);
     connect(suche, &QLineEdit::textChanged, this, &KalkulationPage::filtere);
-    connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::add_gericht);
-    connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::_save_kopf);
+    connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::lege_gericht_an);
+    connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::speichere_name);
     // Once, as the box is left or Return pressed, not at every key.
-    connect(vk, &QAbstractSpinBox::editingFinished, this, &KalkulationPage::_save_vk);
+    connect(vk, &QAbstractSpinBox::editingFinished, this,
+            &KalkulationPage::speichere_verkaufspreis);
     connect(mwst, &QComboBox::currentIndexChanged, this, [this] {
         const int satz = satz_aus(mwst);
         schreibe_kopffeld(*this, [satz](GerichteStore& gerichte, qint64 id) {
             gerichte.setze_mwst_satz(id, satz);
         });
     });
-    connect(rezeptmodell, &RezeptModell::wareneinsatz_geaendert, this, &KalkulationPage::recompute);
+    connect(rezeptmodell, &RezeptModell::wareneinsatz_geaendert, this,
+            &KalkulationPage::rechne_neu);
     connect(rezeptmodell, &RezeptModell::schreibfehler, this, [this](std::exception_ptr fehler) {
         try {
             std::rethrow_exception(fehler);
@@ -293,7 +295,7 @@ void KalkulationPage::baue() {
             zeige_datenbankfehler(this, e);
         }
     });
-    connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::add_zeile);
+    connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::lege_zeile_an);
     connect(als_pdf, &QPushButton::clicked, this, [this] {
         if (!gericht_id)
             return;
@@ -313,17 +315,17 @@ KalkulationPage::~KalkulationPage() {
         QObject::disconnect(kind, nullptr, this, nullptr);
 }
 
-void KalkulationPage::reload_lists() {
+void KalkulationPage::lade_listen() {
     mit_fehlermeldung(this, [this] {
         // A list of the page's own is read again with the page; a shared one is re-read by
         // whoever changes the ingredients.
         if (eigene_auswahl)
             auswahl.neu_laden();
-        _lade_liste();
+        lade_gerichtliste();
     });
 }
 
-void KalkulationPage::_lade_liste() {
+void KalkulationPage::lade_gerichtliste() {
     std::vector<GerichtKopf> alle = GerichteStore(con).alle();
     const std::optional<qint64> erstes =
         alle.empty() ? std::nullopt : std::optional<qint64>(alle.front().id);
@@ -351,21 +353,21 @@ void KalkulationPage::markiere_gezeigtes() {
     liste->selectionModel()->setCurrentIndex(stelle, QItemSelectionModel::ClearAndSelect);
 }
 
-void KalkulationPage::_select(const QModelIndex& current, const QModelIndex& previous) {
+void KalkulationPage::waehle(const QModelIndex& neu, const QModelIndex& zuvor) {
     if (filtert)
         return;
-    if (!current.isValid()) {
+    if (!neu.isValid()) {
         gericht_id.reset();
         return;
     }
     const std::optional<qint64> vorher = gericht_id;
-    gericht_id = current.data(Qt::UserRole).toLongLong();
-    if (!mit_fehlermeldung(this, [this] { load_detail(); })) {
+    gericht_id = neu.data(Qt::UserRole).toLongLong();
+    if (!mit_fehlermeldung(this, [this] { lade_gericht(); })) {
         // The detail still shows the former dish; were the new id kept, the next edit
         // would write that dish's name and price into the one that failed to load.
         gericht_id = vorher;
         const QSignalBlocker still(liste->selectionModel());
-        liste->selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+        liste->selectionModel()->setCurrentIndex(zuvor, QItemSelectionModel::ClearAndSelect);
     }
 }
 
@@ -383,16 +385,16 @@ void KalkulationPage::waehle_gericht(std::optional<qint64> id) {
     }
     // Hidden by the search, or current already: shown all the same.
     gericht_id = id;
-    load_detail();
+    lade_gericht();
     markiere_gezeigtes();
 }
 
-void KalkulationPage::load_detail() {
+void KalkulationPage::lade_gericht() {
     if (!gericht_id)
         return;
     {
         // Cleared on every way out, a failure included.
-        const QScopedValueRollback<bool> sperre(_loading, true);
+        const QScopedValueRollback<bool> sperre(laedt, true);
 
         // Everything is read before any widget changes: a failing statement leaves the
         // page showing, consistently, what it showed before.
@@ -405,7 +407,7 @@ void KalkulationPage::load_detail() {
                         [this](const Rezeptzeile& z) { return !auswahl.zeile_von(z.zutat_id); }))
             auswahl.neu_laden();
 
-        // The price box and the chooser report these changes; _loading keeps them unwritten.
+        // The price box and the chooser report these changes; laedt keeps them unwritten.
         if (kopf) {
             titel->setText(kopf->name);
             vk->setValue(kopf->verkaufspreis);
@@ -414,10 +416,10 @@ void KalkulationPage::load_detail() {
         }
         rezeptmodell->zeige(gericht_id, std::move(zeilen));
     }
-    recompute();
+    rechne_neu();
 }
 
-void KalkulationPage::recompute() {
+void KalkulationPage::rechne_neu() {
     if (!gericht_id)
         return;
     // The figure the rows add up to, not a sum of its own.
@@ -457,7 +459,7 @@ bool KalkulationPage::speichere_pdf(const QString& pfad) {
     return false;
 }
 
-void KalkulationPage::_save_kopf() {
+void KalkulationPage::speichere_name() {
     // The name alone; the price and the rate are written by their own fields.
     QString name = getrimmt(titel->text());
     if (name.isEmpty())
@@ -473,7 +475,7 @@ void KalkulationPage::_save_kopf() {
     });
 }
 
-void KalkulationPage::_save_vk() {
+void KalkulationPage::speichere_verkaufspreis() {
     const double wert = vk->value();
     if (wert == vk_gespeichert)
         return;
@@ -483,13 +485,13 @@ void KalkulationPage::_save_vk() {
         vk_gespeichert = wert;
 }
 
-void KalkulationPage::add_gericht() {
+void KalkulationPage::lege_gericht_an() {
     mit_fehlermeldung(this, [this] {
         const qint64 neu = GerichteStore(con).anlegen(QStringLiteral("Neues Gericht"));
 
         // The new dish must be in view, whatever the filter held.
         suche->clear();
-        _lade_liste();
+        lade_gerichtliste();
         waehle_gericht(neu);
     });
 }
@@ -505,7 +507,7 @@ void KalkulationPage::dupliziere_gericht() {
         const qint64 neu =
             GerichteStore(con).duplizieren(vorlage, name + QStringLiteral(" (Kopie)"));
         suche->clear();
-        _lade_liste();
+        lade_gerichtliste();
         waehle_gericht(neu);
     });
 }
@@ -526,11 +528,11 @@ void KalkulationPage::entferne_gericht() {
     mit_fehlermeldung(this, [&] {
         GerichteStore(con).entfernen(id);
         gericht_id.reset();
-        _lade_liste();
+        lade_gerichtliste();
     });
 }
 
-void KalkulationPage::add_zeile() {
+void KalkulationPage::lege_zeile_an() {
     if (!gericht_id)
         return;
     mit_fehlermeldung(this, [this] {
@@ -543,7 +545,7 @@ void KalkulationPage::add_zeile() {
 
         GerichteStore(con).zeile_anlegen(*gericht_id, *zutat_id);
         rezeptmodell->lade();
-        recompute();
+        rechne_neu();
     });
 }
 

@@ -34,12 +34,13 @@ public:
     KalkulationPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
     ~KalkulationPage() override;
 
-    void auffrischen() override { reload_lists(); }
-    void neu() override { add_gericht(); }
+    void auffrischen() override { lade_listen(); }
+    void neu() override { lege_gericht_an(); }
 
     SQLite::Database& con;
     std::optional<qint64> gericht_id;
-    bool _loading = true;
+    // While the page fills its fields from the store: what they report then is not an edit.
+    bool laedt = true;
 
     // The dishes, narrowed by the search field to the names that hold what is typed.
     GerichteModell* gerichte;
@@ -62,25 +63,25 @@ public:
 
     // Reads the head fields and the recipe lines of the dish `gericht_id` again. Throws on
     // a failing statement; the handlers that call it report the failure.
-    void load_detail();
-    void recompute();
+    void lade_gericht();
+    void rechne_neu();
 
 public slots:
-    void reload_lists();
-    void add_gericht();
+    void lade_listen();
+    void lege_gericht_an();
     // A copy "Name (Kopie)" with the dish's lines, selected.
     void dupliziere_gericht();
     // After a confirmation naming the dish; its recipe lines go with it.
     void entferne_gericht();
-    void add_zeile();
+    void lege_zeile_an();
     void filtere();
 
 private:
     void baue();
-    void _select(const QModelIndex& current, const QModelIndex& previous);
-    void _save_kopf();
-    void _save_vk();
-    void _lade_liste();
+    void waehle(const QModelIndex& neu, const QModelIndex& zuvor);
+    void speichere_name();
+    void speichere_verkaufspreis();
+    void lade_gerichtliste();
     void waehle_gericht(std::optional<qint64> id);
     // The list's row of the dish shown, in view of the filter, without reporting it.
     void markiere_gezeigtes();
