@@ -5,6 +5,7 @@
 
 #include "db.h"
 #include "main_window.h"
+#include "modelle/rezept_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
@@ -14,9 +15,11 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,11 +128,10 @@ zelvo::BelegePage& belege(zelvo::MainWindow& fenster) {
     return *qobject_cast<zelvo::BelegePage*>(fenster.stack->widget(BELEGE));
 }
 
-int zeile_des_gerichts(zelvo::KalkulationPage& seite, const QString& name) {
-    for (int r = 0; r < seite.liste->count(); ++r)
-        if (seite.liste->item(r)->text() == name)
-            return r;
-    return -1;
+QModelIndex zeile_des_gerichts(zelvo::KalkulationPage& seite, const QString& name) {
+    const QModelIndexList treffer = seite.liste->model()->match(
+        seite.liste->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    return treffer.isEmpty() ? QModelIndex() : treffer.front();
 }
 
 void BM_fenster_gezeigt(benchmark::State& state) {
@@ -178,14 +180,16 @@ void BM_gerichtswechsel(benchmark::State& state) {
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
     const auto fenster = zeige_fenster(kueche.con);
     zelvo::KalkulationPage& seite = kalkulation(*fenster);
-    const int eins = zeile_des_gerichts(seite, QStringLiteral("A %1 Zeilen eins").arg(zeilen));
-    const int zwei = zeile_des_gerichts(seite, QStringLiteral("A %1 Zeilen zwei").arg(zeilen));
+    const QModelIndex eins =
+        zeile_des_gerichts(seite, QStringLiteral("A %1 Zeilen eins").arg(zeilen));
+    const QModelIndex zwei =
+        zeile_des_gerichts(seite, QStringLiteral("A %1 Zeilen zwei").arg(zeilen));
     int n = 0;
     for (auto _ : state) {
-        seite.liste->setCurrentRow(n++ % 2 == 0 ? zwei : eins);
+        seite.liste->setCurrentIndex(n++ % 2 == 0 ? zwei : eins);
         bis_ruhe();
     }
-    if (seite.rezept->rowCount() != zeilen)
+    if (seite.rezeptmodell->rowCount() != zeilen)
         state.SkipWithError("the dish did not load");
     melde_speicher(state);
 }
@@ -205,11 +209,13 @@ template <class Schritt> void mit_erster_wahl(benchmark::State& state, Schritt&&
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
     const auto fenster = zeige_fenster(kueche.con);
     zelvo::KalkulationPage& seite = kalkulation(*fenster);
-    seite.liste->setCurrentRow(zeile_des_gerichts(seite, QStringLiteral("A 50 Zeilen eins")));
+    seite.liste->setCurrentIndex(zeile_des_gerichts(seite, QStringLiteral("A 50 Zeilen eins")));
     bis_ruhe();
     for (auto _ : state) {
-        // Asked for anew: a swap rebuilds the rows.
-        auto* wahl = qobject_cast<QComboBox*>(seite.rezept->cellWidget(0, 0));
+        // Opened anew: a swap ends the edit.
+        const QModelIndex zelle = seite.rezeptmodell->index(0, zelvo::RezeptModell::Zutat);
+        seite.rezept->edit(zelle);
+        auto* wahl = qobject_cast<QComboBox*>(seite.rezept->indexWidget(zelle));
         if (!wahl) {
             state.SkipWithError("no chooser in the first row");
             break;
@@ -223,7 +229,10 @@ template <class Schritt> void mit_erster_wahl(benchmark::State& state, Schritt&&
 void BM_zutat_tauschen(benchmark::State& state) {
     int n = 0;
     mit_erster_wahl(state, [&](QComboBox& wahl) {
-        wahl.setCurrentIndex((n++ * 37 + 1) % wahl.count());
+        const int neu = (n++ * 37 + 1) % wahl.count();
+        wahl.setCurrentIndex(neu);
+        // As a choice in the list reports itself, which is what commits it.
+        emit wahl.activated(neu);
         bis_ruhe();
     });
 }

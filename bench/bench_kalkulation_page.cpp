@@ -1,46 +1,66 @@
-#include "db.h"
-#include "pages/kalkulation_page.h"
+// The dish costing page in the whole window, with the application's style sheet and font:
+// switching dishes, turning to the page with Ctrl+1 and a quantity typed into a row, at
+// the sizes of a small, a large and an outsized kitchen. Each step runs until the event
+// loop has nothing left to do, so layout and painting are part of it.
 
+#include "db.h"
+#include "main_window.h"
+#include "modelle/rezept_modell.h"
+#include "pages/kalkulation_page.h"
+#include "theme.h"
+
+#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QDoubleSpinBox>
-#include <QKeyEvent>
-#include <QTableWidget>
+#include <QFont>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
-#include <stdexcept>
+#include <memory>
+
+#include "testkueche.h"
 
 namespace {
 
-// A kitchen in a real database file on disk: `zutaten` ingredients and one dish whose
-// `zeilen` recipe lines are spread over them.
+// A kitchen in a database file: `zutaten` ingredients named as a real kitchen's and 200
+// dishes of 10 to 50 lines, the first two by name of 50 lines each.
 struct Kueche {
-    Kueche(int zutaten, int zeilen)
+    explicit Kueche(int zutaten)
         : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
         zelvo::ensure_schema(con);
         SQLite::Transaction tx(con);
         SQLite::Statement zutat(
             con, "INSERT INTO zutat (name, einheit, preis_pro_einheit) VALUES (?, 'kg', ?)");
         for (int i = 0; i < zutaten; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "Zutat %05d", (i * 7919) % zutaten);
-            zutat.bind(1, name);
-            zutat.bind(2, 0.5 + (i % 40) * 0.25);
+            zutat.bind(1, zelvo::bench::zutat_name(i).toStdString());
+            zutat.bind(2, 0.5 + (i % 40) * 0.25 + (i % 7) * 0.00123);
             zutat.exec();
             zutat.reset();
         }
-        con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Testgericht', 14.9)");
+        SQLite::Statement gericht(con,
+                                  "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9)");
         SQLite::Statement zeile(
-            con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, ?, ?)");
-        for (int i = 0; i < zeilen; ++i) {
-            zeile.bind(1, static_cast<std::int64_t>(1 + (i * 97) % zutaten));
-            zeile.bind(2, 0.01 * (i + 1));
-            zeile.exec();
-            zeile.reset();
+            con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
+        for (int g = 0; g < 200; ++g) {
+            gericht.bind(
+                1, QStringLiteral("Gericht %1").arg(g, 3, 10, QLatin1Char('0')).toStdString());
+            gericht.exec();
+            gericht.reset();
+            const std::int64_t id = con.getLastInsertRowid();
+            const int zeilen = g < 2 ? 50 : 10 + g % 41;
+            for (int z = 0; z < zeilen; ++z) {
+                zeile.bind(1, id);
+                zeile.bind(2, static_cast<std::int64_t>(1 + (g * 131 + z * 97) % zutaten));
+                zeile.bind(3, 0.01 * (z + 1));
+                zeile.exec();
+                zeile.reset();
+            }
         }
         tx.commit();
     }
@@ -49,55 +69,84 @@ struct Kueche {
     SQLite::Database con;
 };
 
-void zeige(QWidget& seite) {
-    seite.resize(1040, 680);
-    seite.show();
+void bis_ruhe() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 }
 
-// The whole rebuild of a dish as a selection, a swap or a delete does it, with the
-// release of the former cell widgets and the layout and paint of the new ones.
-void BM_load_detail(benchmark::State& state) {
-    Kueche kueche(static_cast<int>(state.range(0)), 50);
-    zelvo::KalkulationPage seite(kueche.con);
-    zeige(seite);
-    for (auto _ : state) {
-        seite.load_detail();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-    if (seite.rezept->rowCount() != 50)
-        state.SkipWithError("the dish did not load");
+std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
+    qApp->setStyleSheet(zelvo::STYLE());
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    auto fenster = std::make_unique<zelvo::MainWindow>(con);
+    fenster->resize(1280, 800);
+    fenster->show();
+    bis_ruhe();
+    return fenster;
 }
-BENCHMARK(BM_load_detail)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// One digit typed into a quantity box: write, commit, row cost, key figures, repaint.
-void BM_tastendruck_menge(benchmark::State& state) {
-    Kueche kueche(500, 50);
-    zelvo::KalkulationPage seite(kueche.con);
-    zeige(seite);
-    auto* menge = qobject_cast<QDoubleSpinBox*>(seite.rezept->cellWidget(0, 1));
+zelvo::KalkulationPage& kalkulation(zelvo::MainWindow& fenster) {
+    return *qobject_cast<zelvo::KalkulationPage*>(fenster.stack->widget(0));
+}
+
+// Clicking from one dish of 50 lines to the other, on the list as a cook does.
+void BM_gerichtswechsel(benchmark::State& state) {
+    Kueche kueche(static_cast<int>(state.range(0)));
+    const auto fenster = zeige_fenster(kueche.con);
+    zelvo::KalkulationPage& seite = kalkulation(*fenster);
     int n = 0;
     for (auto _ : state) {
-        menge->selectAll();
-        const int ziffer = 3 + (n++ % 2); // alternates, so every key changes the value
-        QKeyEvent drueck(QEvent::KeyPress, Qt::Key_0 + ziffer, Qt::NoModifier,
-                         QString::number(ziffer));
-        QKeyEvent los(QEvent::KeyRelease, Qt::Key_0 + ziffer, Qt::NoModifier,
-                      QString::number(ziffer));
-        QCoreApplication::sendEvent(menge, &drueck);
-        QCoreApplication::sendEvent(menge, &los);
-        QApplication::processEvents();
+        const QModelIndex ziel = seite.liste->model()->index(n++ % 2 == 0 ? 1 : 0, 0);
+        QTest::mouseClick(seite.liste->viewport(), Qt::LeftButton, {},
+                          seite.liste->visualRect(ziel).center());
+        bis_ruhe();
     }
-    const double gespeichert =
-        kueche.con
-            .execAndGet("SELECT menge FROM rezeptzeile WHERE id = (SELECT r.id FROM "
-                        "rezeptzeile r JOIN zutat z ON z.id = r.zutat_id ORDER BY z.name "
-                        "LIMIT 1)")
-            .getDouble();
-    if (gespeichert != menge->value())
-        state.SkipWithError("the keystroke was not written");
+    if (seite.rezeptmodell->rowCount() != 50 || n < 1)
+        state.SkipWithError("the dish did not load");
 }
-BENCHMARK(BM_tastendruck_menge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gerichtswechsel)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Ctrl+1 from the ingredients page: the dish list and the first dish read anew.
+void BM_strg_1(benchmark::State& state) {
+    Kueche kueche(static_cast<int>(state.range(0)));
+    const auto fenster = zeige_fenster(kueche.con);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fenster->go(1);
+        bis_ruhe();
+        state.ResumeTiming();
+        QTest::keyClick(fenster.get(), Qt::Key_1, Qt::ControlModifier);
+        bis_ruhe();
+    }
+    if (fenster->stack->currentIndex() != 0)
+        state.SkipWithError("Ctrl+1 did not turn to the dishes");
+}
+BENCHMARK(BM_strg_1)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A quantity typed into the first row and committed with Return: one write, the row cost,
+// the key figures, the repaint.
+void BM_menge_getippt(benchmark::State& state) {
+    Kueche kueche(static_cast<int>(state.range(0)));
+    const auto fenster = zeige_fenster(kueche.con);
+    zelvo::KalkulationPage& seite = kalkulation(*fenster);
+    const QModelIndex zelle = seite.rezeptmodell->index(0, zelvo::RezeptModell::Menge);
+    int n = 0;
+    for (auto _ : state) {
+        QTest::mouseClick(seite.rezept->viewport(), Qt::LeftButton, {},
+                          seite.rezept->visualRect(zelle).center());
+        auto* feld = qobject_cast<QAbstractSpinBox*>(seite.rezept->indexWidget(zelle));
+        if (!feld) {
+            state.SkipWithError("no editor in the quantity cell");
+            break;
+        }
+        feld->selectAll();
+        QTest::keyClicks(feld, QString::number(3 + n++ % 2));
+        QTest::keyClick(feld, Qt::Key_Return);
+        bis_ruhe();
+    }
+    if (seite.rezeptmodell->index(0, zelvo::RezeptModell::Menge).data(Qt::EditRole).toDouble() !=
+        double(3 + (n - 1) % 2))
+        state.SkipWithError("the quantity was not written");
+}
+BENCHMARK(BM_menge_getippt)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

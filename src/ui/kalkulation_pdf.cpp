@@ -37,11 +37,12 @@ bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blat
                            "</th><th align=\"right\">Kosten</th></tr>")
                 .arg(QLatin1String(LINE));
     for (const Kalkulationsblatt::Zeile& z : blatt.zeilen)
-        html += QStringLiteral("<tr><td>%1 (%2)</td><td align=\"right\">%3</td>"
-                               "<td align=\"right\">%4</td><td align=\"right\">%5</td></tr>")
-                    .arg(h(z.zutat), h(z.einheit),
-                         QString::fromStdString(dezimaltext(z.menge, 3)).replace(u'.', u','),
-                         euro(z.preis_pro_einheit), euro(z.menge * z.preis_pro_einheit));
+        html +=
+            QStringLiteral("<tr><td>%1 (%2)</td><td align=\"right\">%3</td>"
+                           "<td align=\"right\">%4</td><td align=\"right\">%5</td></tr>")
+                .arg(h(z.zutat), h(z.einheit),
+                     QString::fromStdString(dezimaltext(z.menge, 3)).replace(u'.', u','),
+                     euro(z.preis_pro_einheit), euro(zeilenkosten(z.menge, z.preis_pro_einheit)));
     html += QStringLiteral("</table>");
     html += QStringLiteral("<p>Wareneinsatz: <b>%1</b> &nbsp; Foodcost: <b style=\"color:%2\">"
                            "%3</b> &nbsp; Deckungsbeitrag: <b style=\"color:%4\">%5</b></p>")

@@ -20,7 +20,7 @@ struct Kalkulationsblatt {
     double verkaufspreis = 0;
     int mwst_satz = 19;
     QList<Zeile> zeilen;
-    double wareneinsatz = 0; // as the dish page sums it
+    double wareneinsatz = 0; // the sum of the lines' row costs, as the dish page shows it
     QDate datum;
 };
 

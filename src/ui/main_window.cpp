@@ -58,7 +58,7 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
 
     auswahl = new ZutatenAuswahl(con, this);
     stack = new QStackedWidget(zentral);
-    stack->addWidget(new KalkulationPage(con));
+    stack->addWidget(new KalkulationPage(con, auswahl));
     stack->addWidget(new ZutatenPage(con, auswahl));
     belege = new BelegePage(con);
     stack->addWidget(belege);

@@ -48,9 +48,10 @@ QString baue_style() {
                 "letter-spacing: 1px;"},
         {"#sub", "color: {MUTED}; font-size: 14px;"},
         {"#listcol", "background: #F2F1EC; border-right: 1px solid {LINE};"},
-        {"QListWidget", "border: none; background: transparent;"},
-        {"QListWidget::item", "padding: 9px 10px; border-radius: 6px;"},
-        {"QListWidget::item:selected", "background: {ACCENT}; color: white;"},
+        {"QListWidget, #listcol QListView", "border: none; background: transparent;"},
+        {"QListWidget::item, #listcol QListView::item", "padding: 9px 10px; border-radius: 6px;"},
+        {"QListWidget::item:selected, #listcol QListView::item:selected",
+         "background: {ACCENT}; color: white;"},
         // Every table, whether of items or a view of a model.
         {"QTableView", "border: 1px solid {LINE}; border-radius: 8px; background: white; "
                        "gridline-color: {LINE}; selection-background-color: {ACCENT}; "

@@ -3,6 +3,7 @@
 #include "gerichte_store.h"
 #include "modelle/auswirkung_modell.h"
 #include "modelle/belegzeilen_modell.h"
+#include "modelle/rezept_modell.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -103,13 +105,19 @@ void TestPreise::verlauf_vom_zutaten_blatt() {
 
 void TestPreise::verlauf_von_der_kalkulation() {
     KalkulationPage page(db->con);
-    int row = 0;
-    while (!qobject_cast<QComboBox*>(page.rezept->cellWidget(row, 0))
-                ->currentText()
-                .startsWith(QStringLiteral("Cheddar")))
-        ++row;
-    auto* preis = qobject_cast<QDoubleSpinBox*>(page.rezept->cellWidget(row, 2));
-    preis->setValue(12.0);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QModelIndexList cheddar =
+        page.rezeptmodell->match(page.rezeptmodell->index(0, RezeptModell::Zutat), Qt::DisplayRole,
+                                 QStringLiteral("Cheddar"), 1, Qt::MatchStartsWith);
+    QCOMPARE(cheddar.size(), 1);
+    const QModelIndex preis = cheddar.front().siblingAtColumn(RezeptModell::Preis);
+    page.rezept->edit(preis);
+    auto* feld = qobject_cast<QDoubleSpinBox*>(page.rezept->indexWidget(preis));
+    QVERIFY(feld);
+    feld->selectAll();
+    QTest::keyClicks(feld, QStringLiteral("12"));
+    QTest::keyClick(feld, Qt::Key_Return);
     QCOMPARE(verlauf(db->con, QStringLiteral("Cheddar")),
              (QStringList{"12|kg|von Hand|", "11.5|kg|Beispieldaten|"}));
 }

@@ -99,6 +99,7 @@ void TestZweiKopien::kopf_schreibt_nur_sein_feld() {
     case Verkaufspreis:
         page->vk->selectAll();
         QTest::keyClicks(page->vk, QStringLiteral("8"));
+        QTest::keyClick(page->vk, Qt::Key_Return);
         break;
     case Mwst:
         page->mwst->setCurrentIndex(1);

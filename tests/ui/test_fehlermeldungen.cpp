@@ -249,7 +249,7 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
         db->con.exec("DELETE FROM zutat");
         auto* kalkulation = new KalkulationPage(db->con);
         seite.reset(kalkulation);
-        ausloeser = [kalkulation] { kalkulation->add_zeile(); };
+        ausloeser = [kalkulation] { kalkulation->lege_zeile_an(); };
     } else {
         const bool mit_ocr = stelle == u"beleg_fehler";
         auto* belege = new BelegePage(

@@ -1,10 +1,14 @@
 #include "calc.h"
 #include "eingabe.h"
 #include "gerichte_store.h"
+#include "modelle/gerichte_modell.h"
+#include "modelle/rezept_modell.h"
+#include "modelle/zutaten_auswahl.h"
 #include "pages/kalkulation_page.h"
 #include "test_support.h"
 #include "theme.h"
 #include "zahlen.h"
+#include "zutaten_store.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,11 +21,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -33,28 +39,37 @@ using namespace zelvo;
 
 namespace {
 
-// What one recipe row shows: chooser text, box values, cost cell.
-QString zeile_text(Zeilentabelle* t, int r) {
-    auto* auswahl = qobject_cast<QComboBox*>(t->cellWidget(r, 0));
-    auto* menge = qobject_cast<QDoubleSpinBox*>(t->cellWidget(r, 1));
-    auto* preis = qobject_cast<QDoubleSpinBox*>(t->cellWidget(r, 2));
+using S = RezeptModell::Spalte;
+
+// What one recipe row holds: ingredient text, quantity and exact price, cost cell.
+QString zeile_text(const RezeptModell* m, int r) {
     return QStringLiteral("%1 | %2 | %3 | %4")
-        .arg(auswahl->currentText(), QString::number(menge->value()),
-             QString::number(preis->value()), t->item(r, 3)->text());
+        .arg(m->index(r, S::Zutat).data().toString(),
+             QString::number(m->index(r, S::Menge).data(Qt::EditRole).toDouble()),
+             QString::number(m->index(r, S::Preis).data(Qt::EditRole).toDouble()),
+             m->index(r, S::Kosten).data().toString());
 }
 
-QStringList zeilen(Zeilentabelle* t) {
+QStringList zeilen(const RezeptModell* m) {
     QStringList alle;
-    for (int r = 0; r < t->rowCount(); ++r)
-        alle << zeile_text(t, r);
+    for (int r = 0; r < m->rowCount(); ++r)
+        alle << zeile_text(m, r);
     return alle;
 }
 
-QStringList listeneintraege(QListWidget* l) {
+QStringList listeneintraege(const QAbstractItemModel* m) {
     QStringList texte;
-    for (int i = 0; i < l->count(); ++i)
-        texte << l->item(i)->text();
+    for (int i = 0; i < m->rowCount(); ++i)
+        texte << m->index(i, 0).data().toString();
     return texte;
+}
+
+// The sum of the row costs as the rows show them, in the form the key figure has.
+QString summe_der_zeilen(const RezeptModell* m) {
+    double summe = 0;
+    for (int r = 0; r < m->rowCount(); ++r)
+        summe += m->index(r, S::Kosten).data(Qt::EditRole).toDouble();
+    return zelvo::euro(summe);
 }
 
 // Types into a spin box as the user would after selecting its number; ',' stands for the
@@ -85,15 +100,16 @@ private slots:
     void kpi_karte();
     void aufbau();
     void hintergruende_kommen_aus_dem_stylesheet();
+    void entfernen_im_aussehen_des_blatts();
 
     void beispielgericht();
     void kennzahlen_data();
     void kennzahlen();
-    void kostenzelle_aus_den_boxen_karten_aus_der_datenbank();
+    void zeilen_ergeben_den_wareneinsatz_auf_den_cent();
     void reihenfolge_nach_bytes();
 
-    void tippen_schreibt_jede_aenderung_data();
-    void tippen_schreibt_jede_aenderung();
+    void eine_aenderung_wenn_die_eingabe_endet_data();
+    void eine_aenderung_wenn_die_eingabe_endet();
     void dezimalzeichen_in_jeder_sprache_data();
     void dezimalzeichen_in_jeder_sprache();
     void zu_grosse_zahl_wird_sichtbar_abgelehnt();
@@ -103,6 +119,7 @@ private slots:
     void gerichtsuche_data();
     void gerichtsuche();
     void neues_gericht_trotz_suche_sichtbar();
+    void suche_wechselt_das_gericht_nicht();
     void zutatenwahl_findet_jeden_namensteil();
     void zutatenwahl_suche_ohne_wahl_aendert_nichts_data();
     void zutatenwahl_suche_ohne_wahl_aendert_nichts();
@@ -112,6 +129,7 @@ private slots:
     void name();
     void neues_gericht_zwischen_zwei_gerichten();
     void neu_laden_zeigt_das_erste_gericht();
+    void geteilte_zutatenliste_wird_nicht_neu_gelesen();
     void ohne_gericht();
 
     void zutat_tauschen_verschiebt_die_zeile();
@@ -131,14 +149,22 @@ private:
     double db_wert(const char* sql) const;
     QStringList db_inhalt() const;
     QPushButton* knopf(const QString& text) const;
-    QDoubleSpinBox* box(int r, int c) const {
-        return qobject_cast<QDoubleSpinBox*>(page->rezept->cellWidget(r, c));
-    }
-    QComboBox* auswahl(int r) const {
-        return qobject_cast<QComboBox*>(page->rezept->cellWidget(r, 0));
+    RezeptModell* modell() const { return page->rezeptmodell; }
+    QModelIndex zelle(int r, int c) const { return page->rezeptmodell->index(r, c); }
+    // Clicks into the cell, as a cook does, and returns the editor that opens there.
+    QWidget* oeffne(int r, int c) const;
+    QDoubleSpinBox* box(int r, int c) const { return qobject_cast<QDoubleSpinBox*>(oeffne(r, c)); }
+    Zutatenwahl* auswahl(int r) const { return qobject_cast<Zutatenwahl*>(oeffne(r, S::Zutat)); }
+    // Selects the box's number, types `tasten` and ends the edit with Return.
+    void tippe(QDoubleSpinBox* ziel, const QString& tasten) const;
+    void klicke_entfernen(int r) const;
+    void waehle_gericht(int zeile) const {
+        page->liste->setCurrentIndex(page->liste->model()->index(zeile, 0));
     }
 
     std::unique_ptr<test::TestDatenbank> db;
+    // The window's list of ingredients where a test hands one to the page.
+    std::unique_ptr<ZutatenAuswahl> geteilt;
     std::unique_ptr<KalkulationPage> page;
 };
 
@@ -159,9 +185,33 @@ void TestKalkulationPage::starte_seite() {
 void TestKalkulationPage::cleanup() {
     page.reset();
     loesche_aufgeschobene();
+    geteilt.reset();
     db.reset();
 }
 
+QWidget* TestKalkulationPage::oeffne(int r, int c) const {
+    const QModelIndex ziel = zelle(r, c);
+    if (QWidget* offen = page->rezept->indexWidget(ziel))
+        return offen;
+    page->rezept->scrollTo(ziel);
+    QTest::mouseClick(page->rezept->viewport(), Qt::LeftButton, {},
+                      page->rezept->visualRect(ziel).center());
+    return page->rezept->indexWidget(ziel);
+}
+
+void TestKalkulationPage::tippe(QDoubleSpinBox* ziel, const QString& tasten) const {
+    QVERIFY(ziel);
+    alles_auswaehlen(ziel);
+    QTest::keyClicks(ziel, tasten);
+    QTest::keyClick(ziel, Qt::Key_Return);
+}
+
+void TestKalkulationPage::klicke_entfernen(int r) const {
+    const QModelIndex ziel = zelle(r, S::Entfernen);
+    page->rezept->scrollTo(ziel);
+    QTest::mouseClick(page->rezept->viewport(), Qt::LeftButton, {},
+                      page->rezept->visualRect(ziel).center());
+}
 // Read through a connection of its own: only what was committed is visible there.
 QString TestKalkulationPage::db_text(const char* sql) const {
     SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
@@ -271,10 +321,10 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(page->mwst->itemText(0), QStringLiteral("19 %"));
     QCOMPARE(page->mwst->itemText(1), QStringLiteral("7 %"));
 
-    QTableWidget* t = page->rezept;
+    QTableView* t = page->rezept;
     QStringList koepfe;
-    for (int c = 0; c < t->columnCount(); ++c)
-        koepfe << t->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < modell()->columnCount(); ++c)
+        koepfe << modell()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(koepfe, (QStringList{"Zutat", "Menge", "€ / Einheit", "Kosten", ""}));
     QVERIFY(t->verticalHeader()->isHidden());
     QCOMPARE(t->rowHeight(0), 40);
@@ -284,24 +334,31 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(t->columnWidth(3), 110);
     QCOMPARE(t->columnWidth(4), 40);
 
-    QDoubleSpinBox* menge = box(0, 1);
+    QDoubleSpinBox* menge = box(0, S::Menge);
+    QVERIFY(menge);
     QCOMPARE(menge->maximum(), 1000000.0);
     QCOMPARE(menge->decimals(), 3);
     QVERIFY(menge->suffix().isEmpty());
     QCOMPARE(menge->buttonSymbols(), QAbstractSpinBox::NoButtons);
-    QDoubleSpinBox* preis = box(0, 2);
+    QVERIFY(menge->alignment() & Qt::AlignRight);
+    QDoubleSpinBox* preis = box(0, S::Preis);
+    QVERIFY(preis);
     QCOMPARE(preis->maximum(), 1000000.0);
     QCOMPARE(preis->decimals(), 2);
     QCOMPARE(preis->suffix(), QStringLiteral(" €"));
     QCOMPARE(preis->buttonSymbols(), QAbstractSpinBox::NoButtons);
-    QTableWidgetItem* kosten = t->item(0, 3);
-    QVERIFY(!(kosten->flags() & Qt::ItemIsEditable));
-    QVERIFY(kosten->flags() & Qt::ItemIsSelectable);
-    QCOMPARE(kosten->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
-    auto* weg = qobject_cast<QPushButton*>(t->cellWidget(0, 4));
-    QCOMPARE(weg->text(), QStringLiteral("✕"));
-    QCOMPARE(weg->objectName(), QStringLiteral("rowdel"));
-    QCOMPARE(weg->toolTip(), QStringLiteral("Zutat aus dem Gericht entfernen"));
+    QVERIFY(qobject_cast<Zutatenwahl*>(oeffne(0, S::Zutat)));
+    const QModelIndex kosten = zelle(0, S::Kosten);
+    QVERIFY(!(kosten.flags() & Qt::ItemIsEditable));
+    QVERIFY(kosten.flags() & Qt::ItemIsSelectable);
+    for (const int c : {S::Menge, S::Preis, S::Kosten})
+        QCOMPARE(zelle(0, c).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+    const QModelIndex weg = zelle(0, S::Entfernen);
+    QCOMPARE(weg.data().toString(), QStringLiteral("✕"));
+    QCOMPARE(weg.data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Zutat aus dem Gericht entfernen"));
+    QVERIFY(!(weg.flags() & Qt::ItemIsEditable));
 
     QStringList karten;
     for (KpiCard* k : {page->k_wareneinsatz, page->k_foodcost, page->k_db})
@@ -327,26 +384,53 @@ void TestKalkulationPage::hintergruende_kommen_aus_dem_stylesheet() {
     QCOMPARE(bild.pixelColor(in_karte), QColor(Qt::white));
 }
 
+void TestKalkulationPage::entfernen_im_aussehen_des_blatts() {
+    // The "✕" of a row is drawn as the sheet draws a row's delete button: in the red of the
+    // traffic light, not in the table's text colour.
+    qApp->setStyleSheet(STYLE());
+    QApplication::processEvents();
+    const QRect feld = page->rezept->visualRect(zelle(0, S::Entfernen));
+    const QImage bild = page->rezept->viewport()->grab().toImage();
+    const QColor rot(AMPEL[Ampel::Rot]);
+    int punkte = 0;
+    int oben = feld.bottom();
+    int unten = feld.top();
+    for (int y = feld.top(); y <= feld.bottom(); ++y)
+        for (int x = feld.left(); x <= feld.right(); ++x) {
+            const QColor c = bild.pixelColor(x, y);
+            if (qAbs(c.red() - rot.red()) + qAbs(c.green() - rot.green()) +
+                    qAbs(c.blue() - rot.blue()) <
+                90) {
+                ++punkte;
+                oben = std::min(oben, y);
+                unten = std::max(unten, y);
+            }
+        }
+    // At the sheet's 15 px, not squeezed into what the button's padding leaves of the cell.
+    QVERIFY2(punkte > 10, qPrintable(QString::number(punkte)));
+    QVERIFY2(unten - oben >= 5, qPrintable(QString::number(unten - oben)));
+    qApp->setStyleSheet(QString());
+}
 void TestKalkulationPage::beispielgericht() {
-    QCOMPARE(listeneintraege(page->liste), QStringList{"Cheeseburger"});
-    QCOMPARE(page->liste->currentRow(), 0);
+    QCOMPARE(listeneintraege(page->gerichte), QStringList{"Cheeseburger"});
+    QCOMPARE(page->liste->currentIndex().row(), 0);
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
     QCOMPARE(page->vk->value(), 12.5);
     QCOMPARE(page->mwst->currentIndex(), 0);
-    QCOMPARE(zeilen(page->rezept), (QStringList{
-                                       "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €",
-                                       "Cheddar (kg) | 0.03 | 11.5 | 0,34 €",
-                                       "Rinderhack (kg) | 0.18 | 8.9 | 1,60 €",
-                                       "Salat (kg) | 0.02 | 3.8 | 0,08 €",
-                                   }));
+    QCOMPARE(zeilen(modell()), (QStringList{
+                                   "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €",
+                                   "Cheddar (kg) | 0.03 | 11.5 | 0,34 €",
+                                   "Rinderhack (kg) | 0.18 | 8.9 | 1,60 €",
+                                   "Salat (kg) | 0.02 | 3.8 | 0,08 €",
+                               }));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
     QVERIFY(page->k_wareneinsatz->v->styleSheet().isEmpty());
     QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("22.6 %"));
     QCOMPARE(page->k_foodcost->v->styleSheet(), QStringLiteral("color:#2F6B4F;"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("8,13 €"));
     QCOMPARE(page->k_db->v->styleSheet(), QStringLiteral("color:%1;").arg(ACCENT));
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
 
     page->mwst->setCurrentIndex(1);
     QCOMPARE(db_wert("SELECT mwst_satz FROM gericht WHERE id = 1"), 7.0);
@@ -381,7 +465,8 @@ void TestKalkulationPage::kennzahlen_data() {
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("price above the box's range is computed as shown")
         << 2000000.0 << 19 << QList<double>{} << 1000000.0
-        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"} << QStringList{AMPEL[Ampel::Gruen], accent};
+        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"}
+        << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("negative price is computed as shown")
         << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0.0 %", "-1,00 €"}
         << QStringList{AMPEL[Ampel::Grau], AMPEL[Ampel::Rot]};
@@ -449,47 +534,70 @@ void TestKalkulationPage::lange_rezeptur_jede_zeile() {
                          .toStdString());
     starte_seite();
     QCOMPARE(page->titel->text(), QStringLiteral("Aal"));
-    QCOMPARE(page->rezept->rowCount(), 60);
+    QCOMPARE(modell()->rowCount(), 60);
     if (ans_ende) {
         page->rezept->scrollToBottom();
         QApplication::processEvents();
-        QVERIFY(page->rezept->QTableWidget::cellWidget(59, 1));
+        QCOMPARE(
+            page->rezept->indexAt(page->rezept->viewport()->rect().bottomLeft() + QPoint(5, -5))
+                .row(),
+            59);
     }
-    QVERIFY(auswahl(zeile));
-    QVERIFY(auswahl(zeile)->currentText().startsWith(QStringLiteral("Aal")));
-    const double menge = box(zeile, 1)->value();
-    QCOMPARE(page->rezept->item(zeile, 3)->text(), zelvo::euro(menge * 2));
-    QCOMPARE(box(zeile, 2)->value(), 2.0);
+    QVERIFY(zelle(zeile, S::Zutat).data().toString().startsWith(QStringLiteral("Aal")));
+    const double menge = zelle(zeile, S::Menge).data(Qt::EditRole).toDouble();
+    QCOMPARE(menge, double(zeile + 1));
+    QCOMPARE(zelle(zeile, S::Kosten).data().toString(), zelvo::euro(menge * 2));
+    QCOMPARE(zelle(zeile, S::Preis).data(Qt::EditRole).toDouble(), 2.0);
 
-    box(zeile, 1)->setValue(500);
+    tippe(box(zeile, S::Menge), QStringLiteral("500"));
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile WHERE menge = 500"), 1.0);
-    QCOMPARE(page->rezept->item(zeile, 3)->text(), zelvo::euro(1000));
-    box(zeile, 2)->setValue(3);
+    QCOMPARE(zelle(zeile, S::Kosten).data().toString(), zelvo::euro(1000));
+    tippe(box(zeile, S::Preis), QStringLiteral("3"));
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 6"), 3.0);
     // A row of the same ingredient elsewhere shows the new price, seen or not.
-    QCOMPARE(box(andere, 2)->value(), 3.0);
-    QCOMPARE(page->rezept->item(andere, 3)->text(), zelvo::euro(box(andere, 1)->value() * 3));
+    QCOMPARE(zelle(andere, S::Preis).data(Qt::EditRole).toDouble(), 3.0);
+    QCOMPARE(zelle(andere, S::Kosten).data().toString(),
+             zelvo::euro(zelle(andere, S::Menge).data(Qt::EditRole).toDouble() * 3));
+    QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
 }
 
-void TestKalkulationPage::kostenzelle_aus_den_boxen_karten_aus_der_datenbank() {
+void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
+    // The rows cost at the exact price, whatever the price cell shows; their sum is the
+    // key figure. The row once cost from the rounded price box (24,60 €) while the card
+    // summed the exact prices (24,69 €).
+    const QLocale vorher;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(summe_der_zeilen(modell()), QStringLiteral("2,37 €"));
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
+
     db->con.exec("INSERT INTO gericht (name) VALUES ('Aal')");
     db->con.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Aal', 1.23456)");
     db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (2, 6, 10)");
     starte_seite();
     QCOMPARE(page->titel->text(), QStringLiteral("Aal"));
-    QCOMPARE(box(0, 2)->value(), 1.23);
-    QCOMPARE(page->rezept->item(0, 3)->text(), QStringLiteral("12,35 €"));
+    QCOMPARE(zelle(0, S::Preis).data().toString(), QStringLiteral("1,23 €"));
+    QCOMPARE(zelle(0, S::Preis).data(Qt::EditRole).toDouble(), 1.23456);
+    QCOMPARE(zelle(0, S::Kosten).data().toString(), QStringLiteral("12,35 €"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("12,35 €"));
 
-    box(0, 1)->setValue(20);
+    tippe(box(0, S::Menge), QStringLiteral("20"));
     QCOMPARE(db_wert("SELECT menge FROM rezeptzeile WHERE id = 5"), 20.0);
-    QCOMPARE(page->rezept->item(0, 3)->text(), QStringLiteral("24,60 €"));
+    QCOMPARE(zelle(0, S::Kosten).data().toString(), QStringLiteral("24,69 €"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("24,69 €"));
-    // The price itself was not written back rounded.
+    QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
+    // Neither the quantity nor a price editor left as it opened writes the price rounded.
+    const int aenderungen = db->con.getTotalChanges();
+    QDoubleSpinBox* preis = box(0, S::Preis);
+    QVERIFY(preis);
+    QCOMPARE(preis->value(), 1.23);
+    QTest::keyClick(preis, Qt::Key_Return);
+    QCOMPARE(db->con.getTotalChanges(), aenderungen);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 6"), 1.23456);
 
-    page->load_detail();
-    QCOMPARE(page->rezept->item(0, 3)->text(), QStringLiteral("24,69 €"));
+    page->lade_gericht();
+    QCOMPARE(zelle(0, S::Kosten).data().toString(), QStringLiteral("24,69 €"));
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("24,69 €"));
+    QLocale::setDefault(vorher);
 }
 
 void TestKalkulationPage::reihenfolge_nach_bytes() {
@@ -501,78 +609,117 @@ void TestKalkulationPage::reihenfolge_nach_bytes() {
                  "(1, 6, 1), (1, 7, 1), (1, 8, 1)");
     starte_seite();
 
-    QCOMPARE(listeneintraege(page->liste),
+    QCOMPARE(listeneintraege(page->gerichte),
              (QStringList{"Cheeseburger", "Zwiebelkuchen", "apfelstrudel", "Äpfelmus"}));
+    QComboBox* wahl = auswahl(0);
+    QVERIFY(wahl);
     QStringList angebot;
-    for (int i = 0; i < auswahl(0)->count(); ++i)
-        angebot << auswahl(0)->itemText(i);
+    for (int i = 0; i < wahl->count(); ++i)
+        angebot << wahl->itemText(i);
     QCOMPARE(angebot, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
                                    "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)",
                                    "Äpfel (kg)"}));
     QStringList zutaten;
-    for (int r = 0; r < page->rezept->rowCount(); ++r)
-        zutaten << auswahl(r)->currentText();
+    for (int r = 0; r < modell()->rowCount(); ++r)
+        zutaten << zelle(r, S::Zutat).data().toString();
     QCOMPARE(zutaten, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Rinderhack (kg)",
                                    "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)", "Äpfel (kg)"}));
 }
-
-void TestKalkulationPage::tippen_schreibt_jede_aenderung_data() {
+void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     QTest::addColumn<int>("spalte"); // -1: the selling price box, else a column of row 0
+    QTest::addColumn<int>("ende");   // the key that ends the edit; 0: a click elsewhere
     QTest::addColumn<QString>("abfrage");
     QTest::addColumn<QString>("stempel");
-    QTest::addColumn<QList<double>>("werte");
+    QTest::addColumn<double>("alt");
+    QTest::addColumn<int>("schreibt"); // statements the one change writes
     QTest::addColumn<QString>("kosten");
     QTest::addColumn<QStringList>("karten");
 
-    // Keys "9", decimal separator, "5": the separator alone changes no value.
-    QTest::addRow("selling price")
-        << -1 << "SELECT verkaufspreis FROM gericht WHERE id = 1"
-        << "SELECT aktualisiert_am FROM gericht WHERE id = 1" << QList<double>{9, 9, 9.5}
-        << "0,35 €" << QStringList{"2,37 €", "29.7 %", "5,61 €"};
-    QTest::addRow("quantity") << 1 << "SELECT menge FROM rezeptzeile WHERE id = 2"
-                              << "" << QList<double>{9, 9, 9.5} << "3,32 €"
-                              << QStringList{"5,34 €", "50.8 %", "5,16 €"};
-    QTest::addRow("price") << 2 << "SELECT preis_pro_einheit FROM zutat WHERE id = 2"
-                           << "SELECT aktualisiert_am FROM zutat WHERE id = 2"
-                           << QList<double>{9, 9, 9.5} << "9,50 €"
-                           << QStringList{"11,52 €", "109.7 %", "-1,02 €"};
+    // Keys "9", decimal separator, "5"; nothing is written until the edit ends.
+    const char* vk = "SELECT verkaufspreis FROM gericht WHERE id = 1";
+    const char* vk_stempel = "SELECT aktualisiert_am FROM gericht WHERE id = 1";
+    const QStringList vk_karten{"2,37 €", "29.7 %", "5,61 €"};
+    QTest::addRow("selling price, Return")
+        << -1 << int(Qt::Key_Return) << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
+    QTest::addRow("selling price, Tab")
+        << -1 << int(Qt::Key_Tab) << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
+    QTest::addRow("selling price, click elsewhere")
+        << -1 << 0 << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
+    const char* menge = "SELECT menge FROM rezeptzeile WHERE id = 2";
+    const QStringList menge_karten{"5,34 €", "50.8 %", "5,16 €"};
+    QTest::addRow("quantity, Return")
+        << 1 << int(Qt::Key_Return) << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
+    QTest::addRow("quantity, Tab")
+        << 1 << int(Qt::Key_Tab) << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
+    QTest::addRow("quantity, click elsewhere")
+        << 1 << 0 << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
+    // A new price writes its history entry beside it: one entry for the edit.
+    const char* preis = "SELECT preis_pro_einheit FROM zutat WHERE id = 2";
+    const char* preis_stempel = "SELECT aktualisiert_am FROM zutat WHERE id = 2";
+    const QStringList preis_karten{"11,52 €", "109.7 %", "-1,02 €"};
+    QTest::addRow("price, Return") << 2 << int(Qt::Key_Return) << preis << preis_stempel << 0.35
+                                   << 2 << "9,50 €" << preis_karten;
+    QTest::addRow("price, Tab") << 2 << int(Qt::Key_Tab) << preis << preis_stempel << 0.35 << 2
+                                << "9,50 €" << preis_karten;
+    QTest::addRow("price, click elsewhere")
+        << 2 << 0 << preis << preis_stempel << 0.35 << 2 << "9,50 €" << preis_karten;
 }
 
-void TestKalkulationPage::tippen_schreibt_jede_aenderung() {
+void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet() {
     QFETCH(int, spalte);
+    QFETCH(int, ende);
     QFETCH(QString, abfrage);
     QFETCH(QString, stempel);
-    QFETCH(QList<double>, werte);
+    QFETCH(double, alt);
+    QFETCH(int, schreibt);
     QFETCH(QString, kosten);
     QFETCH(QStringList, karten);
 
     db->con.exec("UPDATE gericht SET aktualisiert_am = '2000-01-01 00:00:00'");
     db->con.exec("UPDATE zutat SET aktualisiert_am = '2000-01-01 00:00:00'");
+    const std::size_t eintraege_vorher = ZutatenStore(db->con).preisverlauf(2).size();
     QDoubleSpinBox* ziel = spalte < 0 ? page->vk : box(0, spalte);
+    QVERIFY(ziel);
+    ziel->setFocus();
     alles_auswaehlen(ziel);
+    const int vorher = db->con.getTotalChanges();
+    // Typed as keys reach the box, one by one: none of them writes.
     const QString tasten = mit_dezimalzeichen(QStringLiteral("9,5"));
     for (int i = 0; i < tasten.size(); ++i) {
-        const int vorher = db->con.getTotalChanges();
         QTest::keyClicks(ziel, tasten.mid(i, 1));
-        QCOMPARE(db_wert(abfrage.toUtf8().constData()), werte[i]);
-        // A key that leaves the value as it was writes nothing; a new price writes its
-        // history entry beside it.
-        const bool geaendert = i == 0 || werte[i] != werte[i - 1];
-        QCOMPARE(db->con.getTotalChanges() - vorher, geaendert ? (spalte == 2 ? 2 : 1) : 0);
+        QCOMPARE(db_wert(abfrage.toUtf8().constData()), alt);
+        QCOMPARE(db->con.getTotalChanges(), vorher);
     }
+    QCOMPARE(ziel->value(), 9.5);
+    if (ende != 0)
+        QTest::keyClick(ziel, static_cast<Qt::Key>(ende));
+    else
+        QTest::mouseClick(page->titel, Qt::LeftButton);
+    QTRY_COMPARE(db_wert(abfrage.toUtf8().constData()), 9.5);
+    QCOMPARE(db->con.getTotalChanges() - vorher, schreibt);
     if (!stempel.isEmpty())
         QVERIFY(db_text(stempel.toUtf8().constData()) != QStringLiteral("2000-01-01 00:00:00"));
-    QCOMPARE(page->rezept->item(0, 3)->text(), kosten);
+    QCOMPARE(ZutatenStore(db->con).preisverlauf(2).size(),
+             eintraege_vorher + (spalte == 2 ? 1 : 0));
+    QCOMPARE(zelle(0, S::Kosten).data().toString(), kosten);
     const QStringList gezeigt{page->k_wareneinsatz->v->text(), page->k_foodcost->v->text(),
                               page->k_db->v->text()};
     QCOMPARE(gezeigt, karten);
-}
 
+    // Leaving again without a change writes nothing more.
+    const int danach = db->con.getTotalChanges();
+    QDoubleSpinBox* wieder = spalte < 0 ? page->vk : box(0, spalte);
+    QVERIFY(wieder);
+    wieder->setFocus();
+    QTest::keyClick(wieder, Qt::Key_Return);
+    QTest::mouseClick(page->titel, Qt::LeftButton);
+    QCOMPARE(db->con.getTotalChanges(), danach);
+}
 void TestKalkulationPage::dezimalzeichen_in_jeder_sprache_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("tasten");
     QTest::addColumn<bool>("einfuegen"); // pasted instead of typed
-    QTest::addColumn<QString>("danach"); // what the price box shows once left
+    QTest::addColumn<QString>("danach"); // what the price box and cell show once left
     const QLocale deutsch(QLocale::German, QLocale::Germany);
     const QLocale englisch(QLocale::English, QLocale::UnitedStates);
     const QLocale c(QLocale::C);
@@ -594,7 +741,9 @@ void TestKalkulationPage::dezimalzeichen_in_jeder_sprache() {
     const QLocale vorher;
     QLocale::setDefault(locale);
     starte_seite();
-    for (QDoubleSpinBox* ziel : {page->vk, box(0, 1), box(0, 2)}) {
+    for (const int spalte : {-1, int(S::Menge), int(S::Preis)}) {
+        QDoubleSpinBox* ziel = spalte < 0 ? page->vk : box(0, spalte);
+        QVERIFY(ziel);
         alles_auswaehlen(ziel);
         // The keys go where real keystrokes go: the box's line edit.
         auto* zeile = ziel->findChild<QLineEdit*>();
@@ -605,15 +754,15 @@ void TestKalkulationPage::dezimalzeichen_in_jeder_sprache() {
             QTest::keyClicks(zeile, tasten);
         }
         QCOMPARE(ziel->value(), 12.5);
+        QTest::keyClick(zeile, Qt::Key_Return);
     }
     QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 12.5);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE name = 'Burger-Bun'"), 12.5);
     QCOMPARE(db_wert("SELECT menge FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
                      "WHERE z.name = 'Burger-Bun'"),
              12.5);
-    page->vk->clearFocus();
-    QTest::keyClick(page->vk->findChild<QLineEdit*>(), Qt::Key_Return);
     QCOMPARE(page->vk->text(), danach);
+    QCOMPARE(zelle(0, S::Preis).data().toString(), danach);
     QLocale::setDefault(vorher);
 }
 
@@ -623,18 +772,19 @@ void TestKalkulationPage::zu_grosse_zahl_wird_sichtbar_abgelehnt() {
     alles_auswaehlen(page->vk);
     QTest::keyClicks(page->vk->findChild<QLineEdit*>(), QStringLiteral("123456"));
     QCOMPARE(page->vk->value(), 123456.0);
-    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 123456.0);
     QTest::keyClicks(page->vk->findChild<QLineEdit*>(), QStringLiteral("7"));
     QCOMPARE(page->vk->value(), 123456.0);
     QVERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text().startsWith(QStringLiteral("Höchstens")));
+    QTest::keyClick(page->vk->findChild<QLineEdit*>(), Qt::Key_Return);
+    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 123456.0);
 }
 
 void TestKalkulationPage::gericht_duplizieren_und_entfernen() {
     page->dupliziere_gericht();
-    QCOMPARE(page->liste->currentItem()->text(), QStringLiteral("Cheeseburger (Kopie)"));
+    QCOMPARE(page->liste->currentIndex().data().toString(), QStringLiteral("Cheeseburger (Kopie)"));
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger (Kopie)"));
-    QCOMPARE(page->rezept->rowCount(), 4);
+    QCOMPARE(modell()->rowCount(), 4);
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 8.0);
 
@@ -644,13 +794,13 @@ void TestKalkulationPage::gericht_duplizieren_und_entfernen() {
     const test::GesehenerDialog nein = test::beantworte_dialog(
         [&] { QTest::keyClick(page->liste, Qt::Key_Delete); }, QMessageBox::No);
     QCOMPARE(nein.text, QStringLiteral("„Cheeseburger (Kopie)“ mit allen Rezeptzeilen entfernen?"));
-    QCOMPARE(page->liste->count(), 2);
+    QCOMPARE(page->gerichte->rowCount(), 2);
     const test::GesehenerDialog ja = test::beantworte_dialog(
         [&] { QTest::mouseClick(knopf(QStringLiteral("Entfernen")), Qt::LeftButton); },
         QMessageBox::Yes);
     QVERIFY(ja.erschienen);
-    QCOMPARE(page->liste->count(), 1);
-    QCOMPARE(page->liste->currentItem()->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(page->gerichte->rowCount(), 1);
+    QCOMPARE(page->liste->currentIndex().data().toString(), QStringLiteral("Cheeseburger"));
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 4.0);
 }
 
@@ -672,27 +822,29 @@ void TestKalkulationPage::zielpreis_und_pdf() {
 void TestKalkulationPage::rad_aendert_nur_mit_fokus() {
     page->window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(page->window()));
-    QComboBox* zutat = auswahl(0);
-    QDoubleSpinBox* menge = box(0, 1);
-    const int zutat_vorher = zutat->currentIndex();
-    const double menge_vorher = menge->value();
+    const QStringList rezept_vorher = zeilen(modell());
     const double vk_vorher = page->vk->value();
-    auto drehe = [](QWidget* ziel) {
-        const QPointF mitte(ziel->width() / 2.0, ziel->height() / 2.0);
-        QWheelEvent rad(mitte, ziel->mapToGlobal(mitte), QPoint(), QPoint(0, -120), Qt::NoButton,
+    auto drehe = [](QWidget* ziel, QPointF wo = {-1, -1}) {
+        const QPointF stelle = wo.x() < 0 ? QPointF(ziel->width() / 2.0, ziel->height() / 2.0) : wo;
+        QWheelEvent rad(stelle, ziel->mapToGlobal(stelle), QPoint(), QPoint(0, -120), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(ziel, &rad);
     };
     page->titel->setFocus();
-    for (QWidget* ziel : std::initializer_list<QWidget*>{zutat, menge, page->vk, page->mwst})
+    // Over the ingredient and the quantity cell, over the head's boxes: nothing changes.
+    for (const int spalte : {int(S::Zutat), int(S::Menge), int(S::Preis)})
+        drehe(page->rezept->viewport(), page->rezept->visualRect(zelle(0, spalte)).center());
+    for (QWidget* ziel : std::initializer_list<QWidget*>{page->vk, page->mwst})
         drehe(ziel);
-    QCOMPARE(zutat->currentIndex(), zutat_vorher);
-    QCOMPARE(menge->value(), menge_vorher);
+    QCOMPARE(zeilen(modell()), rezept_vorher);
     QCOMPARE(page->vk->value(), vk_vorher);
     QCOMPARE(page->mwst->currentIndex(), 0);
-    QVERIFY(!zutat->hasFocus());
+    QVERIFY(page->titel->hasFocus());
     // With focus, the wheel does what it always did.
+    QDoubleSpinBox* menge = box(0, S::Menge);
+    QVERIFY(menge);
     menge->setFocus();
+    const double menge_vorher = menge->value();
     drehe(menge);
     QVERIFY(menge->value() != menge_vorher);
 }
@@ -701,24 +853,23 @@ void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {
     db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 3, 0.5)");
     starte_seite();
     // Equal names have no further order: find the two Cheddar rows.
-    QStringList cheddar = zeilen(page->rezept).mid(1, 2);
+    QStringList cheddar = zeilen(modell()).mid(1, 2);
     cheddar.sort();
     QCOMPARE(cheddar, (QStringList{"Cheddar (kg) | 0.03 | 11.5 | 0,34 €",
                                    "Cheddar (kg) | 0.5 | 11.5 | 5,75 €"}));
-    const int row = zeilen(page->rezept)[1].startsWith("Cheddar (kg) | 0.03") ? 1 : 2;
+    const int row = zeilen(modell())[1].startsWith("Cheddar (kg) | 0.03") ? 1 : 2;
     const int andere = 3 - row;
 
+    QDoubleSpinBox* preis = box(row, S::Preis);
     const int vorher = db->con.getTotalChanges();
-    alles_auswaehlen(box(row, 2));
-    QTest::keyClicks(box(row, 2), QStringLiteral("2"));
+    tippe(preis, QStringLiteral("2"));
     // One price and its history entry, not one per row.
     QCOMPARE(db->con.getTotalChanges() - vorher, 2);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 3"), 2.0);
-    QCOMPARE(zeile_text(page->rezept, row), QStringLiteral("Cheddar (kg) | 0.03 | 2 | 0,06 €"));
-    QCOMPARE(zeile_text(page->rezept, andere), QStringLiteral("Cheddar (kg) | 0.5 | 2 | 1,00 €"));
+    QCOMPARE(zeile_text(modell(), row), QStringLiteral("Cheddar (kg) | 0.03 | 2 | 0,06 €"));
+    QCOMPARE(zeile_text(modell(), andere), QStringLiteral("Cheddar (kg) | 0.5 | 2 | 1,00 €"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("3,09 €"));
 }
-
 void TestKalkulationPage::name_data() {
     QTest::addColumn<QString>("eingabe");
     QTest::addColumn<QString>("gespeichert");
@@ -736,7 +887,8 @@ void TestKalkulationPage::name() {
     page->titel->setText(eingabe);
     QTest::keyClick(page->titel, Qt::Key_Return);
     QCOMPARE(db_text("SELECT name FROM gericht WHERE id = 1"), gespeichert);
-    QCOMPARE(page->liste->currentItem()->text(), gespeichert);
+    QCOMPARE(page->liste->currentIndex().data().toString(), gespeichert);
+    QCOMPARE(page->liste->currentIndex().data(Qt::ToolTipRole).toString(), gespeichert);
     // The field keeps what was typed, placeholder and blanks included.
     QCOMPARE(page->titel->text(), eingabe);
     QCOMPARE(page->titel->placeholderText(), QStringLiteral("Name des Gerichts"));
@@ -744,24 +896,25 @@ void TestKalkulationPage::name() {
 
 void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
     db->con.exec("INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES ('Pasta', 9, 7)");
-    page->reload_lists();
+    page->lade_listen();
 
     QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
-    QCOMPARE(listeneintraege(page->liste), (QStringList{"Cheeseburger", "Neues Gericht", "Pasta"}));
-    QCOMPARE(page->liste->currentRow(), 1);
+    QCOMPARE(listeneintraege(page->gerichte),
+             (QStringList{"Cheeseburger", "Neues Gericht", "Pasta"}));
+    QCOMPARE(page->liste->currentIndex().row(), 1);
     QCOMPARE(page->gericht_id, std::optional<qint64>(3));
     QCOMPARE(page->titel->text(), QStringLiteral("Neues Gericht"));
     QCOMPARE(page->vk->value(), 0.0);
     QCOMPARE(page->mwst->currentIndex(), 0);
-    QCOMPARE(page->rezept->rowCount(), 0);
+    QCOMPARE(modell()->rowCount(), 0);
     QCOMPARE(db_text("SELECT name || '|' || verkaufspreis || '|' || mwst_satz FROM gericht "
                      "WHERE id = 3"),
              QStringLiteral("Neues Gericht|0.0|19"));
 
     QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
-    QCOMPARE(listeneintraege(page->liste),
+    QCOMPARE(listeneintraege(page->gerichte),
              (QStringList{"Cheeseburger", "Neues Gericht", "Neues Gericht", "Pasta"}));
-    QCOMPARE(page->liste->currentItem()->data(Qt::UserRole).toLongLong(), 4);
+    QCOMPARE(page->liste->currentIndex().data(Qt::UserRole).toLongLong(), 4);
     QCOMPARE(page->gericht_id, std::optional<qint64>(4));
     // Selecting the new dishes wrote nothing to the dish shown before.
     QCOMPARE(db_text("SELECT name || '|' || verkaufspreis || '|' || mwst_satz FROM gericht "
@@ -771,30 +924,65 @@ void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
 
 void TestKalkulationPage::neu_laden_zeigt_das_erste_gericht() {
     db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
-    page->reload_lists();
-    page->liste->setCurrentRow(1);
+    page->lade_listen();
+    waehle_gericht(1);
     QCOMPARE(page->titel->text(), QStringLiteral("Pasta"));
     // A price changed elsewhere meanwhile shows after the refresh.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 1.35 WHERE id = 2");
 
-    page->reload_lists();
-    QCOMPARE(page->liste->currentRow(), 0);
+    page->lade_listen();
+    QCOMPARE(page->liste->currentIndex().row(), 0);
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
-    QCOMPARE(zeile_text(page->rezept, 0), QStringLiteral("Burger-Bun (Stück) | 1 | 1.35 | 1,35 €"));
+    QCOMPARE(zeile_text(modell(), 0), QStringLiteral("Burger-Bun (Stück) | 1 | 1.35 | 1,35 €"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("3,37 €"));
+}
+
+void TestKalkulationPage::geteilte_zutatenliste_wird_nicht_neu_gelesen() {
+    // With the window's list of ingredients, a dish switch and a refresh read none of the
+    // ingredients again: with tens of thousands that was most of a switch. The choosers
+    // offer that list; an ingredient renamed shows once the list is read again.
+    db->con.exec("INSERT INTO gericht (name) VALUES ('Pasta')");
+    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (2, 5, 1)");
+    page.reset();
+    geteilt = std::make_unique<ZutatenAuswahl>(db->con);
+    page = std::make_unique<KalkulationPage>(db->con, geteilt.get());
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QSignalSpy neu_gelesen(geteilt.get(), &QAbstractItemModel::modelReset);
+    waehle_gericht(1);
+    QCOMPARE(page->titel->text(), QStringLiteral("Pasta"));
+    waehle_gericht(0);
+    page->auffrischen();
+    QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(neu_gelesen.size(), 0);
+    Zutatenwahl* wahl = auswahl(0);
+    QVERIFY(wahl);
+    QCOMPARE(wahl->model(), geteilt.get());
+
+    db->con.exec("UPDATE zutat SET name = 'Brioche' WHERE id = 2");
+    geteilt->neu_laden();
+    QCOMPARE(zelle(0, S::Zutat).data().toString(), QStringLiteral("Brioche (Stück)"));
+
+    // An ingredient the list does not know yet is read with the dish that uses it.
+    db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Trüffel', 'g')");
+    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 6, 2)");
+    page->auffrischen();
+    QCOMPARE(zelle(modell()->rowCount() - 1, S::Zutat).data().toString(),
+             QStringLiteral("Trüffel (g)"));
 }
 
 void TestKalkulationPage::ohne_gericht() {
     page.reset();
     db = std::make_unique<test::TestDatenbank>(false);
     starte_seite();
-    QCOMPARE(page->liste->count(), 0);
+    QCOMPARE(page->gerichte->rowCount(), 0);
     QVERIFY(!page->gericht_id);
     QVERIFY(page->titel->text().isEmpty());
     QCOMPARE(page->vk->value(), 0.0);
     QCOMPARE(page->mwst->currentIndex(), 0);
-    QCOMPARE(page->rezept->rowCount(), 0);
+    QCOMPARE(modell()->rowCount(), 0);
     for (KpiCard* k : {page->k_wareneinsatz, page->k_foodcost, page->k_db})
         QCOMPARE(k->v->text(), QStringLiteral("–"));
 
@@ -802,23 +990,27 @@ void TestKalkulationPage::ohne_gericht() {
     const auto gesehen = test::beantworte_dialog(
         [&] { QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton); });
     QVERIFY(!gesehen.erschienen);
-    page->vk->setValue(5);
+    tippe(page->vk, QStringLiteral("5"));
     QCOMPARE(db_wert("SELECT COUNT(*) FROM gericht"), 0.0);
 
     QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
-    QCOMPARE(listeneintraege(page->liste), QStringList{"Neues Gericht"});
+    QCOMPARE(listeneintraege(page->gerichte), QStringList{"Neues Gericht"});
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->vk->value(), 0.0);
     QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("0.0 %"));
 }
 
 void TestKalkulationPage::zutat_tauschen_verschiebt_die_zeile() {
-    const QPointer<QComboBox> erste = auswahl(0);
-    const QPointer<QWidget> knopf0 = page->rezept->cellWidget(0, 4);
-
-    // Burger-Bun becomes Pommes (TK) through the chooser's own signal; the row moves.
-    erste->setCurrentIndex(erste->findText(QStringLiteral("Pommes (TK) (kg)")));
-    QCOMPARE(zeilen(page->rezept), (QStringList{
+    // Burger-Bun becomes Pommes (TK), clicked in the chooser's list; the row moves.
+    const QPointer<Zutatenwahl> erste = auswahl(0);
+    QVERIFY(erste);
+    erste->showPopup();
+    QAbstractItemView* liste = erste->view();
+    QTRY_VERIFY(liste->isVisible());
+    const QModelIndex pommes = liste->model()->index(erste->findText("Pommes (TK) (kg)"), 0);
+    liste->scrollTo(pommes);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(pommes).center());
+    QTRY_COMPARE(zeilen(modell()), (QStringList{
                                        "Cheddar (kg) | 0.03 | 11.5 | 0,34 €",
                                        "Pommes (TK) (kg) | 1 | 2.2 | 2,20 €",
                                        "Rinderhack (kg) | 0.18 | 8.9 | 1,60 €",
@@ -827,15 +1019,17 @@ void TestKalkulationPage::zutat_tauschen_verschiebt_die_zeile() {
     QCOMPARE(db_text("SELECT zutat_id || '|' || menge FROM rezeptzeile WHERE id = 2"),
              QStringLiteral("4|1.0"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("4,22 €"));
-    // The replaced widgets outlive the signal that replaced them, then go.
-    QVERIFY(erste && knopf0);
-    QVERIFY(!erste->isVisible());
+    // The editor outlives the signal that ended it, then goes.
+    QTRY_VERIFY(!erste || !erste->isVisible());
     loesche_aufgeschobene();
-    QVERIFY(!erste && !knopf0);
+    QVERIFY(!erste);
 
     // With the arrow key: Cheddar moves one up to Burger-Bun, its quantity stays.
-    QTest::keyClick(auswahl(0), Qt::Key_Up);
-    QCOMPARE(zeilen(page->rezept), (QStringList{
+    Zutatenwahl* zweite = auswahl(0);
+    QVERIFY(zweite);
+    QCOMPARE(zweite->currentText(), QStringLiteral("Cheddar (kg)"));
+    QTest::keyClick(zweite, Qt::Key_Up);
+    QTRY_COMPARE(zeilen(modell()), (QStringList{
                                        "Burger-Bun (Stück) | 0.03 | 0.35 | 0,01 €",
                                        "Pommes (TK) (kg) | 1 | 2.2 | 2,20 €",
                                        "Rinderhack (kg) | 0.18 | 8.9 | 1,60 €",
@@ -843,30 +1037,27 @@ void TestKalkulationPage::zutat_tauschen_verschiebt_die_zeile() {
                                    }));
     QCOMPARE(db_text("SELECT zutat_id || '|' || menge FROM rezeptzeile WHERE id = 3"),
              QStringLiteral("2|0.03"));
+    QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
     loesche_aufgeschobene();
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
 }
 
 void TestKalkulationPage::zeile_loeschen_sofort() {
-    const QPointer<QWidget> weg = page->rezept->cellWidget(1, 4);
-    const auto gesehen =
-        test::beantworte_dialog([&] { QTest::mouseClick(weg.data(), Qt::LeftButton); });
+    const auto gesehen = test::beantworte_dialog([&] { klicke_entfernen(1); });
     QVERIFY(!gesehen.erschienen);
-    QCOMPARE(zeilen(page->rezept), (QStringList{
-                                       "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €",
-                                       "Rinderhack (kg) | 0.18 | 8.9 | 1,60 €",
-                                       "Salat (kg) | 0.02 | 3.8 | 0,08 €",
-                                   }));
+    QCOMPARE(zeilen(modell()), (QStringList{
+                                   "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €",
+                                   "Rinderhack (kg) | 0.18 | 8.9 | 1,60 €",
+                                   "Salat (kg) | 0.02 | 3.8 | 0,08 €",
+                               }));
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile WHERE id = 3"), 0.0);
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,03 €"));
-    loesche_aufgeschobene();
-    QVERIFY(!weg);
 
     // The last row's button, then the rest, each from its own click.
-    while (page->rezept->rowCount() > 0) {
-        QTest::mouseClick(page->rezept->cellWidget(page->rezept->rowCount() - 1, 4),
-                          Qt::LeftButton);
-        loesche_aufgeschobene();
+    while (modell()->rowCount() > 0) {
+        const int vorher = modell()->rowCount();
+        klicke_entfernen(vorher - 1);
+        QCOMPARE(modell()->rowCount(), vorher - 1);
     }
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 0.0);
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("0,00 €"));
@@ -876,8 +1067,8 @@ void TestKalkulationPage::zeile_loeschen_sofort() {
 void TestKalkulationPage::neue_zeile() {
     // Burger-Bun comes first by name and is in the dish already; it is added again.
     QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
-    QCOMPARE(page->rezept->rowCount(), 5);
-    QStringList buns = zeilen(page->rezept).mid(0, 2);
+    QCOMPARE(modell()->rowCount(), 5);
+    QStringList buns = zeilen(modell()).mid(0, 2);
     buns.sort();
     QCOMPARE(buns, (QStringList{"Burger-Bun (Stück) | 0 | 0.35 | 0,00 €",
                                 "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €"}));
@@ -890,8 +1081,8 @@ void TestKalkulationPage::neue_zeile() {
 
 void TestKalkulationPage::keine_zutaten() {
     db->con.exec("DELETE FROM zutat");
-    page->reload_lists();
-    QCOMPARE(page->rezept->rowCount(), 0);
+    page->lade_listen();
+    QCOMPARE(modell()->rowCount(), 0);
 
     const auto gesehen = test::beantworte_dialog(
         [&] { QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton); });
@@ -900,9 +1091,8 @@ void TestKalkulationPage::keine_zutaten() {
     QCOMPARE(gesehen.text, QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
     QCOMPARE(gesehen.icon, QMessageBox::Information);
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 0.0);
-    QCOMPARE(page->rezept->rowCount(), 0);
+    QCOMPARE(modell()->rowCount(), 0);
 }
-
 void TestKalkulationPage::fehlschlag_data() {
     QTest::addColumn<int>("aktion");
 
@@ -920,27 +1110,29 @@ void TestKalkulationPage::fehlschlag_data() {
 void TestKalkulationPage::fehlschlag() {
     QFETCH(int, aktion);
 
+    const QStringList rezept_vorher = zeilen(modell());
+    // Opened before the file turns read-only; the edit ends inside the failing write.
+    QWidget* editor = aktion >= 1 && aktion <= 3
+                          ? oeffne(aktion == 3 ? 1 : 0, aktion == 3 ? 0 : aktion)
+                          : nullptr;
     const QStringList vorher = db_inhalt();
     db->con.exec("PRAGMA query_only = ON");
     const auto gesehen = test::beantworte_dialog([&] {
         switch (aktion) {
         case 0:
-            alles_auswaehlen(page->vk);
-            QTest::keyClicks(page->vk, QStringLiteral("8"));
+            tippe(page->vk, QStringLiteral("8"));
             break;
         case 1:
-            alles_auswaehlen(box(0, 1));
-            QTest::keyClicks(box(0, 1), QStringLiteral("8"));
-            break;
         case 2:
-            alles_auswaehlen(box(0, 2));
-            QTest::keyClicks(box(0, 2), QStringLiteral("8"));
+            tippe(qobject_cast<QDoubleSpinBox*>(editor), QStringLiteral("8"));
             break;
         case 3:
-            QTest::keyClick(auswahl(1), Qt::Key_Down);
+            QTest::keyClick(editor, Qt::Key_Down);
+            // The choice is committed once the chooser has finished with it.
+            QTRY_VERIFY(!page->rezept->indexWidget(zelle(1, S::Zutat)));
             break;
         case 4:
-            QTest::mouseClick(page->rezept->cellWidget(0, 4), Qt::LeftButton);
+            klicke_entfernen(0);
             break;
         case 5:
             QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
@@ -960,50 +1152,50 @@ void TestKalkulationPage::fehlschlag() {
     QVERIFY(gesehen.erschienen);
     QCOMPARE(gesehen.icon, QMessageBox::Critical);
     QVERIFY2(gesehen.text.contains(QStringLiteral("readonly")), qPrintable(gesehen.text));
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
     QCOMPARE(db_inhalt(), vorher);
+    // The rows show what the file holds, not what was refused.
+    QCOMPARE(zeilen(modell()), rezept_vorher);
     loesche_aufgeschobene();
 
     // The page goes on working once the database can be written again.
     db->con.exec("PRAGMA query_only = OFF");
-    page->reload_lists();
-    alles_auswaehlen(page->vk);
-    QTest::keyClicks(page->vk, QStringLiteral("7"));
+    page->lade_listen();
+    tippe(page->vk, QStringLiteral("7"));
     QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 7.0);
-    QTest::mouseClick(page->rezept->cellWidget(0, 4), Qt::LeftButton);
+    klicke_entfernen(0);
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 3.0);
-    QCOMPARE(page->rezept->rowCount(), 3);
+    QCOMPARE(modell()->rowCount(), 3);
 }
 
 void TestKalkulationPage::gesperrte_datenbank_beim_waehlen() {
     db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
-    page->reload_lists();
+    page->lade_listen();
     db->con.setBusyTimeout(0);
     {
         // Another instance holds the file; the page cannot even read the dish.
         SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
         andere.exec("BEGIN EXCLUSIVE");
-        const auto gesehen = test::beantworte_dialog([&] { page->liste->setCurrentRow(1); });
+        const auto gesehen = test::beantworte_dialog([&] { waehle_gericht(1); });
         andere.exec("ROLLBACK");
         QVERIFY(gesehen.erschienen);
         QCOMPARE(gesehen.icon, QMessageBox::Critical);
         QVERIFY2(gesehen.text.contains(QStringLiteral("locked")), qPrintable(gesehen.text));
     }
-    QVERIFY(!page->_loading);
+    QVERIFY(!page->laedt);
     // The page still shows the Cheeseburger, and says so.
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
-    QCOMPARE(page->liste->currentRow(), 0);
+    QCOMPARE(page->liste->currentIndex().row(), 0);
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
-    QCOMPARE(page->rezept->rowCount(), 4);
+    QCOMPARE(modell()->rowCount(), 4);
 
     // So the next edit lands in the dish whose fields were edited, not in Pasta.
-    alles_auswaehlen(page->vk);
-    QTest::keyClicks(page->vk, QStringLiteral("8"));
+    tippe(page->vk, QStringLiteral("8"));
     QCOMPARE(db_text("SELECT name || '|' || verkaufspreis FROM gericht WHERE id = 1"),
              QStringLiteral("Cheeseburger|8.0"));
     QCOMPARE(db_text("SELECT name || '|' || verkaufspreis FROM gericht WHERE id = 2"),
              QStringLiteral("Pasta|9.0"));
-    page->liste->setCurrentRow(1);
+    waehle_gericht(1);
     QCOMPARE(page->titel->text(), QStringLiteral("Pasta"));
 }
 
@@ -1030,41 +1222,51 @@ void TestKalkulationPage::gerichtsuche() {
         for (const char* name : {"Käsespätzle", "Kaiserschmarrn", "Rinderroulade"})
             gerichte.anlegen(QString::fromUtf8(name));
     }
-    page->reload_lists();
+    page->lade_listen();
     QTest::keyClicks(page->suche, getippt);
-    QStringList sichtbar;
-    for (int i = 0; i < page->liste->count(); ++i)
-        if (!page->liste->item(i)->isHidden())
-            sichtbar << page->liste->item(i)->text();
-    QCOMPARE(sichtbar, gezeigt);
+    QCOMPARE(listeneintraege(page->liste->model()), gezeigt);
     // A re-read of the list keeps the filter.
-    page->reload_lists();
-    QStringList danach;
-    for (int i = 0; i < page->liste->count(); ++i)
-        if (!page->liste->item(i)->isHidden())
-            danach << page->liste->item(i)->text();
-    QCOMPARE(danach, gezeigt);
+    page->lade_listen();
+    QCOMPARE(listeneintraege(page->liste->model()), gezeigt);
 }
 
 void TestKalkulationPage::neues_gericht_trotz_suche_sichtbar() {
     // A dish made while the filter hides its name must not be made out of sight.
     QTest::keyClicks(page->suche, QStringLiteral("Cheese"));
-    page->add_gericht();
+    page->lege_gericht_an();
     QVERIFY(page->suche->text().isEmpty());
-    QCOMPARE(page->liste->currentItem()->text(), QStringLiteral("Neues Gericht"));
-    QVERIFY(!page->liste->currentItem()->isHidden());
+    QCOMPARE(page->liste->currentIndex().data().toString(), QStringLiteral("Neues Gericht"));
+    QCOMPARE(page->titel->text(), QStringLiteral("Neues Gericht"));
+}
+
+void TestKalkulationPage::suche_wechselt_das_gericht_nicht() {
+    // The search narrows the list; the dish shown stays until another is chosen, even
+    // while the search hides it, and is marked again once it is back in view.
+    db->con.exec("INSERT INTO gericht (name) VALUES ('Pasta')");
+    page->lade_listen();
+    QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
+    QTest::keyClicks(page->suche, QStringLiteral("Pas"));
+    QCOMPARE(listeneintraege(page->liste->model()), QStringList{"Pasta"});
+    QCOMPARE(page->gericht_id, std::optional<qint64>(1));
+    QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
+    // An edit still reaches the dish shown.
+    tippe(page->vk, QStringLiteral("11"));
+    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 11.0);
+    QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 2"), 0.0);
+    page->suche->clear();
+    QCOMPARE(page->liste->currentIndex().data().toString(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
 }
 
 void TestKalkulationPage::zutatenwahl_findet_jeden_namensteil() {
     // "hack" is inside "Rinderhack", not at its start: typing it into the first row's
     // chooser offers that ingredient, and choosing it writes the row.
-    const QPointer<Zutatenwahl> wahl = qobject_cast<Zutatenwahl*>(auswahl(0));
+    const QPointer<Zutatenwahl> wahl = auswahl(0);
     QVERIFY(wahl);
     QCOMPARE(wahl->currentText(), QStringLiteral("Burger-Bun (Stück)"));
     const char* rinderhack = "SELECT COUNT(*) FROM rezeptzeile r JOIN zutat z "
                              "ON z.id = r.zutat_id WHERE z.name = 'Rinderhack'";
     const double vorher = db_wert(rinderhack);
-    wahl->setFocus();
     QTest::keyClicks(wahl, QStringLiteral("HACK"));
     QVERIFY(wahl->sucht());
     QAbstractItemView* vorschlaege = wahl->completer()->popup();
@@ -1074,10 +1276,11 @@ void TestKalkulationPage::zutatenwahl_findet_jeden_namensteil() {
              QStringLiteral("Rinderhack (kg)"));
     QTest::keyClick(vorschlaege, Qt::Key_Down);
     QTest::keyClick(vorschlaege, Qt::Key_Return);
-    QCOMPARE(db_wert(rinderhack), vorher + 1);
+    QTRY_COMPARE(db_wert(rinderhack), vorher + 1);
     QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
                      "WHERE z.name = 'Burger-Bun'"),
              0.0);
+    QCOMPARE(zelle(2, S::Zutat).data().toString(), QStringLiteral("Rinderhack (kg)"));
     QTRY_VERIFY(!wahl || !wahl->sucht());
 }
 
@@ -1093,18 +1296,23 @@ void TestKalkulationPage::zutatenwahl_suche_ohne_wahl_aendert_nichts() {
     QFETCH(QString, getippt);
     QFETCH(int, ende);
     const QStringList vorher = db_inhalt();
-    auto* wahl = qobject_cast<Zutatenwahl*>(auswahl(0));
-    wahl->setFocus();
+    const QStringList rezept_vorher = zeilen(modell());
+    QPointer<Zutatenwahl> wahl = auswahl(0);
+    QVERIFY(wahl);
     QTest::keyClicks(wahl, getippt);
     QVERIFY(wahl->sucht());
     if (wahl->completer()->popup()->isVisible())
         wahl->completer()->popup()->hide();
     QTest::keyClick(wahl, static_cast<Qt::Key>(ende));
-    QTRY_VERIFY(!wahl->sucht());
-    QCOMPARE(wahl->currentText(), QStringLiteral("Burger-Bun (Stück)"));
+    QTRY_VERIFY(!wahl || !wahl->sucht());
+    if (wahl)
+        QCOMPARE(wahl->currentText(), QStringLiteral("Burger-Bun (Stück)"));
+    QApplication::processEvents();
     QCOMPARE(db_inhalt(), vorher);
+    QCOMPARE(zeilen(modell()), rezept_vorher);
     // The next letter starts a new search.
-    wahl->setFocus();
+    wahl = auswahl(0);
+    QVERIFY(wahl);
     QTest::keyClick(wahl, Qt::Key_S);
     QVERIFY(wahl->sucht());
     QCOMPARE(wahl->lineEdit()->text(), QStringLiteral("s"));
@@ -1122,29 +1330,32 @@ void TestKalkulationPage::langer_name_gekuerzt_mit_tooltip() {
     }
     GerichteStore gerichte(db->con);
     const qint64 id = gerichte.anlegen(lang);
-    page->reload_lists();
+    page->lade_listen();
     // In the list: elided rather than scrolled sideways, whole in the tooltip.
-    QListWidgetItem* eintrag = nullptr;
-    for (int i = 0; i < page->liste->count(); ++i)
-        if (page->liste->item(i)->data(Qt::UserRole).toLongLong() == id)
-            eintrag = page->liste->item(i);
+    const std::optional<int> eintrag = page->gerichte->zeile_von(id);
     QVERIFY(eintrag);
-    QCOMPARE(eintrag->toolTip(), lang);
+    QCOMPARE(page->gerichte->index(*eintrag).data(Qt::ToolTipRole).toString(), lang);
     QCOMPARE(page->liste->textElideMode(), Qt::ElideRight);
     QCOMPARE(page->liste->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    // In the chooser: the whole name when the mouse rests on it.
-    page->liste->setCurrentItem(
-        page->liste->findItems(QStringLiteral("Cheeseburger"), Qt::MatchExactly).front());
-    QComboBox* wahl = nullptr;
-    for (int r = 0; r < page->rezept->rowCount(); ++r)
-        if (auswahl(r)->currentText().startsWith(lang))
-            wahl = auswahl(r);
-    QVERIFY(wahl);
-    QVERIFY(wahl->fontMetrics().horizontalAdvance(wahl->currentText()) > wahl->width());
-    QHelpEvent frage(QEvent::ToolTip, QPoint(5, 5), wahl->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(wahl, &frage);
-    QTRY_COMPARE(QToolTip::text(), wahl->currentText());
+    // In the recipe: the whole name when the mouse rests on its cell.
+    page->liste->setCurrentIndex(page->liste->model()
+                                     ->match(page->liste->model()->index(0, 0), Qt::DisplayRole,
+                                             QStringLiteral("Cheeseburger"))
+                                     .front());
+    QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
+    QModelIndex lange_zelle;
+    for (int r = 0; r < modell()->rowCount(); ++r)
+        if (zelle(r, S::Zutat).data().toString().startsWith(lang))
+            lange_zelle = zelle(r, S::Zutat);
+    QVERIFY(lange_zelle.isValid());
+    const QRect feld = page->rezept->visualRect(lange_zelle);
+    QVERIFY(page->rezept->fontMetrics().horizontalAdvance(lange_zelle.data().toString()) >
+            feld.width());
+    QWidget* flaeche = page->rezept->viewport();
+    QHelpEvent frage(QEvent::ToolTip, feld.center(), flaeche->mapToGlobal(feld.center()));
+    QApplication::sendEvent(flaeche, &frage);
+    QTRY_COMPARE(QToolTip::text(), lange_zelle.data().toString());
     QToolTip::hideText();
 }
 

@@ -1,6 +1,7 @@
 #include "gerichte_store.h"
 #include "main.h"
 #include "main_window.h"
+#include "modelle/rezept_modell.h"
 #include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
@@ -149,8 +150,8 @@ void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
     // Changes made behind a page's back show the next time it is shown.
     db->con.exec("INSERT INTO gericht(name, verkaufspreis) VALUES ('Pasta', 9.5)");
     QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
-    QCOMPARE(kalkulation->liste->count(), 2);
-    kalkulation->liste->setCurrentRow(1);
+    QCOMPARE(kalkulation->liste->model()->rowCount(), 2);
+    kalkulation->liste->setCurrentIndex(kalkulation->liste->model()->index(1, 0));
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Pasta"));
 
     db->con.exec("INSERT INTO zutat(name) VALUES ('Basilikum')");
@@ -336,12 +337,12 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
     const auto rechts = [](Qt::Alignment a) { return bool(a & Qt::AlignRight); };
 
     auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
-    QVERIFY(kalkulation->rezept->rowCount() > 0);
-    for (const int spalte : {1, 2})
-        QVERIFY2(rechts(qobject_cast<QAbstractSpinBox*>(kalkulation->rezept->cellWidget(0, spalte))
-                            ->alignment()),
-                 qPrintable(QString::number(spalte)));
-    QVERIFY(rechts(Qt::Alignment(kalkulation->rezept->item(0, 3)->textAlignment())));
+    QVERIFY(kalkulation->rezeptmodell->rowCount() > 0);
+    for (const int spalte : {RezeptModell::Menge, RezeptModell::Preis, RezeptModell::Kosten})
+        QVERIFY2(
+            rechts(Qt::Alignment(
+                kalkulation->rezeptmodell->index(0, spalte).data(Qt::TextAlignmentRole).toInt())),
+            qPrintable(QString::number(spalte)));
 
     w.go(1);
     auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));

@@ -1,6 +1,7 @@
 #include "delegaten.h"
 #include "eingabe.h"
 #include "main_window.h"
+#include "modelle/rezept_modell.h"
 #include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/kalkulation_page.h"
@@ -557,7 +558,7 @@ void TestZutatenPage::cheddar_entfernen() {
 
     // Its recipe line went with it; the sample dish keeps its other three.
     QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
-    QCOMPARE(kalkulation->rezept->rowCount(), 3);
+    QCOMPARE(kalkulation->rezeptmodell->rowCount(), 3);
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,03 €"));
 }
 

@@ -1,10 +1,14 @@
 #include "pages/kalkulation_page.h"
 
 #include "calc.h"
+#include "delegaten.h"
 #include "eingabe.h"
 #include "gerichte_store.h"
 #include "kalkulation_pdf.h"
 #include "kpi_card.h"
+#include "modelle/gerichte_modell.h"
+#include "modelle/rezept_modell.h"
+#include "modelle/zutaten_auswahl.h"
 #include "pages/datenbankfehler.h"
 #include "text.h"
 #include "theme.h"
@@ -17,20 +21,22 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
-#include <QTableWidget>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
-#include <memory>
+#include <algorithm>
 
 namespace zelvo {
 
@@ -42,21 +48,88 @@ int satz_aus(const QComboBox* mwst) {
 
 // Writes one field of the shown dish's head and nothing else: another copy of the program
 // may have changed the other fields since this page read them.
-template <class Schreiben> void schreibe_kopffeld(KalkulationPage& seite, Schreiben&& schreiben) {
-    if (seite._loading || !seite.gericht_id)
-        return;
-    mit_fehlermeldung(&seite, [&] {
+template <class Schreiben> bool schreibe_kopffeld(KalkulationPage& seite, Schreiben&& schreiben) {
+    if (seite.laedt || !seite.gericht_id)
+        return false;
+    return mit_fehlermeldung(&seite, [&] {
         GerichteStore gerichte(seite.con);
         schreiben(gerichte, *seite.gericht_id);
-        seite.recompute();
+        seite.rechne_neu();
     });
 }
+
+// The remove cell of a recipe row: a "✕" in the look the style sheet gives a row's delete
+// button, and a click on it takes the line out. The button is never shown; it only carries
+// the sheet's rules for the painting.
+class Entfernendelegat final : public QStyledItemDelegate {
+public:
+    Entfernendelegat(RezeptModell& modell, QWidget* eltern)
+        : QStyledItemDelegate(eltern)
+        , modell(modell)
+        , muster(new QPushButton(QStringLiteral("✕"), eltern)) {
+        muster->setObjectName(QStringLiteral("rowdel"));
+        muster->setToolTip(
+            modell.headerData(RezeptModell::Entfernen, Qt::Horizontal, Qt::ToolTipRole).toString());
+        muster->hide();
+    }
+
+    void paint(QPainter* maler, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem zelle = option;
+        initStyleOption(&zelle, index);
+        zelle.text.clear();
+        QStyle* stil = option.widget ? option.widget->style() : muster->style();
+        stil->drawControl(QStyle::CE_ItemViewItem, &zelle, maler, option.widget);
+
+        // The sheet's background for the state, then the mark in the sheet's font and colour:
+        // the button's padding would leave a cell of 40 px no room for its label.
+        muster->ensurePolished();
+        QStyleOptionButton knopf;
+        knopf.initFrom(muster);
+        knopf.rect = option.rect.adjusted(4, 4, -4, -4);
+        knopf.state = QStyle::State_Enabled;
+        if (option.state & QStyle::State_MouseOver)
+            knopf.state |= QStyle::State_MouseOver;
+        muster->style()->drawControl(QStyle::CE_PushButtonBevel, &knopf, maler, muster);
+        maler->save();
+        maler->setFont(muster->font());
+        maler->setPen(muster->palette().color(QPalette::ButtonText));
+        maler->drawText(option.rect, Qt::AlignCenter, muster->text());
+        maler->restore();
+    }
+
+    bool editorEvent(QEvent* ereignis, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (ereignis->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto* maus = static_cast<QMouseEvent*>(ereignis);
+        if (maus->button() != Qt::LeftButton || !option.rect.contains(maus->position().toPoint()))
+            return false;
+        modell.entferne(index.row());
+        return true;
+    }
+
+private:
+    RezeptModell& modell;
+    QPushButton* muster;
+};
 
 } // namespace
 
 KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
+    : KalkulationPage(con, nullptr, parent) {}
+
+KalkulationPage::KalkulationPage(SQLite::Database& con, ZutatenAuswahl* geteilt, QWidget* parent)
     : QWidget(parent)
-    , con(con) {
+    , con(con)
+    , auswahl(geteilt ? *geteilt : *new ZutatenAuswahl(con, this))
+    , eigene_auswahl(!geteilt) {
+    baue();
+    laedt = false;
+    lade_listen();
+}
+
+void KalkulationPage::baue() {
     auto* seite = new QHBoxLayout(this);
     seite->setContentsMargins(0, 0, 0, 0);
     seite->setSpacing(0);
@@ -74,8 +147,15 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     suche->setPlaceholderText(QStringLiteral("Gericht suchen…"));
     suche->setClearButtonEnabled(true);
     listen_layout->addWidget(suche);
-    liste = new QListWidget(listcol);
-    // A name wider than the column ends in "…"; its item's tooltip gives it whole.
+    gerichte = new GerichteModell(this);
+    gefiltert = new QSortFilterProxyModel(this);
+    gefiltert->setSourceModel(gerichte);
+    // Case-insensitive, any part of the name; umlauts match as typed.
+    gefiltert->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    liste = new QListView(listcol);
+    liste->setModel(gefiltert);
+    liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A name wider than the column ends in "…"; its tooltip gives it whole.
     liste->setTextElideMode(Qt::ElideRight);
     liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     liste->setUniformItemSizes(true);
@@ -129,27 +209,42 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     preiszeile->addWidget(new QLabel(QStringLiteral("MwSt"), detail));
     mwst = new QComboBox(detail);
     rad_nur_mit_fokus(mwst);
-    mwst->addItem(QStringLiteral("19 %"));
-    mwst->addItem(QStringLiteral("7 %"));
+    for (const int satz : MWST_SAETZE)
+        mwst->addItem(QStringLiteral("%1 %").arg(satz));
     preiszeile->addWidget(mwst);
     preiszeile->addStretch(1);
     detail_layout->addLayout(preiszeile);
 
-    rezept = new Zeilentabelle(0, 5, detail);
-    rezept->baue_zeile = [this](int r) { baue_rezeptzeile(r); };
-    rezept->sichtbar_geaendert = [this] {
-        rezept->baue_sichtbare_zeilen(static_cast<int>(rezeptstand.size()));
-    };
-    rezept->setHorizontalHeaderLabels({QStringLiteral("Zutat"), QStringLiteral("Menge"),
-                                       QStringLiteral("€ / Einheit"), QStringLiteral("Kosten"),
-                                       QString()});
+    rezeptmodell = new RezeptModell(con, auswahl, this);
+    rezept = new QTableView(detail);
+    rezept->setModel(rezeptmodell);
+    rezept->setItemDelegateForColumn(RezeptModell::Zutat,
+                                     new Zutatendelegat(auswahl, false, rezept));
+    rezept->setItemDelegateForColumn(RezeptModell::Menge,
+                                     new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept));
+    rezept->setItemDelegateForColumn(
+        RezeptModell::Preis, new Zahlendelegat(2, HOECHSTER_WERT, QStringLiteral(" €"), rezept));
+    rezept->setItemDelegateForColumn(RezeptModell::Entfernen,
+                                     new Entfernendelegat(*rezeptmodell, rezept));
+    // A click into a cell edits it, as a cook expects of a form, the cell edited last
+    // included; so does typing.
+    rezept->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(rezept, &QAbstractItemView::clicked, this, [this](const QModelIndex& zelle) {
+        if ((zelle.flags() & Qt::ItemIsEditable) && !rezept->indexWidget(zelle))
+            rezept->edit(zelle);
+    });
+    rezept->setSelectionMode(QAbstractItemView::SingleSelection);
+    rezept->setMouseTracking(true);
+    rezept->setWordWrap(false);
     rezept->verticalHeader()->setVisible(false);
+    rezept->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     rezept->verticalHeader()->setDefaultSectionSize(40);
-    rezept->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    rezept->setColumnWidth(1, 100);
-    rezept->setColumnWidth(2, 110);
-    rezept->setColumnWidth(3, 110);
-    rezept->setColumnWidth(4, 40);
+    rezept->horizontalHeader()->setSectionResizeMode(RezeptModell::Zutat, QHeaderView::Stretch);
+    rezept->setColumnWidth(RezeptModell::Menge, 100);
+    rezept->setColumnWidth(RezeptModell::Preis, 110);
+    rezept->setColumnWidth(RezeptModell::Kosten, 110);
+    rezept->setColumnWidth(RezeptModell::Entfernen, 40);
     detail_layout->addWidget(rezept, 1);
 
     auto* knopfzeile = new QHBoxLayout();
@@ -177,22 +272,30 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
     detail_layout->addWidget(zielpreis_zeile);
     seite->addWidget(detail, 1);
 
-    connect(liste, &QListWidget::currentItemChanged, this, &KalkulationPage::_select);
+    connect(liste->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &KalkulationPage::waehle);
     connect(suche, &QLineEdit::textChanged, this, &KalkulationPage::filtere);
-    connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::add_gericht);
-    connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::_save_kopf);
-    connect(vk, &QDoubleSpinBox::valueChanged, this, [this](double wert) {
-        schreibe_kopffeld(*this, [wert](GerichteStore& gerichte, qint64 id) {
-            gerichte.setze_verkaufspreis(id, wert);
-        });
-    });
+    connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::lege_gericht_an);
+    connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::speichere_name);
+    // Once, as the box is left or Return pressed, not at every key.
+    connect(vk, &QAbstractSpinBox::editingFinished, this,
+            &KalkulationPage::speichere_verkaufspreis);
     connect(mwst, &QComboBox::currentIndexChanged, this, [this] {
         const int satz = satz_aus(mwst);
         schreibe_kopffeld(*this, [satz](GerichteStore& gerichte, qint64 id) {
             gerichte.setze_mwst_satz(id, satz);
         });
     });
-    connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::add_zeile);
+    connect(rezeptmodell, &RezeptModell::wareneinsatz_geaendert, this,
+            &KalkulationPage::rechne_neu);
+    connect(rezeptmodell, &RezeptModell::schreibfehler, this, [this](std::exception_ptr fehler) {
+        try {
+            std::rethrow_exception(fehler);
+        } catch (const std::exception& e) {
+            zeige_datenbankfehler(this, e);
+        }
+    });
+    connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::lege_zeile_an);
     connect(als_pdf, &QPushButton::clicked, this, [this] {
         if (!gericht_id)
             return;
@@ -203,208 +306,124 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
         if (!pfad.isEmpty())
             speichere_pdf(pfad);
     });
-
-    _loading = false;
-    reload_lists();
 }
 
 KalkulationPage::~KalkulationPage() {
     // The children die after this object has stopped being a KalkulationPage; nothing
-    // they emit on the way (the list losing its current item) may reach a handler.
+    // they emit on the way (the list losing its current row) may reach a handler.
     for (QObject* kind : findChildren<QObject*>())
         QObject::disconnect(kind, nullptr, this, nullptr);
 }
 
-void KalkulationPage::reload_lists() {
-    mit_fehlermeldung(this, [this] { _lade_liste(); });
+void KalkulationPage::lade_listen() {
+    mit_fehlermeldung(this, [this] {
+        // A list of the page's own is read again with the page; a shared one is re-read by
+        // whoever changes the ingredients.
+        if (eigene_auswahl)
+            auswahl.neu_laden();
+        lade_gerichtliste();
+    });
 }
 
-void KalkulationPage::_lade_liste() {
+void KalkulationPage::lade_gerichtliste() {
+    std::vector<GerichtKopf> alle = GerichteStore(con).alle();
+    const std::optional<qint64> erstes =
+        alle.empty() ? std::nullopt : std::optional<qint64>(alle.front().id);
     {
-        const QSignalBlocker still(liste);
-        const std::vector<GerichtKopf> gerichte = GerichteStore(con).alle();
-        liste->clear();
-        for (const GerichtKopf& gericht : gerichte) {
-            auto* eintrag = new QListWidgetItem(gericht.name);
-            eintrag->setData(Qt::UserRole, QVariant::fromValue<qint64>(gericht.id));
-            eintrag->setToolTip(gericht.name);
-            liste->addItem(eintrag);
-        }
-        filtere();
+        const QSignalBlocker still(liste->selectionModel());
+        gerichte->zeige(std::move(alle));
     }
-    if (liste->count() > 0)
-        liste->setCurrentRow(0);
+    gericht_id.reset();
+    waehle_gericht(erstes);
 }
 
 void KalkulationPage::filtere() {
-    // Case-insensitive, any part of the name; umlauts match as typed.
-    const QString gesucht = getrimmt(suche->text());
-    for (int r = 0; r < liste->count(); ++r) {
-        QListWidgetItem* eintrag = liste->item(r);
-        eintrag->setHidden(!gesucht.isEmpty() &&
-                           !eintrag->text().contains(gesucht, Qt::CaseInsensitive));
+    {
+        const QScopedValueRollback<bool> sperre(filtert, true);
+        gefiltert->setFilterFixedString(getrimmt(suche->text()));
     }
+    markiere_gezeigtes();
 }
 
-void KalkulationPage::_select(QListWidgetItem* current, QListWidgetItem* previous) {
-    if (!current) {
+void KalkulationPage::markiere_gezeigtes() {
+    const std::optional<int> zeile = gericht_id ? gerichte->zeile_von(*gericht_id) : std::nullopt;
+    const QModelIndex stelle =
+        zeile ? gefiltert->mapFromSource(gerichte->index(*zeile)) : QModelIndex();
+    const QSignalBlocker still(liste->selectionModel());
+    liste->selectionModel()->setCurrentIndex(stelle, QItemSelectionModel::ClearAndSelect);
+}
+
+void KalkulationPage::waehle(const QModelIndex& neu, const QModelIndex& zuvor) {
+    if (filtert)
+        return;
+    if (!neu.isValid()) {
         gericht_id.reset();
         return;
     }
     const std::optional<qint64> vorher = gericht_id;
-    gericht_id = current->data(Qt::UserRole).toLongLong();
-    if (!mit_fehlermeldung(this, [this] { load_detail(); })) {
+    gericht_id = neu.data(Qt::UserRole).toLongLong();
+    if (!mit_fehlermeldung(this, [this] { lade_gericht(); })) {
         // The detail still shows the former dish; were the new id kept, the next edit
         // would write that dish's name and price into the one that failed to load.
         gericht_id = vorher;
-        const QSignalBlocker still(liste);
-        liste->setCurrentItem(previous);
+        const QSignalBlocker still(liste->selectionModel());
+        liste->selectionModel()->setCurrentIndex(zuvor, QItemSelectionModel::ClearAndSelect);
     }
 }
 
-void KalkulationPage::_gib_zellen_frei() {
-    // Runs inside a signal of one of these very widgets (a chooser's change, a delete
-    // button's click): each is cut off from the page, hidden and released by deferred
-    // deletion, after the signal has been delivered.
-    for (int r = 0; r < rezept->rowCount(); ++r) {
-        for (int c = 0; c < rezept->columnCount(); ++c) {
-            QWidget* zelle = rezept->QTableWidget::cellWidget(r, c);
-            if (!zelle)
-                continue;
-            QObject::disconnect(zelle, nullptr, this, nullptr);
-            zelle->hide();
-            zelle->deleteLater();
-        }
+void KalkulationPage::waehle_gericht(std::optional<qint64> id) {
+    const std::optional<int> zeile = id ? gerichte->zeile_von(*id) : std::nullopt;
+    if (!zeile) {
+        gericht_id.reset();
+        rezeptmodell->zeige(std::nullopt, {});
+        return;
     }
+    const QModelIndex stelle = gefiltert->mapFromSource(gerichte->index(*zeile));
+    if (stelle.isValid() && stelle != liste->currentIndex()) {
+        liste->setCurrentIndex(stelle);
+        return;
+    }
+    // Hidden by the search, or current already: shown all the same.
+    gericht_id = id;
+    lade_gericht();
+    markiere_gezeigtes();
 }
 
-void KalkulationPage::load_detail() {
+void KalkulationPage::lade_gericht() {
     if (!gericht_id)
         return;
     {
         // Cleared on every way out, a failure included.
-        const QScopedValueRollback<bool> sperre(_loading, true);
+        const QScopedValueRollback<bool> sperre(laedt, true);
 
         // Everything is read before any widget changes: a failing statement leaves the
         // page showing, consistently, what it showed before.
-        const GerichteStore gerichte(con);
-        const std::optional<GerichtKopf> kopf = gerichte.kopf(*gericht_id);
+        const GerichteStore store(con);
+        const std::optional<GerichtKopf> kopf = store.kopf(*gericht_id);
+        std::vector<Rezeptzeile> zeilen = store.zeilen(*gericht_id);
+        // An ingredient the list does not know yet (made by another copy of the program,
+        // say) has no name to show: the list is read again, only then.
+        if (std::any_of(zeilen.begin(), zeilen.end(),
+                        [this](const Rezeptzeile& z) { return !auswahl.zeile_von(z.zutat_id); }))
+            auswahl.neu_laden();
 
-        auto modell = std::make_unique<QStandardItemModel>();
-        QHash<qint64, int> zeile_von_zutat;
-        {
-            QList<QStandardItem*> eintraege;
-            for (const Zutat& zutat : ZutatenStore(con).alle()) {
-                auto* eintrag =
-                    new QStandardItem(QStringLiteral("%1 (%2)").arg(zutat.name, zutat.einheit));
-                eintrag->setData(QVariant::fromValue<qint64>(zutat.id), Qt::UserRole);
-                eintrag->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-                zeile_von_zutat.insert(zutat.id, static_cast<int>(eintraege.size()));
-                eintraege.append(eintrag);
-            }
-            modell->insertColumn(0, eintraege);
-        }
-
-        const std::vector<Rezeptzeile> zeilen = gerichte.zeilen(*gericht_id);
-
-        // The price box and the chooser report these changes; _loading keeps them unwritten.
+        // The price box and the chooser report these changes; laedt keeps them unwritten.
         if (kopf) {
             titel->setText(kopf->name);
             vk->setValue(kopf->verkaufspreis);
+            vk_gespeichert = vk->value();
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
         }
-
-        _gib_zellen_frei();
-        // The released choosers still show the former model until they are gone; it goes
-        // after them, in the order the deferred deletions were posted.
-        if (zutaten_modell)
-            zutaten_modell->deleteLater();
-        modell->setParent(this);
-        zutaten_modell = modell.release();
-
-        rezept->setRowCount(0);
-        rezeptstand.clear();
-        rezept->setRowCount(static_cast<int>(zeilen.size()));
-        zeilen_zutat.clear();
-        for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
-            const Rezeptzeile& zeile = zeilen[static_cast<std::size_t>(r)];
-            zeilen_zutat.push_back(zeile.zutat_id);
-            rezeptstand.push_back({zeile, zeile_von_zutat.value(zeile.zutat_id, 0)});
-
-            // From the stored values: the boxes may hold them rounded.
-            auto* kosten = new QTableWidgetItem(euro(zeile.menge * zeile.preis_pro_einheit));
-            kosten->setFlags(kosten->flags() & ~Qt::ItemIsEditable);
-            kosten->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            rezept->setItem(r, 3, kosten);
-        }
-        rezept->baue_sichtbare_zeilen(static_cast<int>(rezeptstand.size()));
+        rezeptmodell->zeige(gericht_id, std::move(zeilen));
     }
-    recompute();
+    rechne_neu();
 }
 
-void KalkulationPage::baue_rezeptzeile(int r) {
-    if (r < 0 || r >= static_cast<int>(rezeptstand.size()) || r >= rezept->rowCount() ||
-        rezeptstand[static_cast<std::size_t>(r)].gebaut)
-        return;
-    Rezeptstand& stand = rezeptstand[static_cast<std::size_t>(r)];
-    stand.gebaut = true;
-    const Rezeptzeile& zeile = stand.zeile;
-    const qint64 zeile_id = zeile.id;
-    const qint64 zutat_id = zeile.zutat_id;
-    // The boxes report the values they are given; _loading keeps them unwritten.
-    const QScopedValueRollback<bool> sperre(_loading, true);
-
-    auto* auswahl = new Zutatenwahl();
-    // Sized before the table shows it: a child widget shown without a size of its own is
-    // fitted to its size hint first, which for a chooser measures the text of every
-    // ingredient, once per row.
-    auswahl->resize(rezept->columnWidth(0), rezept->rowHeight(r));
-    auswahl->setModel(zutaten_modell);
-    auswahl->setCurrentIndex(stand.wahl);
-    connect(auswahl, &QComboBox::currentIndexChanged, this,
-            [this, zeile_id, auswahl] { _swap_zutat(zeile_id, auswahl); });
-    rezept->setCellWidget(r, 0, auswahl);
-
-    auto* menge = new Zahlenfeld();
-    rad_nur_mit_fokus(menge);
-    menge->setDecimals(3);
-    menge->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    menge->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    menge->setValue(zeile.menge);
-    connect(menge, &QDoubleSpinBox::valueChanged, this,
-            [this, zeile_id, r](double wert) { _change_menge(zeile_id, wert, r); });
-    rezept->setCellWidget(r, 1, menge);
-
-    auto* preis = new Zahlenfeld();
-    rad_nur_mit_fokus(preis);
-    preis->setDecimals(2);
-    preis->setSuffix(QStringLiteral(" €"));
-    preis->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    preis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    preis->setValue(zeile.preis_pro_einheit);
-    connect(preis, &QDoubleSpinBox::valueChanged, this,
-            [this, zutat_id, r](double wert) { _change_preis(zutat_id, wert, r); });
-    rezept->setCellWidget(r, 2, preis);
-
-    auto* weg = new QPushButton(QStringLiteral("✕"));
-    weg->setObjectName(QStringLiteral("rowdel"));
-    weg->setToolTip(QStringLiteral("Zutat aus dem Gericht entfernen"));
-    connect(weg, &QPushButton::clicked, this, [this, zeile_id] { _delete_zeile(zeile_id); });
-    rezept->setCellWidget(r, 4, weg);
-}
-
-void KalkulationPage::_update_row_cost(int row) {
-    auto* menge = qobject_cast<QDoubleSpinBox*>(rezept->cellWidget(row, 1));
-    auto* preis = qobject_cast<QDoubleSpinBox*>(rezept->cellWidget(row, 2));
-    QTableWidgetItem* kosten = rezept->item(row, 3);
-    if (menge && preis && kosten)
-        kosten->setText(euro(menge->value() * preis->value()));
-}
-
-void KalkulationPage::recompute() {
+void KalkulationPage::rechne_neu() {
     if (!gericht_id)
         return;
-    const double wareneinsatz = GerichteStore(con).wareneinsatz(*gericht_id);
+    // The figure the rows add up to, not a sum of its own.
+    const double wareneinsatz = rezeptmodell->wareneinsatz();
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
     k_foodcost->set(QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) +
@@ -420,20 +439,14 @@ void KalkulationPage::recompute() {
 bool KalkulationPage::speichere_pdf(const QString& pfad) {
     if (!gericht_id)
         return false;
+    // What the page shows, row by row, and the sum of those rows.
     Kalkulationsblatt blatt;
-    const bool gelesen = mit_fehlermeldung(this, [&] {
-        const GerichteStore gerichte(con);
-        QHash<qint64, Zutat> zutat_von;
-        for (Zutat& z : ZutatenStore(con).alle())
-            zutat_von.insert(z.id, std::move(z));
-        for (const Rezeptzeile& z : gerichte.zeilen(*gericht_id)) {
-            const Zutat zutat = zutat_von.value(z.zutat_id);
-            blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit});
-        }
-        blatt.wareneinsatz = gerichte.wareneinsatz(*gericht_id);
-    });
-    if (!gelesen)
-        return false;
+    for (const Rezeptzeile& z : rezeptmodell->zeilen()) {
+        const std::optional<int> zeile = auswahl.zeile_von(z.zutat_id);
+        const Zutat zutat = zeile ? auswahl.zutat(*zeile) : Zutat{};
+        blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit});
+    }
+    blatt.wareneinsatz = rezeptmodell->wareneinsatz();
     blatt.gericht = getrimmt(titel->text());
     blatt.verkaufspreis = vk->value();
     blatt.mwst_satz = satz_aus(mwst);
@@ -446,91 +459,41 @@ bool KalkulationPage::speichere_pdf(const QString& pfad) {
     return false;
 }
 
-void KalkulationPage::_save_kopf() {
-    // The name alone; the price and the rate are written by their own fields as they change.
+void KalkulationPage::speichere_name() {
+    // The name alone; the price and the rate are written by their own fields.
     QString name = getrimmt(titel->text());
     if (name.isEmpty())
         name = OHNE_NAMEN;
-    schreibe_kopffeld(*this, [&](GerichteStore& gerichte, qint64 id) {
-        gerichte.setze_name(id, name);
-        if (QListWidgetItem* eintrag = liste->currentItem()) {
-            eintrag->setText(name);
-            eintrag->setToolTip(name);
-        }
-    });
-}
-
-void KalkulationPage::_change_menge(qint64 zeile_id, double value, int row) {
-    if (_loading)
+    // Leaving the field as it was writes nothing.
+    const std::optional<int> zeile = gericht_id ? gerichte->zeile_von(*gericht_id) : std::nullopt;
+    if (zeile && gerichte->index(*zeile).data().toString() == name)
         return;
-    mit_fehlermeldung(this, [&] {
-        GerichteStore(con).setze_menge(zeile_id, value);
-        _update_row_cost(row);
-        recompute();
+    schreibe_kopffeld(*this, [&](GerichteStore& store, qint64 id) {
+        store.setze_name(id, name);
+        if (zeile)
+            gerichte->setze_name(*zeile, name);
     });
 }
 
-void KalkulationPage::_change_preis(qint64 zutat_id, double value, int row) {
-    if (_loading)
+void KalkulationPage::speichere_verkaufspreis() {
+    const double wert = vk->value();
+    if (wert == vk_gespeichert)
         return;
-    mit_fehlermeldung(this, [&] {
-        ZutatenStore(con).setze_preis(zutat_id, value);
-        _update_row_cost(row);
-
-        // Other rows of the same ingredient show the new price at once; it is written
-        // already, so their boxes must not report the change.
-        for (int r = 0; r < static_cast<int>(zeilen_zutat.size()); ++r) {
-            if (r == row || zeilen_zutat[static_cast<std::size_t>(r)] != zutat_id)
-                continue;
-            if (auto* preis = qobject_cast<QDoubleSpinBox*>(rezept->cellWidget(r, 2))) {
-                const QSignalBlocker still(preis);
-                preis->setValue(value);
-            }
-            _update_row_cost(r);
-        }
-        recompute();
-    });
+    if (schreibe_kopffeld(*this, [wert](GerichteStore& store, qint64 id) {
+            store.setze_verkaufspreis(id, wert);
+        }))
+        vk_gespeichert = wert;
 }
 
-void KalkulationPage::_swap_zutat(qint64 zeile_id, QComboBox* auswahl) {
-    if (_loading)
-        return;
-    mit_fehlermeldung(this, [&] {
-        GerichteStore(con).setze_zutat(zeile_id, auswahl->currentData(Qt::UserRole).toLongLong());
-        load_detail();
-    });
-}
-
-void KalkulationPage::_delete_zeile(qint64 zeile_id) {
-    mit_fehlermeldung(this, [&] {
-        GerichteStore(con).zeile_entfernen(zeile_id);
-        load_detail();
-    });
-}
-
-void KalkulationPage::add_gericht() {
+void KalkulationPage::lege_gericht_an() {
     mit_fehlermeldung(this, [this] {
         const qint64 neu = GerichteStore(con).anlegen(QStringLiteral("Neues Gericht"));
 
         // The new dish must be in view, whatever the filter held.
         suche->clear();
-        _lade_liste();
-        for (int r = 0; r < liste->count(); ++r) {
-            if (liste->item(r)->data(Qt::UserRole).toLongLong() == neu) {
-                liste->setCurrentRow(r);
-                break;
-            }
-        }
+        lade_gerichtliste();
+        waehle_gericht(neu);
     });
-}
-
-void KalkulationPage::waehle_gericht(qint64 id) {
-    for (int r = 0; r < liste->count(); ++r) {
-        if (liste->item(r)->data(Qt::UserRole).toLongLong() == id) {
-            liste->setCurrentRow(r);
-            return;
-        }
-    }
 }
 
 void KalkulationPage::dupliziere_gericht() {
@@ -544,17 +507,18 @@ void KalkulationPage::dupliziere_gericht() {
         const qint64 neu =
             GerichteStore(con).duplizieren(vorlage, name + QStringLiteral(" (Kopie)"));
         suche->clear();
-        _lade_liste();
+        lade_gerichtliste();
         waehle_gericht(neu);
     });
 }
 
 void KalkulationPage::entferne_gericht() {
-    const QListWidgetItem* eintrag = liste->currentItem();
-    if (!gericht_id || !eintrag)
+    const std::optional<int> zeile = gericht_id ? gerichte->zeile_von(*gericht_id) : std::nullopt;
+    if (!zeile)
         return;
+    const QString name = gerichte->index(*zeile).data().toString();
     QMessageBox frage(QMessageBox::Question, QStringLiteral("Gericht entfernen"),
-                      QStringLiteral("„%1“ mit allen Rezeptzeilen entfernen?").arg(eintrag->text()),
+                      QStringLiteral("„%1“ mit allen Rezeptzeilen entfernen?").arg(name),
                       QMessageBox::Yes | QMessageBox::No, this);
     frage.setTextFormat(Qt::PlainText);
     frage.setDefaultButton(QMessageBox::No);
@@ -564,11 +528,11 @@ void KalkulationPage::entferne_gericht() {
     mit_fehlermeldung(this, [&] {
         GerichteStore(con).entfernen(id);
         gericht_id.reset();
-        _lade_liste();
+        lade_gerichtliste();
     });
 }
 
-void KalkulationPage::add_zeile() {
+void KalkulationPage::lege_zeile_an() {
     if (!gericht_id)
         return;
     mit_fehlermeldung(this, [this] {
@@ -580,7 +544,8 @@ void KalkulationPage::add_zeile() {
         }
 
         GerichteStore(con).zeile_anlegen(*gericht_id, *zutat_id);
-        load_detail();
+        rezeptmodell->lade();
+        rechne_neu();
     });
 }
 

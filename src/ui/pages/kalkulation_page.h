@@ -1,24 +1,19 @@
 #pragma once
 
-#include "datensaetze.h"
-#include "eingabe.h"
 #include "kpi_card.h"
 #include "seite.h"
 
-#include <QPointer>
-#include <QString>
+#include <QModelIndex>
 #include <QWidget>
 #include <optional>
-#include <vector>
 
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
-class QStandardItemModel;
-class QTableWidget;
+class QListView;
+class QSortFilterProxyModel;
+class QTableView;
 
 namespace SQLite {
 class Database;
@@ -26,27 +21,37 @@ class Database;
 
 namespace zelvo {
 
+class GerichteModell;
+class RezeptModell;
+class ZutatenAuswahl;
+
 class KalkulationPage final : public QWidget, public Seite {
     Q_OBJECT
 
 public:
+    // Without a shared list of the ingredients the page keeps one of its own.
     explicit KalkulationPage(SQLite::Database& con, QWidget* parent = nullptr);
+    KalkulationPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
     ~KalkulationPage() override;
 
-    void auffrischen() override { reload_lists(); }
-    void neu() override { add_gericht(); }
+    void auffrischen() override { lade_listen(); }
+    void neu() override { lege_gericht_an(); }
 
     SQLite::Database& con;
     std::optional<qint64> gericht_id;
-    bool _loading = true;
+    // While the page fills its fields from the store: what they report then is not an edit.
+    bool laedt = true;
 
-    QListWidget* liste;
-    // Narrows the list to the dishes whose name holds what is typed.
+    // The dishes, narrowed by the search field to the names that hold what is typed.
+    GerichteModell* gerichte;
+    QSortFilterProxyModel* gefiltert;
+    QListView* liste;
     QLineEdit* suche = nullptr;
     QLineEdit* titel;
     QDoubleSpinBox* vk;
     QComboBox* mwst;
-    Zeilentabelle* rezept;
+    RezeptModell* rezeptmodell;
+    QTableView* rezept;
     KpiCard* k_wareneinsatz;
     KpiCard* k_foodcost;
     KpiCard* k_db;
@@ -56,47 +61,37 @@ public:
     // The dish's costing as an A4 PDF; false (after a box) when it cannot be written.
     bool speichere_pdf(const QString& pfad);
 
-    // Rebuilds the head fields and the recipe table of the dish `gericht_id`. Throws on a
-    // failing statement; the handlers that call it report the failure.
-    void load_detail();
-    void recompute();
-    void _update_row_cost(int row);
+    // Reads the head fields and the recipe lines of the dish `gericht_id` again. Throws on
+    // a failing statement; the handlers that call it report the failure.
+    void lade_gericht();
+    void rechne_neu();
 
 public slots:
-    void reload_lists();
-    void add_gericht();
+    void lade_listen();
+    void lege_gericht_an();
     // A copy "Name (Kopie)" with the dish's lines, selected.
     void dupliziere_gericht();
     // After a confirmation naming the dish; its recipe lines go with it.
     void entferne_gericht();
-    void add_zeile();
+    void lege_zeile_an();
     void filtere();
 
 private:
-    void _select(QListWidgetItem* current, QListWidgetItem* previous);
-    void _save_kopf();
-    void _change_menge(qint64 zeile_id, double value, int row);
-    void _change_preis(qint64 zutat_id, double value, int row);
-    void _swap_zutat(qint64 zeile_id, QComboBox* auswahl);
-    void _delete_zeile(qint64 zeile_id);
+    void baue();
+    void waehle(const QModelIndex& neu, const QModelIndex& zuvor);
+    void speichere_name();
+    void speichere_verkaufspreis();
+    void lade_gerichtliste();
+    void waehle_gericht(std::optional<qint64> id);
+    // The list's row of the dish shown, in view of the filter, without reporting it.
+    void markiere_gezeigtes();
 
-    void _lade_liste();
-    void waehle_gericht(qint64 id);
-    void _gib_zellen_frei();
-
-    // The ingredient of each row, for refreshing the rows that share an ingredient.
-    std::vector<qint64> zeilen_zutat;
-    // What each row shows until it has its widgets: its line and its chooser's entry.
-    struct Rezeptstand {
-        Rezeptzeile zeile;
-        int wahl = 0;
-        bool gebaut = false;
-    };
-    std::vector<Rezeptstand> rezeptstand;
-    void baue_rezeptzeile(int r);
-    // One item model for all choosers of a rebuild, so a rebuild copies the ingredient
-    // list once instead of once per row.
-    QPointer<QStandardItemModel> zutaten_modell;
+    ZutatenAuswahl& auswahl;
+    const bool eigene_auswahl;
+    // The selling price as stored, so that leaving the box unchanged writes nothing.
+    double vk_gespeichert = 0;
+    // While the filter changes the rows, the dish shown stays whatever becomes current.
+    bool filtert = false;
 };
 
 } // namespace zelvo
