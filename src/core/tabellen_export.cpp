@@ -1,7 +1,6 @@
 #include "tabellen_export.h"
 
-#include <charconv>
-#include <system_error>
+#include "zahlen.h"
 
 namespace zelvo {
 
@@ -30,14 +29,7 @@ QByteArray als_csv(const QList<QStringList>& zeilen) {
 }
 
 QString zahl_mit_komma(double wert) {
-    char puffer[64];
-    const auto [ende, fehler] =
-        std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed);
-    if (fehler != std::errc())
-        return QString();
-    QString text = QString::fromLatin1(puffer, ende - puffer);
-    text.replace(u'.', u',');
-    return text;
+    return kurztext_ohne_exponent(wert, u',');
 }
 
 } // namespace zelvo

@@ -240,6 +240,17 @@ QString kurztext(double wert) {
     return fehler == std::errc() ? QString::fromLatin1(puffer, ende - puffer) : QString();
 }
 
+QString kurztext_ohne_exponent(double wert, QChar dezimalzeichen) {
+    char puffer[400]; // the largest finite double in fixed notation fits
+    const auto [ende, fehler] =
+        std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed);
+    if (fehler != std::errc())
+        return QString();
+    QString text = QString::fromLatin1(puffer, ende - puffer);
+    text.replace(u'.', dezimalzeichen);
+    return text;
+}
+
 QString euro(double betrag) {
     const std::string text = dezimaltext(betrag, 2);
     const std::string_view ziffern(text);

@@ -108,6 +108,10 @@ QString zahltext(double wert, int mindestens, int hoechstens, QChar dezimalzeich
 // '2.5', '1000', '0.25', '1e-300', 'inf'.
 QString kurztext(double wert);
 
+// The same shortest digits without an exponent, with `dezimalzeichen` for the point, for a
+// reader that knows none: '0,0035', '8,9', '100000000000000000000'.
+QString kurztext_ohne_exponent(double wert, QChar dezimalzeichen);
+
 // Money in German form whatever the locale: '1.234,50 €', correctly rounded from the
 // exact double with ties to even; a negative amount that rounds to zero keeps its sign.
 QString euro(double betrag);

@@ -197,6 +197,12 @@ void TestZahlen::kurztext_liest_sich_zurueck() {
     }
     QCOMPARE(kurztext(2.5), u"2.5"_qs);
     QCOMPARE(kurztext(1000), u"1000"_qs);
+    QCOMPARE(kurztext(1e-7), u"1e-07"_qs);
+    // Without an exponent, for a spreadsheet: the same digits, however long.
+    QCOMPARE(kurztext_ohne_exponent(0.0035, u','), u"0,0035"_qs);
+    QCOMPARE(kurztext_ohne_exponent(8.9, u','), u"8,9"_qs);
+    QCOMPARE(kurztext_ohne_exponent(1e-7, u','), u"0,0000001"_qs);
+    QCOMPARE(kurztext_ohne_exponent(1e20, u','), u"100000000000000000000"_qs);
 }
 
 void TestZahlen::zahltext_data() {
