@@ -1,8 +1,12 @@
 // Rebuilding the receipts table: 200 invoice positions against ingredient lists of
-// growing length. What grows with the list is matching and the choosers' entries, so
-// the 5000-ingredient case should stay within a small factor of the 500 one.
+// growing length. What grows with the list is matching and reading the ingredients, so
+// the 50,000-ingredient case should stay within a small factor of the 500 one. The
+// page-turn figures build the real window with the style sheet.
 
+#include "auswirkung.h"
 #include "db.h"
+#include "gerichte_store.h"
+#include "main_window.h"
 #include "pages/belege_page.h"
 #include "pruefung.h"
 #include "theme.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -57,6 +62,8 @@ QString rechnung() {
     return text;
 }
 
+// `zutaten` ingredients, and dishes of 10 to 50 lines each as a kitchen of that size has
+// them: 200, or 2,000 from 5,000 ingredients on.
 std::unique_ptr<SQLite::Database> kueche(int zutaten) {
     auto con = std::make_unique<SQLite::Database>(":memory:",
                                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -68,8 +75,42 @@ std::unique_ptr<SQLite::Database> kueche(int zutaten) {
         einfuegen.exec();
         einfuegen.reset();
     }
+    SQLite::Statement gericht(*con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9)");
+    SQLite::Statement zeile(
+        *con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
+    const int gerichte = zutaten >= 5000 ? 2000 : 200;
+    for (int g = 0; g < gerichte; ++g) {
+        gericht.bind(1, QStringLiteral("Gericht %1").arg(g, 5, 10, QLatin1Char('0')).toStdString());
+        gericht.exec();
+        gericht.reset();
+        const std::int64_t id = con->getLastInsertRowid();
+        for (int z = 0; z < 10 + g % 41; ++z) {
+            zeile.bind(1, id);
+            zeile.bind(2, static_cast<std::int64_t>(1 + (g * 131 + z * 97) % zutaten));
+            zeile.bind(3, 0.01 * (z + 1));
+            zeile.exec();
+            zeile.reset();
+        }
+    }
     t.commit();
     return con;
+}
+
+void gestalte() {
+    qApp->setStyleSheet(zelvo::STYLE());
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+}
+
+void bis_ruhe() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+constexpr int KALKULATION = 0;
+constexpr int BELEGE = 2;
+
+zelvo::BelegePage& belege(zelvo::MainWindow& fenster) {
+    return *qobject_cast<zelvo::BelegePage*>(fenster.stack->widget(BELEGE));
 }
 
 // Rebuilds the rows of the invoice again and again on a page of this kitchen.
@@ -93,7 +134,57 @@ void BM_zeilen_aus_text(benchmark::State& state) {
     const auto con = kueche(static_cast<int>(state.range(0)));
     miss_zeilenaufbau(state, *con);
 }
-BENCHMARK(BM_zeilen_aus_text)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zeilen_aus_text)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The receipts table of 200 positions in the window, from the invoice until its rows are
+// on screen.
+void BM_belegtabelle_200(benchmark::State& state) {
+    gestalte();
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    zelvo::MainWindow fenster(*con);
+    fenster.resize(1280, 800);
+    fenster.show();
+    fenster.go(BELEGE);
+    bis_ruhe();
+    zelvo::BelegePage& seite = belege(fenster);
+    const QString text = rechnung();
+    for (auto _ : state) {
+        seite._on_text(text);
+        bis_ruhe();
+    }
+    if (seite.table->model()->rowCount() != 200)
+        state.SkipWithError("the invoice was not read");
+    qApp->setStyleSheet(QString());
+}
+BENCHMARK(BM_belegtabelle_200)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Ctrl+3 with 200 rows waiting on the receipts page, from the dish costing page; only the
+// turn to the receipts is timed.
+void BM_belege_gezeigt_mit_zeilen(benchmark::State& state) {
+    gestalte();
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    zelvo::MainWindow fenster(*con);
+    fenster.resize(1280, 800);
+    fenster.show();
+    fenster.go(BELEGE);
+    bis_ruhe();
+    belege(fenster)._on_text(rechnung());
+    bis_ruhe();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fenster.go(KALKULATION);
+        bis_ruhe();
+        state.ResumeTiming();
+        fenster.go(BELEGE);
+        bis_ruhe();
+    }
+    qApp->setStyleSheet(QString());
+}
+BENCHMARK(BM_belege_gezeigt_mit_zeilen)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 // The same with a long memory of assignments: 20,000 remembered names, among them every
 // position of the invoice, so each row starts on its remembered ingredient.
@@ -117,7 +208,7 @@ void BM_zeilen_mit_gedaechtnis(benchmark::State& state) {
     }
     miss_zeilenaufbau(state, *con);
 }
-BENCHMARK(BM_zeilen_mit_gedaechtnis)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zeilen_mit_gedaechtnis)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A paste of 5,000 lines into the page as the user sees it: the application's style sheet
 // and font, the page shown; then emptying the table again by a take-over of nothing.
@@ -172,6 +263,24 @@ void BM_grosses_leeren(benchmark::State& state) {
 }
 BENCHMARK(BM_grosses_leeren)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// What the effect panel needs of the kitchen: the dishes and all their lines, read and
+// grouped by dish; and the reading alone, for what the grouping adds.
+void BM_auswirkungsrechner(benchmark::State& state) {
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zelvo::Auswirkungsrechner(*con));
+}
+BENCHMARK(BM_auswirkungsrechner)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_gerichte_lesen(benchmark::State& state) {
+    const auto con = kueche(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zelvo::GerichteStore(*con).alle());
+        benchmark::DoNotOptimize(zelvo::GerichteStore(*con).alle_zeilen());
+    }
+}
+BENCHMARK(BM_gerichte_lesen)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_vorschlaege(benchmark::State& state) {
     QList<zelvo::ZutatZeile> zeilen;
     for (int i = 0; i < state.range(0); ++i)
@@ -186,6 +295,6 @@ void BM_vorschlaege(benchmark::State& state) {
             benchmark::DoNotOptimize(zelvo::_match_zutat(n, liste));
     }
 }
-BENCHMARK(BM_vorschlaege)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_vorschlaege)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

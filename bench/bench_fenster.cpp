@@ -8,17 +8,21 @@
 #include "modelle/rezept_modell.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
+#include "pages/zutaten_page.h"
 #include "theme.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -252,6 +256,58 @@ void BM_zutatenseite_gezeigt(benchmark::State& state) {
     seite_gezeigt(state, KALKULATION, ZUTATEN);
 }
 BENCHMARK(BM_zutatenseite_gezeigt)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Ctrl+2 pressed on the dish costing page, until the ingredients are on screen: the
+// shortcut as the keyboard gives it, the page read and laid out.
+void BM_zutatenseite_strg_2(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    // A shortcut reaches the active window only; without a window manager none is active.
+    fenster->activateWindow();
+    if (!QTest::qWaitForWindowActive(fenster.get()))
+        state.SkipWithError("the window did not become active");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fenster->go(KALKULATION);
+        bis_ruhe();
+        state.ResumeTiming();
+        QTest::keyClick(fenster.get(), Qt::Key_2, Qt::ControlModifier);
+        bis_ruhe();
+    }
+    if (fenster->stack->currentIndex() != ZUTATEN)
+        state.SkipWithError("Ctrl+2 did not turn to the ingredients");
+    melde_speicher(state);
+}
+BENCHMARK(BM_zutatenseite_strg_2)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A letter typed into the ingredients page's search field, and taken back, in turn, as
+// keys: the table narrowed and painted again.
+void BM_zutaten_suche_taste(benchmark::State& state) {
+    gestalte();
+    const int zutaten = static_cast<int>(state.range(0));
+    Kueche kueche(zutaten, gerichte_fuer(zutaten));
+    const auto fenster = zeige_fenster(kueche.con);
+    fenster->go(ZUTATEN);
+    bis_ruhe();
+    auto* seite = qobject_cast<zelvo::ZutatenPage*>(fenster->stack->widget(ZUTATEN));
+    seite->suche->setFocus();
+    QTest::keyClicks(seite->suche, QStringLiteral("tom"));
+    bis_ruhe();
+    int n = 0;
+    for (auto _ : state) {
+        if (n++ % 2 == 0)
+            QTest::keyClick(seite->suche, Qt::Key_A);
+        else
+            QTest::keyClick(seite->suche, Qt::Key_Backspace);
+        bis_ruhe();
+    }
+    if (!seite->suche->text().startsWith(QStringLiteral("tom")))
+        state.SkipWithError("the keys did not reach the search field");
+    melde_speicher(state);
+}
+BENCHMARK(BM_zutaten_suche_taste)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // An invoice of 200 positions read into the receipts table, until the rows are on screen.
 void BM_belegtabelle_200(benchmark::State& state) {

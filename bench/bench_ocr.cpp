@@ -6,8 +6,8 @@
 //
 // The text-layer benchmarks run first, so that their peak_MB is the process's peak before
 // any recognition has run. Like the program, which reads documents with one OpenMP thread
-// (main.cpp), the benchmark starts itself again with OMP_THREAD_LIMIT=1 unless the limit is
-// set; to see what Tesseract's own threads would give, set it:
+// (kommandozeile.cpp), the benchmark starts itself again with OMP_THREAD_LIMIT=1 unless the
+// limit is set; to see what Tesseract's own threads would give, set it:
 //   bench_ocr                       (one thread per recognition, as the program reads)
 //   OMP_THREAD_LIMIT=8 bench_ocr    (Tesseract's own threads)
 // The command-line tools run in the environment the benchmark was started in, as typed in
@@ -155,7 +155,7 @@ void lies_zehn_seiten(benchmark::State& state, const QString& pdf, bool textlage
         erkennung_ms = 1000 * wand / double(state.iterations());
 }
 
-void BM_recognize_text_zehn_seiten(benchmark::State& state) {
+void BM_lies_text_zehn_seiten(benchmark::State& state) {
     const QString& pdf = zehn_seiten_pdf();
     qsizetype zeichen = 0;
     for (auto _ : state) {
@@ -166,7 +166,7 @@ void BM_recognize_text_zehn_seiten(benchmark::State& state) {
     state.counters["zeichen"] = double(zeichen);
     state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
 }
-BENCHMARK(BM_recognize_text_zehn_seiten)
+BENCHMARK(BM_lies_text_zehn_seiten)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
@@ -264,13 +264,13 @@ Erkennungsergebnis woerter(int anzahl) {
     return ergebnis;
 }
 
-void BM_rows_from_result(benchmark::State& state) {
+void BM_gedruckte_zeilen(benchmark::State& state) {
     const Erkennungsergebnis ergebnis = woerter(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(gedruckte_zeilen(ergebnis));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_rows_from_result)
+BENCHMARK(BM_gedruckte_zeilen)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)

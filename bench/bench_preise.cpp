@@ -1,5 +1,6 @@
 #include "auswirkung.h"
 #include "db.h"
+#include "zutaten_abgleich.h"
 #include "zutaten_store.h"
 
 #include <QHash>
@@ -79,6 +80,43 @@ void BM_preisverlauf_10000(benchmark::State& state) {
         benchmark::DoNotOptimize(zelvo::ZutatenStore(kueche.con).preisverlauf(1));
 }
 BENCHMARK(BM_preisverlauf_10000)->Unit(benchmark::kMillisecond);
+
+// Suggesting an ingredient for each of an invoice's 200 positions, against a list of
+// state.range(0) ingredients. An ingredient's name has two words of a vocabulary and one of
+// its own; a position has three words of the vocabulary, so that no ingredient has them all
+// and every one that shares a word is weighed. With a vocabulary of 50 words (state.range(1))
+// each word is shared by a twenty-fifth of the list, as "Bio" or "TK" are; with one of a
+// tenth of the list's length each is shared by some twenty ingredients, as "Tomaten" is.
+void BM_abgleich_200_positionen(benchmark::State& state) {
+    const int zutaten = static_cast<int>(state.range(0));
+    const int wortschatz = static_cast<int>(state.range(1));
+    const auto wort = [&](int i) { return QStringLiteral("wort%1").arg(i % wortschatz); };
+    QList<zelvo::ZutatZeile> zeilen;
+    for (int i = 0; i < zutaten; ++i)
+        zeilen.append(
+            {i + 1, wort(i) + u' ' + wort(i / wortschatz + 7) + QStringLiteral(" sorte%1").arg(i)});
+    const zelvo::Zutatenliste liste(zeilen);
+    QStringList positionen;
+    for (int j = 0; j < 200; ++j)
+        positionen << wort(j * 37) + u' ' + wort(j * 7 + 3) + u' ' + wort(j * 13 + 5) +
+                          QStringLiteral(" 5 kg");
+    int gefunden = 0;
+    for (auto _ : state) {
+        gefunden = 0;
+        for (const QString& position : positionen)
+            gefunden += liste.bester_index(position).has_value() ? 1 : 0;
+        benchmark::DoNotOptimize(gefunden);
+    }
+    state.counters["gefunden"] = gefunden;
+}
+BENCHMARK(BM_abgleich_200_positionen)
+    ->ArgNames({"zutaten", "wortschatz"})
+    ->Args({500, 50})
+    ->Args({5000, 50})
+    ->Args({50000, 50})
+    ->Args({5000, 500})
+    ->Args({50000, 5000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

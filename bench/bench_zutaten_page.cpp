@@ -1,6 +1,10 @@
 // The ingredients page on its own: reading the table, as every showing of the page does,
-// and a keystroke in its search field, each until the event loop has nothing left to do.
+// and a keystroke in its search field; and the ingredient chooser of a table cell over the
+// shared list. Each until the event loop has nothing left to do.
 #include "db.h"
+#include "delegaten.h"
+#include "eingabe.h"
+#include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/zutaten_page.h"
 #include "theme.h"
@@ -8,6 +12,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -90,6 +96,52 @@ void BM_suche_tastendruck(benchmark::State& state) {
     state.SetComplexityN(anzahl);
 }
 BENCHMARK(BM_suche_tastendruck)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Opening the ingredient chooser of a table cell over the shared list, until its list is on
+// screen: the editor made, its popup laid out, then closed again outside the figure.
+void BM_zutatenwahl_geoeffnet(benchmark::State& state) {
+    const int anzahl = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    SQLite::Database con = zelvo::connect(dir.filePath(QStringLiteral("bench.sqlite3")));
+    qApp->setStyleSheet(zelvo::STYLE());
+    zelvo::ensure_schema(con);
+    fuelle(con, anzahl);
+    zelvo::ZutatenAuswahl auswahl(con);
+    QStandardItemModel zeilen(20, 1);
+    for (int r = 0; r < zeilen.rowCount(); ++r)
+        zeilen.setData(zeilen.index(r, 0), QVariant::fromValue(auswahl.zutat(r * 7).id));
+    QTableView tabelle;
+    tabelle.setModel(&zeilen);
+    tabelle.setItemDelegateForColumn(0, new zelvo::Zutatendelegat(auswahl, false, &tabelle));
+    tabelle.setColumnWidth(0, 300);
+    tabelle.resize(600, 500);
+    tabelle.show();
+    bis_ruhe();
+    int n = 0;
+    for (auto _ : state) {
+        const QModelIndex zelle = zeilen.index(n++ % zeilen.rowCount(), 0);
+        tabelle.openPersistentEditor(zelle);
+        auto* wahl = qobject_cast<zelvo::Zutatenwahl*>(tabelle.indexWidget(zelle));
+        if (!wahl) {
+            state.SkipWithError("no chooser opened");
+            break;
+        }
+        wahl->showPopup();
+        bis_ruhe();
+        state.PauseTiming();
+        wahl->hidePopup();
+        tabelle.closePersistentEditor(zelle);
+        bis_ruhe();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(anzahl);
+}
+BENCHMARK(BM_zutatenwahl_geoeffnet)
     ->Arg(500)
     ->Arg(5000)
     ->Arg(50000)

@@ -72,10 +72,10 @@ QList<Position> referenz(const QString& text) {
         if (zeichen_anzahl(l) < 3)
             continue;
         const QString low = l.toLower(); // Qt's full mapping: İ becomes i and a dot
-        bool skip = false;
-        for (const std::u32string_view wort : SKIP_WORDS)
-            skip = skip || low.contains(QString::fromUcs4(wort.data(), wort.size()));
-        if (skip)
+        bool summenzeile = false;
+        for (const std::u32string_view wort : SUMMENWOERTER)
+            summenzeile = summenzeile || low.contains(QString::fromUcs4(wort.data(), wort.size()));
+        if (summenzeile)
             continue;
         QRegularExpressionMatch betrag;
         for (auto it = orakel::betrag().globalMatch(l); it.hasNext();)

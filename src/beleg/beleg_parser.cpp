@@ -16,7 +16,7 @@ template <typename Z> using Ansicht = std::basic_string_view<Z>;
 
 // The full lower-case mapping differs from the simple one only for İ (to i and a
 // combining dot above) once the language-specific and final-sigma rules are left out;
-// those could only choose between two sigmas, which no skip word or unit word contains.
+// those could only choose between two sigmas, which no word of a total or unit word contains.
 void klein_anhaengen(char32_t c, std::u32string& aus) {
     if (c < 0x80) {
         aus.push_back((c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c);
@@ -28,38 +28,38 @@ void klein_anhaengen(char32_t c, std::u32string& aus) {
     }
 }
 
-// Skip words grouped by their first letter, so that the test reads each character once
+// The words of totals grouped by their first letter, so that the test reads each character once
 // and compares whole words only where one can begin.
-struct SkipIndex {
+struct Summenwortindex {
     std::array<std::array<unsigned char, 4>, 128> woerter{};
     std::array<unsigned char, 128> anzahl{};
 };
 
-constexpr SkipIndex skip_index() {
-    SkipIndex index;
-    for (unsigned char w = 0; w < SKIP_WORDS.size(); ++w) {
-        const char32_t erster = SKIP_WORDS[w][0];
+constexpr Summenwortindex summenwortindex() {
+    Summenwortindex index;
+    for (unsigned char w = 0; w < SUMMENWOERTER.size(); ++w) {
+        const char32_t erster = SUMMENWOERTER[w][0];
         index.woerter[erster][index.anzahl[erster]++] = w;
     }
     return index;
 }
 
-constexpr SkipIndex SKIP_INDEX = skip_index();
+constexpr Summenwortindex SUMMENWORTINDEX = summenwortindex();
 
-// The skip-word test of a lower-cased text. Skip words are ASCII, and no half of a
+// Whether a lower-cased text holds a word of totals. Those words are ASCII, and no half of a
 // surrogate pair is, so comparing UTF-16 units finds exactly the code-point matches.
-bool enthaelt_skip_wort(QStringView low) {
-    const std::size_t n = static_cast<std::size_t>(low.size());
+bool enthaelt_summenwort(QStringView text) {
+    const std::size_t n = static_cast<std::size_t>(text.size());
     for (std::size_t p = 0; p < n; ++p) {
-        const char16_t c = low[static_cast<qsizetype>(p)].unicode();
+        const char16_t c = text[static_cast<qsizetype>(p)].unicode();
         if (c >= 0x80)
             continue;
-        for (unsigned char k = 0; k < SKIP_INDEX.anzahl[c]; ++k) {
-            const std::u32string_view wort = SKIP_WORDS[SKIP_INDEX.woerter[c][k]];
+        for (unsigned char k = 0; k < SUMMENWORTINDEX.anzahl[c]; ++k) {
+            const std::u32string_view wort = SUMMENWOERTER[SUMMENWORTINDEX.woerter[c][k]];
             if (wort.size() > n - p)
                 continue;
             std::size_t i = 1;
-            while (i < wort.size() && low[static_cast<qsizetype>(p + i)].unicode() == wort[i])
+            while (i < wort.size() && text[static_cast<qsizetype>(p + i)].unicode() == wort[i])
                 ++i;
             if (i == wort.size())
                 return true;
@@ -204,7 +204,7 @@ std::optional<Position> lies_zeile(Ansicht<Z> l, QStringView roh, Namensbau<Z>& 
     if (l.size() < 3)
         return std::nullopt;
     klein_nach(roh, klein);
-    if (_ist_summenzeile(klein))
+    if (ist_summenzeile(klein))
         return std::nullopt;
 
     std::optional<Treffer> betrag;
@@ -334,8 +334,8 @@ QList<Position> parse_positionen(const QString& text) {
     return positionen;
 }
 
-bool _ist_summenzeile(QStringView low) {
-    return enthaelt_skip_wort(low);
+bool ist_summenzeile(QStringView klein) {
+    return enthaelt_summenwort(klein);
 }
 
 } // namespace zelvo

@@ -37,7 +37,7 @@ namespace zelvo {
 QList<Position> parse_positionen(const QString& text);
 
 // Words that mark totals, tax and header lines wherever they occur in a lower-cased line.
-inline constexpr std::array<std::u32string_view, 20> SKIP_WORDS = {
+inline constexpr std::array<std::u32string_view, 20> SUMMENWOERTER = {
     U"summe",    U"gesamt",       U"zwischen", U"mwst",     U"umsatzsteuer", U"netto",    U"brutto",
     U"rechnung", U"lieferschein", U"betrag",   U"iban",     U"gutschrift",   U"zahlbar",  U"skonto",
     U"seite",    U"datum",        U"kunde",    U"steuernr", U"ustid",        U"endbetrag"};
@@ -99,7 +99,8 @@ inline constexpr std::array<EinheitZuordnung, detail::EINHEITSWORT_ANZAHL> EINHE
     return woerter;
 }();
 
-// True when a skip word occurs anywhere in `low`, a line already lower-cased.
-bool _ist_summenzeile(QStringView low);
+// Whether a line, already lower-cased, is one of totals, tax or the header: one of the
+// SUMMENWOERTER occurs anywhere in it, inside a word too.
+bool ist_summenzeile(QStringView klein);
 
 } // namespace zelvo

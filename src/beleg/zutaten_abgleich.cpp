@@ -2,6 +2,8 @@
 
 #include "text.h"
 
+#include <QVarLengthArray>
+
 #include <utility>
 #include <vector>
 
@@ -41,25 +43,63 @@ Zutatenliste::Zutatenliste(QList<ZutatZeile> zutaten)
 }
 
 std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
-    // Only ingredients that share a word can score, and the index lists them for each
-    // of the position's few words; the rest of a long list is never looked at.
-    std::vector<int> punkte;
-    std::optional<qsizetype> bester;
-    int beste_punkte = 0;
+    // Only ingredients that share a word can score, and the index lists them, ascending, for
+    // each of the position's few words; the rest of a long list is never looked at.
+    using Lauf = std::pair<QList<qsizetype>::const_iterator, QList<qsizetype>::const_iterator>;
+    QVarLengthArray<Lauf, 8> laeufe;
+    qsizetype treffer_gesamt = 0;
     for (const QString& wort : woerter(name)) {
         const auto treffer = wort_index.constFind(wort);
         if (treffer == wort_index.constEnd())
             continue;
-        if (punkte.empty())
-            punkte.assign(static_cast<std::size_t>(zutaten.size()), 0);
-        for (qsizetype i : *treffer) {
-            // Scores only grow, so the leader after the last word is the leader of
-            // the final scores; on a tie the earlier ingredient stays ahead.
-            const int p = ++punkte[static_cast<std::size_t>(i)];
-            if (p > beste_punkte || (p == beste_punkte && i < *bester)) {
-                bester = i;
-                beste_punkte = p;
+        laeufe.append({treffer->constBegin(), treffer->constEnd()});
+        treffer_gesamt += treffer->size();
+    }
+    if (laeufe.isEmpty())
+        return std::nullopt;
+
+    std::optional<qsizetype> bester;
+    int beste_punkte = 0;
+    // Where the words are shared by a good part of the list, a score for every ingredient
+    // costs no more than the hits themselves and is the quicker way to count them.
+    if (treffer_gesamt * 16 >= zutaten.size()) {
+        std::vector<int> punkte(static_cast<std::size_t>(zutaten.size()), 0);
+        for (auto [anfang, ende] : laeufe) {
+            for (; anfang != ende; ++anfang) {
+                // Scores only grow, so the leader after the last word is the leader of
+                // the final scores; on a tie the earlier ingredient stays ahead.
+                const qsizetype i = *anfang;
+                const int p = ++punkte[static_cast<std::size_t>(i)];
+                if (p > beste_punkte || (p == beste_punkte && i < *bester)) {
+                    bester = i;
+                    beste_punkte = p;
+                }
             }
+        }
+        return bester;
+    }
+
+    // Otherwise the lists are merged: every ingredient that shares a word comes up once, in
+    // list order, and its score is the number of lists it is in.
+    const int hoechste_punkte = static_cast<int>(laeufe.size());
+    while (beste_punkte < hoechste_punkte) {
+        qsizetype naechster = -1;
+        for (const auto& [anfang, ende] : laeufe)
+            if (anfang != ende && (naechster < 0 || *anfang < naechster))
+                naechster = *anfang;
+        if (naechster < 0)
+            break;
+        int punkte = 0;
+        for (auto& [anfang, ende] : laeufe) {
+            if (anfang != ende && *anfang == naechster) {
+                ++punkte;
+                ++anfang;
+            }
+        }
+        // In list order, only a higher score takes the lead: on a tie the earlier stays.
+        if (punkte > beste_punkte) {
+            bester = naechster;
+            beste_punkte = punkte;
         }
     }
     return bester;

@@ -51,6 +51,13 @@ inline constexpr Zahlenschrift EINGEGEBENE_ZAHL{.vorzeichen = true,
 // xsd:decimal, as the invoice formats write numbers: an optional sign, digits with at most
 // one decimal point. Commas, exponents, words and "NaN" are no numbers.
 inline constexpr Zahlenschrift XML_DEZIMALZAHL{.vorzeichen = true, .dezimalpunkt = true};
+// A number typed into a number box of `nachkommastellen` decimals: a comma or a point as the
+// decimal point, no sign, no exponent, no more decimals than the box shows.
+constexpr Zahlenschrift feldeingabe(int nachkommastellen) {
+    return {.dezimalkomma = true,
+            .dezimalpunkt = true,
+            .hoechstens_nachkommastellen = nachkommastellen};
+}
 // What kurztext writes, read back as the very same double.
 inline constexpr Zahlenschrift KURZTEXT{.vorzeichen = true,
                                         .dezimalpunkt = true,

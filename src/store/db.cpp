@@ -15,8 +15,8 @@
 
 namespace zelvo {
 
-const QString APP_DIR = QDir(QDir::homePath()).filePath(QStringLiteral("Documents/Zelvo"));
-const QString DB_PATH = QDir(APP_DIR).filePath(QStringLiteral("zelvo.sqlite3"));
+const QString DATENORDNER = QDir(QDir::homePath()).filePath(QStringLiteral("Documents/Zelvo"));
+const QString DB_PATH = QDir(DATENORDNER).filePath(QStringLiteral("zelvo.sqlite3"));
 
 const char* const SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS zutat (
@@ -43,11 +43,12 @@ CREATE TABLE IF NOT EXISTS rezeptzeile (
 CREATE INDEX IF NOT EXISTS idx_rezeptzeile_gericht ON rezeptzeile(gericht_id);
 )sql";
 
-SQLite::Database connect(const QString& db_path) {
-    const QString ordner = QFileInfo(db_path).absolutePath();
+SQLite::Database connect(const QString& datenbankpfad) {
+    const QString ordner = QFileInfo(datenbankpfad).absolutePath();
     if (!QDir().mkpath(ordner))
         throw std::runtime_error("Ordner kann nicht angelegt werden: " + ordner.toStdString());
-    SQLite::Database con(db_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+    SQLite::Database con(datenbankpfad.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                         5000);
     // A per-connection setting, not stored in the file; it must precede every other statement.
     con.exec("PRAGMA foreign_keys = ON");
     return con;
@@ -88,6 +89,11 @@ CREATE TABLE IF NOT EXISTS zuordnung (
     UNIQUE (name, lieferant)
 );
 CREATE INDEX IF NOT EXISTS idx_zuordnung_zutat ON zuordnung(zutat_id);
+)sql",
+    // 3: every list of ingredients is in name order; with the index SQLite reads them in
+    // that order instead of sorting the whole table for each list.
+    R"sql(
+CREATE INDEX IF NOT EXISTS idx_zutat_name ON zutat(name);
 )sql",
 };
 
@@ -166,18 +172,18 @@ void seed_if_empty(SQLite::Database& con) {
     tx.commit();
 }
 
-Datenbankverbindung::Datenbankverbindung(const QString& db_path)
-    : verbindung(std::make_unique<SQLite::Database>(connect(db_path))) {
+Datenbankverbindung::Datenbankverbindung(const QString& datenbankpfad)
+    : verbindung(std::make_unique<SQLite::Database>(connect(datenbankpfad))) {
     ensure_schema(*verbindung);
     seed_if_empty(*verbindung);
 }
 
 Datenbankverbindung::~Datenbankverbindung() = default;
 
-Startsperre::Startsperre(const QString& db_path) {
+Startsperre::Startsperre(const QString& datenbankpfad) {
     // The folder may not be there yet on a first start; connect() would make it anyway.
-    QDir().mkpath(QFileInfo(db_path).absolutePath());
-    auto sperre = std::make_unique<QLockFile>(db_path + QStringLiteral(".lock"));
+    QDir().mkpath(QFileInfo(datenbankpfad).absolutePath());
+    auto sperre = std::make_unique<QLockFile>(datenbankpfad + QStringLiteral(".lock"));
     // Only a lock whose process is gone counts as stale: by its default, a lock older than
     // 30 s would be taken from a copy that has simply been running that long.
     sperre->setStaleLockTime(0);

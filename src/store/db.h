@@ -14,7 +14,7 @@ namespace zelvo {
 
 // Fixed when the unit loads: the literal "Documents/Zelvo" below the user's home
 // (HOME), not the platform's documents location.
-extern const QString APP_DIR;
+extern const QString DATENORDNER;
 extern const QString DB_PATH;
 extern const char* const SCHEMA;
 // How many additions to the first schema the file has once ensure_schema has run.
@@ -23,7 +23,7 @@ extern const int SCHEMA_VERSION;
 // Opens (and creates) the database file, creating its folder with any missing parent,
 // with foreign keys enforced and a 5 s wait for another instance's lock. Throws on
 // failure. Tests pass a path of their own.
-SQLite::Database connect(const QString& db_path = DB_PATH);
+SQLite::Database connect(const QString& datenbankpfad = DB_PATH);
 
 // Creates what is missing of the schema and brings a file of an earlier version up to
 // SCHEMA_VERSION, in one transaction.
@@ -37,7 +37,7 @@ void seed_if_empty(SQLite::Database& con);
 // hold a connection without seeing the library behind it.
 class Datenbankverbindung final {
 public:
-    explicit Datenbankverbindung(const QString& db_path = DB_PATH);
+    explicit Datenbankverbindung(const QString& datenbankpfad = DB_PATH);
     ~Datenbankverbindung();
     Datenbankverbindung(const Datenbankverbindung&) = delete;
     Datenbankverbindung& operator=(const Datenbankverbindung&) = delete;
@@ -55,7 +55,7 @@ private:
 // the start goes on: nothing can be written there anyway.
 class Startsperre final {
 public:
-    explicit Startsperre(const QString& db_path = DB_PATH);
+    explicit Startsperre(const QString& datenbankpfad = DB_PATH);
     ~Startsperre();
     Startsperre(const Startsperre&) = delete;
     Startsperre& operator=(const Startsperre&) = delete;

@@ -75,8 +75,8 @@ bool neuer(const Sicherung& a, const Sicherung& b) {
 
 } // namespace
 
-QString sicherungsordner(const QString& db_path) {
-    return QFileInfo(db_path).absoluteDir().filePath(QStringLiteral("Sicherungen"));
+QString sicherungsordner(const QString& datenbankpfad) {
+    return QFileInfo(datenbankpfad).absoluteDir().filePath(QStringLiteral("Sicherungen"));
 }
 
 QString sicherungsordner(SQLite::Database& con) {

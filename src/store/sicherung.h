@@ -27,7 +27,7 @@ struct Sicherung {
 
 // The folder "Sicherungen" beside the database file: ~/Documents/Zelvo/Sicherungen for
 // ~/Documents/Zelvo/zelvo.sqlite3.
-QString sicherungsordner(const QString& db_path);
+QString sicherungsordner(const QString& datenbankpfad);
 // The same for the file the connection has open; throws for a database in memory.
 QString sicherungsordner(SQLite::Database& con);
 

@@ -45,19 +45,6 @@ bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
     aendern.bind(1, preis);
     aendern.bind(2, spalten::id(zutat_id));
     aendern.exec();
-    if (aenderung && herkunft.quelle == Preisquelle::Hand) {
-        // A price typed digit by digit is written at every keystroke; those moments are
-        // one change. The newest entry takes the price while it is a hand entry of the
-        // last minute.
-        SQLite::Statement zusammenfassen(
-            con, "UPDATE preis_historie SET preis = ?, geaendert_am = datetime('now') "
-                 "WHERE id = (SELECT MAX(id) FROM preis_historie WHERE zutat_id = ?) "
-                 "AND quelle = ? AND geaendert_am >= datetime('now', '-60 seconds')");
-        zusammenfassen.bind(1, preis);
-        zusammenfassen.bind(2, spalten::id(zutat_id));
-        zusammenfassen.bind(3, quelle_text(Preisquelle::Hand).toStdString());
-        aenderung = zusammenfassen.exec() == 0;
-    }
     if (aenderung) {
         SQLite::Statement eintragen(
             con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant) "

@@ -46,9 +46,9 @@ struct Preiseintrag {
 
 // Writes an ingredient's price and nothing else; every price change of the application
 // goes through here. In the same transaction it adds an entry to the price history when
-// the price changes, or when the ingredient has none yet (its first price); changes by
-// hand within a minute of the newest hand entry update that entry instead. True when the
-// ingredient exists (and so took the price).
+// the price changes, or when the ingredient has none yet (its first price): each write that
+// changes a price is one entry, so a page writes once per edit, when the edit ends. True when
+// the ingredient exists (and so took the price).
 bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
                     const Preisherkunft& herkunft = {});
 

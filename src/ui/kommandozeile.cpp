@@ -33,7 +33,7 @@ int selbsttest() {
     const QStringList zeilen = {
         QStringLiteral("qt=") + QString::fromLatin1(qVersion()),
         QStringLiteral("frozen=") + QLatin1String(ist_installiert() ? "True" : "False"),
-        QStringLiteral("ocr_available=") + QLatin1String(ocr_available() ? "True" : "False"),
+        QStringLiteral("ocr_available=") + QLatin1String(ocr_verfuegbar() ? "True" : "False"),
     };
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))

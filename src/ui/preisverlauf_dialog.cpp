@@ -3,13 +3,14 @@
 #include "theme.h"
 #include "zahlen.h"
 
+#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -83,6 +84,59 @@ private:
     std::vector<std::pair<QString, double>> punkte; // date as shown, price
 };
 
+// The history as the dialog's table shows it, newest first; nothing in it is edited.
+class Verlaufsmodell final : public QAbstractTableModel {
+public:
+    enum Spalte { Datum, Preis, Einheit, Quelle, Beleg, Spaltenzahl };
+
+    Verlaufsmodell(std::vector<Preiseintrag> eintraege, QObject* eltern)
+        : QAbstractTableModel(eltern)
+        , eintraege(std::move(eintraege)) {}
+
+    int rowCount(const QModelIndex& eltern = {}) const override {
+        return eltern.isValid() ? 0 : static_cast<int>(eintraege.size());
+    }
+    int columnCount(const QModelIndex& eltern = {}) const override {
+        return eltern.isValid() ? 0 : Spaltenzahl;
+    }
+
+    QVariant data(const QModelIndex& index, int rolle) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        const Preiseintrag& e = eintraege[static_cast<std::size_t>(index.row())];
+        if (rolle == Qt::TextAlignmentRole && index.column() == Preis)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        if (rolle != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case Datum:
+            return datum_text(e.geaendert_am);
+        case Preis:
+            return euro(e.preis);
+        case Einheit:
+            return e.einheit;
+        case Quelle:
+            return e.quelle;
+        case Beleg:
+            return e.beleg;
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override {
+        static const QStringList KOPF{QStringLiteral("Datum"), QStringLiteral("Preis"),
+                                      QStringLiteral("Einheit"), QStringLiteral("Quelle"),
+                                      QStringLiteral("Beleg")};
+        if (richtung == Qt::Horizontal && rolle == Qt::DisplayRole)
+            return KOPF.value(abschnitt);
+        return QAbstractTableModel::headerData(abschnitt, richtung, rolle);
+    }
+
+private:
+    std::vector<Preiseintrag> eintraege;
+};
+
 } // namespace
 
 PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
@@ -94,23 +148,10 @@ PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preisei
     if (eintraege.size() >= 2)
         layout->addWidget(new Preislinie(eintraege, this));
 
-    tabelle = new QTableWidget(static_cast<int>(eintraege.size()), 5, this);
-    tabelle->setHorizontalHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Preis"),
-                                        QStringLiteral("Einheit"), QStringLiteral("Quelle"),
-                                        QStringLiteral("Beleg")});
+    tabelle = new QTableView(this);
+    tabelle->setModel(new Verlaufsmodell(std::move(eintraege), tabelle));
     tabelle->verticalHeader()->setVisible(false);
     tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tabelle->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    for (int r = 0; r < static_cast<int>(eintraege.size()); ++r) {
-        const Preiseintrag& e = eintraege[static_cast<std::size_t>(r)];
-        tabelle->setItem(r, 0, new QTableWidgetItem(datum_text(e.geaendert_am)));
-        auto* preis = new QTableWidgetItem(euro(e.preis));
-        preis->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        tabelle->setItem(r, 1, preis);
-        tabelle->setItem(r, 2, new QTableWidgetItem(e.einheit));
-        tabelle->setItem(r, 3, new QTableWidgetItem(e.quelle));
-        tabelle->setItem(r, 4, new QTableWidgetItem(e.beleg));
-    }
     tabelle->resizeColumnsToContents();
     tabelle->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     layout->addWidget(tabelle, 1);

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-class QTableWidget;
+class QTableView;
 
 namespace zelvo {
 
@@ -18,7 +18,7 @@ public:
     PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
                        QWidget* parent = nullptr);
 
-    QTableWidget* tabelle = nullptr;
+    QTableView* tabelle = nullptr;
 };
 
 } // namespace zelvo

@@ -52,6 +52,7 @@ QString baue_style() {
         {"QListWidget::item, #listcol QListView::item", "padding: 9px 10px; border-radius: 6px;"},
         {"QListWidget::item:selected, #listcol QListView::item:selected",
          "background: {ACCENT}; color: white;"},
+        // Every table, whether of items or a view of a model.
         {"QTableView", "border: 1px solid {LINE}; border-radius: 8px; background: white; "
                        "gridline-color: {LINE}; selection-background-color: {ACCENT}; "
                        "selection-color: white;"},
@@ -69,6 +70,9 @@ QString baue_style() {
         {"QPushButton#rowdel", "background: transparent; border: none; color: {AMPEL rot}; "
                                "font-size: 15px; font-weight: 700;"},
         {"QPushButton#rowdel:hover", "background: #F3E3DF; border-radius: 6px;"},
+        // The ingredient chooser's list drops below it: a list laid over the chooser is
+        // first made as wide as its widest entry, which measures every ingredient.
+        {"zelvo--Zutatenwahl", "combobox-popup: 0;"},
         {"QLineEdit, QDoubleSpinBox, QComboBox, QPlainTextEdit",
          "background: white; border: 1px solid {LINE}; "
          "border-radius: 8px; padding: 6px 10px;"},

@@ -332,7 +332,7 @@ void TestBelegParser::ist_summenzeile_data() {
 
 void TestBelegParser::ist_summenzeile() {
     QFETCH(QString, low);
-    QTEST(_ist_summenzeile(low), "summe");
+    QTEST(zelvo::ist_summenzeile(low), "summe");
 }
 
 QTEST_GUILESS_MAIN(TestBelegParser)

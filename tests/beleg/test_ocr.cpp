@@ -460,7 +460,7 @@ void TestOcr::erweiterung_entscheidet() {
 
 void TestOcr::ohne_plattform_wird_nichts_angefasst() {
     attrappe->flag = false;
-    QVERIFY(!ocr_available());
+    QVERIFY(!ocr_verfuegbar());
     // A PDF is opened to see whether its pages carry their text (pdf_ohne_engine).
     for (const QString& pfad : {QStringLiteral("/gibt/es/nicht.png"), QString()})
         QCOMPARE(meldung_von([&] { lies_text(pfad); }), ocr_nicht_verfuegbar());
@@ -536,7 +536,7 @@ void TestOcr::sprachreihenfolge() {
     attrappe->profil = profil;
     if (fehler)
         attrappe->fehlschritt = QStringLiteral("sprache");
-    QCOMPARE(ocr_available(), verfuegbar);
+    QCOMPARE(ocr_verfuegbar(), verfuegbar);
     QCOMPARE(attrappe->protokoll, gefragt);
 
     // Each image asks afresh, in the same order.

@@ -332,7 +332,7 @@ void TestOcrTesseract::cleanup() {
 }
 
 void TestOcrTesseract::verfuegbar_mit_deutsch() {
-    QVERIFY(ocr_available());
+    QVERIFY(ocr_verfuegbar());
 }
 
 void TestOcrTesseract::pdf_rechnung_gelesen_data() {

@@ -716,7 +716,7 @@ void TestPdfTextlage::ohne_engine() {
     QFETCH(QString, art);
     QFETCH(QString, meldung);
     plattform->engine = false;
-    QVERIFY(!ocr_available());
+    QVERIFY(!ocr_verfuegbar());
     QString pfad;
     if (art == QStringLiteral("bild")) {
         pfad = dir->filePath(QStringLiteral("foto.png"));

@@ -34,8 +34,7 @@ Zahlenschrift schrift(Form form) {
     case Form::ZweiStellen:
         break;
     }
-    // A number box of two decimals: comma or point, no sign, no exponent.
-    return {.dezimalkomma = true, .dezimalpunkt = true, .hoechstens_nachkommastellen = 2};
+    return feldeingabe(2);
 }
 
 } // namespace
@@ -214,6 +213,9 @@ void TestZahlen::zahltext_data() {
     QTest::addRow("tiny negative keeps its sign") << -1e-9 << 0 << "-0";
     QTest::addRow("no grouping") << 1234567.5 << 2 << "1234567,50";
     QTest::addRow("infinity") << UNENDLICH << 2 << "inf";
+    // 1/128: an exact half in the seventh place, which goes to the even digit as in every
+    // number text of the application.
+    QTest::addRow("exact half to even") << 0.0078125 << 0 << "0,007812";
 }
 
 void TestZahlen::zahltext() {

@@ -1,7 +1,10 @@
 #include "db.h"
+#include "gerichte_store.h"
 #include "test_support.h"
+#include "zutaten_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <SQLiteCpp/Statement.h>
@@ -33,6 +36,16 @@ qint64 anzahl(SQLite::Database& con, const char* sql) {
     return con.execAndGet(sql).getInt64();
 }
 
+// How SQLite goes about the ingredient list's query, one step a line.
+QStringList plan_der_zutatenliste(SQLite::Database& con) {
+    QStringList schritte;
+    SQLite::Statement q(con, "EXPLAIN QUERY PLAN SELECT id, name, einheit, preis_pro_einheit, "
+                             "lieferant FROM zutat ORDER BY name");
+    while (q.executeStep())
+        schritte << QString::fromStdString(q.getColumn("detail").getString());
+    return schritte;
+}
+
 } // namespace
 
 class TestDb : public QObject {
@@ -44,6 +57,9 @@ private slots:
     void zutaten_ohne_gericht_verhindern_beispiel();
     void nach_loeschen_aller_zutaten_neues_beispiel();
     void loeschen_kaskadiert_und_verweise_werden_geprueft();
+    void zutaten_nach_namen_ohne_sortieren();
+    void fruehere_version_wird_erweitert_data();
+    void fruehere_version_wird_erweitert();
 };
 
 void TestDb::erster_start_legt_ordner_und_beispiel_an() {
@@ -54,7 +70,7 @@ void TestDb::erster_start_legt_ordner_und_beispiel_an() {
     SQLite::Database con = zelvo::connect();
     ensure_schema(con);
     seed_if_empty(con);
-    QVERIFY(QFileInfo(APP_DIR).isDir());
+    QVERIFY(QFileInfo(DATENORDNER).isDir());
     QVERIFY(QFileInfo::exists(DB_PATH));
 
     QCOMPARE(anzahl(con, "PRAGMA foreign_keys"), 1);
@@ -117,7 +133,7 @@ void TestDb::spaeterer_start_aendert_nichts() {
 
 void TestDb::zutaten_ohne_gericht_verhindern_beispiel() {
     test::TestDatenbank db(false);
-    db.con.exec("INSERT INTO zutat(name) VALUES ('Mehl')");
+    ZutatenStore(db.con).anlegen(QStringLiteral("Mehl"), QStringLiteral("kg"));
     seed_if_empty(db.con);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM zutat"), 1);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 0);
@@ -125,7 +141,9 @@ void TestDb::zutaten_ohne_gericht_verhindern_beispiel() {
 
 void TestDb::nach_loeschen_aller_zutaten_neues_beispiel() {
     test::TestDatenbank db;
-    db.con.exec("DELETE FROM zutat");
+    ZutatenStore zutaten(db.con);
+    for (const Zutat& z : zutaten.alle())
+        zutaten.entfernen(z.id);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
     seed_if_empty(db.con);
     QCOMPARE(
@@ -143,21 +161,76 @@ void TestDb::nach_loeschen_aller_zutaten_neues_beispiel() {
 
 void TestDb::loeschen_kaskadiert_und_verweise_werden_geprueft() {
     test::TestDatenbank db;
-    db.con.exec("INSERT INTO gericht(name) VALUES ('Pasta')");
-    db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id, menge) VALUES (2, 3, 0.05)");
-    db.con.exec("DELETE FROM zutat WHERE name = 'Cheddar'");
+    GerichteStore gerichte(db.con);
+    const qint64 pasta = gerichte.anlegen(QStringLiteral("Pasta"));
+    QCOMPARE(pasta, 2);
+    gerichte.zeile_anlegen(pasta, 3, 0.05);
+    ZutatenStore(db.con).entfernen(3); // Cheddar
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile WHERE zutat_id = 3"), 0);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 2);
 
-    db.con.exec("DELETE FROM gericht WHERE id = 1");
+    gerichte.entfernen(1);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 0);
 
-    QVERIFY_THROWS_EXCEPTION(
-        SQLite::Exception,
-        db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (99, 1)"));
-    QVERIFY_THROWS_EXCEPTION(
-        SQLite::Exception,
-        db.con.exec("INSERT INTO rezeptzeile(gericht_id, zutat_id) VALUES (2, 99)"));
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, gerichte.zeile_anlegen(99, 1));
+    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, gerichte.zeile_anlegen(pasta, 99));
+}
+
+// The ingredient list is read in every page and every chooser; with thousands of
+// ingredients a sort of the whole table each time was most of a dish switch.
+void TestDb::zutaten_nach_namen_ohne_sortieren() {
+    test::TestDatenbank db;
+    const QStringList plan = plan_der_zutatenliste(db.con);
+    QVERIFY2(plan.join(u'\n').contains(QStringLiteral("USING INDEX idx_zutat_name")),
+             qPrintable(plan.join(u'\n')));
+    QVERIFY2(!plan.join(u'\n').contains(QStringLiteral("TEMP B-TREE")),
+             qPrintable(plan.join(u'\n')));
+}
+
+void TestDb::fruehere_version_wird_erweitert_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<qint64>("preiseintraege");
+    QTest::addColumn<qint64>("zuordnungen");
+    // A file without history gets the prices it has as first entries.
+    QTest::addRow("version 0: no history yet") << "version0.sqlite3" << qint64(3) << qint64(0);
+    QTest::addRow("version 1: history kept") << "version1.sqlite3" << qint64(4) << qint64(0);
+    QTest::addRow("version 2: assignments kept") << "version2.sqlite3" << qint64(4) << qint64(1);
+}
+
+void TestDb::fruehere_version_wird_erweitert() {
+    QFETCH(QString, datei);
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("zelvo.sqlite3"));
+    QVERIFY(QFile::copy(QStringLiteral(ZELVO_TESTDATEN "/datenbanken/") + datei, pfad));
+    QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner);
+
+    Datenbankverbindung verbindung(pfad);
+    SQLite::Database& con = verbindung.con();
+    QCOMPARE(anzahl(con, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
+    QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM sqlite_master "
+                         "WHERE type = 'index' AND name = 'idx_zutat_name'"),
+             1);
+    QVERIFY(plan_der_zutatenliste(con).join(u'\n').contains(QStringLiteral("idx_zutat_name")));
+
+    // Nothing of the kitchen is lost, and the sample kitchen is not added to it.
+    QCOMPARE(
+        zeilen(con, "SELECT name, einheit, preis_pro_einheit, lieferant FROM zutat ORDER BY id"),
+        (QList<QVariantList>{
+            {u"Mehl"_qs, u"kg"_qs, datei == u"version0.sqlite3" ? 0.9 : 0.95, u"Mühle Brandt"_qs},
+            {u"Eier"_qs, u"Stück"_qs, 0.25, QString()},
+            {u"Butter"_qs, u"kg"_qs, 7.4, u"Großmarkt"_qs}}));
+    QCOMPARE(zeilen(con, "SELECT g.name, g.verkaufspreis, g.mwst_satz, r.zutat_id, r.menge "
+                         "FROM rezeptzeile r JOIN gericht g ON g.id = r.gericht_id ORDER BY r.id"),
+             (QList<QVariantList>{{u"Pfannkuchen"_qs, 8.5, qint64(7), qint64(1), 0.125},
+                                  {u"Pfannkuchen"_qs, 8.5, qint64(7), qint64(2), 2.0},
+                                  {u"Pfannkuchen"_qs, 8.5, qint64(7), qint64(3), 0.02}}));
+    QTEST(anzahl(con, "SELECT COUNT(*) FROM preis_historie"), "preiseintraege");
+    QTEST(anzahl(con, "SELECT COUNT(*) FROM zuordnung"), "zuordnungen");
+
+    // A second start finds nothing to do.
+    const qint64 aenderungen = anzahl(con, "SELECT total_changes()");
+    ensure_schema(con);
+    QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
 }
 
 QTEST_GUILESS_MAIN(TestDb)

@@ -166,11 +166,12 @@ void TestPreise::verlaufsdialog() {
     zutaten.setze_preis(salat, 4.0);
     zutaten.setze_preis(salat, 4.4, {Preisquelle::Beleg, QStringLiteral("re-17.png"), {}});
     PreisverlaufDialog dialog(QStringLiteral("Salat"), zutaten.preisverlauf(salat));
-    QCOMPARE(dialog.tabelle->rowCount(), 3);
-    QCOMPARE(dialog.tabelle->item(0, 1)->text(), QStringLiteral("4,40 €"));
-    QCOMPARE(dialog.tabelle->item(0, 3)->text(), QStringLiteral("Beleg"));
-    QCOMPARE(dialog.tabelle->item(0, 4)->text(), QStringLiteral("re-17.png"));
-    QCOMPARE(dialog.tabelle->item(2, 1)->text(), QStringLiteral("3,80 €"));
+    const QAbstractItemModel& verlauf = *dialog.tabelle->model();
+    QCOMPARE(verlauf.rowCount(), 3);
+    QCOMPARE(verlauf.index(0, 1).data().toString(), QStringLiteral("4,40 €"));
+    QCOMPARE(verlauf.index(0, 3).data().toString(), QStringLiteral("Beleg"));
+    QCOMPARE(verlauf.index(0, 4).data().toString(), QStringLiteral("re-17.png"));
+    QCOMPARE(verlauf.index(2, 1).data().toString(), QStringLiteral("3,80 €"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);

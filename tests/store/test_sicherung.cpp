@@ -2,11 +2,13 @@
 // running program that keeps the state it replaces.
 
 #include "db.h"
+#include "gerichte_store.h"
 #include "main_window.h"
 #include "pages/kalkulation_page.h"
 #include "sicherung.h"
 #include "sicherung_dialog.h"
 #include "test_support.h"
+#include "zutaten_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +59,13 @@ QString inhalt(SQLite::Database& con) {
                       .arg(rezept.getColumn(1).getInt64())
                       .arg(rezept.getColumn(2).getDouble());
     return zeilen.join(u'\n');
+}
+
+qint64 salat_id(SQLite::Database& con) {
+    for (const Zutat& z : ZutatenStore(con).alle())
+        if (z.name == u"Salat")
+            return z.id;
+    return 0;
 }
 
 QString inhalt(const QString& pfad) {
@@ -142,7 +151,9 @@ void TestSicherung::einmal_am_tag() {
     QCOMPARE(dateien(ordner), QStringList{"zelvo-2026-12-20.sqlite3"});
 
     // A second start the same day leaves the morning's snapshot as it is.
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 99");
+    ZutatenStore zutaten(db->con);
+    for (const Zutat& z : zutaten.alle())
+        zutaten.setze_preis(z.id, 99);
     QVERIFY(!sichere_taeglich(db->con, ordner, HEUTE));
     QCOMPARE(inhalt(*erste), am_morgen);
 
@@ -210,9 +221,12 @@ void TestSicherung::gescheiterte_sicherung_hinterlaesst_nichts() {
 void TestSicherung::wiederherstellen_behaelt_den_jetzigen_stand() {
     const QString sicherung = *sichere_taeglich(db->con, ordner, HEUTE);
     const QString gesichert = inhalt(db->con);
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 99 WHERE name = 'Salat'");
-    db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
-    db->con.exec("DELETE FROM rezeptzeile WHERE id = 1");
+    ZutatenStore zutaten(db->con);
+    const qint64 salat = salat_id(db->con);
+    zutaten.setze_preis(salat, 99);
+    GerichteStore gerichte(db->con);
+    gerichte.anlegen(QStringLiteral("Pasta"), 9);
+    gerichte.zeile_entfernen(1);
     const QString geaendert = inhalt(db->con);
 
     const QString vorher =
@@ -221,7 +235,7 @@ void TestSicherung::wiederherstellen_behaelt_den_jetzigen_stand() {
     QCOMPARE(inhalt(db->con), gesichert);
     QCOMPARE(db->con.execAndGet("PRAGMA foreign_keys").getInt(), 1);
     QCOMPARE(db->con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 4 WHERE name = 'Salat'");
+    zutaten.setze_preis(salat, 4);
     // Another connection to the file sees the same.
     QCOMPARE(inhalt(db->pfad()), inhalt(db->con));
 
@@ -297,9 +311,11 @@ void TestSicherung::dialog_aus_dem_fenster() {
     QFETCH(int, antwort);
     QFETCH(bool, wiederhergestellt);
     sichere_taeglich(db->con, ordner, HEUTE.addDays(-1));
-    db->con.exec("UPDATE gericht SET name = 'Doppelburger'");
+    GerichteStore gerichte(db->con);
+    const qint64 burger = gerichte.alle().front().id;
+    gerichte.setze_name(burger, QStringLiteral("Doppelburger"));
     sichere_taeglich(db->con, ordner, HEUTE);
-    db->con.exec("UPDATE gericht SET name = 'Dreifachburger'");
+    gerichte.setze_name(burger, QStringLiteral("Dreifachburger"));
     const QString jetzt = inhalt(db->con);
 
     MainWindow w(db->con);

@@ -57,6 +57,7 @@ private slots:
     void zutaten_nach_bytefolge_geordnet();
     void zutat_anlegen_aendern_entfernen();
     void preis_einer_fehlenden_zutat();
+    void jede_preisaenderung_ein_eintrag();
     void gericht_aus_dem_speicher();
     void wareneinsatz_eines_wie_aller_data();
     void wareneinsatz_eines_wie_aller();
@@ -77,9 +78,8 @@ void TestStores::zutaten_nach_bytefolge_geordnet() {
     ZutatenStore zutaten(db->con);
     zutaten.anlegen(QStringLiteral("Äpfel"), QStringLiteral("kg"));
     zutaten.anlegen(QStringLiteral("apfel"), QStringLiteral("kg"));
-    QCOMPARE(namen(zutaten.alle()),
-             (QStringList{"Burger-Bun", "Cheddar", "Pommes (TK)", "Rinderhack", "Salat", "apfel",
-                          "Äpfel"}));
+    QCOMPARE(namen(zutaten.alle()), (QStringList{"Burger-Bun", "Cheddar", "Pommes (TK)",
+                                                 "Rinderhack", "Salat", "apfel", "Äpfel"}));
     QCOMPARE(zutaten.erste_id(), id_von(db->con, "zutat", QStringLiteral("Burger-Bun")));
 }
 
@@ -112,6 +112,24 @@ void TestStores::preis_einer_fehlenden_zutat() {
     QVERIFY(!schreibe_preis(db->con, 9999, 1.0));
     QVERIFY(schreibe_preis(db->con, id_von(db->con, "zutat", QStringLiteral("Salat")), 4.0));
     QVERIFY(zutaten_zeilen(db->con).contains(QStringLiteral("Salat|kg|4")));
+}
+
+// A page writes a price once, when its edit ends; writes within a minute of each other are
+// changes of their own, while writing the same price again changes nothing.
+void TestStores::jede_preisaenderung_ein_eintrag() {
+    ZutatenStore zutaten(db->con);
+    const qint64 salat = id_von(db->con, "zutat", QStringLiteral("Salat"));
+    const qint64 vorher = zutaten.letzter_preiseintrag(salat);
+    for (const double preis : {1.0, 12.0, 12.5, 12.5})
+        QVERIFY(zutaten.setze_preis(salat, preis));
+    QVERIFY(zutaten.setze_preis(salat, 12.0, {Preisquelle::Beleg, QStringLiteral("re-1.pdf"), {}}));
+    QStringList verlauf;
+    for (const Preiseintrag& e : zutaten.preisverlauf(salat))
+        verlauf << QStringLiteral("%1|%2|%3").arg(e.preis).arg(e.quelle, e.beleg);
+    QCOMPARE(verlauf, (QStringList{"12|Beleg|re-1.pdf", "12.5|von Hand|", "12|von Hand|",
+                                   "1|von Hand|", "3.8|Beispieldaten|"}));
+    QVERIFY(zutaten.letzter_preiseintrag(salat) > vorher);
+    QCOMPARE(zutaten.preis(salat), std::optional(12.0));
 }
 
 void TestStores::gericht_aus_dem_speicher() {
@@ -180,8 +198,8 @@ void TestStores::uebernahme_data() {
     QTest::addRow("update and create")
         << QStringList{"Salat=4.5", "+Gurke=0.8"} << "" << QList<int>{1, 1, 0}
         << QStringList{"Gurke|Stück|0.8"} << "Salat|kg|4.5";
-    QTest::addRow("nothing chosen") << QStringList{} << "" << QList<int>{0, 0, 0} << QStringList{}
-                                    << "Salat|kg|3.8";
+    QTest::addRow("nothing chosen")
+        << QStringList{} << "" << QList<int>{0, 0, 0} << QStringList{} << "Salat|kg|3.8";
     QTest::addRow("ingredient deleted meanwhile")
         << QStringList{"Salat=4.5", "Cheddar=12"} << "DELETE FROM zutat WHERE name = 'Salat'"
         << QList<int>{1, 0, 1} << QStringList{} << "";
@@ -199,8 +217,8 @@ void TestStores::uebernahme() {
         const QStringList teile = z.split(u'=');
         const bool neu = teile[0].startsWith(u'+');
         const QString name = neu ? teile[0].mid(1) : teile[0];
-        gewaehlt.append({neu ? NEU : id_von(db->con, "zutat", name), name,
-                         QStringLiteral("Stück"), teile[1].toDouble()});
+        gewaehlt.append({neu ? NEU : id_von(db->con, "zutat", name), name, QStringLiteral("Stück"),
+                         teile[1].toDouble()});
     }
     if (!vorher.isEmpty())
         db->con.exec(vorher.toStdString());

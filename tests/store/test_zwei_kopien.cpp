@@ -3,6 +3,7 @@
 // head writes only the field that changed.
 
 #include "db.h"
+#include "gerichte_store.h"
 #include "pages/kalkulation_page.h"
 #include "test_support.h"
 
@@ -64,29 +65,31 @@ void TestZweiKopien::cleanup() {
 
 void TestZweiKopien::kopf_schreibt_nur_sein_feld_data() {
     QTest::addColumn<int>("feld");
-    QTest::addColumn<QString>("andere_kopie"); // what the other copy writes meanwhile
-    QTest::addColumn<QString>("erwartet");     // name|price|rate afterwards
+    // What the other copy writes meanwhile: the whole head, two of its fields changed.
+    QTest::addColumn<QString>("anderer_name");
+    QTest::addColumn<double>("anderer_preis");
+    QTest::addColumn<int>("anderer_satz");
+    QTest::addColumn<QString>("erwartet"); // name|price|rate afterwards
     QTest::addRow("name edit keeps the other copy's price and rate")
-        << int(Name) << "UPDATE gericht SET verkaufspreis = 14, mwst_satz = 7"
-        << "Burger|14.0|7";
+        << int(Name) << "Cheeseburger" << 14.0 << 7 << "Burger|14.0|7";
     QTest::addRow("price edit keeps the other copy's name and rate")
-        << int(Verkaufspreis) << "UPDATE gericht SET name = 'Doppelburger', mwst_satz = 7"
-        << "Doppelburger|8.0|7";
+        << int(Verkaufspreis) << "Doppelburger" << 12.5 << 7 << "Doppelburger|8.0|7";
     QTest::addRow("rate change keeps the other copy's name and price")
-        << int(Mwst) << "UPDATE gericht SET name = 'Doppelburger', verkaufspreis = 14"
-        << "Doppelburger|14.0|7";
+        << int(Mwst) << "Doppelburger" << 14.0 << 19 << "Doppelburger|14.0|7";
 }
 
 void TestZweiKopien::kopf_schreibt_nur_sein_feld() {
     QFETCH(int, feld);
-    QFETCH(QString, andere_kopie);
+    QFETCH(QString, anderer_name);
+    QFETCH(double, anderer_preis);
+    QFETCH(int, anderer_satz);
     QFETCH(QString, erwartet);
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
 
     // The other copy, on a connection of its own to the same file, after this page has read
     // the head.
     SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-    andere.exec(andere_kopie.toStdString());
+    GerichteStore(andere).speichere_kopf({1, anderer_name, anderer_preis, anderer_satz});
 
     switch (feld) {
     case Name:

@@ -1,6 +1,8 @@
 #include "eingabe.h"
 #include "main_window.h"
+#include "modelle/auswirkung_modell.h"
 #include "modelle/belegzeilen_modell.h"
+#include "theme.h"
 #include "ocr.h"
 #include "pages/belege_page.h"
 #include "test_support.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFont>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -317,6 +320,8 @@ private slots:
     void uebernehmen();
     void bearbeiteter_name_legt_an();
     void preis_und_zutat_tippen();
+    void auswirkung_in_den_roten_bereich_data();
+    void auswirkung_in_den_roten_bereich();
     void zeilen_zeigen_was_gelesen_wurde();
     void datei_fallen_lassen();
     void rad_aendert_die_wahl_nur_mit_fokus();
@@ -884,6 +889,42 @@ void TestBelegePage::preis_und_zutat_tippen() {
     QTest::keyClick(vorschlaege, Qt::Key_Down);
     QTest::keyClick(vorschlaege, Qt::Key_Return);
     QTRY_COMPARE(zeigt(*page, 1, Spalte::Zutat), QStringLiteral("Rinderhack"));
+}
+
+void TestBelegePage::auswirkung_in_den_roten_bereich_data() {
+    QTest::addColumn<QString>("preis"); // of Rinderhack, for the sample burger's 0.18 kg
+    QTest::addColumn<int>("ampel");
+    QTest::addColumn<bool>("hervorgehoben");
+    QTest::addRow("stays green") << "9" << int(Ampel::Gruen) << false;
+    QTest::addRow("turns yellow") << "15" << int(Ampel::Gelb) << false;
+    QTest::addRow("turns red") << "30" << int(Ampel::Rot) << true;
+}
+
+void TestBelegePage::auswirkung_in_den_roten_bereich() {
+    // A dish whose food cost the new price pushes into the red is named in bold red; its
+    // lights before and after are given for the dots beside the figures.
+    QFETCH(QString, preis);
+    QFETCH(int, ampel);
+    QFETCH(bool, hervorgehoben);
+    const auto page = seite();
+    page->_on_text(QStringLiteral("Rinderhack 1 kg %1,00").arg(preis));
+    page->hake_alle(true);
+    QCOMPARE(page->wirkung->rowCount(), 1);
+    QVERIFY(!page->auswirkung->isHidden());
+    const QModelIndex gericht = page->wirkung->index(0, AuswirkungModell::Gericht);
+    const QModelIndex foodcost = page->wirkung->index(0, AuswirkungModell::Foodcost);
+    QCOMPARE(gericht.data().toString(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(foodcost.data(AuswirkungModell::AmpelVorherRolle).toInt(), int(Ampel::Gruen));
+    QCOMPARE(foodcost.data(AuswirkungModell::AmpelNachherRolle).toInt(), ampel);
+    QVERIFY(foodcost.data().toString().startsWith(QStringLiteral("● 22.6 % → ● ")));
+    QCOMPARE(gericht.data(Qt::ForegroundRole).value<QColor>() == QColor(AMPEL.rot),
+             hervorgehoben);
+    QCOMPARE(gericht.data(Qt::FontRole).value<QFont>().bold(), hervorgehoben);
+    QCOMPARE(gericht.data(Qt::ToolTipRole).toString(),
+             hervorgehoben ? QStringLiteral("Foodcost steigt in den roten Bereich") : QString());
+    // A note is written in the yellow of the traffic light.
+    QCOMPARE(zelle(*page, 0, Spalte::Hinweis).data(Qt::ForegroundRole).value<QColor>(),
+             QColor(AMPEL.gelb));
 }
 
 void TestBelegePage::rad_aendert_die_wahl_nur_mit_fokus() {

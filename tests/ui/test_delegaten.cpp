@@ -8,11 +8,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QSignalSpy>
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
 #include <QLocale>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -45,8 +45,7 @@ void abarbeiten() {
 }
 
 // The open editor of the view, if there is one.
-template <typename Editor>
-Editor* offener_editor(const QTableView& tabelle) {
+template <typename Editor> Editor* offener_editor(const QTableView& tabelle) {
     for (Editor* e : tabelle.viewport()->findChildren<Editor*>())
         if (e->isVisible())
             return e;
@@ -144,15 +143,23 @@ void TestDelegaten::zahl_eingabe_data() {
     QTest::addColumn<QString>("tasten");
     QTest::addColumn<double>("wert");
 
-    QTest::addRow("German locale, comma") << "de_DE" << "12,50" << 12.5;
-    QTest::addRow("German locale, point") << "de_DE" << "12.50" << 12.5;
-    QTest::addRow("English locale, comma") << "en_US" << "12,50" << 12.5;
-    QTest::addRow("English locale, point") << "en_US" << "12.50" << 12.5;
+    QTest::addRow("German locale, comma") << "de_DE"
+                                          << "12,50" << 12.5;
+    QTest::addRow("German locale, point") << "de_DE"
+                                          << "12.50" << 12.5;
+    QTest::addRow("English locale, comma") << "en_US"
+                                           << "12,50" << 12.5;
+    QTest::addRow("English locale, point") << "en_US"
+                                           << "12.50" << 12.5;
     // Refused as typed: a second separator, a third decimal, a letter, beyond the maximum.
-    QTest::addRow("second separator refused") << "de_DE" << "1,2,5" << 1.25;
-    QTest::addRow("third decimal refused") << "de_DE" << "0,125" << 0.12;
-    QTest::addRow("letter refused") << "de_DE" << "4e2" << 42.0;
-    QTest::addRow("beyond the maximum refused") << "de_DE" << "12345" << 123.0;
+    QTest::addRow("second separator refused") << "de_DE"
+                                              << "1,2,5" << 1.25;
+    QTest::addRow("third decimal refused") << "de_DE"
+                                           << "0,125" << 0.12;
+    QTest::addRow("letter refused") << "de_DE"
+                                    << "4e2" << 42.0;
+    QTest::addRow("beyond the maximum refused") << "de_DE"
+                                                << "12345" << 123.0;
 }
 
 void TestDelegaten::zahl_eingabe() {
@@ -328,7 +335,8 @@ void TestDelegaten::zutat_suchen_und_waehlen() {
     QAbstractItemView* vorschlaege = wahl->completer()->popup();
     QTRY_VERIFY(vorschlaege->isVisible());
     QCOMPARE(vorschlaege->model()->rowCount(), 1);
-    QCOMPARE(vorschlaege->model()->index(0, 0).data().toString(), QStringLiteral("Rinderhack (kg)"));
+    QCOMPARE(vorschlaege->model()->index(0, 0).data().toString(),
+             QStringLiteral("Rinderhack (kg)"));
     QVERIFY(qobject_cast<QListView*>(vorschlaege)->uniformItemSizes());
     QTest::keyClick(vorschlaege, Qt::Key_Down);
     QTest::keyClick(vorschlaege, Qt::Key_Return);

@@ -135,7 +135,8 @@ QString TestFehlermeldungen::meldung_fuer(Fehlerfall fall) {
                     .getInt();
             verderbe(db->pfad(), qint64(wurzel - 1) * seite);
             SQLite::Database wieder(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-            wieder.exec("SELECT COUNT(*) FROM zutat");
+            // A column the name index does not hold, so that the table's own page is read.
+            wieder.exec("SELECT SUM(preis_pro_einheit) FROM zutat");
             break;
         }
         case KeineDatenbank: {

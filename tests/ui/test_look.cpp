@@ -1,3 +1,4 @@
+#include "eingabe.h"
 #include "main_window.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -44,6 +46,8 @@ private slots:
     void dateidialog_behaelt_helle_ortsliste();
     void fokusrahmen_in_der_akzentfarbe();
     void pfeile_im_runden_rahmen();
+    void tabelle_im_runden_rahmen();
+    void zutatenwahl_misst_ihre_eintraege_nicht();
 
 private:
     // Through the whole window, so that transparent widgets show what lies beneath them.
@@ -167,6 +171,34 @@ void TestLook::pfeile_im_runden_rahmen() {
         QVERIFY2(dunkel == 0, qPrintable(box->metaObject()->className()));
         QVERIFY2(pfeil >= 10, qPrintable(box->metaObject()->className()));
     }
+}
+
+void TestLook::tabelle_im_runden_rahmen() {
+    // The ingredients table is a view of a model; the sheet frames it as every table.
+    fenster->go(1);
+    auto* seite = qobject_cast<ZutatenPage*>(fenster->stack->widget(1));
+    QTableView* tabelle = seite->tabelle;
+    QTRY_VERIFY(tabelle->isVisible());
+    const int mitte = tabelle->height() * 3 / 4;
+    QCOMPARE(farbe_bei(tabelle, {0, mitte}), QColor(LINE));
+    QCOMPARE(farbe_bei(tabelle, {tabelle->width() / 2, mitte}), QColor(Qt::white));
+    // The corner is rounded off: the page shows there, not the frame.
+    QCOMPARE(farbe_bei(tabelle, {0, 0}), QColor(BG));
+}
+
+void TestLook::zutatenwahl_misst_ihre_eintraege_nicht() {
+    // A list laid over its chooser is first made as wide as its widest entry, which with
+    // tens of thousands of ingredients took a third of a second; the chooser's drops below.
+    Zutatenwahl wahl(fenster.get());
+    QComboBox andere(fenster.get());
+    const auto ueber_der_wahl = [](QComboBox& box) {
+        box.ensurePolished();
+        QStyleOptionComboBox option;
+        option.initFrom(&box);
+        return box.style()->styleHint(QStyle::SH_ComboBox_Popup, &option, &box);
+    };
+    QCOMPARE(ueber_der_wahl(wahl), 0);
+    QVERIFY(ueber_der_wahl(andere) != 0); // only the ingredient chooser
 }
 
 QTEST_MAIN(TestLook)

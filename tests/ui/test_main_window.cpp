@@ -346,7 +346,8 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
 
     w.go(1);
     auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
-    QVERIFY(rechts(zutaten->tabelle->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>()));
+    const QModelIndex preis = zutaten->tabelle->model()->index(0, 2);
+    QVERIFY(rechts(preis.data(Qt::TextAlignmentRole).value<Qt::Alignment>()));
 
     w.go(2);
     auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));

@@ -19,7 +19,7 @@ void TestTheme::regeln_in_ihrer_reihenfolge() {
     const QRegularExpression regel(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
     for (const auto& m : regel.globalMatch(STYLE()))
         selektoren << m.captured(1).trimmed();
-    QCOMPARE(selektoren.size(), 44);
+    QCOMPARE(selektoren.size(), 45);
     QCOMPARE(selektoren.first(), QStringLiteral("*"));
     // Rules whose relative order decides the look.
     QVERIFY(selektoren.indexOf("QPushButton#nav:hover") <

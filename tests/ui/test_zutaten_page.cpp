@@ -85,7 +85,9 @@ qint64 id_der_zeile(const ZutatenPage& p, int r) {
 
 // The ingredient of the table's current row, 0 when no row is current.
 qint64 aktuelle_id(const ZutatenPage& p) {
-    return p.filter->mapToSource(p.tabelle->currentIndex()).data(ZutatenModell::IdRolle).toLongLong();
+    return p.filter->mapToSource(p.tabelle->currentIndex())
+        .data(ZutatenModell::IdRolle)
+        .toLongLong();
 }
 
 // Makes a cell of model row r the current one.
@@ -289,40 +291,63 @@ void TestZutatenPage::preis_eingabe_data() {
 
     // Typed into Salat's price cell, which shows '1.23' over a stored 1.23456; its editor
     // shows four places.
-    QTest::addRow("comma as decimal point") << "2,5" << "2,5" << 2.5 << "2.50";
-    QTest::addRow("blanks around") << " 3.10 " << " 3.10 " << 3.1 << "3.10";
+    QTest::addRow("comma as decimal point") << "2,5"
+                                            << "2,5" << 2.5 << "2.50";
+    QTest::addRow("blanks around") << " 3.10 "
+                                   << " 3.10 " << 3.1 << "3.10";
     QTest::addRow("other white space around")
         << QStringLiteral("\u00A03,5\u2003") << QStringLiteral("\u00A03,5\u2003") << 3.5 << "3.50";
-    QTest::addRow("a million") << "1000000" << "1000000" << 1000000.0 << "1000000.00";
-    QTest::addRow("fewer decimals than stored") << "1,23" << "1,23" << 1.23 << "1.23";
-    QTest::addRow("exact half to even") << "0.125" << "0.125" << 0.125 << "0.12";
-    QTest::addRow("just below a half") << "2.675" << "2.675" << 2.675 << "2.67";
-    QTest::addRow("a fraction of a cent") << "0,0035" << "0,0035" << 0.0035 << "0.00";
+    QTest::addRow("a million") << "1000000"
+                               << "1000000" << 1000000.0 << "1000000.00";
+    QTest::addRow("fewer decimals than stored") << "1,23"
+                                                << "1,23" << 1.23 << "1.23";
+    QTest::addRow("exact half to even") << "0.125"
+                                        << "0.125" << 0.125 << "0.12";
+    QTest::addRow("just below a half") << "2.675"
+                                       << "2.675" << 2.675 << "2.67";
+    QTest::addRow("a fraction of a cent") << "0,0035"
+                                          << "0,0035" << 0.0035 << "0.00";
 
     // Keys that would not make a number are refused as they are typed.
-    QTest::addRow("exponent") << "1e3" << "13" << 13.0 << "13.00";
-    QTest::addRow("plus sign") << "+4" << "4" << 4.0 << "4.00";
-    QTest::addRow("negative") << "-2" << "2" << 2.0 << "2.00";
-    QTest::addRow("two points") << "1.2.3" << "1.23" << 1.23 << "1.23";
-    QTest::addRow("German grouping: the comma after the point")
-        << "1.234,50" << "1.2345" << 1.2345 << "1.23";
-    QTest::addRow("currency sign") << "3,50 €" << "3,50 " << 3.5 << "3.50";
-    QTest::addRow("blank inside") << "1 000" << "1 " << 1.0 << "1.00";
+    QTest::addRow("exponent") << "1e3"
+                              << "13" << 13.0 << "13.00";
+    QTest::addRow("plus sign") << "+4"
+                               << "4" << 4.0 << "4.00";
+    QTest::addRow("negative") << "-2"
+                              << "2" << 2.0 << "2.00";
+    QTest::addRow("two points") << "1.2.3"
+                                << "1.23" << 1.23 << "1.23";
+    QTest::addRow("German grouping: the comma after the point") << "1.234,50"
+                                                                << "1.2345" << 1.2345 << "1.23";
+    QTest::addRow("currency sign") << "3,50 €"
+                                   << "3,50 " << 3.5 << "3.50";
+    QTest::addRow("blank inside") << "1 000"
+                                  << "1 " << 1.0 << "1.00";
     // A negative or enormous price would break every dish that uses it.
-    QTest::addRow("beyond a million") << "10000000" << "1000000" << 1000000.0 << "1000000.00";
+    QTest::addRow("beyond a million") << "10000000"
+                                      << "1000000" << 1000000.0 << "1000000.00";
 
     // Nothing that is a number: nothing is written, and the cell shows the stored price.
     // Keys refused from the first leave the editor's text as it was.
-    QTest::addRow("empty") << "" << "" << 1.23456 << "1.23";
-    QTest::addRow("blank") << "   " << "   " << 1.23456 << "1.23";
-    QTest::addRow("word") << "abc" << "1.2346" << 1.23456 << "1.23";
-    QTest::addRow("nan") << "nan" << "1.2346" << 1.23456 << "1.23";
-    QTest::addRow("inf") << "inf" << "1.2346" << 1.23456 << "1.23";
-    QTest::addRow("sign only") << "-" << "1.2346" << 1.23456 << "1.23";
-    QTest::addRow("point only") << "." << "." << 1.23456 << "1.23";
+    QTest::addRow("empty") << ""
+                           << "" << 1.23456 << "1.23";
+    QTest::addRow("blank") << "   "
+                           << "   " << 1.23456 << "1.23";
+    QTest::addRow("word") << "abc"
+                          << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("nan") << "nan"
+                         << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("inf") << "inf"
+                         << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("sign only") << "-"
+                               << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("point only") << "."
+                                << "." << 1.23456 << "1.23";
     // What the editor showed, typed again: the stored places stay.
-    QTest::addRow("its own text again") << "1.2346" << "1.2346" << 1.23456 << "1.23";
-    QTest::addRow("its own value, other decimal sign") << "1,2346" << "1,2346" << 1.23456 << "1.23";
+    QTest::addRow("its own text again") << "1.2346"
+                                        << "1.2346" << 1.23456 << "1.23";
+    QTest::addRow("its own value, other decimal sign") << "1,2346"
+                                                       << "1,2346" << 1.23456 << "1.23";
 }
 
 void TestZutatenPage::preis_eingabe() {
@@ -639,7 +664,7 @@ void TestZutatenPage::als_csv_gespeichert() {
     QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf")));
     QVERIFY(zeilen.contains(
         QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\"")));
-    QCOMPARE(zeilen.size(), 8); // the head, six ingredients, and the end of the last line
+    QCOMPARE(zeilen.size(), 8);         // the head, six ingredients, and the end of the last line
     QCOMPARE(zeilen.last(), QString()); // every line ends with CR LF
 
     // A folder that does not exist: said, nothing written.

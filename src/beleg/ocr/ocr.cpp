@@ -31,6 +31,8 @@ const QString ABGEBROCHEN = QStringLiteral("Die Texterkennung wurde abgebrochen.
 
 constexpr double SEITENBILD_PIXEL_PRO_PUNKT = 2.5; // 180 pixels per inch
 constexpr int PIXEL_PRO_METER_180 = 7087;          // 180 dpi, written into the page images
+// Largest page image a PDF page may ask for, in pixels.
+constexpr qint64 MAX_SEITENPIXEL = 25'000'000;
 
 // Raised by alle_erkennungen_abbrechen; a recognition that started under an older value
 // stops. A counter rather than a flag, so that recognitions started afterwards run.
@@ -55,7 +57,7 @@ struct Wort {
 
 } // namespace
 
-bool _ist_pdf_pfad(const QString& pfad) {
+bool ist_pdf_pfad(const QString& pfad) {
     const qsizetype trenner =
         std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
     const QString name = pfad.mid(trenner + 1);
@@ -239,7 +241,7 @@ QString ocr_nicht_verfuegbar() {
 #endif
 }
 
-bool ocr_available() {
+bool ocr_verfuegbar() {
     if (!ocr_plattform().vorhanden())
         return false;
     try {
@@ -252,7 +254,7 @@ bool ocr_available() {
 Dokumenttext lies_dokument(const QString& pfad) {
     const std::uint64_t start = abbruch_generation.load();
     const AbbruchFrage abgebrochen = [start] { return abbruch_generation.load() != start; };
-    if (_ist_pdf_pfad(pfad))
+    if (ist_pdf_pfad(pfad))
         return lies_pdf(pfad, abgebrochen);
     if (!ocr_plattform().vorhanden())
         throw OcrFehler(NICHT_VERFUEGBAR);

@@ -12,9 +12,11 @@ namespace zelvo {
 QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis);
 
 // Whether a path names a PDF by its extension; every other path is an image.
-bool _ist_pdf_pfad(const QString& pfad);
+bool ist_pdf_pfad(const QString& pfad);
 
-// Largest page image a PDF page may ask for, in pixels.
-inline constexpr qint64 MAX_SEITENPIXEL = 25'000'000;
+// The former name of ist_pdf_pfad, for callers not moved over yet.
+inline bool _ist_pdf_pfad(const QString& pfad) {
+    return ist_pdf_pfad(pfad);
+}
 
 } // namespace zelvo

@@ -107,9 +107,10 @@ bool BelegzeilenModell::setData(const QModelIndex& index, const QVariant& wert, 
     case Position:
         if (rolle != Qt::EditRole)
             return false;
+        // The name a new ingredient gets; what the take-over writes of prices stays.
         inhalt.benenne(r, wert.toString());
         emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-        break;
+        return true;
     case Preis: {
         if (rolle != Qt::EditRole)
             return false;

@@ -54,7 +54,8 @@ public:
         initStyleOption(&o, index);
         const QString text = o.text;
         o.text.clear();
-        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, maler, o.widget);
+        const QStyle* stil = o.widget ? o.widget->style() : QApplication::style();
+        stil->drawControl(QStyle::CE_ItemViewItem, &o, maler, o.widget);
         const QStringList teile = text.split(QStringLiteral(" → "));
         const auto farbe = [&](int rolle) {
             return AMPEL[static_cast<Ampel>(index.data(rolle).toInt())];
@@ -69,7 +70,10 @@ public:
         satz.setDefaultFont(o.font);
         satz.setDocumentMargin(0);
         satz.setHtml(QStringLiteral("<span style=\"color:%1\">%2 → %3</span>")
-                         .arg(o.palette.color(QPalette::Text).name(),
+                         .arg(o.palette
+                                  .color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                          : QPalette::Text)
+                                  .name(),
                               mit_punkt(teile[0], AuswirkungModell::AmpelVorherRolle),
                               mit_punkt(teile[1], AuswirkungModell::AmpelNachherRolle)));
         const QRect feld = o.rect.adjusted(6, 0, -6, 0);
@@ -79,6 +83,11 @@ public:
                          feld.top() + (feld.height() - groesse.height()) / 2);
         satz.drawContents(maler);
         maler->restore();
+    }
+
+    // Room for the margins the figures keep from the cell's edges.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(12, 0);
     }
 };
 
@@ -314,6 +323,8 @@ BelegePage::~BelegePage() {
         disconnect(l, nullptr, this, nullptr);
         delete l;
     }
+    // An editor still open goes before the list of ingredients it chooses from.
+    delete table;
 }
 
 void BelegePage::reload() {
