@@ -98,7 +98,8 @@ QString baue_style() {
         {"QComboBox QAbstractItemView, QListView#vorschlaege",
          "background: white; border: 1px solid {LINE}; selection-background-color: {ACCENT}; "
          "selection-color: white;"},
-        {"QListView#vorschlaege::item", "padding: 5px 8px;"},
+        {"QListView#vorschlaege::item, zelvo--Zutatenwahl QAbstractItemView::item",
+         "padding: 5px 8px;"},
         {"QToolTip", "background: white; color: {TEXT}; border: 1px solid {LINE}; padding: 4px;"},
         // Dialogs and message boxes in the window's colours rather than the platform's grey.
         {"QDialog, QMessageBox", "background: {BG};"},

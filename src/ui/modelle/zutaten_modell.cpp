@@ -21,7 +21,8 @@ Zutatenfeld feld_der_spalte(int spalte) {
                                               : Zutatenfeld::Lieferant;
 }
 
-QString& text_der_spalte(Zutat& z, int spalte) {
+// The text field behind a column other than the price's.
+template <class Z> auto& text_der_spalte(Z& z, int spalte) {
     return spalte == ZutatenModell::Name      ? z.name
            : spalte == ZutatenModell::Einheit ? z.einheit
                                               : z.lieferant;
@@ -77,14 +78,13 @@ QVariant ZutatenModell::data(const QModelIndex& index, int rolle) const {
     case Qt::DisplayRole:
         if (markiert)
             return *nicht_gespeichert;
-        return spalte == Preis ? preis_text(z.preis_pro_einheit)
-                               : text_der_spalte(const_cast<Zutat&>(z), spalte);
+        return spalte == Preis ? preis_text(z.preis_pro_einheit) : text_der_spalte(z, spalte);
     case Qt::EditRole:
         return spalte == Preis ? QVariant(z.preis_pro_einheit)
-                               : QVariant(text_der_spalte(const_cast<Zutat&>(z), spalte));
+                               : QVariant(text_der_spalte(z, spalte));
     case SortierRolle:
         return spalte == Preis ? QVariant(z.preis_pro_einheit)
-                               : QVariant(text_der_spalte(const_cast<Zutat&>(z), spalte));
+                               : QVariant(text_der_spalte(z, spalte));
     case IdRolle:
         return QVariant::fromValue<qint64>(z.id);
     case Qt::TextAlignmentRole:
