@@ -80,6 +80,9 @@ std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
     auto fenster = std::make_unique<zelvo::MainWindow>(con);
     fenster->resize(1280, 800);
     fenster->show();
+    // Ctrl+1 reaches the window's shortcuts only while it is the active window.
+    fenster->activateWindow();
+    QTest::qWaitForWindowActive(fenster.get());
     bis_ruhe();
     return fenster;
 }

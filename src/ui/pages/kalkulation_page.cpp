@@ -126,7 +126,8 @@ KalkulationPage::KalkulationPage(SQLite::Database& con, ZutatenAuswahl* geteilt,
     , eigene_auswahl(!geteilt) {
     baue();
     laedt = false;
-    lade_listen();
+    // A list of the page's own has just been read by its constructor.
+    mit_fehlermeldung(this, [this] { lade_gerichtliste(); });
 }
 
 void KalkulationPage::baue() {
