@@ -25,7 +25,10 @@ QString prozent(double wert) {
 } // namespace
 
 bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blatt) {
-    const Kalkulation k = kalkuliere(blatt.wareneinsatz, blatt.verkaufspreis, blatt.mwst_satz);
+    std::vector<Rezeptzeile> zeilen;
+    for (const Kalkulationsblatt::Zeile& z : blatt.zeilen)
+        zeilen.push_back({0, 0, 0, z.menge, z.preis_pro_einheit});
+    const Kalkulation k = kalkuliere(wareneinsatz(zeilen), blatt.verkaufspreis, blatt.mwst_satz);
     QString html = QStringLiteral("<h1>%1</h1><p>Verkaufspreis (brutto): %2 &nbsp; MwSt: %3 %"
                                   " &nbsp; Stand: %4</p>")
                        .arg(h(blatt.gericht), euro(blatt.verkaufspreis))

@@ -20,12 +20,12 @@ struct Kalkulationsblatt {
     double verkaufspreis = 0;
     int mwst_satz = 19;
     QList<Zeile> zeilen;
-    double wareneinsatz = 0; // the sum of the lines' row costs, as the dish page shows it
     QDate datum;
 };
 
 // Writes the costing as an A4 PDF: name, selling price, VAT, every line with quantity,
 // unit price and cost, the three key figures with the traffic light's colour, the date.
+// The cost of goods is the sum of the row costs printed, as on the page.
 // False when the file cannot be written.
 bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blatt);
 

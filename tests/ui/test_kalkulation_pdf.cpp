@@ -13,6 +13,7 @@ class TestKalkulationPdf : public QObject {
 
 private slots:
     void text_der_kalkulation();
+    void wareneinsatz_ist_die_summe_der_zeilen();
     void ungueltiger_pfad();
 };
 
@@ -25,7 +26,6 @@ void TestKalkulationPdf::text_der_kalkulation() {
     blatt.mwst_satz = 19;
     blatt.zeilen = {{QStringLiteral("Rinderhack"), QStringLiteral("kg"), 0.18, 8.9},
                     {QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 1.0, 0.35}};
-    blatt.wareneinsatz = 0.18 * 8.9 + 0.35;
     blatt.datum = QDate(2026, 12, 20);
     QVERIFY(schreibe_kalkulation_pdf(pfad, blatt));
 
@@ -54,6 +54,28 @@ void TestKalkulationPdf::text_der_kalkulation() {
     QVERIFY2(zeile.height() > 7 && zeile.height() < 20,
              qPrintable(QString::number(zeile.height())));
     QVERIFY2(zeile.width() > 40, qPrintable(QString::number(zeile.width())));
+}
+
+void TestKalkulationPdf::wareneinsatz_ist_die_summe_der_zeilen() {
+    // Three rows of 0,33 € each (0,334 € exactly): the sheet says 0,99 €, what its rows add
+    // up to, not the 1,00 € of the exact prices.
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("salz.pdf"));
+    Kalkulationsblatt blatt;
+    blatt.gericht = QStringLiteral("Salzteig");
+    blatt.verkaufspreis = 11.9;
+    for (const char* name : {"Salz", "Mehl", "Wasser"})
+        blatt.zeilen.append({QString::fromLatin1(name), QStringLiteral("kg"), 1.0, 0.334});
+    blatt.datum = QDate(2026, 12, 20);
+    QVERIFY(schreibe_kalkulation_pdf(pfad, blatt));
+
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(pfad), QPdfDocument::Error::None);
+    const QString text = pdf.getAllText(0).text().simplified();
+    QCOMPARE(text.count(QStringLiteral("0,33 €")), 6); // unit price and cost of each row
+    for (const QString& teil :
+         {QStringLiteral("Wareneinsatz: 0,99 €"), QStringLiteral("Deckungsbeitrag: 9,01 €")})
+        QVERIFY2(text.contains(teil), qPrintable(teil + QStringLiteral(" in: ") + text));
 }
 
 void TestKalkulationPdf::ungueltiger_pfad() {

@@ -440,14 +440,13 @@ void KalkulationPage::rechne_neu() {
 bool KalkulationPage::speichere_pdf(const QString& pfad) {
     if (!gericht_id)
         return false;
-    // What the page shows, row by row, and the sum of those rows.
+    // What the page shows, row by row.
     Kalkulationsblatt blatt;
     for (const Rezeptzeile& z : rezeptmodell->zeilen()) {
         const std::optional<int> zeile = auswahl.zeile_von(z.zutat_id);
         const Zutat zutat = zeile ? auswahl.zutat(*zeile) : Zutat{};
         blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit});
     }
-    blatt.wareneinsatz = rezeptmodell->wareneinsatz();
     blatt.gericht = getrimmt(titel->text());
     blatt.verkaufspreis = vk->value();
     blatt.mwst_satz = satz_aus(mwst);
