@@ -6,16 +6,6 @@ namespace zelvo {
 
 namespace {
 
-QStringView getrimmt_ansicht(QStringView text) {
-    qsizetype anfang = 0;
-    qsizetype ende = text.size();
-    while (anfang < ende && ist_leerraum(text[anfang].unicode()))
-        ++anfang;
-    while (ende > anfang && ist_leerraum(text[ende - 1].unicode()))
-        --ende;
-    return text.sliced(anfang, ende - anfang);
-}
-
 const Einheit* suche(QStringView schreibweise, Schreibart schreibart) {
     for (const Einheit& e : EINHEITEN)
         if (e.schreibart == schreibart &&

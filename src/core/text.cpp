@@ -8,7 +8,7 @@ bool ist_leerraum(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-QString getrimmt(const QString& text) {
+QStringView getrimmt_ansicht(QStringView text) {
     // Every white-space character lies in the Basic Multilingual Plane, so looking at
     // single UTF-16 units never mistakes half of a surrogate pair for one.
     qsizetype anfang = 0;
@@ -17,7 +17,15 @@ QString getrimmt(const QString& text) {
         ++anfang;
     while (ende > anfang && ist_leerraum(text[ende - 1].unicode()))
         --ende;
-    return text.mid(anfang, ende - anfang);
+    return text.sliced(anfang, ende - anfang);
+}
+
+QString getrimmt(const QString& text) {
+    // mid() shares the text's data where nothing is cut.
+    const QStringView innen = getrimmt_ansicht(text);
+    if (innen.isEmpty())
+        return QString();
+    return text.mid(innen.data() - text.constData(), innen.size());
 }
 
 bool ist_leer(const QString& text) {

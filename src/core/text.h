@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace zelvo {
 
@@ -11,6 +12,8 @@ bool ist_leerraum(char32_t c);
 
 // Removes white space at both ends.
 QString getrimmt(const QString& text);
+// The same without a copy: the part of `text` between its white space at both ends.
+QStringView getrimmt_ansicht(QStringView text);
 
 // Empty, or white space only.
 bool ist_leer(const QString& text);

@@ -114,16 +114,6 @@ double dezimalwert_von(std::basic_string_view<Z> ganz, std::basic_string_view<Z>
     return wert;
 }
 
-QStringView getrimmt_ansicht(QStringView text) {
-    qsizetype anfang = 0;
-    qsizetype ende = text.size();
-    while (anfang < ende && ist_leerraum(text[anfang].unicode()))
-        ++anfang;
-    while (ende > anfang && ist_leerraum(text[ende - 1].unicode()))
-        --ende;
-    return text.sliced(anfang, ende - anfang);
-}
-
 bool ist_ascii_ziffer(QChar c) {
     return c >= u'0' && c <= u'9';
 }
