@@ -60,52 +60,49 @@ Zahlenfeld::Zahlenfeld(QWidget* parent)
     setRange(0, HOECHSTER_WERT);
 }
 
-std::optional<double> Zahlenfeld::zahl_aus(const QString& text, bool* unvollstaendig) const {
-    QString t = text;
+QStringView Zahlenfeld::ohne_zusatz(const QString& text) const {
+    QStringView t = text;
     if (!prefix().isEmpty() && t.startsWith(prefix()))
-        t.remove(0, prefix().size());
+        t = t.sliced(prefix().size());
     if (!suffix().isEmpty() && t.endsWith(suffix()))
         t.chop(suffix().size());
-    t = t.trimmed();
+    return t;
+}
+
+std::optional<double> Zahlenfeld::zahl_aus(const QString& text, bool* unvollstaendig) const {
+    const QStringView t = ohne_zusatz(text);
+    const Zahlenschrift schrift = feldeingabe(decimals());
     if (unvollstaendig)
-        *unvollstaendig = false;
-    std::string ziffern;
-    bool trenner = false;
-    int nachkomma = 0;
-    for (const QChar c : t) {
-        if (c >= u'0' && c <= u'9') {
-            ziffern.push_back(static_cast<char>(c.unicode()));
-            if (trenner && ++nachkomma > decimals())
-                return std::nullopt;
-        } else if ((c == u',' || c == u'.') && !trenner) {
-            trenner = true;
-            ziffern.push_back('.');
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (ziffern.empty() || ziffern == ".") {
-        if (unvollstaendig)
-            *unvollstaendig = true;
-        return std::nullopt;
-    }
-    double wert = 0;
-    std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), wert);
-    return wert;
+        *unvollstaendig = ist_zahlanfang(t, schrift);
+    return lies_zahl(t, schrift);
+}
+
+void Zahlenfeld::zeige_hinweis(const QString& hinweis) const {
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), hinweis,
+                       const_cast<Zahlenfeld*>(this));
 }
 
 QValidator::State Zahlenfeld::validate(QString& text, int&) const {
     bool unvollstaendig = false;
     const std::optional<double> wert = zahl_aus(text, &unvollstaendig);
-    if (!wert)
-        return unvollstaendig ? QValidator::Intermediate : QValidator::Invalid;
+    if (!wert) {
+        if (unvollstaendig)
+            return QValidator::Intermediate;
+        // A refused key must not pass unnoticed: "1.234,50" typed with a thousands point
+        // would otherwise go on as 1.2345 and be taken for a price a thousand times lower.
+        const QStringView t = ohne_zusatz(text);
+        const QString ohne_punkt = QStringLiteral(" – Tausenderpunkte bitte weglassen");
+        const qsizetype trenner = t.count(u',') + t.count(u'.');
+        if (trenner > 1)
+            zeige_hinweis(QStringLiteral("Nur ein Komma") + ohne_punkt);
+        else if (trenner == 1 && lies_zahl(t, feldeingabe(-1)))
+            zeige_hinweis(QStringLiteral("Höchstens %1 Nachkommastellen").arg(decimals()) +
+                          (t.contains(u'.') ? ohne_punkt : QString()));
+        return QValidator::Invalid;
+    }
     if (*wert > maximum()) {
-        QLocale ort = locale();
-        ort.setNumberOptions(QLocale::OmitGroupSeparator);
-        QToolTip::showText(
-            mapToGlobal(QPoint(0, height())),
-            QStringLiteral("Höchstens %1%2").arg(ort.toString(maximum(), 'f', 0), suffix()),
-            const_cast<Zahlenfeld*>(this));
+        zeige_hinweis(
+            QStringLiteral("Höchstens %1%2").arg(zahltext(maximum(), 0, 0), suffix()));
         return QValidator::Invalid;
     }
     if (*wert < minimum())
@@ -118,9 +115,7 @@ double Zahlenfeld::valueFromText(const QString& text) const {
 }
 
 QString Zahlenfeld::textFromValue(double wert) const {
-    QLocale ort = locale();
-    ort.setNumberOptions(QLocale::OmitGroupSeparator);
-    return ort.toString(wert, 'f', decimals());
+    return zahltext(wert, decimals(), decimals(), locale().decimalPoint().front());
 }
 
 void Zahlenfeld::fixup(QString& text) const {
@@ -241,43 +236,6 @@ void Zutatenwahl::suche_beenden() {
     if (fokus)
         setFocus(Qt::OtherFocusReason);
     update();
-}
-
-QWidget* Zeilentabelle::cellWidget(int zeile, int spalte) const {
-    if (baue_zeile)
-        baue_zeile(zeile);
-    return QTableWidget::cellWidget(zeile, spalte);
-}
-
-void Zeilentabelle::scrollContentsBy(int dx, int dy) {
-    QTableWidget::scrollContentsBy(dx, dy);
-    if (sichtbar_geaendert)
-        sichtbar_geaendert();
-}
-
-void Zeilentabelle::resizeEvent(QResizeEvent* ereignis) {
-    QTableWidget::resizeEvent(ereignis);
-    if (sichtbar_geaendert)
-        sichtbar_geaendert();
-}
-
-void Zeilentabelle::showEvent(QShowEvent* ereignis) {
-    QTableWidget::showEvent(ereignis);
-    if (sichtbar_geaendert)
-        sichtbar_geaendert();
-}
-
-void Zeilentabelle::baue_sichtbare_zeilen(int zeilen) {
-    const int n = std::min(rowCount(), zeilen);
-    if (n == 0 || !baue_zeile)
-        return;
-    const int erste = std::max(0, rowAt(0));
-    const int hoehe = std::max(1, rowHeight(erste));
-    // A few rows beyond the edge, so that a small scroll finds them ready.
-    constexpr int VORRAT = 8;
-    const int letzte = std::min(n - 1, erste + viewport()->height() / hoehe + VORRAT);
-    for (int r = std::max(0, erste - VORRAT); r <= letzte; ++r)
-        baue_zeile(r);
 }
 
 void rad_nur_mit_fokus(QWidget* widget) {

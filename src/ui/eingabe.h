@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QString>
-#include <QTableWidget>
-#include <functional>
 
 class QWidget;
 
@@ -15,7 +13,8 @@ namespace zelvo {
 // A number box that takes a comma and a point alike as the decimal point, whatever the
 // locale, and never as a group separator: typed keys, pasted text and what it shows all
 // mean the same number. It shows numbers in its locale, without grouping. A keystroke
-// that would go beyond its maximum is refused with a visible note instead of silently.
+// that would go beyond its maximum, add a second decimal point or more decimals than it
+// shows is refused with a visible note instead of silently.
 class Zahlenfeld final : public QDoubleSpinBox {
     Q_OBJECT
 
@@ -30,6 +29,8 @@ public:
 private:
     // The number the text stands for, without prefix and suffix; nothing when it is none.
     std::optional<double> zahl_aus(const QString& text, bool* unvollstaendig = nullptr) const;
+    QStringView ohne_zusatz(const QString& text) const;
+    void zeige_hinweis(const QString& hinweis) const;
 };
 
 // An ingredient chooser for table rows. A QComboBox lays out the whole list of its popup
@@ -61,30 +62,6 @@ protected:
 private:
     void suche_beginnen();
     void suche_beenden();
-};
-
-// A table whose rows get their cell widgets only as they come into view, or when someone
-// asks for one of their cells. With thousands of rows, each with a check box and an
-// ingredient chooser, building, painting and releasing all those widgets took seconds.
-class Zeilentabelle final : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-
-    // The widget of the cell, built with the rest of its row if it was not yet.
-    QWidget* cellWidget(int zeile, int spalte) const;
-
-    // Builds the widgets of row `zeile` unless it has them.
-    std::function<void(int zeile)> baue_zeile;
-    // Called whenever other rows may have come into view.
-    std::function<void()> sichtbar_geaendert;
-
-    // Builds the rows among the first `zeilen` that are in view, and a few beyond.
-    void baue_sichtbare_zeilen(int zeilen);
-
-protected:
-    void scrollContentsBy(int dx, int dy) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
-    void showEvent(QShowEvent* ereignis) override;
 };
 
 // The mouse wheel reaches the widget only while it has keyboard focus; otherwise it

@@ -60,7 +60,7 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     stack = new QStackedWidget(zentral);
     stack->addWidget(new KalkulationPage(con, auswahl));
     stack->addWidget(new ZutatenPage(con, auswahl));
-    belege = new BelegePage(con);
+    belege = new BelegePage(con, auswahl);
     stack->addWidget(belege);
 
     const QString texte[] = {QStringLiteral("Kalkulation"), QStringLiteral("Zutaten"),

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <memory>
 
@@ -142,36 +143,50 @@ void TestDelegaten::zahl_eingabe_data() {
     QTest::addColumn<QString>("ort");
     QTest::addColumn<QString>("tasten");
     QTest::addColumn<double>("wert");
+    QTest::addColumn<QString>("hinweis"); // how the note for a refused key begins, if any
 
     QTest::addRow("German locale, comma") << "de_DE"
-                                          << "12,50" << 12.5;
+                                          << "12,50" << 12.5 << "";
     QTest::addRow("German locale, point") << "de_DE"
-                                          << "12.50" << 12.5;
+                                          << "12.50" << 12.5 << "";
     QTest::addRow("English locale, comma") << "en_US"
-                                           << "12,50" << 12.5;
+                                           << "12,50" << 12.5 << "";
     QTest::addRow("English locale, point") << "en_US"
-                                           << "12.50" << 12.5;
+                                           << "12.50" << 12.5 << "";
     // Refused as typed: a second separator, a third decimal, a letter, beyond the maximum.
+    // A refusal that changes what the number means is said, not swallowed: a thousands
+    // point would otherwise turn 1.234,50 into 1.23 without a word.
     QTest::addRow("second separator refused") << "de_DE"
-                                              << "1,2,5" << 1.25;
+                                              << "1,2,5" << 1.25 << "Nur ein Komma";
+    QTest::addRow("thousands point refused") << "de_DE"
+                                             << "1.234,50" << 1.23
+                                             << "Höchstens 2 Nachkommastellen – Tausenderpunkte";
     QTest::addRow("third decimal refused") << "de_DE"
-                                           << "0,125" << 0.12;
+                                           << "0,125" << 0.12 << "Höchstens 2 Nachkommastellen";
     QTest::addRow("letter refused") << "de_DE"
-                                    << "4e2" << 42.0;
+                                    << "4e2" << 42.0 << "";
     QTest::addRow("beyond the maximum refused") << "de_DE"
-                                                << "12345" << 123.0;
+                                                << "12345" << 123.0 << "Höchstens 1000";
 }
 
 void TestDelegaten::zahl_eingabe() {
     QFETCH(QString, ort);
     QFETCH(QString, tasten);
     QFETCH(double, wert);
+    QFETCH(QString, hinweis);
     QLocale::setDefault(QLocale(ort));
     baue();
     Zahlenfeld* feld = oeffne_zahl(0);
     QVERIFY(feld);
     feld->selectAll();
+    QToolTip::hideText();
     tippe(feld, tasten);
+    if (hinweis.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().startsWith(hinweis), qPrintable(QToolTip::text()));
+    }
     QTest::keyClick(feld, Qt::Key_Return);
     abarbeiten();
     QCOMPARE(modell->schreibvorgaenge, QVariantList{wert});
