@@ -43,7 +43,7 @@ int mache_bilder(const QString& ziel, QSize groesse) {
     zelvo::ensure_schema(con);
     zelvo::seed_if_empty(con);
 
-    const QIcon icon(zelvo::resource_path(QStringLiteral("assets/zelvo.ico")));
+    const QIcon icon(zelvo::ressourcenpfad(QStringLiteral("assets/zelvo.ico")));
     QApplication::setWindowIcon(icon);
     qApp->setStyleSheet(zelvo::STYLE());
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));

@@ -175,7 +175,7 @@ Belegergebnis lies_beleg(const QString& pfad) {
     }
 
     QStringList hinweise;
-    if (_ist_pdf_pfad(pfad)) {
+    if (ist_pdf_pfad(pfad)) {
         // A ZUGFeRD / Factur-X PDF is read from the invoice it carries, not from its pages.
         if (const std::optional<QByteArray> xml =
                 als_lesefehler([&] { return eingebettete_e_rechnung(pfad); })) {

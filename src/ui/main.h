@@ -16,9 +16,4 @@ int main(int argc, char* argv[]);
 // (package qt6-translations-l10n); the texts then stay English.
 bool lade_deutsche_qt_texte();
 
-// The former name of ressourcenpfad, for callers not moved over yet.
-inline QString resource_path(const QString& relativ) {
-    return ressourcenpfad(relativ);
-}
-
 } // namespace zelvo

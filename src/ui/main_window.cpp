@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "main.h"
+#include "ressourcen.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
@@ -43,7 +43,7 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     sidebar_layout->setSpacing(4);
 
     auto* logo = new QLabel(sidebar);
-    const QPixmap bild(resource_path(QStringLiteral("assets/zelvo.png")));
+    const QPixmap bild(ressourcenpfad(QStringLiteral("assets/zelvo.png")));
     if (!bild.isNull())
         logo->setPixmap(bild.scaled(58, 58, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     sidebar_layout->addWidget(logo);

@@ -179,7 +179,7 @@ Erkennung Erkennung::system() {
             return new Lesefaden(pfad, lies_beleg, alle_erkennungen_abbrechen, eltern);
         return new Leseprozess(leseprogramm(), pfad, LESEZEIT_MS, eltern);
     };
-    return {ocr_available, lies};
+    return {ocr_verfuegbar, lies};
 }
 
 } // namespace zelvo

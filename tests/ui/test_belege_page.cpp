@@ -1242,7 +1242,7 @@ QString wareneinsatz(const MainWindow& fenster) {
 } // namespace
 
 void TestBelegePage::beleg_bis_zur_kalkulation() {
-    if (!ocr_available())
+    if (!ocr_verfuegbar())
         QSKIP("no text recognition on this system");
     const QString beleg = rechnung_als_bild({{"Großmarkt Süd", ""},
                                              {"Rinderhack 2 kg", "19,00"},
@@ -1286,7 +1286,7 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
 }
 
 void TestBelegePage::schliessen_waehrend_echter_erkennung() {
-    if (!ocr_available())
+    if (!ocr_verfuegbar())
         QSKIP("no text recognition on this system");
     QList<std::pair<QString, QString>> zeilen;
     for (int i = 0; i < 40; ++i)

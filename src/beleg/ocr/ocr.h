@@ -22,10 +22,6 @@ QString ocr_nicht_verfuegbar();
 // A PDF whose pages all carry their text is read without it (see lies_dokument).
 bool ocr_verfuegbar();
 
-// The former name of ocr_verfuegbar, for callers not moved over yet.
-inline bool ocr_available() {
-    return ocr_verfuegbar();
-}
 
 // One page's text, one line per printed row.
 struct Seitentext {

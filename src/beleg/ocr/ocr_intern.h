@@ -14,9 +14,4 @@ QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis);
 // Whether a path names a PDF by its extension; every other path is an image.
 bool ist_pdf_pfad(const QString& pfad);
 
-// The former name of ist_pdf_pfad, for callers not moved over yet.
-inline bool _ist_pdf_pfad(const QString& pfad) {
-    return ist_pdf_pfad(pfad);
-}
-
 } // namespace zelvo

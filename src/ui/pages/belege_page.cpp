@@ -401,7 +401,7 @@ void BelegePage::lies_datei(const QString& pfad) {
         return;
     QSettings().setValue(QStringLiteral("belege/ordner"), QFileInfo(pfad).absolutePath());
     // An e-invoice needs no text recognition, and a PDF may carry one or its own text.
-    if (!ist_xml_pfad(pfad) && !_ist_pdf_pfad(pfad) && !erkennung.verfuegbar()) {
+    if (!ist_xml_pfad(pfad) && !ist_pdf_pfad(pfad) && !erkennung.verfuegbar()) {
         zeige_meldung(this, QMessageBox::Information, QStringLiteral("OCR"), ohne_ocr_meldung());
         return;
     }
