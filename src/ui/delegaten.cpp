@@ -1,5 +1,9 @@
 #include "delegaten.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
 #include "eingabe.h"
 #include "modelle/zutaten_auswahl.h"
 #include "uebernahme.h"
@@ -139,7 +143,34 @@ bool Zahlendelegat::eventFilter(QObject* objekt, QEvent* ereignis) {
 Zutatendelegat::Zutatendelegat(ZutatenAuswahl& auswahl, bool mit_neu, QObject* parent)
     : QStyledItemDelegate(parent)
     , auswahl(auswahl)
-    , mit_neu(mit_neu) {}
+    , mit_neu(mit_neu)
+    , pfeil(QStringLiteral(":/bilder/pfeil_ab.png")) {}
+
+void Zutatendelegat::paint(QPainter* maler, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    // The arrow the style sheet gives every chooser, at the same inset from the right; the
+    // name is cut short before it.
+    constexpr int rand = 10;
+    const QSize groesse = pfeil.deviceIndependentSize().toSize();
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QString text = o.text;
+    o.text.clear();
+    const QWidget* ansicht = option.widget;
+    QStyle* stil = ansicht ? ansicht->style() : QApplication::style();
+    stil->drawControl(QStyle::CE_ItemViewItem, &o, maler, ansicht);
+    // The inset a plain text cell of the view keeps from its edge.
+    const int abstand = stil->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ansicht) + 1;
+    const QRect feld = o.rect.adjusted(abstand, 0, -(groesse.width() + 2 * rand), 0);
+    const bool gewaehlt = o.state & QStyle::State_Selected;
+    stil->drawItemText(maler, feld, int(o.displayAlignment), o.palette,
+                       o.state & QStyle::State_Enabled,
+                       o.fontMetrics.elidedText(text, o.textElideMode, feld.width()),
+                       gewaehlt ? QPalette::HighlightedText : QPalette::Text);
+    const QPoint ort(option.rect.right() - rand - groesse.width(),
+                     option.rect.center().y() - groesse.height() / 2);
+    maler->drawPixmap(QRect(ort, groesse), pfeil);
+}
 
 QWidget* Zutatendelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem& option,
                                       const QModelIndex&) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -47,6 +48,10 @@ class Zutatendelegat final : public QStyledItemDelegate {
 public:
     Zutatendelegat(ZutatenAuswahl& auswahl, bool mit_neu = false, QObject* parent = nullptr);
 
+    // The cell with the chooser's arrow at its right, so that it reads as one to choose from
+    // before it is opened.
+    void paint(QPainter* maler, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -56,6 +61,7 @@ public:
 private:
     ZutatenAuswahl& auswahl;
     bool mit_neu;
+    QPixmap pfeil;
 };
 
 } // namespace zelvo
