@@ -82,9 +82,8 @@ std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
     // Most positions name an ingredient with all of their words, and the earliest such one
     // wins outright: no score can be higher, and a tie goes to the earlier. Walking the
     // shortest list against the others finds it without counting the hits of a long list.
-    std::sort(laeufe.begin(), laeufe.end(), [](const Lauf& a, const Lauf& b) {
-        return a.second - a.first < b.second - b.first;
-    });
+    std::sort(laeufe.begin(), laeufe.end(),
+              [](const Lauf& a, const Lauf& b) { return a.second - a.first < b.second - b.first; });
     if (const std::optional<qsizetype> alle_woerter = erster_mit_allen(laeufe))
         return alle_woerter;
 

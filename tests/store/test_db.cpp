@@ -236,12 +236,18 @@ void TestDb::fruehere_version_wird_erweitert() {
     QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
 }
 
-
 namespace {
 
 // One step between two marks of the file's contents, on the connection that takes them or
 // on a second one to the same file.
-enum class Schritt { AllesLesen, PreisSetzen, MengeSetzen, ZuordnungMerken, FremdSchreiben, FremdLesen };
+enum class Schritt {
+    AllesLesen,
+    PreisSetzen,
+    MengeSetzen,
+    ZuordnungMerken,
+    FremdSchreiben,
+    FremdLesen
+};
 
 } // namespace
 
