@@ -241,6 +241,41 @@ void BM_grosses_einfuegen(benchmark::State& state) {
 }
 BENCHMARK(BM_grosses_einfuegen)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same paste in the window as the user meets it, the receipts page turned to: the
+// parser, the review of every row against the ingredients and the memory, the table's
+// first layout and the effect panel, until the rows are on screen. A price is written
+// between two pastes, so that each one reads the dishes for the panel again, as the first
+// paste after a change does. Lines, ingredients.
+void BM_einfuegen_im_fenster(benchmark::State& state) {
+    gestalte();
+    const auto con = kueche(static_cast<int>(state.range(1)));
+    zelvo::MainWindow fenster(*con);
+    fenster.resize(1280, 800);
+    fenster.show();
+    fenster.go(BELEGE);
+    bis_ruhe();
+    zelvo::BelegePage& seite = belege(fenster);
+    const QString text = lange_liste(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        seite._on_text(text);
+        bis_ruhe();
+        state.PauseTiming();
+        seite._on_text(QString());
+        bis_ruhe();
+        con->exec("UPDATE zutat SET preis_pro_einheit = preis_pro_einheit + 1 WHERE id = 1");
+        state.ResumeTiming();
+    }
+    state.counters["zeilen"] = static_cast<double>(state.range(0));
+    qApp->setStyleSheet(QString());
+}
+BENCHMARK(BM_einfuegen_im_fenster)
+    ->Args({5000, 500})
+    ->Args({5000, 5000})
+    ->Args({5000, 50000})
+    ->Args({50000, 50000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 // Emptying a table of 5,000 rows.
 void BM_grosses_leeren(benchmark::State& state) {
     qApp->setStyleSheet(zelvo::STYLE());

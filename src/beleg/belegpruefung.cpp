@@ -51,6 +51,9 @@ Belegpruefung::Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zu
 }
 
 Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& gelesen) {
+    // Nothing to match: a text without positions empties the table at once.
+    if (gelesen.positionen.isEmpty())
+        return Belegpruefung(gelesen, {}, {});
     const std::vector<Zutat> zutaten = ZutatenStore(con).alle();
     const ZuordnungStore gedaechtnis(con);
     QHash<QString, qint64> gemerkt = gedaechtnis.von(gelesen.lieferant);

@@ -4,8 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace zelvo {
 
@@ -33,6 +33,28 @@ QList<QString> woerter(const QString& text) {
     return ergebnis;
 }
 
+using Lauf = std::pair<QList<qsizetype>::const_iterator, QList<qsizetype>::const_iterator>;
+
+// The smallest index that every run holds; the runs ascend, the shortest comes first.
+std::optional<qsizetype> erster_mit_allen(const QVarLengthArray<Lauf, 8>& laeufe) {
+    QVarLengthArray<QList<qsizetype>::const_iterator, 8> stand;
+    for (const Lauf& lauf : laeufe)
+        stand.append(lauf.first);
+    for (auto kandidat = laeufe[0].first; kandidat != laeufe[0].second; ++kandidat) {
+        bool ueberall = true;
+        for (qsizetype k = 1; k < laeufe.size() && ueberall; ++k) {
+            stand[k] = std::lower_bound(stand[k], laeufe[k].second, *kandidat);
+            // A run used up holds nothing later either.
+            if (stand[k] == laeufe[k].second)
+                return std::nullopt;
+            ueberall = *stand[k] == *kandidat;
+        }
+        if (ueberall)
+            return *kandidat;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Zutatenliste::Zutatenliste(QList<ZutatZeile> zutaten)
@@ -45,7 +67,6 @@ Zutatenliste::Zutatenliste(QList<ZutatZeile> zutaten)
 std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
     // Only ingredients that share a word can score, and the index lists them, ascending, for
     // each of the position's few words; the rest of a long list is never looked at.
-    using Lauf = std::pair<QList<qsizetype>::const_iterator, QList<qsizetype>::const_iterator>;
     QVarLengthArray<Lauf, 8> laeufe;
     qsizetype treffer_gesamt = 0;
     for (const QString& wort : woerter(name)) {
@@ -58,12 +79,20 @@ std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
     if (laeufe.isEmpty())
         return std::nullopt;
 
+    // Most positions name an ingredient with all of their words, and the earliest such one
+    // wins outright: no score can be higher, and a tie goes to the earlier. Walking the
+    // shortest list against the others finds it without counting the hits of a long list.
+    std::sort(laeufe.begin(), laeufe.end(),
+              [](const Lauf& a, const Lauf& b) { return a.second - a.first < b.second - b.first; });
+    if (const std::optional<qsizetype> alle_woerter = erster_mit_allen(laeufe))
+        return alle_woerter;
+
     std::optional<qsizetype> bester;
     int beste_punkte = 0;
     // Where the words are shared by a good part of the list, a score for every ingredient
     // costs no more than the hits themselves and is the quicker way to count them.
     if (treffer_gesamt * 16 >= zutaten.size()) {
-        std::vector<int> punkte(static_cast<std::size_t>(zutaten.size()), 0);
+        punkte.resize(static_cast<std::size_t>(zutaten.size()), 0);
         for (auto [anfang, ende] : laeufe) {
             for (; anfang != ende; ++anfang) {
                 // Scores only grow, so the leader after the last word is the leader of
@@ -76,6 +105,10 @@ std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
                 }
             }
         }
+        // Only what was counted is cleared again.
+        for (auto [anfang, ende] : laeufe)
+            for (; anfang != ende; ++anfang)
+                punkte[static_cast<std::size_t>(*anfang)] = 0;
         return bester;
     }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace zelvo {
 
@@ -23,13 +24,17 @@ public:
     const QList<ZutatZeile>& zeilen() const { return zutaten; }
 
     // Index into zeilen() of the ingredient sharing the most words with `name`, the
-    // earliest on a tie; nothing when none shares a word.
+    // earliest on a tie; nothing when none shares a word. Counts in a table the list keeps
+    // between calls, so one list is asked from one thread at a time.
     std::optional<qsizetype> bester_index(const QString& name) const;
 
 private:
     QList<ZutatZeile> zutaten;
     // word -> indices of the ingredients whose name has it, ascending
     QHash<QString, QList<qsizetype>> wort_index;
+    // A score for every ingredient, all nought between calls: clearing the whole table for
+    // each position was most of matching a long paste against a long list.
+    mutable std::vector<int> punkte;
 };
 
 // The suggested ingredient for a position name: its id, or nothing. Words are the

@@ -195,6 +195,12 @@ Startsperre::Startsperre(const QString& datenbankpfad) {
 
 Startsperre::~Startsperre() = default;
 
+Datenstand datenstand(SQLite::Database& con) {
+    // data_version moves only for commits of other connections, total_changes only for
+    // this one's; together they catch both.
+    return {con.execAndGet("PRAGMA data_version").getInt64(), con.getTotalChanges()};
+}
+
 bool ist_schreibgeschuetzt(SQLite::Database& con) {
     if (sqlite3_db_readonly(con.getHandle(), "main") == 1)
         return true;

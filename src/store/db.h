@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -72,6 +73,17 @@ private:
 // connection that takes no writes. Tried with a write that is rolled back; a lock held by
 // another program (waited for as long as any statement) does not count.
 bool ist_schreibgeschuetzt(SQLite::Database& con);
+
+// Where the file's contents stand, as seen from one connection: the changes other
+// connections committed to the file and the rows this one changed. Two equal marks taken
+// on the same connection mean nothing was written in between; reading moves neither. A
+// write rolled back still moves it, which only makes a reader read again.
+struct Datenstand {
+    std::int64_t fremd = 0;
+    std::int64_t eigen = 0;
+    friend bool operator==(const Datenstand&, const Datenstand&) = default;
+};
+Datenstand datenstand(SQLite::Database& con);
 
 // What a failure of the store was, judged by SQLite's result code, so that the user can be
 // told what to do. KeinDatenbankfehler for failures that did not come from SQLite.

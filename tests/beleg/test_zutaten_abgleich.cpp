@@ -104,6 +104,9 @@ void TestZutatenAbgleich::in_langer_liste_data() {
     QTest::addRow("every word shared, later in the list")
         << QStringList{"Salz", "Pfeffer", "Pfeffer schwarz gemahlen"} << "pfeffer SCHWARZ gemahlen"
         << std::optional<qsizetype>(2);
+    QTest::addRow("none has every word: the most shared win")
+        << QStringList{"Tomaten gehackt", "Tomaten passiert Dose", "Gehackt Dose"}
+        << "Tomaten passiert Dose gehackt" << std::optional<qsizetype>(1);
     QTest::addRow("a filler ingredient")
         << QStringList{"Salz"} << "Sorte3 Fuellung17" << std::optional<qsizetype>(18);
     QTest::addRow("words of two letters do not count")

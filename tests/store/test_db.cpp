@@ -1,6 +1,7 @@
 #include "db.h"
 #include "gerichte_store.h"
 #include "test_support.h"
+#include "zuordnung_store.h"
 #include "zutaten_store.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ private slots:
     void zutaten_nach_namen_ohne_sortieren();
     void fruehere_version_wird_erweitert_data();
     void fruehere_version_wird_erweitert();
+    void datenstand_folgt_dem_schreiben_data();
+    void datenstand_folgt_dem_schreiben();
 };
 
 void TestDb::erster_start_legt_ordner_und_beispiel_an() {
@@ -231,6 +234,67 @@ void TestDb::fruehere_version_wird_erweitert() {
     const qint64 aenderungen = anzahl(con, "SELECT total_changes()");
     ensure_schema(con);
     QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
+}
+
+namespace {
+
+// One step between two marks of the file's contents, on the connection that takes them or
+// on a second one to the same file.
+enum class Schritt {
+    AllesLesen,
+    PreisSetzen,
+    MengeSetzen,
+    ZuordnungMerken,
+    FremdSchreiben,
+    FremdLesen
+};
+
+} // namespace
+
+void TestDb::datenstand_folgt_dem_schreiben_data() {
+    QTest::addColumn<Schritt>("schritt");
+    QTest::addColumn<bool>("bewegt");
+    QTest::addRow("reading every store") << Schritt::AllesLesen << false;
+    QTest::addRow("a price through the store") << Schritt::PreisSetzen << true;
+    QTest::addRow("a recipe quantity through the store") << Schritt::MengeSetzen << true;
+    QTest::addRow("an assignment remembered") << Schritt::ZuordnungMerken << true;
+    QTest::addRow("a write on a second connection") << Schritt::FremdSchreiben << true;
+    QTest::addRow("a read on a second connection") << Schritt::FremdLesen << false;
+}
+
+void TestDb::datenstand_folgt_dem_schreiben() {
+    QFETCH(Schritt, schritt);
+    QFETCH(bool, bewegt);
+    test::TestDatenbank db;
+    SQLite::Database zweite = zelvo::connect(db.pfad());
+    const Datenstand vorher = datenstand(db.con);
+    QCOMPARE(datenstand(db.con), vorher);
+    switch (schritt) {
+    case Schritt::AllesLesen:
+        QCOMPARE(ZutatenStore(db.con).alle().size(), 5u);
+        QVERIFY(!GerichteStore(db.con).alle_zeilen().empty());
+        QVERIFY(ZuordnungStore(db.con).von(QString()).isEmpty());
+        break;
+    case Schritt::PreisSetzen:
+        QVERIFY(ZutatenStore(db.con).setze_preis(1, 9.5));
+        break;
+    case Schritt::MengeSetzen:
+        GerichteStore(db.con).setze_menge(GerichteStore(db.con).zeilen(1).front().id, 0.2);
+        break;
+    case Schritt::ZuordnungMerken:
+        ZuordnungStore(db.con).merke(QStringLiteral("Hack"), QString(), 1);
+        break;
+    case Schritt::FremdSchreiben:
+        QVERIFY(ZutatenStore(zweite).setze_preis(1, 9.5));
+        break;
+    case Schritt::FremdLesen:
+        QCOMPARE(ZutatenStore(zweite).alle().size(), 5u);
+        break;
+    }
+    QCOMPARE(datenstand(db.con) != vorher, bewegt);
+    // Once moved, it stays where it is until the next write.
+    const Datenstand danach = datenstand(db.con);
+    QCOMPARE(datenstand(db.con), danach);
 }
 
 QTEST_GUILESS_MAIN(TestDb)

@@ -1,4 +1,6 @@
+#include "db.h"
 #include "eingabe.h"
+#include "gerichte_store.h"
 #include "main_window.h"
 #include "modelle/auswirkung_modell.h"
 #include "modelle/belegzeilen_modell.h"
@@ -7,6 +9,7 @@
 #include "pages/belege_page.h"
 #include "test_support.h"
 #include "zutaten_abgleich.h"
+#include "zutaten_store.h"
 
 #include <algorithm>
 
@@ -328,6 +331,8 @@ private slots:
     void fehlschlag_schreibt_nichts_data();
     void fehlschlag_schreibt_nichts();
     void navigation_behaelt_alles();
+    void auswirkung_folgt_aenderungen_anderswo_data();
+    void auswirkung_folgt_aenderungen_anderswo();
     void dateidialog();
     void datei_ohne_erkennung();
     void fehler_behaelt_die_zeilen_data();
@@ -1023,6 +1028,73 @@ void TestBelegePage::navigation_behaelt_alles() {
     steuerung->antworte(naechste_datei, QStringLiteral("Zwiebeln 5 kg 4,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Zwiebeln"});
     QVERIFY(page->apply_btn->isEnabled());
+}
+
+namespace {
+
+// What is written while the receipts page is not shown.
+enum class Anderswo { Nichts, PreisImStore, PreisAusZweiterVerbindung, MengeImRezept };
+
+} // namespace
+
+void TestBelegePage::auswirkung_folgt_aenderungen_anderswo_data() {
+    QTest::addColumn<Anderswo>("anderswo");
+    QTest::addColumn<QString>("wareneinsatz"); // of the sample burger, before → after
+    // Each line's cost in cents: 0.18 kg Rinderhack at 8.90, then 30.00; a bun at 0.35;
+    // 0.03 kg Cheddar at 11.50, or 21.50; 0.02 kg Salat at 3.80, or 0.12 kg.
+    QTest::addRow("nothing written") << Anderswo::Nichts << "2,37 € → 6,17 €";
+    QTest::addRow("Cheddar's price on the ingredients page")
+        << Anderswo::PreisImStore << "2,68 € → 6,48 €";
+    QTest::addRow("Cheddar's price by another program")
+        << Anderswo::PreisAusZweiterVerbindung << "2,68 € → 6,48 €";
+    QTest::addRow("more Salat in the recipe") << Anderswo::MengeImRezept << "2,75 € → 6,55 €";
+}
+
+void TestBelegePage::auswirkung_folgt_aenderungen_anderswo() {
+    // The effect panel weighs the rows against the dishes as they are when the page is
+    // shown again, not as they were when the document was read.
+    QFETCH(Anderswo, anderswo);
+    QFETCH(QString, wareneinsatz);
+    MainWindow fenster(db->con);
+    auto* page = qobject_cast<BelegePage*>(fenster.stack->widget(2));
+    QVERIFY(page);
+    fenster.show();
+    fenster.go(2);
+    page->_on_text(QStringLiteral("Rinderhack 1 kg 30,00"));
+    // So steep a rise starts unchecked.
+    page->hake_alle(true);
+    const auto gezeigt = [&] {
+        return page->wirkung->index(0, AuswirkungModell::Wareneinsatz).data().toString();
+    };
+    QCOMPARE(gezeigt(), QStringLiteral("2,37 € → 6,17 €"));
+    fenster.go(0);
+
+    switch (anderswo) {
+    case Anderswo::Nichts:
+        break;
+    case Anderswo::PreisImStore:
+        QVERIFY(ZutatenStore(db->con).setze_preis(3, 21.5));
+        break;
+    case Anderswo::PreisAusZweiterVerbindung: {
+        SQLite::Database andere = zelvo::connect(db->pfad());
+        QVERIFY(ZutatenStore(andere).setze_preis(3, 21.5));
+        break;
+    }
+    case Anderswo::MengeImRezept: {
+        GerichteStore gerichte(db->con);
+        for (const Rezeptzeile& z : gerichte.zeilen(1))
+            if (z.zutat_id == 5)
+                gerichte.setze_menge(z.id, 0.12);
+        break;
+    }
+    }
+    fenster.go(2);
+    QCOMPARE(page->wirkung->rowCount(), 1);
+    QCOMPARE(gezeigt(), wareneinsatz);
+    // Shown once more without anything written, it keeps what it shows.
+    fenster.go(1);
+    fenster.go(2);
+    QCOMPARE(gezeigt(), wareneinsatz);
 }
 
 void TestBelegePage::dateidialog() {

@@ -332,8 +332,20 @@ void BelegePage::reload() {
     // changed on the other pages.
     if (zeilen->pruefung().leer())
         return;
-    mit_fehlermeldung(this, [this] { rechner.emplace(con); });
+    if (!mit_fehlermeldung(this, [this] { rechner_auffrischen(); }))
+        rechner.reset();
     zeige_auswirkung();
+}
+
+void BelegePage::rechner_auffrischen() {
+    // Reading every dish and recipe line takes long in a large kitchen; the page is shown
+    // far more often than anything is written.
+    const Datenstand stand = datenstand(con);
+    if (rechner && stand == rechner_stand)
+        return;
+    Auswirkungsrechner neu(con);
+    rechner = std::move(neu);
+    rechner_stand = stand;
 }
 
 QString ohne_ocr_hinweis() {
@@ -515,14 +527,13 @@ void BelegePage::_on_text(const QString& text) {
 
 void BelegePage::_on_result(const Belegergebnis& gelesen) {
     Belegpruefung pruefung;
-    std::optional<Auswirkungsrechner> neuer_rechner;
     const bool geladen = mit_fehlermeldung(this, [&] {
         pruefung = Belegpruefung::lade(con, gelesen);
-        neuer_rechner.emplace(con);
+        if (!pruefung.leer())
+            rechner_auffrischen();
     });
     if (!geladen)
         return;
-    rechner = std::move(neuer_rechner);
     status->setText(statuszeile(pruefung.ergebnis()));
     apply_btn->setEnabled(!pruefung.leer());
     zeilen->setze(std::move(pruefung));

@@ -2,6 +2,7 @@
 
 #include "auswirkung.h"
 #include "beleg_lesen.h"
+#include "db.h"
 #include "ocr_worker.h"
 #include "seite.h"
 #include "uebernahme.h"
@@ -100,6 +101,11 @@ private:
 
     ZutatenAuswahl* auswahl = nullptr;
     std::optional<Auswirkungsrechner> rechner;
+    // Where the file stood when `rechner` read the dishes.
+    Datenstand rechner_stand;
+    // Builds the calculator again when anything was written since it read; throws what the
+    // store throws, the former one kept.
+    void rechner_auffrischen();
     std::optional<Uebernahmebilanz> letzte_uebernahme;
     void zeige_auswirkung();
     void zeige_lesen(bool liest);
