@@ -12,12 +12,12 @@
 #include "theme.h"
 #include "zutaten_abgleich.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QStackedWidget>
 #include <QStringList>
-#include <QAbstractItemModel>
 #include <QTableView>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -110,16 +110,15 @@ constexpr int KALKULATION = 0;
 constexpr int BELEGE = 2;
 
 zelvo::BelegePage& belege(zelvo::MainWindow& fenster) {
-    return *qobject_cast<zelvo::BelegePage*>(fenster.stack->widget(BELEGE));
+    return *qobject_cast<zelvo::BelegePage*>(fenster.seiten->widget(BELEGE));
 }
 
 // Rebuilds the rows of the invoice again and again on a page of this kitchen.
 void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
-    zelvo::BelegePage page(
-        con, {[] { return true; }, {}});
+    zelvo::BelegePage page(con, {[] { return true; }, {}});
     const QString text = rechnung();
     for (auto _ : state) {
-        page._on_text(text);
+        page.text_gelesen(text);
         state.PauseTiming();
         // What the event loop does after the rebuild (layouts, deleting the replaced
         // rows) is not part of it.
@@ -127,7 +126,7 @@ void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    state.counters["zeilen"] = page.table->model()->rowCount();
+    state.counters["zeilen"] = page.tabelle->model()->rowCount();
 }
 
 void BM_zeilen_aus_text(benchmark::State& state) {
@@ -144,15 +143,15 @@ void BM_belegtabelle_200(benchmark::State& state) {
     zelvo::MainWindow fenster(*con);
     fenster.resize(1280, 800);
     fenster.show();
-    fenster.go(BELEGE);
+    fenster.zeige_seite(BELEGE);
     bis_ruhe();
     zelvo::BelegePage& seite = belege(fenster);
     const QString text = rechnung();
     for (auto _ : state) {
-        seite._on_text(text);
+        seite.text_gelesen(text);
         bis_ruhe();
     }
-    if (seite.table->model()->rowCount() != 200)
+    if (seite.tabelle->model()->rowCount() != 200)
         state.SkipWithError("the invoice was not read");
     qApp->setStyleSheet(QString());
 }
@@ -166,16 +165,16 @@ void BM_belege_gezeigt_mit_zeilen(benchmark::State& state) {
     zelvo::MainWindow fenster(*con);
     fenster.resize(1280, 800);
     fenster.show();
-    fenster.go(BELEGE);
+    fenster.zeige_seite(BELEGE);
     bis_ruhe();
-    belege(fenster)._on_text(rechnung());
+    belege(fenster).text_gelesen(rechnung());
     bis_ruhe();
     for (auto _ : state) {
         state.PauseTiming();
-        fenster.go(KALKULATION);
+        fenster.zeige_seite(KALKULATION);
         bis_ruhe();
         state.ResumeTiming();
-        fenster.go(BELEGE);
+        fenster.zeige_seite(BELEGE);
         bis_ruhe();
     }
     qApp->setStyleSheet(QString());
@@ -220,18 +219,17 @@ void BM_grosses_einfuegen(benchmark::State& state) {
     qApp->setStyleSheet(zelvo::STYLE());
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
     const auto con = kueche(5000);
-    zelvo::BelegePage page(
-        *con, {[] { return true; }, {}});
+    zelvo::BelegePage page(*con, {[] { return true; }, {}});
     page.resize(1040, 680);
     page.show();
     QCoreApplication::processEvents();
     const QString text = lange_liste(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        page._on_text(text);
+        page.text_gelesen(text);
         // Until the rows are on screen.
         QCoreApplication::processEvents();
         state.PauseTiming();
-        page._on_text(QString());
+        page.text_gelesen(QString());
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
@@ -252,15 +250,15 @@ void BM_einfuegen_im_fenster(benchmark::State& state) {
     zelvo::MainWindow fenster(*con);
     fenster.resize(1280, 800);
     fenster.show();
-    fenster.go(BELEGE);
+    fenster.zeige_seite(BELEGE);
     bis_ruhe();
     zelvo::BelegePage& seite = belege(fenster);
     const QString text = lange_liste(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        seite._on_text(text);
+        seite.text_gelesen(text);
         bis_ruhe();
         state.PauseTiming();
-        seite._on_text(QString());
+        seite.text_gelesen(QString());
         bis_ruhe();
         con->exec("UPDATE zutat SET preis_pro_einheit = preis_pro_einheit + 1 WHERE id = 1");
         state.ResumeTiming();
@@ -280,17 +278,16 @@ BENCHMARK(BM_einfuegen_im_fenster)
 void BM_grosses_leeren(benchmark::State& state) {
     qApp->setStyleSheet(zelvo::STYLE());
     const auto con = kueche(5000);
-    zelvo::BelegePage page(
-        *con, {[] { return true; }, {}});
+    zelvo::BelegePage page(*con, {[] { return true; }, {}});
     page.resize(1040, 680);
     page.show();
     const QString text = lange_liste(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        page._on_text(text);
+        page.text_gelesen(text);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        page._on_text(QString());
+        page.text_gelesen(QString());
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

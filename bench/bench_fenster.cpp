@@ -121,11 +121,11 @@ std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
 }
 
 zelvo::KalkulationPage& kalkulation(zelvo::MainWindow& fenster) {
-    return *qobject_cast<zelvo::KalkulationPage*>(fenster.stack->widget(KALKULATION));
+    return *qobject_cast<zelvo::KalkulationPage*>(fenster.seiten->widget(KALKULATION));
 }
 
 zelvo::BelegePage& belege(zelvo::MainWindow& fenster) {
-    return *qobject_cast<zelvo::BelegePage*>(fenster.stack->widget(BELEGE));
+    return *qobject_cast<zelvo::BelegePage*>(fenster.seiten->widget(BELEGE));
 }
 
 QModelIndex zeile_des_gerichts(zelvo::KalkulationPage& seite, const QString& name) {
@@ -157,10 +157,10 @@ void seite_gezeigt(benchmark::State& state, int von, int nach) {
     const auto fenster = zeige_fenster(kueche.con);
     for (auto _ : state) {
         state.PauseTiming();
-        fenster->go(von);
+        fenster->zeige_seite(von);
         bis_ruhe();
         state.ResumeTiming();
-        fenster->go(nach);
+        fenster->zeige_seite(nach);
         bis_ruhe();
     }
     melde_speicher(state);
@@ -270,13 +270,13 @@ void BM_zutatenseite_strg_2(benchmark::State& state) {
         state.SkipWithError("the window did not become active");
     for (auto _ : state) {
         state.PauseTiming();
-        fenster->go(KALKULATION);
+        fenster->zeige_seite(KALKULATION);
         bis_ruhe();
         state.ResumeTiming();
         QTest::keyClick(fenster.get(), Qt::Key_2, Qt::ControlModifier);
         bis_ruhe();
     }
-    if (fenster->stack->currentIndex() != ZUTATEN)
+    if (fenster->seiten->currentIndex() != ZUTATEN)
         state.SkipWithError("Ctrl+2 did not turn to the ingredients");
     melde_speicher(state);
 }
@@ -289,9 +289,9 @@ void BM_zutaten_suche_taste(benchmark::State& state) {
     const int zutaten = static_cast<int>(state.range(0));
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
     const auto fenster = zeige_fenster(kueche.con);
-    fenster->go(ZUTATEN);
+    fenster->zeige_seite(ZUTATEN);
     bis_ruhe();
-    auto* seite = qobject_cast<zelvo::ZutatenPage*>(fenster->stack->widget(ZUTATEN));
+    auto* seite = qobject_cast<zelvo::ZutatenPage*>(fenster->seiten->widget(ZUTATEN));
     seite->suche->setFocus();
     QTest::keyClicks(seite->suche, QStringLiteral("tom"));
     bis_ruhe();
@@ -315,15 +315,15 @@ void BM_belegtabelle_200(benchmark::State& state) {
     const int zutaten = static_cast<int>(state.range(0));
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
     const auto fenster = zeige_fenster(kueche.con);
-    fenster->go(BELEGE);
+    fenster->zeige_seite(BELEGE);
     bis_ruhe();
     zelvo::BelegePage& seite = belege(*fenster);
     const QString text = rechnung(200);
     for (auto _ : state) {
-        seite._on_text(text);
+        seite.text_gelesen(text);
         bis_ruhe();
     }
-    if (seite.table->model()->rowCount() != 200)
+    if (seite.tabelle->model()->rowCount() != 200)
         state.SkipWithError("the invoice was not read");
     melde_speicher(state);
 }
@@ -335,17 +335,17 @@ void BM_einfuegen_5000(benchmark::State& state) {
     const int zutaten = static_cast<int>(state.range(0));
     Kueche kueche(zutaten, gerichte_fuer(zutaten));
     const auto fenster = zeige_fenster(kueche.con);
-    fenster->go(BELEGE);
+    fenster->zeige_seite(BELEGE);
     bis_ruhe();
     zelvo::BelegePage& seite = belege(*fenster);
     const QString text = rechnung(5000);
     for (auto _ : state) {
-        seite._on_text(text);
+        seite.text_gelesen(text);
         bis_ruhe();
         state.PauseTiming();
-        if (seite.table->model()->rowCount() != 5000)
+        if (seite.tabelle->model()->rowCount() != 5000)
             state.SkipWithError("the paste was not read");
-        seite._on_text(QString());
+        seite.text_gelesen(QString());
         bis_ruhe();
         state.ResumeTiming();
     }

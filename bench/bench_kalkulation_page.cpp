@@ -88,7 +88,7 @@ std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
 }
 
 zelvo::KalkulationPage& kalkulation(zelvo::MainWindow& fenster) {
-    return *qobject_cast<zelvo::KalkulationPage*>(fenster.stack->widget(0));
+    return *qobject_cast<zelvo::KalkulationPage*>(fenster.seiten->widget(0));
 }
 
 // Clicking from one dish of 50 lines to the other, on the list as a cook does.
@@ -114,13 +114,13 @@ void BM_strg_1(benchmark::State& state) {
     const auto fenster = zeige_fenster(kueche.con);
     for (auto _ : state) {
         state.PauseTiming();
-        fenster->go(1);
+        fenster->zeige_seite(1);
         bis_ruhe();
         state.ResumeTiming();
         QTest::keyClick(fenster.get(), Qt::Key_1, Qt::ControlModifier);
         bis_ruhe();
     }
-    if (fenster->stack->currentIndex() != 0)
+    if (fenster->seiten->currentIndex() != 0)
         state.SkipWithError("Ctrl+1 did not turn to the dishes");
 }
 BENCHMARK(BM_strg_1)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -58,13 +58,13 @@ int mache_bilder(const QString& ziel, QSize groesse) {
 
     const char* const namen[] = {"kalkulation", "zutaten", "belege"};
     for (int i = 0; i < 3; ++i) {
-        fenster.go(i);
+        fenster.zeige_seite(i);
         // The receipts page with an invoice read, which is what it is for.
-        if (auto* belege = qobject_cast<zelvo::BelegePage*>(fenster.stack->widget(i)))
-            belege->_on_text(QStringLiteral("Rinderhack 3 kg 27,90\n"
-                                            "Cheddar gereift 2 kg 23,80\n"
-                                            "Eisbergsalat 1 kg 4,20\n"
-                                            "Bio-Zitronen 1 kg 3,49"));
+        if (auto* belege = qobject_cast<zelvo::BelegePage*>(fenster.seiten->widget(i)))
+            belege->text_gelesen(QStringLiteral("Rinderhack 3 kg 27,90\n"
+                                                "Cheddar gereift 2 kg 23,80\n"
+                                                "Eisbergsalat 1 kg 4,20\n"
+                                                "Bio-Zitronen 1 kg 3,49"));
         // Let the page lay itself out and paint before it is grabbed.
         for (int runde = 0; runde < 5; ++runde)
             QApplication::processEvents();

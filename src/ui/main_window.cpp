@@ -1,10 +1,10 @@
 #include "main_window.h"
 
-#include "ressourcen.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
+#include "ressourcen.h"
 #include "seite.h"
 #include "sicherung_dialog.h"
 
@@ -57,11 +57,11 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     sidebar_layout->addSpacing(22);
 
     auswahl = new ZutatenAuswahl(con, this);
-    stack = new QStackedWidget(zentral);
-    stack->addWidget(new KalkulationPage(con, auswahl));
-    stack->addWidget(new ZutatenPage(con, auswahl));
+    seiten = new QStackedWidget(zentral);
+    seiten->addWidget(new KalkulationPage(con, auswahl));
+    seiten->addWidget(new ZutatenPage(con, auswahl));
     belege = new BelegePage(con, auswahl);
-    stack->addWidget(belege);
+    seiten->addWidget(belege);
 
     const QString texte[] = {QStringLiteral("Kalkulation"), QStringLiteral("Zutaten"),
                              QStringLiteral("Belege")};
@@ -69,14 +69,14 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
         auto* button = new QPushButton(texte[i], sidebar);
         button->setObjectName(QStringLiteral("nav"));
         button->setCheckable(true);
-        // clicked, not toggled: the check states that go() sets must not navigate again.
-        connect(button, &QPushButton::clicked, this, [this, i] { go(i); });
+        // clicked, not toggled: the check states that zeige_seite() sets must not navigate again.
+        connect(button, &QPushButton::clicked, this, [this, i] { zeige_seite(i); });
         sidebar_layout->addWidget(button);
-        nav_buttons.append(button);
+        navigation.append(button);
         // Ctrl+1, Ctrl+2, Ctrl+3: the pages in the order of the sidebar.
         auto* kuerzel =
             new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
-        connect(kuerzel, &QShortcut::activated, this, [this, i] { go(i); });
+        connect(kuerzel, &QShortcut::activated, this, [this, i] { zeige_seite(i); });
         button->setToolTip(QStringLiteral("%1 (%2)").arg(
             texte[i], kuerzel->key().toString(QKeySequence::NativeText)));
     }
@@ -84,13 +84,13 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     // Ctrl+N adds on the page shown; Ctrl+O reads an invoice from wherever one is.
     auto* neu = new QShortcut(QKeySequence::New, this);
     connect(neu, &QShortcut::activated, this, [this] {
-        if (auto* seite = dynamic_cast<Seite*>(stack->currentWidget()))
+        if (auto* seite = dynamic_cast<Seite*>(seiten->currentWidget()))
             seite->neu();
     });
     auto* oeffnen = new QShortcut(QKeySequence::Open, this);
     connect(oeffnen, &QShortcut::activated, this, [this] {
-        go(stack->indexOf(belege));
-        belege->choose_file();
+        zeige_seite(seiten->indexOf(belege));
+        belege->waehle_beleg();
     });
     setAcceptDrops(true);
 
@@ -115,7 +115,7 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     auto* seitenbereich = new QScrollArea(zentral);
     seitenbereich->setFrameShape(QFrame::NoFrame);
     seitenbereich->setWidgetResizable(true);
-    seitenbereich->setWidget(stack);
+    seitenbereich->setWidget(seiten);
 
     zentral_layout->addWidget(sidebar);
     zentral_layout->addWidget(seitenbereich, 1);
@@ -127,14 +127,14 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* ereignis) {
-    if (stack->currentWidget() == belege &&
+    if (seiten->currentWidget() == belege &&
         !BelegePage::belegdatei_aus(ereignis->mimeData()).isEmpty())
         ereignis->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* ereignis) {
     const QString pfad = BelegePage::belegdatei_aus(ereignis->mimeData());
-    if (stack->currentWidget() != belege || pfad.isEmpty())
+    if (seiten->currentWidget() != belege || pfad.isEmpty())
         return;
     ereignis->acceptProposedAction();
     belege->lies_datei(pfad);
@@ -143,26 +143,26 @@ void MainWindow::dropEvent(QDropEvent* ereignis) {
 void MainWindow::zeige_sicherungen() {
     SicherungDialog dialog(con, this);
     if (dialog.exec() == QDialog::Accepted)
-        go(stack->currentIndex());
+        zeige_seite(seiten->currentIndex());
 }
 
-void MainWindow::go(int idx) {
+void MainWindow::zeige_seite(int idx) {
     waehle_seite(idx);
-    if (auto* seite = dynamic_cast<Seite*>(stack->widget(idx)))
+    if (auto* seite = dynamic_cast<Seite*>(seiten->widget(idx)))
         seite->auffrischen();
 }
 
 void MainWindow::waehle_seite(int idx) {
-    stack->setCurrentIndex(idx);
+    seiten->setCurrentIndex(idx);
     // A stack is as wide as its widest page; only the page shown should set the minimum,
     // or the ingredients page would scroll for the dish costing page's sake.
-    for (int i = 0; i < stack->count(); ++i) {
+    for (int i = 0; i < seiten->count(); ++i) {
         const auto politik = i == idx ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        stack->widget(i)->setSizePolicy(politik, politik);
+        seiten->widget(i)->setSizePolicy(politik, politik);
     }
-    stack->updateGeometry();
-    for (int i = 0; i < nav_buttons.size(); ++i)
-        nav_buttons[i]->setChecked(i == idx);
+    seiten->updateGeometry();
+    for (int i = 0; i < navigation.size(); ++i)
+        navigation[i]->setChecked(i == idx);
 }
 
 } // namespace zelvo

@@ -25,14 +25,14 @@ public:
     explicit MainWindow(SQLite::Database& con, QWidget* parent = nullptr);
 
     // Shows page idx and asks it to refresh itself from the database.
-    void go(int idx);
+    void zeige_seite(int idx);
     // The one list of ingredients that every chooser of the window offers.
     ZutatenAuswahl* zutaten_auswahl() const { return auswahl; }
     // The snapshots of the database; after a restore the page shown is read again.
     void zeige_sicherungen();
 
-    QStackedWidget* stack = nullptr;
-    QList<QPushButton*> nav_buttons;
+    QStackedWidget* seiten = nullptr;
+    QList<QPushButton*> navigation;
 
 protected:
     // A file dropped onto the window while the receipts page shows is read as there.

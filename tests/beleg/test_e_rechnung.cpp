@@ -1,7 +1,7 @@
 #include "beleg_lesen.h"
 #include "e_rechnung.h"
-#include "ocr.h"
 #include "modelle/belegzeilen_modell.h"
+#include "ocr.h"
 #include "pages/belege_page.h"
 #include "pdf_anhang.h"
 #include "test_support.h"
@@ -1171,9 +1171,9 @@ void TestERechnung::auf_der_belegseite() {
         QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
         datei.write(rechnung(format, {brot}));
         datei.close();
-        page._on_result(lies_beleg(pfad));
+        page.ergebnis_gelesen(lies_beleg(pfad));
         const bool gutschrift = format == Format::UblGutschrift;
-        QCOMPARE(page.status->text(),
+        QCOMPARE(page.meldezeile->text(),
                  gutschrift
                      ? QStringLiteral("Gutschrift R-2025-0042 vom 01.03.2025, Großmarkt Süd "
                                       "GmbH: 1 Position(en). Eine Gutschrift – nur angehakte "
@@ -1187,7 +1187,7 @@ void TestERechnung::auf_der_belegseite() {
     // history names the invoice.
     page.zeilen->setData(page.zeilen->index(0, BelegzeilenModell::Uebernehmen), Qt::Checked,
                          Qt::CheckStateRole);
-    page.apply_btn->click();
+    page.uebernehmen_knopf->click();
     const std::vector<Zutat> zutaten = ZutatenStore(db.con).alle();
     const auto brot_zutat = std::find_if(zutaten.begin(), zutaten.end(), [](const Zutat& z) {
         return z.name == QStringLiteral("Roggenbrot");

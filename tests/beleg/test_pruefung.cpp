@@ -136,7 +136,7 @@ void TestPruefung::zuordnungsname() {
 
 void TestPruefung::zeilen_mit_hinweis() {
     BelegePage page(db->con, ohne_erkennung());
-    page._on_text(QStringLiteral("Salat 1 kg 4,00\nSalat 1 l 4,00\nSalat 1 kg 40,00"));
+    page.text_gelesen(QStringLiteral("Salat 1 kg 4,00\nSalat 1 l 4,00\nSalat 1 kg 40,00"));
     QCOMPARE(hinweis(page, 0), QString());
     QVERIFY(angehakt(page, 0));
     QCOMPARE(hinweis(page, 1), QStringLiteral("Einheit l, Zutat in kg"));
@@ -161,14 +161,15 @@ void TestPruefung::zweiter_beleg_beginnt_wie_zugeordnet() {
     BelegePage page(db->con, ohne_erkennung());
     const QString beleg =
         QStringLiteral("Rinderhackfleisch frisch 5kg 44,50\nEisbergsalat 1 kg 3,90");
-    page._on_text(beleg);
+    page.text_gelesen(beleg);
     // Word overlap finds nothing for the first, "Salat" is no word of "Eisbergsalat".
     QCOMPARE(gewaehlt(page, 0), QStringLiteral("+ neu anlegen"));
     waehle(page, 0, id_von(db->con, QStringLiteral("Rinderhack")));
     waehle(page, 1, id_von(db->con, QStringLiteral("Salat")));
-    page.apply_btn->click();
+    page.uebernehmen_knopf->click();
 
-    page._on_text(QStringLiteral("RINDERHACKFLEISCH  frisch 5kg 45,00\nEisbergsalat 1 kg 4,10"));
+    page.text_gelesen(
+        QStringLiteral("RINDERHACKFLEISCH  frisch 5kg 45,00\nEisbergsalat 1 kg 4,10"));
     QCOMPARE(gewaehlt(page, 0), QStringLiteral("Rinderhack"));
     QCOMPARE(wahl_tipp(page, 0), QStringLiteral("Zuletzt so zugeordnet"));
     QCOMPARE(gewaehlt(page, 1), QStringLiteral("Salat"));
@@ -177,9 +178,9 @@ void TestPruefung::zweiter_beleg_beginnt_wie_zugeordnet() {
     waehle(page, 1, id_von(db->con, QStringLiteral("Cheddar")));
     QCOMPARE(wahl_tipp(page, 1), QString());
     hake(page, 1);
-    page.apply_btn->click();
+    page.uebernehmen_knopf->click();
     ZutatenStore(db->con).entfernen(id_von(db->con, QStringLiteral("Rinderhack")));
-    page._on_text(beleg);
+    page.text_gelesen(beleg);
     QCOMPARE(gewaehlt(page, 0), QStringLiteral("+ neu anlegen"));
     QCOMPARE(wahl_tipp(page, 0), QString());
     QCOMPARE(gewaehlt(page, 1), QStringLiteral("Cheddar"));
@@ -195,10 +196,10 @@ void TestPruefung::lieferant_hat_sein_eigenes_gedaechtnis() {
     BelegePage page(db->con, ohne_erkennung());
     Belegergebnis ergebnis = aus_text(QStringLiteral("Käsemischung 1 kg 12,00"));
     ergebnis.lieferant = QStringLiteral("Käserei Alpen");
-    page._on_result(ergebnis);
+    page.ergebnis_gelesen(ergebnis);
     QCOMPARE(gewaehlt(page, 0), QStringLiteral("Cheddar"));
     ergebnis.lieferant = QStringLiteral("Großmarkt");
-    page._on_result(ergebnis);
+    page.ergebnis_gelesen(ergebnis);
     QCOMPARE(gewaehlt(page, 0), QStringLiteral("Salat"));
 }
 
@@ -210,7 +211,7 @@ void TestPruefung::erkannte_namen_in_eigenen_worten() {
     const QString text = QStringLiteral("Rinderhackfleisch frlsch 5kg 44,50\nCheddsr 1 kg 12,00");
     // What the kitchen has assigned before and its ingredients' names put a misread letter
     // right, so that the memory finds its name again.
-    page._on_result(aus_text(text, Quelle::Texterkennung));
+    page.ergebnis_gelesen(aus_text(text, Quelle::Texterkennung));
     const int name = BelegzeilenModell::Position;
     QCOMPARE(zelle(page, 0, name).toString(), QStringLiteral("Rinderhackfleisch frisch"));
     QCOMPARE(zelle(page, 0, name, Qt::ToolTipRole).toString(),
@@ -219,7 +220,7 @@ void TestPruefung::erkannte_namen_in_eigenen_worten() {
     QCOMPARE(wahl_tipp(page, 0), QStringLiteral("Zuletzt so zugeordnet"));
     QCOMPARE(zelle(page, 1, name).toString(), QStringLiteral("Cheddar"));
     // Text the user pasted was not misread.
-    page._on_result(aus_text(text, Quelle::Eingefuegt));
+    page.ergebnis_gelesen(aus_text(text, Quelle::Eingefuegt));
     QCOMPARE(zelle(page, 0, name).toString(), QStringLiteral("Rinderhackfleisch frlsch"));
     QCOMPARE(zelle(page, 1, name).toString(), QStringLiteral("Cheddsr"));
 }

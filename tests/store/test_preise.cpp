@@ -124,9 +124,9 @@ void TestPreise::verlauf_von_der_kalkulation() {
 
 void TestPreise::verlauf_aus_dem_beleg() {
     BelegePage page(db->con, ohne_erkennung());
-    page._on_result(beleg(QStringLiteral("Salat 2 kg 9,00\nGurken 3 Stk 1,50"),
-                          QStringLiteral("metro-0312.pdf")));
-    page.apply_btn->click();
+    page.ergebnis_gelesen(beleg(QStringLiteral("Salat 2 kg 9,00\nGurken 3 Stk 1,50"),
+                                QStringLiteral("metro-0312.pdf")));
+    page.uebernehmen_knopf->click();
     QCOMPARE(verlauf(db->con, QStringLiteral("Salat")),
              (QStringList{"4.5|kg|Beleg|metro-0312.pdf", "3.8|kg|Beispieldaten|"}));
     QCOMPARE(verlauf(db->con, QStringLiteral("Gurken")),
@@ -207,7 +207,7 @@ void TestPreise::auswirkung_wie_kalkuliere() {
 
 void TestPreise::auswirkung_auf_der_seite() {
     BelegePage page(db->con, ohne_erkennung());
-    page._on_text(QStringLiteral("Cheddar 1 kg 16,00\nTeelichter 3,00"));
+    page.text_gelesen(QStringLiteral("Cheddar 1 kg 16,00\nTeelichter 3,00"));
     const auto wareneinsatz = [&] {
         return page.wirkung->index(0, AuswirkungModell::Wareneinsatz).data().toString();
     };
@@ -278,23 +278,23 @@ void TestPreise::rueckgaengig() {
 
 void TestPreise::rueckgaengig_auf_der_seite() {
     BelegePage page(db->con, ohne_erkennung());
-    QVERIFY(page.rueckgaengig_btn->isHidden());
-    page._on_text(QStringLiteral("Salat 1 kg 5,00"));
-    page.apply_btn->click();
-    QVERIFY(!page.rueckgaengig_btn->isHidden());
+    QVERIFY(page.rueckgaengig_knopf->isHidden());
+    page.text_gelesen(QStringLiteral("Salat 1 kg 5,00"));
+    page.uebernehmen_knopf->click();
+    QVERIFY(!page.rueckgaengig_knopf->isHidden());
     QCOMPARE(*ZutatenStore(db->con).preis(id_von(db->con, QStringLiteral("Salat"))), 5.0);
-    page.rueckgaengig_btn->click();
+    page.rueckgaengig_knopf->click();
     QCOMPARE(*ZutatenStore(db->con).preis(id_von(db->con, QStringLiteral("Salat"))), 3.8);
-    QCOMPARE(page.status->text(), QStringLiteral("Übernahme rückgängig gemacht: 1 Preis(e) "
-                                                 "zurückgesetzt, 0 Zutat(en) entfernt."));
-    QVERIFY(page.rueckgaengig_btn->isHidden());
+    QCOMPARE(page.meldezeile->text(), QStringLiteral("Übernahme rückgängig gemacht: 1 Preis(e) "
+                                                     "zurückgesetzt, 0 Zutat(en) entfernt."));
+    QVERIFY(page.rueckgaengig_knopf->isHidden());
 
     // Refused when the price moved on; the status says why.
-    page._on_text(QStringLiteral("Salat 1 kg 4,50"));
-    page.apply_btn->click();
+    page.text_gelesen(QStringLiteral("Salat 1 kg 4,50"));
+    page.uebernehmen_knopf->click();
     ZutatenStore(db->con).setze_preis(id_von(db->con, QStringLiteral("Salat")), 7.0);
-    page.rueckgaengig_btn->click();
-    QVERIFY(page.status->text().startsWith(QStringLiteral("Rückgängig nicht möglich")));
+    page.rueckgaengig_knopf->click();
+    QVERIFY(page.meldezeile->text().startsWith(QStringLiteral("Rückgängig nicht möglich")));
     QCOMPARE(*ZutatenStore(db->con).preis(id_von(db->con, QStringLiteral("Salat"))), 7.0);
 }
 

@@ -321,7 +321,7 @@ void TestSicherung::dialog_aus_dem_fenster() {
     MainWindow w(db->con);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
     QVERIFY(kalkulation);
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Dreifachburger"));
     auto* knopf = w.findChild<QPushButton*>(QStringLiteral("sicherung"));

@@ -4,21 +4,22 @@
 #include "main_window.h"
 #include "modelle/auswirkung_modell.h"
 #include "modelle/belegzeilen_modell.h"
-#include "theme.h"
 #include "ocr.h"
 #include "pages/belege_page.h"
 #include "test_support.h"
+#include "theme.h"
 #include "zutaten_abgleich.h"
 #include "zutaten_store.h"
 
 #include <algorithm>
 
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
-#include <QFont>
 #include <QFileInfo>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QAbstractSpinBox>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -203,9 +203,9 @@ qint64 zutat_id(const BelegePage& page, int r) {
 // Opens the chooser of row `r` as a double click would.
 Zutatenwahl* oeffne_wahl(const BelegePage& page, int r) {
     const QModelIndex i = zelle(page, r, Spalte::Zutat);
-    page.table->setCurrentIndex(i);
-    page.table->edit(i);
-    return qobject_cast<Zutatenwahl*>(page.table->indexWidget(i));
+    page.tabelle->setCurrentIndex(i);
+    page.tabelle->edit(i);
+    return qobject_cast<Zutatenwahl*>(page.tabelle->indexWidget(i));
 }
 
 // The chooser's entries of row `r`, its editor closed again untouched.
@@ -231,7 +231,7 @@ void waehle(const BelegePage& page, int r, const QString& name) {
     QVERIFY2(treffer >= 0, qPrintable(name));
     box->setCurrentIndex(treffer);
     emit box->activated(treffer);
-    QTRY_VERIFY(!page.table->indexWidget(zelle(page, r, Spalte::Zutat)));
+    QTRY_VERIFY(!page.tabelle->indexWidget(zelle(page, r, Spalte::Zutat)));
 }
 
 // What a row shows and carries, for comparing the table before and after.
@@ -449,10 +449,10 @@ void TestBelegePage::aufbau() {
     QFETCH(QString, status);
     const auto page = seite(verfuegbar);
     QCOMPARE(steuerung->gefragt, 1);
-    QCOMPARE(page->status->text(), status);
-    QCOMPARE(page->status->objectName(), QStringLiteral("sub"));
-    QVERIFY(!page->status->wordWrap());
-    QCOMPARE(page->table->model(), page->zeilen);
+    QCOMPARE(page->meldezeile->text(), status);
+    QCOMPARE(page->meldezeile->objectName(), QStringLiteral("sub"));
+    QVERIFY(!page->meldezeile->wordWrap());
+    QCOMPARE(page->tabelle->model(), page->zeilen);
     QCOMPARE(page->zeilen->rowCount(), 0);
     QCOMPARE(page->zeilen->columnCount(), 6);
     QStringList koepfe;
@@ -460,17 +460,17 @@ void TestBelegePage::aufbau() {
         koepfe << page->zeilen->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat",
                                   "Hinweis", "Menge"}));
-    QVERIFY(page->table->verticalHeader()->isHidden());
-    QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
-    QCOMPARE(page->table->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    QVERIFY(page->tabelle->verticalHeader()->isHidden());
+    QCOMPARE(page->tabelle->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    QCOMPARE(page->tabelle->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
     // 90 px, or what its header text needs where that is more, so it is never cut.
-    QCOMPARE(page->table->columnWidth(0),
-             std::max(90, page->table->horizontalHeader()->sectionSizeHint(0)));
-    QVERIFY(page->table->columnWidth(0) >= 90);
-    QCOMPARE(page->table->columnWidth(2), 110);
-    QCOMPARE(page->apply_btn->text(), QStringLiteral("Preise übernehmen"));
-    QCOMPARE(page->apply_btn->objectName(), QStringLiteral("primary"));
-    QVERIFY(!page->apply_btn->isEnabled());
+    QCOMPARE(page->tabelle->columnWidth(0),
+             std::max(90, page->tabelle->horizontalHeader()->sectionSizeHint(0)));
+    QVERIFY(page->tabelle->columnWidth(0) >= 90);
+    QCOMPARE(page->tabelle->columnWidth(2), 110);
+    QCOMPARE(page->uebernehmen_knopf->text(), QStringLiteral("Preise übernehmen"));
+    QCOMPARE(page->uebernehmen_knopf->objectName(), QStringLiteral("primary"));
+    QVERIFY(!page->uebernehmen_knopf->isEnabled());
     QVERIFY(!page->lesung);
 }
 
@@ -497,15 +497,15 @@ void TestBelegePage::lange_liste_jede_zeile() {
     page->resize(1040, 680);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    page->_on_text(text);
+    page->text_gelesen(text);
     QApplication::processEvents();
     QCOMPARE(page->zeilen->rowCount(), 400);
     if (ans_ende) {
-        page->table->scrollToBottom();
+        page->tabelle->scrollToBottom();
         QApplication::processEvents();
         // What comes into view is drawn from the rows as they stand.
-        QVERIFY(page->table->viewport()->rect().contains(
-            page->table->visualRect(zelle(*page, 399, Spalte::Uebernehmen))));
+        QVERIFY(page->tabelle->viewport()->rect().contains(
+            page->tabelle->visualRect(zelle(*page, 399, Spalte::Uebernehmen))));
     }
     const QString name = QStringLiteral("Rinderhack Los %1").arg(zeile);
     const auto gewaehlt_als = [&]() -> std::optional<qint64> {
@@ -536,17 +536,17 @@ void TestBelegePage::zeilen_aus_text() {
     // Capital letters sort before small ones, so the tie below goes to 'Zwiebel rot'.
     db->con.exec("INSERT INTO zutat(name) VALUES ('apfel rot'), ('Zwiebel rot')");
     const auto page = seite();
-    page->_on_text(QStringLiteral("Großmarkt\n"
-                                  "Rinderhack 2 kg 19,00\n"
-                                  "Eisbergsalat 2 Stk 3,00\n"
-                                  "Kräutermix 3,49\n"
-                                  "Summe 25,49\n"
-                                  "Salz 1000 kg 1,00\n"
-                                  "rot Mischung 3,00\n"));
+    page->text_gelesen(QStringLiteral("Großmarkt\n"
+                                      "Rinderhack 2 kg 19,00\n"
+                                      "Eisbergsalat 2 Stk 3,00\n"
+                                      "Kräutermix 3,49\n"
+                                      "Summe 25,49\n"
+                                      "Salz 1000 kg 1,00\n"
+                                      "rot Mischung 3,00\n"));
 
-    QCOMPARE(page->status->text(),
+    QCOMPARE(page->meldezeile->text(),
              QStringLiteral("5 Position(en) erkannt – prüfen und übernehmen."));
-    QVERIFY(page->apply_btn->isEnabled());
+    QVERIFY(page->uebernehmen_knopf->isEnabled());
     const QList<QStringList> erwartet{
         {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "8"},
         {"x", "Eisbergsalat", "1.50", "+ neu anlegen", "-1", "Eisbergsalat", "Stück", "8"},
@@ -556,9 +556,9 @@ void TestBelegePage::zeilen_aus_text() {
     };
     QCOMPARE(tabelle(*page), erwartet);
 
-    const QStringList alle{"+ neu anlegen",      "Burger-Bun (Stück)", "Cheddar (kg)",
-                           "Pommes (TK) (kg)",   "Rinderhack (kg)",    "Salat (kg)",
-                           "Zwiebel rot (kg)",   "apfel rot (kg)"};
+    const QStringList alle{"+ neu anlegen",    "Burger-Bun (Stück)", "Cheddar (kg)",
+                           "Pommes (TK) (kg)", "Rinderhack (kg)",    "Salat (kg)",
+                           "Zwiebel rot (kg)", "apfel rot (kg)"};
     QCOMPARE(eintraege(*page, 0), alle);
     Zutatenwahl* box = oeffne_wahl(*page, 0);
     QCOMPARE(box->itemData(0, Qt::UserRole), QVariant(NEU));
@@ -573,19 +573,19 @@ void TestBelegePage::zeilen_aus_text() {
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     QVERIFY(zeigt(*page, 0, Spalte::Uebernehmen).isEmpty());
-    const QRect feld = page->table->visualRect(zelle(*page, 0, Spalte::Uebernehmen));
-    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, feld.center());
+    const QRect feld = page->tabelle->visualRect(zelle(*page, 0, Spalte::Uebernehmen));
+    QTest::mouseClick(page->tabelle->viewport(), Qt::LeftButton, {}, feld.center());
     QVERIFY(!angehakt(*page, 0));
-    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, feld.center());
+    QTest::mouseClick(page->tabelle->viewport(), Qt::LeftButton, {}, feld.center());
     QVERIFY(angehakt(*page, 0));
-    QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(page->tabelle->viewport(), Qt::LeftButton, {},
                       QPoint(feld.left() + 3, feld.center().y()));
     QVERIFY(angehakt(*page, 0));
 }
 
 void TestBelegePage::neuer_text_baut_alle_zeilen_neu() {
     const auto page = seite();
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nRinderhack 1 kg 9,00"));
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nRinderhack 1 kg 9,00"));
     hake(*page, 0, false);
     setze(*page, 0, Spalte::Preis, 99.0);
     waehle(*page, 0, QStringLiteral("+ neu anlegen"));
@@ -593,7 +593,7 @@ void TestBelegePage::neuer_text_baut_alle_zeilen_neu() {
     const QPointer<Zutatenwahl> offen = oeffne_wahl(*page, 1);
     QVERIFY(offen);
 
-    page->_on_text(QStringLiteral("Pommes 2 kg 5,00"));
+    page->text_gelesen(QStringLiteral("Pommes 2 kg 5,00"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(offen.isNull());
     QCOMPARE(tabelle(*page), (QList<QStringList>{{"x", "Pommes", "2.50", "Pommes (TK)", "4",
@@ -613,20 +613,20 @@ void TestBelegePage::text_ohne_positionen_leert_die_tabelle() {
     QFETCH(bool, ueber_erkennung);
     QFETCH(QString, text);
     const auto page = seite();
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
     QCOMPARE(page->zeilen->rowCount(), 2);
 
     KeinDialog waechter;
     if (ueber_erkennung) {
-        page->choose_file();
+        page->waehle_beleg();
         steuerung->antworte(naechste_datei, text);
-        QTRY_COMPARE(page->status->text(), SO_NICHT);
+        QTRY_COMPARE(page->meldezeile->text(), SO_NICHT);
     } else {
-        page->_on_text(text);
-        QCOMPARE(page->status->text(), SO_NICHT);
+        page->text_gelesen(text);
+        QCOMPARE(page->meldezeile->text(), SO_NICHT);
     }
     QCOMPARE(page->zeilen->rowCount(), 0);
-    QVERIFY(!page->apply_btn->isEnabled());
+    QVERIFY(!page->uebernehmen_knopf->isEnabled());
     QTest::qWait(30);
     QCOMPARE(waechter.titel, QStringList());
 }
@@ -648,9 +648,9 @@ void TestBelegePage::einfuegen() {
     QFETCH(bool, annehmen);
     QFETCH(bool, aendert);
     const auto page = seite();
-    page->_on_text(QStringLiteral("Salat 1 kg 4,00\nRinderhack 1 kg 9,00"));
+    page->text_gelesen(QStringLiteral("Salat 1 kg 4,00\nRinderhack 1 kg 9,00"));
     hake(*page, 1, false);
-    page->status->setText(QStringLiteral("vorher"));
+    page->meldezeile->setText(QStringLiteral("vorher"));
 
     QString titel, beschriftung;
     bool mehrzeilig = false;
@@ -664,20 +664,20 @@ void TestBelegePage::einfuegen() {
         dialog->setTextValue(eingabe);
         annehmen ? dialog->accept() : dialog->reject();
     });
-    page->paste_text();
+    page->fuege_text_ein();
     QCOMPARE(titel, QStringLiteral("Text einfügen"));
     QCOMPARE(beschriftung, QStringLiteral("Rechnungstext hier einfügen:"));
     QVERIFY(mehrzeilig);
 
     if (aendert) {
         QCOMPARE(positionsnamen(*page), QStringList{"Cheddar"});
-        QCOMPARE(page->status->text(),
+        QCOMPARE(page->meldezeile->text(),
                  QStringLiteral("1 Position(en) erkannt – prüfen und übernehmen."));
     } else {
         QCOMPARE(positionsnamen(*page), (QStringList{"Salat", "Rinderhack"}));
         QVERIFY(!angehakt(*page, 1));
-        QCOMPARE(page->status->text(), QStringLiteral("vorher"));
-        QVERIFY(page->apply_btn->isEnabled());
+        QCOMPARE(page->meldezeile->text(), QStringLiteral("vorher"));
+        QVERIFY(page->uebernehmen_knopf->isEnabled());
     }
     QCOMPARE(steuerung->gefragt, 1); // pasting asks for no recognition
 }
@@ -770,7 +770,7 @@ void TestBelegePage::uebernehmen() {
 
     alle_stempel_alt(db->con);
     const auto page = seite();
-    page->_on_text(text);
+    page->text_gelesen(text);
     QCOMPARE(page->zeilen->rowCount(), preise.size());
     for (int r = 0; r < page->zeilen->rowCount(); ++r) {
         if (preise[r] != QLatin1String("="))
@@ -783,17 +783,17 @@ void TestBelegePage::uebernehmen() {
         db->con.exec(vorher.toStdString());
 
     KeinDialog waechter;
-    page->apply_btn->click();
+    page->uebernehmen_knopf->click();
     QCOMPARE(::zutaten(db->con), zutaten);
-    QCOMPARE(page->status->text(), status);
+    QCOMPARE(page->meldezeile->text(), status);
     QCOMPARE(page->zeilen->rowCount(), 0);
-    QVERIFY(!page->apply_btn->isEnabled());
+    QVERIFY(!page->uebernehmen_knopf->isEnabled());
     QCOMPARE(waechter.titel, QStringList());
 }
 
 void TestBelegePage::zeilen_zeigen_was_gelesen_wurde() {
     const auto page = seite();
-    page->_on_text(QStringLiteral("Cheddar 2,5 kg 30,00\nSalat 1 kg 4,00\nKräuter 3,49"));
+    page->text_gelesen(QStringLiteral("Cheddar 2,5 kg 30,00\nSalat 1 kg 4,00\nKräuter 3,49"));
     QCOMPARE(zelle(*page, 0, Spalte::Position).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Cheddar 2,5 kg 30,00"));
     QCOMPARE(zeigt(*page, 0, Spalte::Menge), QStringLiteral("2.500 kg"));
@@ -843,12 +843,12 @@ void TestBelegePage::bearbeiteter_name_legt_an() {
     // "Kräutermix" is read as "Kräutermi"; the user's correction names the new ingredient,
     // and the next invoice's "Kräutermi" starts on it.
     const auto page = seite();
-    page->_on_text(QStringLiteral("Kräutermix 3,49"));
+    page->text_gelesen(QStringLiteral("Kräutermix 3,49"));
     setze(*page, 0, Spalte::Position, QStringLiteral("  Kräutermix  "));
     KeinDialog waechter;
-    page->apply_btn->click();
+    page->uebernehmen_knopf->click();
     QCOMPARE(::zutaten(db->con).last(), QStringLiteral("Kräutermix|kg|3.49||neu"));
-    page->_on_text(QStringLiteral("Kräutermix 3,59"));
+    page->text_gelesen(QStringLiteral("Kräutermix 3,59"));
     QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("Kräutermix"));
     QCOMPARE(waechter.titel, QStringList());
 }
@@ -857,23 +857,23 @@ void TestBelegePage::preis_und_zutat_tippen() {
     // The cell shows two places; its editor commits what was typed once, as editing ends,
     // and nothing when left as it was, so the exact price read stays underneath.
     const auto page = seite();
-    page->_on_text(QStringLiteral("Rinderhack 3 kg 10,00\nCheddar 1 kg 12,00"));
+    page->text_gelesen(QStringLiteral("Rinderhack 3 kg 10,00\nCheddar 1 kg 12,00"));
     page->resize(1040, 680);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     const QModelIndex preis = zelle(*page, 0, Spalte::Preis);
     QSignalSpy geaendert(page->zeilen, &QAbstractItemModel::dataChanged);
     const auto bearbeite = [&](const QString& eingabe) {
-        page->table->setCurrentIndex(preis);
-        page->table->edit(preis);
-        auto* feld = qobject_cast<QAbstractSpinBox*>(page->table->indexWidget(preis));
+        page->tabelle->setCurrentIndex(preis);
+        page->tabelle->edit(preis);
+        auto* feld = qobject_cast<QAbstractSpinBox*>(page->tabelle->indexWidget(preis));
         QVERIFY(feld);
         if (!eingabe.isEmpty()) {
             feld->selectAll();
             QTest::keyClicks(feld, eingabe);
         }
         QTest::keyClick(feld, Qt::Key_Return);
-        QTRY_VERIFY(!page->table->indexWidget(preis));
+        QTRY_VERIFY(!page->tabelle->indexWidget(preis));
     };
     bearbeite(QString());
     QCOMPARE(geaendert.count(), 0);
@@ -912,7 +912,7 @@ void TestBelegePage::auswirkung_in_den_roten_bereich() {
     QFETCH(int, ampel);
     QFETCH(bool, hervorgehoben);
     const auto page = seite();
-    page->_on_text(QStringLiteral("Rinderhack 1 kg %1,00").arg(preis));
+    page->text_gelesen(QStringLiteral("Rinderhack 1 kg %1,00").arg(preis));
     page->hake_alle(true);
     QCOMPARE(page->wirkung->rowCount(), 1);
     QVERIFY(!page->auswirkung->isHidden());
@@ -922,8 +922,7 @@ void TestBelegePage::auswirkung_in_den_roten_bereich() {
     QCOMPARE(foodcost.data(AuswirkungModell::AmpelVorherRolle).toInt(), int(Ampel::Gruen));
     QCOMPARE(foodcost.data(AuswirkungModell::AmpelNachherRolle).toInt(), ampel);
     QVERIFY(foodcost.data().toString().startsWith(QStringLiteral("● 22.6 % → ● ")));
-    QCOMPARE(gericht.data(Qt::ForegroundRole).value<QColor>() == QColor(AMPEL.rot),
-             hervorgehoben);
+    QCOMPARE(gericht.data(Qt::ForegroundRole).value<QColor>() == QColor(AMPEL.rot), hervorgehoben);
     QCOMPARE(gericht.data(Qt::FontRole).value<QFont>().bold(), hervorgehoben);
     QCOMPARE(gericht.data(Qt::ToolTipRole).toString(),
              hervorgehoben ? QStringLiteral("Foodcost steigt in den roten Bereich") : QString());
@@ -934,16 +933,16 @@ void TestBelegePage::auswirkung_in_den_roten_bereich() {
 
 void TestBelegePage::rad_aendert_die_wahl_nur_mit_fokus() {
     const auto page = seite();
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     const qint64 vorher = zutat_id(*page, 1);
-    const QPointF mitte = page->table->visualRect(zelle(*page, 1, Spalte::Zutat)).center();
-    QWheelEvent rad(mitte, page->table->viewport()->mapToGlobal(mitte), QPoint(), QPoint(0, -120),
+    const QPointF mitte = page->tabelle->visualRect(zelle(*page, 1, Spalte::Zutat)).center();
+    QWheelEvent rad(mitte, page->tabelle->viewport()->mapToGlobal(mitte), QPoint(), QPoint(0, -120),
                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(page->table->viewport(), &rad);
+    QApplication::sendEvent(page->tabelle->viewport(), &rad);
     QCOMPARE(zutat_id(*page, 1), vorher);
-    QVERIFY(!page->table->indexWidget(zelle(*page, 1, Spalte::Zutat)));
+    QVERIFY(!page->tabelle->indexWidget(zelle(*page, 1, Spalte::Zutat)));
 }
 
 void TestBelegePage::fehlschlag_schreibt_nichts_data() {
@@ -958,8 +957,8 @@ void TestBelegePage::fehlschlag_schreibt_nichts() {
     QFETCH(QString, meldung);
     alle_stempel_alt(db->con);
     const auto page = seite();
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nMöhren 1 kg 1,00\nSalat 1 kg 4,00"));
-    page->status->setText(QStringLiteral("vorher"));
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nMöhren 1 kg 1,00\nSalat 1 kg 4,00"));
+    page->meldezeile->setText(QStringLiteral("vorher"));
 
     std::optional<SQLite::Database> andere;
     std::optional<SQLite::Transaction> schreibt;
@@ -972,62 +971,63 @@ void TestBelegePage::fehlschlag_schreibt_nichts() {
                      "BEGIN SELECT RAISE(ABORT, 'Salat gesperrt'); END");
     }
 
-    const test::GesehenerDialog box = test::beantworte_dialog([&] { page->apply_btn->click(); });
+    const test::GesehenerDialog box =
+        test::beantworte_dialog([&] { page->uebernehmen_knopf->click(); });
     QVERIFY(box.erschienen);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(meldung), qPrintable(box.text));
     schreibt.reset();
     andere.reset();
     QCOMPARE(zutaten(db->con), BEISPIEL);
-    QCOMPARE(page->status->text(), QStringLiteral("vorher"));
+    QCOMPARE(page->meldezeile->text(), QStringLiteral("vorher"));
     QCOMPARE(positionsnamen(*page), (QStringList{"Cheddar", "Möhren", "Salat"}));
-    QVERIFY(page->apply_btn->isEnabled());
+    QVERIFY(page->uebernehmen_knopf->isEnabled());
 
     // The rows are still there for another try once the cause is gone.
     db->con.exec("DROP TRIGGER IF EXISTS sperre");
     KeinDialog waechter;
-    page->apply_btn->click();
+    page->uebernehmen_knopf->click();
     QCOMPARE(zutaten(db->con),
              beispiel_mit({{2, "Cheddar|kg|12|Großmarkt|neu"}, {4, "Salat|kg|4|Großmarkt|neu"}},
                           {"Möhren|kg|1||neu"}));
-    QCOMPARE(page->status->text(),
+    QCOMPARE(page->meldezeile->text(),
              QStringLiteral("2 Preis(e) aktualisiert, 1 Zutat(en) neu angelegt."));
     QCOMPARE(waechter.titel, QStringList());
 }
 
 void TestBelegePage::navigation_behaelt_alles() {
     MainWindow fenster(db->con);
-    auto* page = qobject_cast<BelegePage*>(fenster.stack->widget(2));
+    auto* page = qobject_cast<BelegePage*>(fenster.seiten->widget(2));
     QVERIFY(page);
     page->erkennung = steuerung->erkennung();
     page->waehle_datei = [this] { return naechste_datei; };
     fenster.show();
-    fenster.go(2);
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nMöhren 1 kg 1,00"));
+    fenster.zeige_seite(2);
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00\nMöhren 1 kg 1,00"));
     hake(*page, 1, false);
     setze(*page, 0, Spalte::Preis, 7.77);
     setze(*page, 2, Spalte::Position, QStringLiteral("Karotten"));
     waehle(*page, 2, QStringLiteral("Salat"));
     // A recognition still running goes on through the navigation.
-    page->choose_file();
+    page->waehle_beleg();
     QVERIFY(steuerung->begonnen(1));
     const QList<QStringList> vorher = tabelle(*page);
-    const QString status = page->status->text();
+    const QString status = page->meldezeile->text();
 
     // An ingredient added behind the page's back does not reach its choosers.
     db->con.exec("INSERT INTO zutat(name) VALUES ('Zwiebeln')");
     for (int ziel : {0, 1, 2, 1, 2}) {
-        QTest::mouseClick(fenster.nav_buttons[ziel], Qt::LeftButton);
-        QCOMPARE(fenster.stack->currentIndex(), ziel);
+        QTest::mouseClick(fenster.navigation[ziel], Qt::LeftButton);
+        QCOMPARE(fenster.seiten->currentIndex(), ziel);
     }
     QCOMPARE(tabelle(*page), vorher);
-    QCOMPARE(page->status->text(), status);
-    QVERIFY(!page->apply_btn->isEnabled());
+    QCOMPARE(page->meldezeile->text(), status);
+    QVERIFY(!page->uebernehmen_knopf->isEnabled());
     QVERIFY(page->lesung && page->lesung->laeuft());
 
     steuerung->antworte(naechste_datei, QStringLiteral("Zwiebeln 5 kg 4,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Zwiebeln"});
-    QVERIFY(page->apply_btn->isEnabled());
+    QVERIFY(page->uebernehmen_knopf->isEnabled());
 }
 
 namespace {
@@ -1056,18 +1056,18 @@ void TestBelegePage::auswirkung_folgt_aenderungen_anderswo() {
     QFETCH(Anderswo, anderswo);
     QFETCH(QString, wareneinsatz);
     MainWindow fenster(db->con);
-    auto* page = qobject_cast<BelegePage*>(fenster.stack->widget(2));
+    auto* page = qobject_cast<BelegePage*>(fenster.seiten->widget(2));
     QVERIFY(page);
     fenster.show();
-    fenster.go(2);
-    page->_on_text(QStringLiteral("Rinderhack 1 kg 30,00"));
+    fenster.zeige_seite(2);
+    page->text_gelesen(QStringLiteral("Rinderhack 1 kg 30,00"));
     // So steep a rise starts unchecked.
     page->hake_alle(true);
     const auto gezeigt = [&] {
         return page->wirkung->index(0, AuswirkungModell::Wareneinsatz).data().toString();
     };
     QCOMPARE(gezeigt(), QStringLiteral("2,37 € → 6,17 €"));
-    fenster.go(0);
+    fenster.zeige_seite(0);
 
     switch (anderswo) {
     case Anderswo::Nichts:
@@ -1088,12 +1088,12 @@ void TestBelegePage::auswirkung_folgt_aenderungen_anderswo() {
         break;
     }
     }
-    fenster.go(2);
+    fenster.zeige_seite(2);
     QCOMPARE(page->wirkung->rowCount(), 1);
     QCOMPARE(gezeigt(), wareneinsatz);
     // Shown once more without anything written, it keeps what it shows.
-    fenster.go(1);
-    fenster.go(2);
+    fenster.zeige_seite(1);
+    fenster.zeige_seite(2);
     QCOMPARE(gezeigt(), wareneinsatz);
 }
 
@@ -1113,7 +1113,7 @@ void TestBelegePage::dateidialog() {
         filter = dialog->nameFilters();
         dialog->reject();
     });
-    page->choose_file();
+    page->waehle_beleg();
     QCOMPARE(titel, QStringLiteral("Beleg wählen"));
     QCOMPARE(filter, QStringList{"Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"});
     // Cancelled: not even the availability is asked, and no reading starts.
@@ -1121,11 +1121,11 @@ void TestBelegePage::dateidialog() {
     QVERIFY(!page->lesung);
 
     waehle_im_dialog(beleg);
-    page->choose_file();
+    page->waehle_beleg();
     QVERIFY(steuerung->begonnen(1));
     QCOMPARE(steuerung->angefangen(), QStringList{beleg});
     QCOMPARE(page->lesung->pfad, beleg);
-    QCOMPARE(page->status->text(),
+    QCOMPARE(page->meldezeile->text(),
              QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(beleg).fileName()));
     steuerung->antworte(beleg, QStringLiteral("Cheddar 1 kg 12,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Cheddar"});
@@ -1136,18 +1136,18 @@ void TestBelegePage::datei_ohne_erkennung() {
     bool verfuegbar = true;
     auto page = seite();
     page->erkennung.verfuegbar = [&] { return verfuegbar; };
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00"));
-    page->status->setText(QStringLiteral("vorher"));
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00"));
+    page->meldezeile->setText(QStringLiteral("vorher"));
     verfuegbar = false;
 
-    const test::GesehenerDialog box = test::beantworte_dialog([&] { page->choose_file(); });
+    const test::GesehenerDialog box = test::beantworte_dialog([&] { page->waehle_beleg(); });
     QCOMPARE(box.titel, QStringLiteral("OCR"));
     QCOMPARE(box.text, ohne_ocr_meldung());
     QCOMPARE(box.icon, QMessageBox::Information);
     QVERIFY(!page->lesung);
-    QCOMPARE(page->status->text(), QStringLiteral("vorher"));
+    QCOMPARE(page->meldezeile->text(), QStringLiteral("vorher"));
     QCOMPARE(positionsnamen(*page), QStringList{"Cheddar"});
-    QVERIFY(page->apply_btn->isEnabled());
+    QVERIFY(page->uebernehmen_knopf->isEnabled());
     QCOMPARE(steuerung->angefangen(), QStringList());
 }
 
@@ -1160,24 +1160,24 @@ void TestBelegePage::fehler_behaelt_die_zeilen_data() {
 void TestBelegePage::fehler_behaelt_die_zeilen() {
     QFETCH(QString, meldung);
     const auto page = seite();
-    page->_on_text(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
+    page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
     hake(*page, 0, false);
     const QList<QStringList> vorher = tabelle(*page);
 
     const test::GesehenerDialog box = test::beantworte_dialog([&] {
-        page->choose_file();
-        QVERIFY(page->status->text().startsWith(QStringLiteral("Beleg wird gelesen…")));
-        QVERIFY(!page->apply_btn->isEnabled());
+        page->waehle_beleg();
+        QVERIFY(page->meldezeile->text().startsWith(QStringLiteral("Beleg wird gelesen…")));
+        QVERIFY(!page->uebernehmen_knopf->isEnabled());
         steuerung->scheitere(naechste_datei, meldung);
         QVERIFY(QTest::qWaitFor(
-            [&] { return page->status->text() == QStringLiteral("Fehler beim Lesen."); }));
+            [&] { return page->meldezeile->text() == QStringLiteral("Fehler beim Lesen."); }));
     });
     QCOMPARE(box.titel, QStringLiteral("OCR-Fehler"));
     QCOMPARE(box.text, meldung);
     QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(page->status->text(), QStringLiteral("Fehler beim Lesen."));
+    QCOMPARE(page->meldezeile->text(), QStringLiteral("Fehler beim Lesen."));
     QCOMPARE(tabelle(*page), vorher);
-    QVERIFY(!page->apply_btn->isEnabled());
+    QVERIFY(!page->uebernehmen_knopf->isEnabled());
 }
 
 void TestBelegePage::zwei_erkennungen_ueberlappen_data() {
@@ -1196,22 +1196,22 @@ void TestBelegePage::zwei_erkennungen_ueberlappen() {
     const QString b = QStringLiteral("/beleg/b.png");
 
     naechste_datei = a;
-    page->choose_file();
+    page->waehle_beleg();
     const QPointer<Lesevorgang> erster = page->lesung;
     QVERIFY(steuerung->begonnen(1));
     naechste_datei = b;
-    page->choose_file();
+    page->waehle_beleg();
     const QPointer<Lesevorgang> zweiter = page->lesung;
     QVERIFY(erster && zweiter && erster != zweiter);
     QVERIFY(steuerung->begonnen(2));
     QVERIFY(steuerung->abgebrochen(a));
-    QCOMPARE(page->status->text(), QStringLiteral("Beleg wird gelesen… (b.png)"));
-    QVERIFY(!page->lese_anzeige->isHidden() && !page->abbrechen_btn->isHidden());
+    QCOMPARE(page->meldezeile->text(), QStringLiteral("Beleg wird gelesen… (b.png)"));
+    QVERIFY(!page->lese_anzeige->isHidden() && !page->abbrechen_knopf->isHidden());
     QCOMPARE(steuerung->beendet(a), beachtet_abbruch);
 
     steuerung->antworte(b, QStringLiteral("Rinderhack 2 kg 19,00"));
     QTRY_COMPARE(positionsnamen(*page), QStringList{"Rinderhack"});
-    QVERIFY(page->lese_anzeige->isHidden() && page->abbrechen_btn->isHidden());
+    QVERIFY(page->lese_anzeige->isHidden() && page->abbrechen_knopf->isHidden());
     setze(*page, 0, Spalte::Position, QStringLiteral("Rinderhack bearbeitet"));
     KeinDialog waechter;
     steuerung->antworte(a, QStringLiteral("Cheddar 1 kg 12,00\nSalat 1 kg 4,00"));
@@ -1221,25 +1221,25 @@ void TestBelegePage::zwei_erkennungen_ueberlappen() {
     QTest::qWait(20);
     QCOMPARE(positionsnamen(*page), QStringList{"Rinderhack bearbeitet"});
     QCOMPARE(waechter.titel, QStringList());
-    QVERIFY(page->apply_btn->isEnabled());
+    QVERIFY(page->uebernehmen_knopf->isEnabled());
 }
 
 void TestBelegePage::lesen_abbrechen() {
     const auto page = seite();
-    page->_on_text(QStringLiteral("Salat 1 kg 4,00"));
+    page->text_gelesen(QStringLiteral("Salat 1 kg 4,00"));
     naechste_datei = QStringLiteral("/beleg/lang.pdf");
-    page->choose_file();
+    page->waehle_beleg();
     QVERIFY(steuerung->begonnen(1));
-    QTest::mouseClick(page->abbrechen_btn, Qt::LeftButton);
-    QCOMPARE(page->status->text(), QStringLiteral("Lesen abgebrochen."));
-    QVERIFY(page->abbrechen_btn->isHidden());
+    QTest::mouseClick(page->abbrechen_knopf, Qt::LeftButton);
+    QCOMPARE(page->meldezeile->text(), QStringLiteral("Lesen abgebrochen."));
+    QVERIFY(page->abbrechen_knopf->isHidden());
     QTRY_VERIFY(steuerung->beendet(QStringLiteral("/beleg/lang.pdf")));
     // Its failure on stopping reaches nobody; the rows read before stay.
     KeinDialog waechter;
     QTest::qWait(30);
     QCOMPARE(waechter.titel, QStringList());
     QCOMPARE(positionsnamen(*page), QStringList{"Salat"});
-    QVERIFY(page->apply_btn->isEnabled());
+    QVERIFY(page->uebernehmen_knopf->isEnabled());
 }
 
 void TestBelegePage::schliessen_waehrend_erkennung_data() {
@@ -1252,14 +1252,14 @@ void TestBelegePage::schliessen_waehrend_erkennung() {
     QFETCH(bool, beachtet_abbruch);
     steuerung->beachtet_abbruch = beachtet_abbruch;
     auto fenster = std::make_unique<MainWindow>(db->con);
-    auto* page = qobject_cast<BelegePage*>(fenster->stack->widget(2));
+    auto* page = qobject_cast<BelegePage*>(fenster->seiten->widget(2));
     page->erkennung = steuerung->erkennung();
     page->waehle_datei = [this] { return naechste_datei; };
     fenster->show();
-    fenster->go(2);
-    page->choose_file();
+    fenster->zeige_seite(2);
+    page->waehle_beleg();
     naechste_datei = QStringLiteral("/beleg/b.png");
-    page->choose_file();
+    page->waehle_beleg();
     QVERIFY(steuerung->begonnen(2));
     QVERIFY(steuerung->abgebrochen(QStringLiteral("/beleg/a.png")));
 
@@ -1303,7 +1303,7 @@ QString rechnung_als_bild(const QList<std::pair<QString, QString>>& zeilen) {
 
 QString wareneinsatz(const MainWindow& fenster) {
     for (const QLabel* titel :
-         fenster.stack->widget(0)->findChildren<QLabel*>(QStringLiteral("kpiTitle")))
+         fenster.seiten->widget(0)->findChildren<QLabel*>(QStringLiteral("kpiTitle")))
         if (titel->text().compare(QStringLiteral("Wareneinsatz"), Qt::CaseInsensitive) == 0)
             if (const auto* wert =
                     titel->parentWidget()->findChild<QLabel*>(QStringLiteral("kpiValue")))
@@ -1325,27 +1325,27 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
     MainWindow fenster(db->con);
     fenster.show();
     QCOMPARE(wareneinsatz(fenster), QStringLiteral("2,37 €"));
-    QTest::mouseClick(fenster.nav_buttons[2], Qt::LeftButton);
-    auto* page = qobject_cast<BelegePage*>(fenster.stack->currentWidget());
+    QTest::mouseClick(fenster.navigation[2], Qt::LeftButton);
+    auto* page = qobject_cast<BelegePage*>(fenster.seiten->currentWidget());
     QVERIFY(page);
 
     waehle_im_dialog(beleg);
     KeinDialog waechter;
     QTest::mouseClick(page->findChildren<QPushButton*>(QStringLiteral("primary")).first(),
                       Qt::LeftButton);
-    QVERIFY(page->status->text().startsWith(QStringLiteral("Beleg wird gelesen…")));
+    QVERIFY(page->meldezeile->text().startsWith(QStringLiteral("Beleg wird gelesen…")));
     QTRY_VERIFY_WITH_TIMEOUT(
-        !page->status->text().startsWith(QStringLiteral("Beleg wird gelesen…")), 120000);
+        !page->meldezeile->text().startsWith(QStringLiteral("Beleg wird gelesen…")), 120000);
     QCOMPARE(waechter.titel, QStringList());
-    QCOMPARE(page->status->text(),
+    QCOMPARE(page->meldezeile->text(),
              QStringLiteral("2 Position(en) erkannt (per Texterkennung – bitte prüfen)."));
     const QList<QStringList> erwartet{
         {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "6"},
         {"x", "Cheddar", "12.00", "Cheddar", "3", "Cheddar", "kg", "6"}};
     QCOMPARE(tabelle(*page), erwartet);
 
-    QTest::mouseClick(page->apply_btn, Qt::LeftButton);
-    QCOMPARE(page->status->text(),
+    QTest::mouseClick(page->uebernehmen_knopf, Qt::LeftButton);
+    QCOMPARE(page->meldezeile->text(),
              QStringLiteral("2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt."));
     QCOMPARE(db->con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 1").getDouble(),
              9.5);
@@ -1353,7 +1353,7 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
              12.0);
 
     // 0.18 kg at 9.50 + 1 bun at 0.35 + 0.03 kg at 12.00 + 0.02 kg at 3.80
-    QTest::mouseClick(fenster.nav_buttons[0], Qt::LeftButton);
+    QTest::mouseClick(fenster.navigation[0], Qt::LeftButton);
     QCOMPARE(wareneinsatz(fenster), QStringLiteral("2,50 €"));
 }
 
@@ -1368,12 +1368,12 @@ void TestBelegePage::schliessen_waehrend_echter_erkennung() {
     QVERIFY(!beleg.isEmpty());
 
     auto fenster = std::make_unique<MainWindow>(db->con);
-    auto* page = qobject_cast<BelegePage*>(fenster->stack->widget(2));
+    auto* page = qobject_cast<BelegePage*>(fenster->seiten->widget(2));
     page->waehle_datei = [&] { return beleg; };
     fenster->show();
-    fenster->go(2);
-    page->choose_file();
-    page->choose_file();
+    fenster->zeige_seite(2);
+    page->waehle_beleg();
+    page->waehle_beleg();
     const QPointer<Lesevorgang> laeuft = page->lesung;
     QVERIFY(laeuft && laeuft->laeuft());
     KeinDialog waechter;

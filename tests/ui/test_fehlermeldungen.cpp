@@ -252,16 +252,15 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
         ausloeser = [kalkulation] { kalkulation->lege_zeile_an(); };
     } else {
         const bool mit_ocr = stelle == u"beleg_fehler";
-        auto* belege = new BelegePage(
-            db->con, Erkennung{[mit_ocr] { return mit_ocr; }, {}});
+        auto* belege = new BelegePage(db->con, Erkennung{[mit_ocr] { return mit_ocr; }, {}});
         seite.reset(belege);
         belege->waehle_datei = [] { return QStringLiteral("/belege/") + FEINDLICH; };
         if (mit_ocr)
             ausloeser = [belege] {
-                belege->_on_error(QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH);
+                belege->lesefehler(QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH);
             };
         else
-            ausloeser = [belege] { belege->choose_file(); };
+            ausloeser = [belege] { belege->waehle_beleg(); };
     }
 
     const QList<Box> boxen = alle_boxen(ausloeser);

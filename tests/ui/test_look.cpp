@@ -65,14 +65,14 @@ void TestLook::seitenleiste_und_navigation() {
     auto* sidebar = fenster->findChild<QWidget*>(QStringLiteral("sidebar"));
     QCOMPARE(farbe_bei(sidebar, {sidebar->width() - 3, sidebar->height() - 40}), QColor(SIDEBAR));
 
-    QPushButton* aktiv = fenster->nav_buttons[0];
+    QPushButton* aktiv = fenster->navigation[0];
     QCOMPARE(farbe_bei(aktiv, {aktiv->width() - 6, aktiv->height() / 2}), QColor(ACCENT));
-    QPushButton* inaktiv = fenster->nav_buttons[1];
+    QPushButton* inaktiv = fenster->navigation[1];
     QCOMPARE(farbe_bei(inaktiv, {inaktiv->width() - 6, inaktiv->height() / 2}), QColor(SIDEBAR));
 
-    fenster->go(2);
-    QCOMPARE(farbe_bei(fenster->nav_buttons[2], {fenster->nav_buttons[2]->width() - 6,
-                                                 fenster->nav_buttons[2]->height() / 2}),
+    fenster->zeige_seite(2);
+    QCOMPARE(farbe_bei(fenster->navigation[2],
+                       {fenster->navigation[2]->width() - 6, fenster->navigation[2]->height() / 2}),
              QColor(ACCENT));
     QCOMPARE(farbe_bei(aktiv, {aktiv->width() - 6, aktiv->height() / 2}), QColor(SIDEBAR));
 }
@@ -80,17 +80,17 @@ void TestLook::seitenleiste_und_navigation() {
 void TestLook::seitenflaechen() {
     // Pages paint nothing of their own: the stack's BG shows in their margins.
     for (int i = 0; i < 3; ++i) {
-        fenster->go(i);
-        QWidget* seite = fenster->stack->widget(i);
+        fenster->zeige_seite(i);
+        QWidget* seite = fenster->seiten->widget(i);
         QCOMPARE(farbe_bei(seite, {seite->width() - 4, 4}), QColor(BG));
     }
-    fenster->go(0);
+    fenster->zeige_seite(0);
     auto* listcol = fenster->findChild<QWidget*>(QStringLiteral("listcol"));
     QCOMPARE(farbe_bei(listcol, {listcol->width() / 2, listcol->height() / 2}), QColor("#F2F1EC"));
 }
 
 void TestLook::kennzahlkarte_und_ampel() {
-    auto* seite = qobject_cast<KalkulationPage*>(fenster->stack->widget(0));
+    auto* seite = qobject_cast<KalkulationPage*>(fenster->seiten->widget(0));
     KpiCard* karte = seite->k_foodcost;
     QCOMPARE(farbe_bei(karte, {karte->width() / 2, 4}), QColor(Qt::white));
     // The 1 px frame on the left edge, halfway down (clear of the rounded corners).
@@ -107,16 +107,18 @@ void TestLook::kennzahlkarte_und_ampel() {
 }
 
 void TestLook::primaerknopf_gesperrt_sichtbar() {
-    fenster->go(2);
-    auto* seite = qobject_cast<BelegePage*>(fenster->stack->widget(2));
-    QVERIFY(!seite->apply_btn->isEnabled());
+    fenster->zeige_seite(2);
+    auto* seite = qobject_cast<BelegePage*>(fenster->seiten->widget(2));
+    QVERIFY(!seite->uebernehmen_knopf->isEnabled());
     // Disabled, it is muted; enabled, it has the accent colour.
-    const QColor gesperrt = farbe_bei(seite->apply_btn, {4, seite->apply_btn->height() / 2});
+    const QColor gesperrt =
+        farbe_bei(seite->uebernehmen_knopf, {4, seite->uebernehmen_knopf->height() / 2});
     QVERIFY2(gesperrt != QColor(ACCENT), qPrintable(gesperrt.name()));
     QVERIFY(gesperrt.hslSaturation() < QColor(ACCENT).hslSaturation());
-    seite->_on_text(QStringLiteral("Salat 1 kg 4,00"));
-    QVERIFY(seite->apply_btn->isEnabled());
-    QCOMPARE(farbe_bei(seite->apply_btn, {4, seite->apply_btn->height() / 2}), QColor(ACCENT));
+    seite->text_gelesen(QStringLiteral("Salat 1 kg 4,00"));
+    QVERIFY(seite->uebernehmen_knopf->isEnabled());
+    QCOMPARE(farbe_bei(seite->uebernehmen_knopf, {4, seite->uebernehmen_knopf->height() / 2}),
+             QColor(ACCENT));
 }
 
 void TestLook::dateidialog_behaelt_helle_ortsliste() {
@@ -131,8 +133,8 @@ void TestLook::dateidialog_behaelt_helle_ortsliste() {
 }
 
 void TestLook::fokusrahmen_in_der_akzentfarbe() {
-    fenster->go(1);
-    auto* seite = qobject_cast<ZutatenPage*>(fenster->stack->widget(1));
+    fenster->zeige_seite(1);
+    auto* seite = qobject_cast<ZutatenPage*>(fenster->seiten->widget(1));
     auto naehe = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
                std::abs(a.blue() - b.blue());
@@ -150,8 +152,8 @@ void TestLook::fokusrahmen_in_der_akzentfarbe() {
 void TestLook::pfeile_im_runden_rahmen() {
     // The platform drew its step buttons as a dark bracket across the box's rounded edge;
     // the arrows are now the sheet's, muted grey triangles inside it.
-    fenster->go(0);
-    auto* seite = qobject_cast<KalkulationPage*>(fenster->stack->widget(0));
+    fenster->zeige_seite(0);
+    auto* seite = qobject_cast<KalkulationPage*>(fenster->seiten->widget(0));
     for (QWidget* box : {static_cast<QWidget*>(seite->vk), static_cast<QWidget*>(seite->mwst)}) {
         const QImage bild = box->grab().toImage();
         const qreal dpr = bild.devicePixelRatio();
@@ -175,8 +177,8 @@ void TestLook::pfeile_im_runden_rahmen() {
 
 void TestLook::tabelle_im_runden_rahmen() {
     // The ingredients table is a view of a model; the sheet frames it as every table.
-    fenster->go(1);
-    auto* seite = qobject_cast<ZutatenPage*>(fenster->stack->widget(1));
+    fenster->zeige_seite(1);
+    auto* seite = qobject_cast<ZutatenPage*>(fenster->seiten->widget(1));
     QTableView* tabelle = seite->tabelle;
     QTRY_VERIFY(tabelle->isVisible());
     const int mitte = tabelle->height() * 3 / 4;

@@ -58,7 +58,7 @@ private slots:
 private:
     static QList<bool> gedrueckt(const MainWindow& w) {
         QList<bool> zustand;
-        for (QPushButton* b : w.nav_buttons)
+        for (QPushButton* b : w.navigation)
             zustand << b->isChecked();
         return zustand;
     }
@@ -79,11 +79,11 @@ void TestMainWindow::aufbau() {
              QStringLiteral("Gastro-Kalkulation"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("foot"))->text(), QStringLiteral("v0.1 · lokal"));
     QStringList texte;
-    for (QPushButton* b : w.nav_buttons)
+    for (QPushButton* b : w.navigation)
         texte << b->text();
     QCOMPARE(texte, (QStringList{"Kalkulation", "Zutaten", "Belege"}));
-    QCOMPARE(w.stack->count(), 3);
-    QCOMPARE(w.stack->currentIndex(), 0);
+    QCOMPARE(w.seiten->count(), 3);
+    QCOMPARE(w.seiten->currentIndex(), 0);
     QCOMPARE(gedrueckt(w), (QList<bool>{true, false, false}));
 
     // The logo from the source tree's assets, fitted into 58 x 58.
@@ -131,7 +131,7 @@ void TestMainWindow::start_liest_jede_liste_einmal() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The list of dishes once; the ingredients page not at all until it is shown.
     QCOMPARE(mitschrift.wie_oft(QStringLiteral("FROM gericht ORDER BY name")), 1);
-    auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    auto* zutaten = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
     QCOMPARE(zutaten->modell->rowCount(), 0);
     // The window's shared list of ingredients holds them all from the start.
     QVERIFY(w.zutaten_auswahl());
@@ -141,27 +141,27 @@ void TestMainWindow::start_liest_jede_liste_einmal() {
 void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
     MainWindow w(db->con);
     w.show();
-    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
-    auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
+    auto* zutaten = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
     QVERIFY(kalkulation && zutaten);
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
 
     // Changes made behind a page's back show the next time it is shown.
     db->con.exec("INSERT INTO gericht(name, verkaufspreis) VALUES ('Pasta', 9.5)");
-    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QCOMPARE(kalkulation->liste->model()->rowCount(), 2);
     kalkulation->liste->setCurrentIndex(kalkulation->liste->model()->index(1, 0));
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Pasta"));
 
     db->con.exec("INSERT INTO zutat(name) VALUES ('Basilikum')");
-    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     QCOMPARE(zutaten->modell->rowCount(), 6);
     QCOMPARE(zutaten->modell->index(0, 0).data().toString(), QStringLiteral("Basilikum"));
 
     // Back on the dish costing page: the first dish again, costed at the current prices.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 10 WHERE name = 'Rinderhack'");
-    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,57 €"));
 }
@@ -177,9 +177,9 @@ void TestMainWindow::kleiner_bildschirm_rollt_nur_die_breite_seite() {
     // The dish costing page needs more width than 800 px leave, so it scrolls ...
     QTRY_VERIFY(bereich->horizontalScrollBar()->isVisible());
     // ... while the ingredients page fits and must not inherit that minimum.
-    w.go(1);
+    w.zeige_seite(1);
     QTRY_VERIFY(!bereich->horizontalScrollBar()->isVisible());
-    w.go(0);
+    w.zeige_seite(0);
     QTRY_VERIFY(bereich->horizontalScrollBar()->isVisible());
 }
 
@@ -198,8 +198,8 @@ void TestMainWindow::genau_ein_knopf_bleibt_gedrueckt() {
     MainWindow w(db->con);
     w.show();
     for (int k : klicks)
-        QTest::mouseClick(w.nav_buttons[k], Qt::LeftButton);
-    QCOMPARE(w.stack->currentIndex(), seite);
+        QTest::mouseClick(w.navigation[k], Qt::LeftButton);
+    QCOMPARE(w.seiten->currentIndex(), seite);
     QList<bool> erwartet{false, false, false};
     erwartet[seite] = true;
     QCOMPARE(gedrueckt(w), erwartet);
@@ -211,8 +211,8 @@ void TestMainWindow::seiten_per_tastatur() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     for (const int seite : {2, 1, 0}) {
         QTest::keyClick(&w, static_cast<Qt::Key>(Qt::Key_1 + seite), Qt::ControlModifier);
-        QCOMPARE(w.stack->currentIndex(), seite);
-        QVERIFY(w.nav_buttons[seite]->isChecked());
+        QCOMPARE(w.seiten->currentIndex(), seite);
+        QVERIFY(w.navigation[seite]->isChecked());
     }
 }
 
@@ -245,13 +245,13 @@ void TestMainWindow::strg_n_legt_auf_der_seite_an() {
     MainWindow w(db->con);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.go(seite);
+    w.zeige_seite(seite);
     QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(gerichte(), gerichte_vorher + gerichte_dazu);
     QCOMPARE(zutaten(), zutaten_vorher + zutaten_dazu);
-    QCOMPARE(w.stack->currentIndex(), seite);
+    QCOMPARE(w.seiten->currentIndex(), seite);
     if (seite == 0)
-        QCOMPARE(qobject_cast<KalkulationPage*>(w.stack->widget(0))->titel->text(),
+        QCOMPARE(qobject_cast<KalkulationPage*>(w.seiten->widget(0))->titel->text(),
                  QStringLiteral("Neues Gericht"));
 }
 
@@ -259,7 +259,7 @@ void TestMainWindow::strg_o_waehlt_einen_beleg() {
     MainWindow w(db->con);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
+    auto* belege = qobject_cast<BelegePage*>(w.seiten->widget(2));
     int gefragt = 0;
     belege->waehle_datei = [&] {
         ++gefragt;
@@ -267,8 +267,8 @@ void TestMainWindow::strg_o_waehlt_einen_beleg() {
     };
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(gefragt, 1);
-    QCOMPARE(w.stack->currentIndex(), 2);
-    QVERIFY(w.nav_buttons[2]->isChecked());
+    QCOMPARE(w.seiten->currentIndex(), 2);
+    QVERIFY(w.navigation[2]->isChecked());
 }
 
 void TestMainWindow::datei_auf_das_fenster_data() {
@@ -291,8 +291,8 @@ void TestMainWindow::datei_auf_das_fenster() {
     MainWindow w(db->con);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.go(seite);
-    auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
+    w.zeige_seite(seite);
+    auto* belege = qobject_cast<BelegePage*>(w.seiten->widget(2));
     QMimeData daten;
     daten.setUrls({QUrl::fromLocalFile(datei)});
     QDragEnterEvent hinein(QPoint(20, 300), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
@@ -313,10 +313,10 @@ void TestMainWindow::jeder_knopf_sagt_was_er_tut() {
     MainWindow w(db->con);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    qobject_cast<BelegePage*>(w.stack->widget(2))->_on_text(QStringLiteral("Salat 1 kg 4,00"));
+    qobject_cast<BelegePage*>(w.seiten->widget(2))->text_gelesen(QStringLiteral("Salat 1 kg 4,00"));
     QStringList ohne;
     for (int seite = 0; seite < 3; ++seite) {
-        w.go(seite);
+        w.zeige_seite(seite);
         QCoreApplication::processEvents();
         for (const QPushButton* knopf : w.findChildren<QPushButton*>())
             if (knopf->toolTip().isEmpty())
@@ -336,7 +336,7 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto rechts = [](Qt::Alignment a) { return bool(a & Qt::AlignRight); };
 
-    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
     QVERIFY(kalkulation->rezeptmodell->rowCount() > 0);
     for (const int spalte : {RezeptModell::Menge, RezeptModell::Preis, RezeptModell::Kosten})
         QVERIFY2(
@@ -344,19 +344,19 @@ void TestMainWindow::preisspalten_rechtsbuendig() {
                 kalkulation->rezeptmodell->index(0, spalte).data(Qt::TextAlignmentRole).toInt())),
             qPrintable(QString::number(spalte)));
 
-    w.go(1);
-    auto* zutaten = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    w.zeige_seite(1);
+    auto* zutaten = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
     const QModelIndex preis = zutaten->tabelle->model()->index(0, 2);
     QVERIFY(rechts(preis.data(Qt::TextAlignmentRole).value<Qt::Alignment>()));
 
-    w.go(2);
-    auto* belege = qobject_cast<BelegePage*>(w.stack->widget(2));
-    belege->_on_text(QStringLiteral("Cheddar 2 kg 30,00"));
+    w.zeige_seite(2);
+    auto* belege = qobject_cast<BelegePage*>(w.seiten->widget(2));
+    belege->text_gelesen(QStringLiteral("Cheddar 2 kg 30,00"));
     const auto ausrichtung = [](const QAbstractItemModel* modell, int spalte) {
         return Qt::Alignment(modell->index(0, spalte).data(Qt::TextAlignmentRole).toInt());
     };
     for (const int spalte : {2, 5})
-        QVERIFY2(rechts(ausrichtung(belege->table->model(), spalte)),
+        QVERIFY2(rechts(ausrichtung(belege->tabelle->model(), spalte)),
                  qPrintable(QString::number(spalte)));
     QVERIFY(belege->auswirkung->model()->rowCount() > 0);
     for (const int spalte : {1, 2, 3})

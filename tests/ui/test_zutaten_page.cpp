@@ -536,12 +536,12 @@ void TestZutatenPage::cheddar_entfernen() {
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
     MainWindow w(db->con);
     w.show();
-    auto* zutaten_seite = qobject_cast<ZutatenPage*>(w.stack->widget(1));
-    auto* kalkulation = qobject_cast<KalkulationPage*>(w.stack->widget(0));
+    auto* zutaten_seite = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
     QVERIFY(zutaten_seite && kalkulation);
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
 
-    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     waehle(*zutaten_seite, 1, 3); // any cell of Cheddar's row
     // Used by a dish: asked first, naming it.
     const test::GesehenerDialog frage = test::beantworte_dialog(
@@ -557,7 +557,7 @@ void TestZutatenPage::cheddar_entfernen() {
     QVERIFY(zutat(db->con, QStringLiteral("Cheddar")).isEmpty());
 
     // Its recipe line went with it; the sample dish keeps its other three.
-    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QCOMPARE(kalkulation->rezeptmodell->rowCount(), 3);
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,03 €"));
 }
@@ -693,18 +693,18 @@ void TestZutatenPage::ordnung_nach_bytes() {
 void TestZutatenPage::zeigen_liest_neu() {
     MainWindow w(db->con);
     w.show();
-    auto* p = qobject_cast<ZutatenPage*>(w.stack->widget(1));
+    auto* p = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
     QVERIFY(p);
     // Not read before it is first shown.
     QCOMPARE(p->modell->rowCount(), 0);
     // Changed elsewhere, as an invoice would.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 4.5 WHERE name = 'Salat'");
-    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("4.50"));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[5].toString(), QString::fromLatin1(ALT));
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 5 WHERE name = 'Salat'");
-    QTest::mouseClick(w.nav_buttons[0], Qt::LeftButton);
-    QTest::mouseClick(w.nav_buttons[1], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[0], Qt::LeftButton);
+    QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("5.00"));
 }
 

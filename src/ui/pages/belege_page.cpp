@@ -69,13 +69,14 @@ public:
         QTextDocument satz;
         satz.setDefaultFont(o.font);
         satz.setDocumentMargin(0);
-        satz.setHtml(QStringLiteral("<span style=\"color:%1\">%2 → %3</span>")
-                         .arg(o.palette
-                                  .color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                          : QPalette::Text)
-                                  .name(),
-                              mit_punkt(teile[0], AuswirkungModell::AmpelVorherRolle),
-                              mit_punkt(teile[1], AuswirkungModell::AmpelNachherRolle)));
+        satz.setHtml(
+            QStringLiteral("<span style=\"color:%1\">%2 → %3</span>")
+                .arg(o.palette
+                         .color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                 : QPalette::Text)
+                         .name(),
+                     mit_punkt(teile[0], AuswirkungModell::AmpelVorherRolle),
+                     mit_punkt(teile[1], AuswirkungModell::AmpelNachherRolle)));
         const QRect feld = o.rect.adjusted(6, 0, -6, 0);
         const QSizeF groesse = satz.size();
         maler->save();
@@ -122,7 +123,8 @@ public:
             return feld(option).contains(static_cast<QMouseEvent*>(ereignis)->position().toPoint());
         case QEvent::MouseButtonRelease: {
             const auto* maus = static_cast<QMouseEvent*>(ereignis);
-            if (maus->button() != Qt::LeftButton || !feld(option).contains(maus->position().toPoint()))
+            if (maus->button() != Qt::LeftButton ||
+                !feld(option).contains(maus->position().toPoint()))
                 return false;
             break;
         }
@@ -194,37 +196,37 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     datei_btn->setToolTip(QStringLiteral(
         "Eine Rechnung als PDF, Foto oder E-Rechnung lesen (Strg+O) – oder die Datei hierher "
         "ziehen"));
-    connect(datei_btn, &QPushButton::clicked, this, &BelegePage::choose_file);
+    connect(datei_btn, &QPushButton::clicked, this, &BelegePage::waehle_beleg);
     knoepfe->addWidget(datei_btn);
     auto* einfuegen_btn = new QPushButton(QStringLiteral("Text einfügen…"), this);
     einfuegen_btn->setToolTip(QStringLiteral("Den Text einer Rechnung einfügen und lesen"));
-    connect(einfuegen_btn, &QPushButton::clicked, this, &BelegePage::paste_text);
+    connect(einfuegen_btn, &QPushButton::clicked, this, &BelegePage::fuege_text_ein);
     knoepfe->addWidget(einfuegen_btn);
     knoepfe->addStretch(1);
     layout->addLayout(knoepfe);
 
-    status = new QLabel(this);
-    status->setObjectName(QStringLiteral("sub"));
+    meldezeile = new QLabel(this);
+    meldezeile->setObjectName(QStringLiteral("sub"));
     if (!this->erkennung.verfuegbar())
-        status->setText(ohne_ocr_hinweis());
+        meldezeile->setText(ohne_ocr_hinweis());
     auto* statuszeile = new QHBoxLayout;
-    statuszeile->addWidget(status, 1);
-    rueckgaengig_btn = new QPushButton(QStringLiteral("Rückgängig"), this);
-    rueckgaengig_btn->setToolTip(QStringLiteral("Die letzte Übernahme zurücknehmen"));
-    rueckgaengig_btn->hide();
-    connect(rueckgaengig_btn, &QPushButton::clicked, this, &BelegePage::undo_prices);
-    statuszeile->addWidget(rueckgaengig_btn);
+    statuszeile->addWidget(meldezeile, 1);
+    rueckgaengig_knopf = new QPushButton(QStringLiteral("Rückgängig"), this);
+    rueckgaengig_knopf->setToolTip(QStringLiteral("Die letzte Übernahme zurücknehmen"));
+    rueckgaengig_knopf->hide();
+    connect(rueckgaengig_knopf, &QPushButton::clicked, this, &BelegePage::preise_zuruecknehmen);
+    statuszeile->addWidget(rueckgaengig_knopf);
     lese_anzeige = new QProgressBar(this);
     lese_anzeige->setRange(0, 0); // busy, without an end to show
     lese_anzeige->setTextVisible(false);
     lese_anzeige->setFixedWidth(120);
     lese_anzeige->hide();
     statuszeile->addWidget(lese_anzeige);
-    abbrechen_btn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    abbrechen_btn->setToolTip(QStringLiteral("Das Lesen dieses Belegs beenden"));
-    abbrechen_btn->hide();
-    connect(abbrechen_btn, &QPushButton::clicked, this, &BelegePage::lesen_abbrechen);
-    statuszeile->addWidget(abbrechen_btn);
+    abbrechen_knopf = new QPushButton(QStringLiteral("Abbrechen"), this);
+    abbrechen_knopf->setToolTip(QStringLiteral("Das Lesen dieses Belegs beenden"));
+    abbrechen_knopf->hide();
+    connect(abbrechen_knopf, &QPushButton::clicked, this, &BelegePage::lesen_abbrechen);
+    statuszeile->addWidget(abbrechen_knopf);
     layout->addLayout(statuszeile);
 
     zeilen = new BelegzeilenModell(
@@ -234,22 +236,22 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
         },
         this);
     connect(zeilen, &BelegzeilenModell::auswahl_geaendert, this, &BelegePage::zeige_auswirkung);
-    table = new QTableView(this);
-    table->setModel(zeilen);
-    table->setItemDelegateForColumn(BelegzeilenModell::Uebernehmen, new Hakenmitte(table));
-    table->setItemDelegateForColumn(BelegzeilenModell::Preis,
-                                    new Zahlendelegat(2, HOECHSTER_WERT, {}, table));
-    table->setItemDelegateForColumn(BelegzeilenModell::Zutat,
-                                    new Zutatendelegat(*auswahl, true, table));
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    table->setSelectionBehavior(QAbstractItemView::SelectItems);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->setVisible(false);
+    tabelle = new QTableView(this);
+    tabelle->setModel(zeilen);
+    tabelle->setItemDelegateForColumn(BelegzeilenModell::Uebernehmen, new Hakenmitte(tabelle));
+    tabelle->setItemDelegateForColumn(BelegzeilenModell::Preis,
+                                      new Zahlendelegat(2, HOECHSTER_WERT, {}, tabelle));
+    tabelle->setItemDelegateForColumn(BelegzeilenModell::Zutat,
+                                      new Zutatendelegat(*auswahl, true, tabelle));
+    tabelle->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    tabelle->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tabelle->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabelle->verticalHeader()->setVisible(false);
     // Every row is one line high: the view then lays out only what it shows.
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->setWordWrap(false);
-    QHeaderView* kopf = table->horizontalHeader();
+    tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tabelle->setWordWrap(false);
+    QHeaderView* kopf = tabelle->horizontalHeader();
     // The name and the chooser share what is left; a note is cut with "…" and shown whole
     // in its tooltip. With three columns stretching alike, at 1040 × 680 neither the name
     // nor the header "Erkannte Position" had room.
@@ -258,21 +260,21 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     // In the header's bold face "Übernehmen" needs more than 90 px and was cut to
     // "bernehme"; the column takes what its header needs, 90 px at the least.
     kopf->ensurePolished();
-    table->setColumnWidth(BelegzeilenModell::Uebernehmen,
-                          std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Uebernehmen)));
-    table->setColumnWidth(BelegzeilenModell::Preis, 110);
-    table->setColumnWidth(BelegzeilenModell::Hinweis, 120);
-    table->setColumnWidth(BelegzeilenModell::Menge,
-                          std::max(110, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
+    tabelle->setColumnWidth(BelegzeilenModell::Uebernehmen,
+                            std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Uebernehmen)));
+    tabelle->setColumnWidth(BelegzeilenModell::Preis, 110);
+    tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 120);
+    tabelle->setColumnWidth(BelegzeilenModell::Menge,
+                            std::max(110, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
     constexpr int NAME_UND_WAHL = 2 * 160;
-    table->setMinimumWidth(table->columnWidth(BelegzeilenModell::Uebernehmen) +
-                           table->columnWidth(BelegzeilenModell::Preis) +
-                           table->columnWidth(BelegzeilenModell::Hinweis) +
-                           table->columnWidth(BelegzeilenModell::Menge) + NAME_UND_WAHL +
-                           2 * table->frameWidth());
-    layout->addWidget(table, 1);
+    tabelle->setMinimumWidth(tabelle->columnWidth(BelegzeilenModell::Uebernehmen) +
+                             tabelle->columnWidth(BelegzeilenModell::Preis) +
+                             tabelle->columnWidth(BelegzeilenModell::Hinweis) +
+                             tabelle->columnWidth(BelegzeilenModell::Menge) + NAME_UND_WAHL +
+                             2 * tabelle->frameWidth());
+    layout->addWidget(tabelle, 1);
 
     auto* auswirkung_titel = new QLabel(QStringLiteral("Auswirkung auf Gerichte"), this);
     auswirkung_titel->setObjectName(QStringLiteral("h2"));
@@ -287,7 +289,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     auswirkung->verticalHeader()->setVisible(false);
     auswirkung->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     auswirkung->horizontalHeader()->setSectionResizeMode(AuswirkungModell::Gericht,
-                                                        QHeaderView::Stretch);
+                                                         QHeaderView::Stretch);
     for (int c = AuswirkungModell::Wareneinsatz; c < AuswirkungModell::SPALTEN; ++c)
         auswirkung->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     auswirkung->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -305,13 +307,13 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     connect(keine, &QPushButton::clicked, this, [this] { hake_alle(false); });
     fuss->addWidget(keine);
     fuss->addStretch(1);
-    apply_btn = new QPushButton(QStringLiteral("Preise übernehmen"), this);
-    apply_btn->setObjectName(QStringLiteral("primary"));
-    apply_btn->setToolTip(
+    uebernehmen_knopf = new QPushButton(QStringLiteral("Preise übernehmen"), this);
+    uebernehmen_knopf->setObjectName(QStringLiteral("primary"));
+    uebernehmen_knopf->setToolTip(
         QStringLiteral("Die Preise der angehakten Zeilen in die Zutaten übernehmen"));
-    connect(apply_btn, &QPushButton::clicked, this, &BelegePage::apply_prices);
-    apply_btn->setEnabled(false);
-    fuss->addWidget(apply_btn);
+    connect(uebernehmen_knopf, &QPushButton::clicked, this, &BelegePage::preise_uebernehmen);
+    uebernehmen_knopf->setEnabled(false);
+    fuss->addWidget(uebernehmen_knopf);
     layout->addLayout(fuss);
 }
 
@@ -324,10 +326,10 @@ BelegePage::~BelegePage() {
         delete l;
     }
     // An editor still open goes before the list of ingredients it chooses from.
-    delete table;
+    delete tabelle;
 }
 
-void BelegePage::reload() {
+void BelegePage::neu_laden() {
     // The rows stay as they are; only the dishes they are weighed against may have
     // changed on the other pages.
     if (zeilen->pruefung().leer())
@@ -404,7 +406,7 @@ void BelegePage::dropEvent(QDropEvent* ereignis) {
     lies_datei(pfad);
 }
 
-void BelegePage::choose_file() {
+void BelegePage::waehle_beleg() {
     lies_datei(waehle_datei());
 }
 
@@ -421,8 +423,8 @@ void BelegePage::lies_datei(const QString& pfad) {
     // and whatever it delivers later is dropped.
     if (Lesevorgang* alt = std::exchange(lesung, nullptr))
         alt->abbrechen();
-    status->setText(QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(pfad).fileName()));
-    apply_btn->setEnabled(false);
+    meldezeile->setText(QStringLiteral("Beleg wird gelesen… (%1)").arg(QFileInfo(pfad).fileName()));
+    uebernehmen_knopf->setEnabled(false);
     zeige_lesen(true);
 
     // Each reading is the page's own until it has reported; a newer one may replace it as
@@ -434,7 +436,7 @@ void BelegePage::lies_datei(const QString& pfad) {
             return;
         lesung = nullptr;
         zeige_lesen(false);
-        _on_result(ergebnis);
+        ergebnis_gelesen(ergebnis);
     });
     connect(neu, &Lesevorgang::fehler, this, [this, neu](const QString& meldung) {
         neu->deleteLater();
@@ -442,7 +444,7 @@ void BelegePage::lies_datei(const QString& pfad) {
             return;
         lesung = nullptr;
         zeige_lesen(false);
-        _on_error(meldung);
+        lesefehler(meldung);
     });
     lesung = neu;
     neu->starte();
@@ -456,30 +458,30 @@ void BelegePage::lesen_abbrechen() {
     Lesevorgang* laufend = std::exchange(lesung, nullptr);
     if (!laufend)
         return;
-    // It ends in its own time; nothing it delivers reaches the table.
+    // It ends in its own time; nothing it delivers reaches the tabelle.
     laufend->abbrechen();
     zeige_lesen(false);
-    status->setText(QStringLiteral("Lesen abgebrochen."));
-    apply_btn->setEnabled(!zeilen->pruefung().leer());
+    meldezeile->setText(QStringLiteral("Lesen abgebrochen."));
+    uebernehmen_knopf->setEnabled(!zeilen->pruefung().leer());
 }
 
 void BelegePage::zeige_lesen(bool liest) {
     lese_anzeige->setVisible(liest);
-    abbrechen_btn->setVisible(liest);
+    abbrechen_knopf->setVisible(liest);
 }
 
-void BelegePage::paste_text() {
+void BelegePage::fuege_text_ein() {
     bool angenommen = false;
     const QString text = QInputDialog::getMultiLineText(
         this, QStringLiteral("Text einfügen"), QStringLiteral("Rechnungstext hier einfügen:"),
         QString(), &angenommen);
     if (!angenommen || ist_leer(text))
         return;
-    _on_text(text);
+    text_gelesen(text);
 }
 
-void BelegePage::_on_error(const QString& meldung) {
-    status->setText(QStringLiteral("Fehler beim Lesen."));
+void BelegePage::lesefehler(const QString& meldung) {
+    meldezeile->setText(QStringLiteral("Fehler beim Lesen."));
     zeige_meldung(this, QMessageBox::Warning, QStringLiteral("OCR-Fehler"), meldung);
 }
 
@@ -521,11 +523,11 @@ QString statuszeile(const Belegergebnis& ergebnis) {
     return text;
 }
 
-void BelegePage::_on_text(const QString& text) {
-    _on_result(aus_text(text));
+void BelegePage::text_gelesen(const QString& text) {
+    ergebnis_gelesen(aus_text(text));
 }
 
-void BelegePage::_on_result(const Belegergebnis& gelesen) {
+void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
     Belegpruefung pruefung;
     const bool geladen = mit_fehlermeldung(this, [&] {
         pruefung = Belegpruefung::lade(con, gelesen);
@@ -534,8 +536,8 @@ void BelegePage::_on_result(const Belegergebnis& gelesen) {
     });
     if (!geladen)
         return;
-    status->setText(statuszeile(pruefung.ergebnis()));
-    apply_btn->setEnabled(!pruefung.leer());
+    meldezeile->setText(statuszeile(pruefung.ergebnis()));
+    uebernehmen_knopf->setEnabled(!pruefung.leer());
     zeilen->setze(std::move(pruefung));
 }
 
@@ -546,9 +548,9 @@ void BelegePage::zeige_auswirkung() {
     auswirkung_leer->setVisible(wirkung->rowCount() == 0);
 }
 
-void BelegePage::apply_prices() {
+void BelegePage::preise_uebernehmen() {
     // Everything is read before the first statement: a failure box runs the event
-    // loop, and a recognition arriving meanwhile may rebuild the table.
+    // loop, and a recognition arriving meanwhile may rebuild the tabelle.
     int ungueltig = 0;
     const QList<Uebernahmezeile> gewaehlt = zeilen->pruefung().uebernahme(&ungueltig);
     const Preisherkunft herkunft = zeilen->pruefung().herkunft();
@@ -561,12 +563,12 @@ void BelegePage::apply_prices() {
 
     rechner.reset();
     zeilen->setze({});
-    apply_btn->setEnabled(false);
+    uebernehmen_knopf->setEnabled(false);
     if (!bilanz.neue_zutaten.empty())
         auswahl->neu_laden();
     const bool etwas_geschrieben = !bilanz.geaendert.empty() || !bilanz.neue_zutaten.empty();
     letzte_uebernahme = std::move(bilanz);
-    rueckgaengig_btn->setVisible(etwas_geschrieben);
+    rueckgaengig_knopf->setVisible(etwas_geschrieben);
     const Uebernahmebilanz& b = *letzte_uebernahme;
     QString meldung = QStringLiteral("%1 Preis(e) aktualisiert, %2 Zutat(en) neu angelegt.")
                           .arg(b.aktualisiert)
@@ -576,10 +578,10 @@ void BelegePage::apply_prices() {
                        .arg(b.uebersprungen);
     if (ungueltig > 0)
         meldung += QStringLiteral(" %1 Zeile(n) übersprungen: Preis ungültig.").arg(ungueltig);
-    status->setText(meldung);
+    meldezeile->setText(meldung);
 }
 
-void BelegePage::undo_prices() {
+void BelegePage::preise_zuruecknehmen() {
     if (!letzte_uebernahme)
         return;
     Rueckgaengigbilanz ergebnis;
@@ -594,11 +596,11 @@ void BelegePage::undo_prices() {
     if (!gelungen)
         return;
     if (!verweigert.isEmpty()) {
-        status->setText(verweigert);
+        meldezeile->setText(verweigert);
         return;
     }
     letzte_uebernahme.reset();
-    rueckgaengig_btn->hide();
+    rueckgaengig_knopf->hide();
     if (ergebnis.entfernt > 0)
         auswahl->neu_laden();
     QString meldung =
@@ -609,7 +611,7 @@ void BelegePage::undo_prices() {
     if (ergebnis.behalten > 0)
         meldung += QStringLiteral(" %1 neue Zutat(en) bleiben, weil ein Gericht sie verwendet.")
                        .arg(ergebnis.behalten);
-    status->setText(meldung);
+    meldezeile->setText(meldung);
 }
 
 } // namespace zelvo

@@ -52,21 +52,21 @@ public:
     SQLite::Database& con;
     // The document being read; the newest one only, a former one is dropped.
     QPointer<Lesevorgang> lesung;
-    QLabel* status = nullptr;
-    QTableView* table = nullptr;
+    QLabel* meldezeile = nullptr;
+    QTableView* tabelle = nullptr;
     // The rows of the document under review, and what they would do to the dishes.
     BelegzeilenModell* zeilen = nullptr;
     AuswirkungModell* wirkung = nullptr;
-    QPushButton* apply_btn = nullptr;
+    QPushButton* uebernehmen_knopf = nullptr;
     // Offered after a take-over, until the next document.
-    QPushButton* rueckgaengig_btn = nullptr;
+    QPushButton* rueckgaengig_knopf = nullptr;
     // Shown while a document is read.
     QProgressBar* lese_anzeige = nullptr;
-    QPushButton* abbrechen_btn = nullptr;
+    QPushButton* abbrechen_knopf = nullptr;
     QTableView* auswirkung = nullptr;
     QLabel* auswirkung_leer = nullptr;
 
-    void auffrischen() override { reload(); }
+    void auffrischen() override { neu_laden(); }
 
     Erkennung erkennung;
     // The one invoice file a drag carries; empty when it carries anything else.
@@ -75,18 +75,18 @@ public:
     std::function<QString()> waehle_datei;
 
 public slots:
-    void reload();
-    void choose_file();
+    void neu_laden();
+    void waehle_beleg();
     // Reads the file as "Beleg wählen" would; the dialog and a dropped file end here.
     void lies_datei(const QString& pfad);
     // Ticks or unticks every row.
     void hake_alle(bool an);
-    void paste_text();
-    void _on_text(const QString& text);
-    void _on_result(const zelvo::Belegergebnis& gelesen);
-    void _on_error(const QString& meldung);
-    void apply_prices();
-    void undo_prices();
+    void fuege_text_ein();
+    void text_gelesen(const QString& text);
+    void ergebnis_gelesen(const zelvo::Belegergebnis& gelesen);
+    void lesefehler(const QString& meldung);
+    void preise_uebernehmen();
+    void preise_zuruecknehmen();
     // Stops reading the document being read; its result is dropped.
     void lesen_abbrechen();
 
