@@ -12,6 +12,7 @@
 // ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
 // ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures;
 // ZELVO_VERSATZ and ZELVO_NUR read fewer invoices or one condition (see below);
+// ZELVO_ZWEITER_SATZ=1 reads a second set of invoices that nothing was tuned on;
 // ZELVO_PROGRAMM reads the conditions' pictures with another build's `zelvo`;
 // ZELVO_WORTSCHATZ=1 puts the recognised words right with the kitchen's own words, as the
 // receipts page does, here the names of every position of the measurement: a kitchen that
@@ -256,6 +257,11 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
     // that a lever tuned to one invoice's misreadings shows as chance; ZELVO_VERSATZ=0, 1
     // or 2 takes three of them, one in each font, for a quicker run.
     std::vector<int> nummern = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    // ZELVO_ZWEITER_SATZ=1 reads nine other invoices instead (other goods and quantities,
+    // other harm on the pictures, the same fonts and sizes), on which no rule was tuned: the
+    // figures to trust beside the ones the reading was tuned against.
+    if (qEnvironmentVariableIntValue("ZELVO_ZWEITER_SATZ") == 1)
+        nummern = {9, 10, 11, 12, 13, 14, 15, 16, 17};
     if (const QByteArray versatz = qgetenv("ZELVO_VERSATZ"); !versatz.isEmpty())
         nummern = {versatz.toInt(), 4 + versatz.toInt(), 8 + versatz.toInt()};
     std::vector<Dokument> dokumente;
