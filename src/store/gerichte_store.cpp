@@ -1,6 +1,5 @@
 #include "gerichte_store.h"
 
-#include "calc.h"
 #include "spalten.h"
 
 #include <SQLiteCpp/Database.h>
@@ -62,10 +61,6 @@ std::vector<Rezeptzeile> GerichteStore::alle_zeilen() const {
                                    "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
                                    "ORDER BY r.gericht_id, r.id");
     return zeilen_aus(abfrage);
-}
-
-double GerichteStore::wareneinsatz(qint64 gericht_id) const {
-    return zelvo::wareneinsatz(zeilen(gericht_id));
 }
 
 std::vector<GerichtKopf> GerichteStore::mit_zutat(qint64 zutat_id) const {

@@ -26,8 +26,6 @@ public:
     std::vector<Rezeptzeile> zeilen(qint64 gericht_id) const;
     // Every recipe line of every dish, grouped by dish, for figures across the kitchen.
     std::vector<Rezeptzeile> alle_zeilen() const;
-    // The cost of goods: the sum of its lines' row costs at the stored prices.
-    double wareneinsatz(qint64 gericht_id) const;
     // The dishes with a recipe line of this ingredient, ordered by name.
     std::vector<GerichtKopf> mit_zutat(qint64 zutat_id) const;
 

@@ -153,13 +153,13 @@ void TestStores::gericht_aus_dem_speicher() {
     QCOMPARE(mengen, (QList<double>{1.0, 0.03, 0.18, 0.02}));
 
     const qint64 neu = gerichte.anlegen(QStringLiteral("Leer"));
-    QCOMPARE(gerichte.wareneinsatz(neu), 0.0);
+    QCOMPARE(zelvo::wareneinsatz(gerichte.zeilen(neu)), 0.0);
     const qint64 zeile =
         gerichte.zeile_anlegen(neu, id_von(db->con, "zutat", QStringLiteral("Salat")), 0.5);
     gerichte.setze_menge(zeile, 2);
-    QCOMPARE(gerichte.wareneinsatz(neu), 7.6);
+    QCOMPARE(zelvo::wareneinsatz(gerichte.zeilen(neu)), 7.6);
     gerichte.setze_zutat(zeile, id_von(db->con, "zutat", QStringLiteral("Cheddar")));
-    QCOMPARE(gerichte.wareneinsatz(neu), 23.0);
+    QCOMPARE(zelvo::wareneinsatz(gerichte.zeilen(neu)), 23.0);
     gerichte.zeile_entfernen(zeile);
     QVERIFY(gerichte.zeilen(neu).empty());
 }
@@ -179,7 +179,7 @@ void TestStores::wareneinsatz_eines_wie_aller() {
     const qint64 id = id_von(db->con, "gericht", gericht);
 
     // One dish's figure and the figures across dishes must agree.
-    const double eines = gerichte.wareneinsatz(id);
+    const double eines = zelvo::wareneinsatz(gerichte.zeilen(id));
     std::vector<Rezeptzeile> eigene;
     for (const Rezeptzeile& z : gerichte.alle_zeilen())
         if (z.gericht_id == id)
