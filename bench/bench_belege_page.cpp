@@ -113,6 +113,14 @@ zelvo::BelegePage& belege(zelvo::MainWindow& fenster) {
     return *qobject_cast<zelvo::BelegePage*>(fenster.seiten->widget(BELEGE));
 }
 
+// The styled window at the size of a kitchen's screen, turned to the receipts page.
+void zeige_belege(zelvo::MainWindow& fenster) {
+    fenster.resize(1280, 800);
+    fenster.show();
+    fenster.zeige_seite(BELEGE);
+    bis_ruhe();
+}
+
 // Rebuilds the rows of the invoice again and again on a page of this kitchen.
 void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
     zelvo::BelegePage page(con, {[] { return true; }, {}});
@@ -141,10 +149,7 @@ void BM_belegtabelle_200(benchmark::State& state) {
     gestalte();
     const auto con = kueche(static_cast<int>(state.range(0)));
     zelvo::MainWindow fenster(*con);
-    fenster.resize(1280, 800);
-    fenster.show();
-    fenster.zeige_seite(BELEGE);
-    bis_ruhe();
+    zeige_belege(fenster);
     zelvo::BelegePage& seite = belege(fenster);
     const QString text = rechnung();
     for (auto _ : state) {
@@ -163,10 +168,7 @@ void BM_belege_gezeigt_mit_zeilen(benchmark::State& state) {
     gestalte();
     const auto con = kueche(static_cast<int>(state.range(0)));
     zelvo::MainWindow fenster(*con);
-    fenster.resize(1280, 800);
-    fenster.show();
-    fenster.zeige_seite(BELEGE);
-    bis_ruhe();
+    zeige_belege(fenster);
     belege(fenster).text_gelesen(rechnung());
     bis_ruhe();
     for (auto _ : state) {
@@ -248,10 +250,7 @@ void BM_einfuegen_im_fenster(benchmark::State& state) {
     gestalte();
     const auto con = kueche(static_cast<int>(state.range(1)));
     zelvo::MainWindow fenster(*con);
-    fenster.resize(1280, 800);
-    fenster.show();
-    fenster.zeige_seite(BELEGE);
-    bis_ruhe();
+    zeige_belege(fenster);
     zelvo::BelegePage& seite = belege(fenster);
     const QString text = lange_liste(static_cast<int>(state.range(0)));
     for (auto _ : state) {
