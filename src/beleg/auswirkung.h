@@ -2,6 +2,7 @@
 
 #include "calc.h"
 #include "datensaetze.h"
+#include "rezeptur.h"
 
 #include <QHash>
 #include <vector>
@@ -19,23 +20,23 @@ struct Auswirkung {
     Kalkulation nachher;
 };
 
-// The effect of prices not yet written on every dish. Reads the dishes and their recipe
-// lines once; each question after that is answered from what it read, so that it can
-// follow every tick and keystroke of the receipts table.
+// The effect of prices not yet written on every dish, through the base recipes it uses.
+// Reads the kitchen once; each question after that is answered from what it read, so that
+// it can follow every tick and keystroke of the receipts table.
 class Auswirkungsrechner final {
 public:
     explicit Auswirkungsrechner(SQLite::Database& con);
-    Auswirkungsrechner(std::vector<GerichtKopf> gerichte, std::vector<Rezeptzeile> zeilen);
+    explicit Auswirkungsrechner(Rezepturen daten);
 
     // The dishes whose cost of goods `neue_preise` (ingredient id -> price) would change,
     // the largest rise of the food cost first; equal rises keep the dishes' name order.
+    // Base recipes are no dishes: their changes show in the dishes that use them.
     std::vector<Auswirkung> berechne(const QHash<qint64, double>& neue_preise) const;
 
 private:
+    Rezeptbuch buch;
+    // The dishes in name order.
     std::vector<GerichtKopf> gerichte;
-    // The recipe lines of gerichte[i] are zeilen[anfang[i]] .. zeilen[anfang[i + 1] - 1].
-    std::vector<Rezeptzeile> zeilen;
-    std::vector<std::size_t> anfang;
 };
 
 } // namespace zelvo

@@ -40,14 +40,6 @@ double zeilenkosten(double menge, double preis_pro_einheit) {
     return runde(menge * preis_pro_einheit, 2);
 }
 
-double wareneinsatz(const std::vector<Rezeptzeile>& zeilen) {
-    double summe = 0;
-    for (const Rezeptzeile& zeile : zeilen)
-        summe += zeilenkosten(zeile.menge, zeile.preis_pro_einheit);
-    // Sums of whole cents drift by a few ulps; the figure is a whole number of cents.
-    return runde(summe, 2);
-}
-
 Ampel Kalkulation::ampel() const {
     if (netto_verkauf <= 0)
         return Ampel::Grau;

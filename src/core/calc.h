@@ -48,11 +48,8 @@ Kalkulation kalkuliere(double wareneinsatz, double verkaufspreis_brutto, int mws
 std::optional<double> zielpreis(double wareneinsatz, int mwst_satz, double foodcost_ziel = 30);
 
 // What one recipe line costs as its row shows it: quantity times the exact price per unit,
-// to the cent. A dish's cost of goods is the sum of these, so the rows a cook sees always
-// add up to the figure beside them.
+// to the cent. A dish's cost of goods is the sum of these (the recipe book adds them up),
+// so the rows a cook sees always add up to the figure beside them.
 double zeilenkosten(double menge, double preis_pro_einheit);
-
-// The cost of goods of these lines: the sum of their row costs, in their order.
-double wareneinsatz(const std::vector<Rezeptzeile>& zeilen);
 
 } // namespace zelvo

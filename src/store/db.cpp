@@ -95,6 +95,32 @@ CREATE INDEX IF NOT EXISTS idx_zuordnung_zutat ON zuordnung(zutat_id);
     R"sql(
 CREATE INDEX IF NOT EXISTS idx_zutat_name ON zutat(name);
 )sql",
+    // 4: what a kitchen needs to cost real dishes. An ingredient's usable share, its
+    // weight a piece, its allergens and additives; base recipes (a dish with a batch
+    // yield, 'kg', 'l' or 'Portion', and no price); a line's unit ('' for the unit of what
+    // it uses); and the lines that use a base recipe, which have no ingredient and so
+    // live in a table of their own.
+    R"sql(
+ALTER TABLE zutat ADD COLUMN ausbeute REAL NOT NULL DEFAULT 100; -- nutzbarer Anteil in Prozent
+ALTER TABLE zutat ADD COLUMN stueckgewicht REAL; -- kg je Stück, NULL für keines
+ALTER TABLE zutat ADD COLUMN allergene TEXT NOT NULL DEFAULT ''; -- "A, C, G"
+ALTER TABLE zutat ADD COLUMN zusatzstoffe TEXT NOT NULL DEFAULT ''; -- "1, 5"
+ALTER TABLE gericht ADD COLUMN ergibt_menge REAL NOT NULL DEFAULT 0;
+ALTER TABLE gericht ADD COLUMN ergibt_einheit TEXT NOT NULL DEFAULT ''; -- '' für ein Gericht
+ALTER TABLE rezeptzeile ADD COLUMN einheit TEXT NOT NULL DEFAULT '';
+CREATE TABLE IF NOT EXISTS rezeptzeile_grundrezept (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    gericht_id INTEGER NOT NULL REFERENCES gericht(id) ON DELETE CASCADE,
+    grundrezept_id INTEGER NOT NULL REFERENCES gericht(id) ON DELETE CASCADE,
+    menge REAL NOT NULL DEFAULT 0,
+    einheit TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS idx_rezeptzeile_grundrezept_gericht
+    ON rezeptzeile_grundrezept(gericht_id);
+CREATE INDEX IF NOT EXISTS idx_rezeptzeile_grundrezept_verwendet
+    ON rezeptzeile_grundrezept(grundrezept_id);
+CREATE INDEX IF NOT EXISTS idx_rezeptzeile_zutat ON rezeptzeile(zutat_id);
+)sql",
 };
 
 } // namespace

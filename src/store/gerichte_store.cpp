@@ -1,45 +1,119 @@
 #include "gerichte_store.h"
 
+#include "einheiten.h"
 #include "spalten.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
+#include <cmath>
+#include <string>
 
 namespace zelvo {
 
 namespace {
 
+// The head columns, in the order kopf_aus reads them.
+constexpr const char* KOPF_SPALTEN =
+    "g.id, g.name, g.verkaufspreis, g.mwst_satz, g.ergibt_menge, g.ergibt_einheit";
+
 GerichtKopf kopf_aus(SQLite::Statement& abfrage) {
-    return {abfrage.getColumn("id").getInt64(), spalten::text(abfrage, "name"),
-            abfrage.getColumn("verkaufspreis").getDouble(),
-            static_cast<int>(abfrage.getColumn("mwst_satz").getInt64())};
+    GerichtKopf kopf;
+    kopf.id = abfrage.getColumn(0).getInt64();
+    kopf.name = spalten::text(abfrage.getColumn(1));
+    kopf.verkaufspreis = abfrage.getColumn(2).getDouble();
+    kopf.mwst_satz = static_cast<int>(abfrage.getColumn(3).getInt64());
+    kopf.ergibt_menge = abfrage.getColumn(4).getDouble();
+    kopf.ergibt_einheit = spalten::text(abfrage.getColumn(5));
+    return kopf;
 }
 
-std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
-    std::vector<Rezeptzeile> zeilen;
-    while (abfrage.executeStep())
-        zeilen.push_back(
-            {abfrage.getColumn("id").getInt64(), abfrage.getColumn("gericht_id").getInt64(),
-             abfrage.getColumn("zutat_id").getInt64(), abfrage.getColumn("menge").getDouble(),
-             abfrage.getColumn("preis_pro_einheit").getDouble()});
-    return zeilen;
-}
-
-} // namespace
-
-std::vector<GerichtKopf> GerichteStore::alle() const {
+std::vector<GerichtKopf> koepfe_aus(SQLite::Statement& abfrage) {
     std::vector<GerichtKopf> koepfe;
-    SQLite::Statement abfrage(
-        con, "SELECT id, name, verkaufspreis, mwst_satz FROM gericht ORDER BY name");
     while (abfrage.executeStep())
         koepfe.push_back(kopf_aus(abfrage));
     return koepfe;
 }
 
+// Both kinds of line as one list. A line of a base recipe counts its id negative, so that
+// one id names one line among both tables; `sortiert` is the name of what it uses.
+constexpr const char* ZEILEN_SQL =
+    "SELECT r.id AS id, r.gericht_id AS gericht_id, r.zutat_id AS zutat_id, "
+    "0 AS grundrezept_id, r.menge AS menge, r.einheit AS einheit, "
+    "z.preis_pro_einheit AS preis, z.name AS sortiert "
+    "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id WHERE %1 "
+    "UNION ALL "
+    "SELECT -v.id, v.gericht_id, 0, v.grundrezept_id, v.menge, v.einheit, 0, g.name "
+    "FROM rezeptzeile_grundrezept v JOIN gericht g ON g.id = v.grundrezept_id WHERE %2 ";
+
+std::string zeilen_sql(const char* bedingung_r, const char* bedingung_v, const char* ordnung) {
+    return QString::fromLatin1(ZEILEN_SQL)
+               .arg(QString::fromLatin1(bedingung_r), QString::fromLatin1(bedingung_v))
+               .toStdString() +
+           ordnung;
+}
+
+std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
+    std::vector<Rezeptzeile> zeilen;
+    while (abfrage.executeStep()) {
+        Rezeptzeile z;
+        z.id = abfrage.getColumn("id").getInt64();
+        z.gericht_id = abfrage.getColumn("gericht_id").getInt64();
+        z.zutat_id = abfrage.getColumn("zutat_id").getInt64();
+        z.grundrezept_id = abfrage.getColumn("grundrezept_id").getInt64();
+        z.menge = abfrage.getColumn("menge").getDouble();
+        z.einheit = spalten::text(abfrage, "einheit");
+        z.preis_pro_einheit = abfrage.getColumn("preis").getDouble();
+        zeilen.push_back(std::move(z));
+    }
+    return zeilen;
+}
+
+// The unit as the list names it, or nothing for one not on it.
+std::optional<QString> aus_liste(const QStringList& liste, const QString& einheit) {
+    for (const QString& e : liste)
+        if (gleiche_einheit(e, einheit))
+            return e;
+    return std::nullopt;
+}
+
+struct Zeilenrest {
+    qint64 gericht_id = 0;
+    double menge = 0;
+    std::string einheit;
+};
+
+// What a line keeps when it changes between the two tables.
+std::optional<Zeilenrest> lies_rest(SQLite::Database& con, qint64 zeile_id) {
+    SQLite::Statement abfrage(con, zeile_id > 0 ? "SELECT gericht_id, menge, einheit "
+                                                  "FROM rezeptzeile WHERE id = ?"
+                                                : "SELECT gericht_id, menge, einheit "
+                                                  "FROM rezeptzeile_grundrezept WHERE id = ?");
+    abfrage.bind(1, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
+    if (!abfrage.executeStep())
+        return std::nullopt;
+    return Zeilenrest{abfrage.getColumn(0).getInt64(), abfrage.getColumn(1).getDouble(),
+                      abfrage.getColumn(2).getString()};
+}
+
+void loesche_zeile(SQLite::Database& con, qint64 zeile_id) {
+    SQLite::Statement loeschen(con, zeile_id > 0
+                                        ? "DELETE FROM rezeptzeile WHERE id = ?"
+                                        : "DELETE FROM rezeptzeile_grundrezept WHERE id = ?");
+    loeschen.bind(1, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
+    loeschen.exec();
+}
+
+} // namespace
+
+std::vector<GerichtKopf> GerichteStore::alle() const {
+    SQLite::Statement abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
+                                       " FROM gericht g ORDER BY g.name");
+    return koepfe_aus(abfrage);
+}
+
 std::optional<GerichtKopf> GerichteStore::kopf(qint64 gericht_id) const {
-    SQLite::Statement abfrage(
-        con, "SELECT id, name, verkaufspreis, mwst_satz FROM gericht WHERE id = ?");
+    SQLite::Statement abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
+                                       " FROM gericht g WHERE g.id = ?");
     abfrage.bind(1, spalten::id(gericht_id));
     if (!abfrage.executeStep())
         return std::nullopt;
@@ -47,31 +121,75 @@ std::optional<GerichtKopf> GerichteStore::kopf(qint64 gericht_id) const {
 }
 
 std::vector<Rezeptzeile> GerichteStore::zeilen(qint64 gericht_id) const {
-    SQLite::Statement abfrage(con, "SELECT r.id, r.gericht_id, r.zutat_id, r.menge, "
-                                   "z.preis_pro_einheit "
-                                   "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
-                                   "WHERE r.gericht_id = ? ORDER BY z.name");
+    SQLite::Statement abfrage(
+        con, zeilen_sql("r.gericht_id = ?1", "v.gericht_id = ?1", "ORDER BY sortiert, id"));
     abfrage.bind(1, spalten::id(gericht_id));
     return zeilen_aus(abfrage);
 }
 
 std::vector<Rezeptzeile> GerichteStore::alle_zeilen() const {
-    SQLite::Statement abfrage(con, "SELECT r.id, r.gericht_id, r.zutat_id, r.menge, "
-                                   "z.preis_pro_einheit "
-                                   "FROM rezeptzeile r JOIN zutat z ON z.id = r.zutat_id "
-                                   "ORDER BY r.gericht_id, r.id");
+    SQLite::Statement abfrage(con, zeilen_sql("1", "1", "ORDER BY gericht_id, sortiert, id"));
     return zeilen_aus(abfrage);
 }
 
+Rezepturen GerichteStore::rezepturen() const {
+    Rezepturen daten;
+    SQLite::Statement zutaten(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                                       " FROM zutat z ORDER BY z.name");
+    while (zutaten.executeStep())
+        daten.zutaten.push_back(spalten::zutat_aus(zutaten));
+    daten.rezepte = alle();
+    daten.zeilen = alle_zeilen();
+    return daten;
+}
+
+Rezepturen GerichteStore::rezepturen_fuer(qint64 gericht_id) const {
+    // The recipe and every base recipe below it; UNION stops at a circle in the data.
+    static constexpr const char* TEILE =
+        "WITH RECURSIVE teil(id) AS (SELECT ?1 UNION "
+        "SELECT v.grundrezept_id FROM rezeptzeile_grundrezept v JOIN teil t "
+        "ON v.gericht_id = t.id) ";
+    Rezepturen daten;
+    SQLite::Statement koepfe(con, std::string(TEILE) + "SELECT " + KOPF_SPALTEN +
+                                      " FROM gericht g WHERE g.id IN (SELECT id FROM teil) "
+                                      "ORDER BY g.name");
+    koepfe.bind(1, spalten::id(gericht_id));
+    daten.rezepte = koepfe_aus(koepfe);
+    SQLite::Statement zeilen(
+        con, std::string(TEILE) + zeilen_sql("r.gericht_id IN (SELECT id FROM teil)",
+                                             "v.gericht_id IN (SELECT id FROM teil)",
+                                             "ORDER BY gericht_id, sortiert, id"));
+    zeilen.bind(1, spalten::id(gericht_id));
+    daten.zeilen = zeilen_aus(zeilen);
+    SQLite::Statement zutaten(
+        con, std::string(TEILE) + "SELECT " + spalten::ZUTAT_SPALTEN +
+                 " FROM zutat z WHERE z.id IN (SELECT zutat_id FROM rezeptzeile "
+                 "WHERE gericht_id IN (SELECT id FROM teil)) ORDER BY z.name");
+    zutaten.bind(1, spalten::id(gericht_id));
+    while (zutaten.executeStep())
+        daten.zutaten.push_back(spalten::zutat_aus(zutaten));
+    return daten;
+}
+
 std::vector<GerichtKopf> GerichteStore::mit_zutat(qint64 zutat_id) const {
-    std::vector<GerichtKopf> koepfe;
-    SQLite::Statement abfrage(con, "SELECT id, name, verkaufspreis, mwst_satz FROM gericht "
-                                   "WHERE id IN (SELECT gericht_id FROM rezeptzeile "
-                                   "WHERE zutat_id = ?) ORDER BY name");
+    SQLite::Statement abfrage(
+        con, std::string("WITH RECURSIVE nutzer(id) AS ("
+                         "SELECT gericht_id FROM rezeptzeile WHERE zutat_id = ? UNION "
+                         "SELECT v.gericht_id FROM rezeptzeile_grundrezept v JOIN nutzer n "
+                         "ON v.grundrezept_id = n.id) SELECT ") +
+                 KOPF_SPALTEN + " FROM gericht g WHERE g.id IN (SELECT id FROM nutzer) "
+                                "ORDER BY g.name");
     abfrage.bind(1, spalten::id(zutat_id));
-    while (abfrage.executeStep())
-        koepfe.push_back(kopf_aus(abfrage));
-    return koepfe;
+    return koepfe_aus(abfrage);
+}
+
+std::vector<GerichtKopf> GerichteStore::mit_grundrezept(qint64 grundrezept_id) const {
+    SQLite::Statement abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
+                                       " FROM gericht g WHERE g.id IN (SELECT gericht_id FROM "
+                                       "rezeptzeile_grundrezept WHERE grundrezept_id = ?) "
+                                       "ORDER BY g.name");
+    abfrage.bind(1, spalten::id(grundrezept_id));
+    return koepfe_aus(abfrage);
 }
 
 qint64 GerichteStore::anlegen(const QString& name, double verkaufspreis) {
@@ -82,21 +200,40 @@ qint64 GerichteStore::anlegen(const QString& name, double verkaufspreis) {
     return con.getLastInsertRowid();
 }
 
+qint64 GerichteStore::grundrezept_anlegen(const QString& name, double menge,
+                                          const QString& einheit) {
+    spalten::Sicherungspunkt zusammen(con, "grundrezept_neu");
+    SQLite::Statement einfuegen(con, "INSERT INTO gericht (name, ergibt_einheit) VALUES (?, 'kg')");
+    einfuegen.bind(1, name.toStdString());
+    einfuegen.exec();
+    const qint64 id = con.getLastInsertRowid();
+    setze_ergibt(id, menge, einheit);
+    zusammen.freigeben();
+    return id;
+}
+
 qint64 GerichteStore::duplizieren(qint64 gericht_id, const QString& name) {
-    SQLite::Transaction transaktion(con, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement kopieren(con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz) "
-                                    "SELECT ?, verkaufspreis, mwst_satz FROM gericht WHERE id = ?");
+    spalten::Sicherungspunkt zusammen(con, "duplizieren");
+    SQLite::Statement kopieren(con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz, "
+                                    "ergibt_menge, ergibt_einheit) "
+                                    "SELECT ?, verkaufspreis, mwst_satz, ergibt_menge, "
+                                    "ergibt_einheit FROM gericht WHERE id = ?");
     kopieren.bind(1, name.toStdString());
     kopieren.bind(2, spalten::id(gericht_id));
     kopieren.exec();
     const qint64 neu = con.getLastInsertRowid();
-    SQLite::Statement zeilen(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) "
-                                  "SELECT ?, zutat_id, menge FROM rezeptzeile WHERE gericht_id = ? "
-                                  "ORDER BY id");
-    zeilen.bind(1, spalten::id(neu));
-    zeilen.bind(2, spalten::id(gericht_id));
-    zeilen.exec();
-    transaktion.commit();
+    for (const char* sql :
+         {"INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) "
+          "SELECT ?, zutat_id, menge, einheit FROM rezeptzeile WHERE gericht_id = ? ORDER BY id",
+          "INSERT INTO rezeptzeile_grundrezept (gericht_id, grundrezept_id, menge, einheit) "
+          "SELECT ?, grundrezept_id, menge, einheit FROM rezeptzeile_grundrezept "
+          "WHERE gericht_id = ? ORDER BY id"}) {
+        SQLite::Statement zeilen(con, sql);
+        zeilen.bind(1, spalten::id(neu));
+        zeilen.bind(2, spalten::id(gericht_id));
+        zeilen.exec();
+    }
+    zusammen.freigeben();
     return neu;
 }
 
@@ -142,34 +279,142 @@ void GerichteStore::setze_mwst_satz(qint64 gericht_id, int mwst_satz) {
     aendern.exec();
 }
 
-qint64 GerichteStore::zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double menge) {
+void GerichteStore::setze_ergibt(qint64 gericht_id, double menge, const QString& einheit) {
+    const std::optional<QString> gueltig = aus_liste(ERGIBT_EINHEITEN, einheit);
+    if (!gueltig)
+        throw std::invalid_argument("Ein Grundrezept ergibt kg, l oder Portionen.");
+    if (!(menge > 0) || !std::isfinite(menge))
+        throw std::invalid_argument("Ein Grundrezept muss eine Menge größer als 0 ergeben.");
+    SQLite::Statement aendern(con, "UPDATE gericht SET ergibt_menge = ?, ergibt_einheit = ?, "
+                                   "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.bind(1, menge);
+    aendern.bind(2, gueltig->toStdString());
+    aendern.bind(3, spalten::id(gericht_id));
+    aendern.exec();
+}
+
+qint64 GerichteStore::zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double menge,
+                                    const QString& einheit) {
+    const std::optional<QString> gueltig = aus_liste(ZEILENEINHEITEN, einheit);
+    if (!gueltig)
+        throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
     SQLite::Statement einfuegen(
-        con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
+        con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) VALUES (?, ?, ?, ?)");
     einfuegen.bind(1, spalten::id(gericht_id));
     einfuegen.bind(2, spalten::id(zutat_id));
     einfuegen.bind(3, menge);
+    einfuegen.bind(4, gueltig->toStdString());
     einfuegen.exec();
     return con.getLastInsertRowid();
 }
 
+void GerichteStore::pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const {
+    const std::optional<GerichtKopf> verwendet = kopf(grundrezept_id);
+    if (verwendet && !verwendet->ist_grundrezept())
+        throw std::invalid_argument(
+            QStringLiteral("„%1“ ist kein Grundrezept.").arg(verwendet->name).toStdString());
+    // Only the heads and the lines of base recipes tell a circle.
+    Rezepturen daten;
+    daten.rezepte = alle();
+    SQLite::Statement abfrage(
+        con, zeilen_sql("0", "1", "ORDER BY gericht_id, sortiert, id"));
+    daten.zeilen = zeilen_aus(abfrage);
+    const QStringList weg = Rezeptbuch(std::move(daten)).kreis(gericht_id, grundrezept_id);
+    if (weg.isEmpty())
+        return;
+    QStringList namen;
+    for (const QString& name : weg)
+        namen << QStringLiteral("„") + name + QStringLiteral("“");
+    throw Kreisfehler(QStringLiteral("„%1“ kann „%2“ nicht verwenden, das ergäbe einen Kreis: %3.")
+                          .arg(weg.front(), weg.at(1), namen.join(QStringLiteral(" → ")))
+                          .toStdString());
+}
+
+qint64 GerichteStore::grundrezept_zeile_anlegen(qint64 gericht_id, qint64 grundrezept_id,
+                                                double menge, const QString& einheit) {
+    const std::optional<QString> gueltig = aus_liste(ZEILENEINHEITEN, einheit);
+    if (!gueltig)
+        throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
+    spalten::Sicherungspunkt zusammen(con, "grundrezept_zeile");
+    pruefe_kreis(gericht_id, grundrezept_id);
+    SQLite::Statement einfuegen(con, "INSERT INTO rezeptzeile_grundrezept "
+                                     "(gericht_id, grundrezept_id, menge, einheit) "
+                                     "VALUES (?, ?, ?, ?)");
+    einfuegen.bind(1, spalten::id(gericht_id));
+    einfuegen.bind(2, spalten::id(grundrezept_id));
+    einfuegen.bind(3, menge);
+    einfuegen.bind(4, gueltig->toStdString());
+    einfuegen.exec();
+    const qint64 id = -con.getLastInsertRowid();
+    zusammen.freigeben();
+    return id;
+}
+
 void GerichteStore::setze_menge(qint64 zeile_id, double menge) {
-    SQLite::Statement aendern(con, "UPDATE rezeptzeile SET menge = ? WHERE id = ?");
+    SQLite::Statement aendern(con, zeile_id > 0
+                                       ? "UPDATE rezeptzeile SET menge = ? WHERE id = ?"
+                                       : "UPDATE rezeptzeile_grundrezept SET menge = ? WHERE id = ?");
     aendern.bind(1, menge);
-    aendern.bind(2, spalten::id(zeile_id));
+    aendern.bind(2, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
     aendern.exec();
 }
 
-void GerichteStore::setze_zutat(qint64 zeile_id, qint64 zutat_id) {
-    SQLite::Statement aendern(con, "UPDATE rezeptzeile SET zutat_id = ? WHERE id = ?");
-    aendern.bind(1, spalten::id(zutat_id));
-    aendern.bind(2, spalten::id(zeile_id));
+void GerichteStore::setze_einheit(qint64 zeile_id, const QString& einheit) {
+    const std::optional<QString> gueltig = aus_liste(ZEILENEINHEITEN, einheit);
+    if (!gueltig)
+        throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
+    SQLite::Statement aendern(con, zeile_id > 0
+                                       ? "UPDATE rezeptzeile SET einheit = ? WHERE id = ?"
+                                       : "UPDATE rezeptzeile_grundrezept SET einheit = ? "
+                                         "WHERE id = ?");
+    aendern.bind(1, gueltig->toStdString());
+    aendern.bind(2, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
     aendern.exec();
+}
+
+qint64 GerichteStore::setze_zutat(qint64 zeile_id, qint64 zutat_id) {
+    if (zeile_id > 0) {
+        SQLite::Statement aendern(con, "UPDATE rezeptzeile SET zutat_id = ? WHERE id = ?");
+        aendern.bind(1, spalten::id(zutat_id));
+        aendern.bind(2, spalten::id(zeile_id));
+        aendern.exec();
+        return zeile_id;
+    }
+    spalten::Sicherungspunkt zusammen(con, "zeile_zur_zutat");
+    const std::optional<Zeilenrest> rest = lies_rest(con, zeile_id);
+    if (!rest)
+        return zeile_id;
+    loesche_zeile(con, zeile_id);
+    const qint64 neu = zeile_anlegen(rest->gericht_id, zutat_id, rest->menge,
+                                     QString::fromStdString(rest->einheit));
+    zusammen.freigeben();
+    return neu;
+}
+
+qint64 GerichteStore::setze_grundrezept(qint64 zeile_id, qint64 grundrezept_id) {
+    spalten::Sicherungspunkt zusammen(con, "zeile_zum_grundrezept");
+    const std::optional<Zeilenrest> rest = lies_rest(con, zeile_id);
+    if (!rest)
+        return zeile_id;
+    qint64 neu = zeile_id;
+    if (zeile_id < 0) {
+        pruefe_kreis(rest->gericht_id, grundrezept_id);
+        SQLite::Statement aendern(
+            con, "UPDATE rezeptzeile_grundrezept SET grundrezept_id = ? WHERE id = ?");
+        aendern.bind(1, spalten::id(grundrezept_id));
+        aendern.bind(2, spalten::id(-zeile_id));
+        aendern.exec();
+    } else {
+        loesche_zeile(con, zeile_id);
+        neu = grundrezept_zeile_anlegen(rest->gericht_id, grundrezept_id, rest->menge,
+                                        QString::fromStdString(rest->einheit));
+    }
+    zusammen.freigeben();
+    return neu;
 }
 
 void GerichteStore::zeile_entfernen(qint64 zeile_id) {
-    SQLite::Statement loeschen(con, "DELETE FROM rezeptzeile WHERE id = ?");
-    loeschen.bind(1, spalten::id(zeile_id));
-    loeschen.exec();
+    loesche_zeile(con, zeile_id);
 }
 
 } // namespace zelvo

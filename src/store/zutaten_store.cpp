@@ -4,6 +4,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace zelvo {
 
@@ -99,14 +102,53 @@ bool ZutatenStore::wird_verwendet(qint64 id) const {
 
 std::vector<Zutat> ZutatenStore::alle() const {
     std::vector<Zutat> zutaten;
-    SQLite::Statement abfrage(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant "
-                                   "FROM zutat ORDER BY name");
+    SQLite::Statement abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                                       " FROM zutat z ORDER BY z.name");
     while (abfrage.executeStep())
-        zutaten.push_back({abfrage.getColumn("id").getInt64(), spalten::text(abfrage, "name"),
-                           spalten::text(abfrage, "einheit"),
-                           abfrage.getColumn("preis_pro_einheit").getDouble(),
-                           spalten::text(abfrage, "lieferant")});
+        zutaten.push_back(spalten::zutat_aus(abfrage));
     return zutaten;
+}
+
+std::optional<Zutat> ZutatenStore::zutat(qint64 id) const {
+    SQLite::Statement abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                                       " FROM zutat z WHERE z.id = ?");
+    abfrage.bind(1, spalten::id(id));
+    if (!abfrage.executeStep())
+        return std::nullopt;
+    return spalten::zutat_aus(abfrage);
+}
+
+void ZutatenStore::setze_ausbeute(qint64 id, double ausbeute) {
+    if (!(ausbeute > 0 && ausbeute <= 100))
+        throw std::invalid_argument(
+            "Die Ausbeute muss größer als 0 und höchstens 100 Prozent sein.");
+    SQLite::Statement aendern(
+        con, "UPDATE zutat SET ausbeute = ?, aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.bind(1, ausbeute);
+    aendern.bind(2, spalten::id(id));
+    aendern.exec();
+}
+
+void ZutatenStore::setze_stueckgewicht(qint64 id, double kg) {
+    if (!(kg >= 0) || !std::isfinite(kg))
+        throw std::invalid_argument("Das Stückgewicht muss größer als 0 kg sein.");
+    SQLite::Statement aendern(con, "UPDATE zutat SET stueckgewicht = ?, "
+                                   "aktualisiert_am = datetime('now') WHERE id = ?");
+    if (kg > 0)
+        aendern.bind(1, kg);
+    else
+        aendern.bind(1); // none
+    aendern.bind(2, spalten::id(id));
+    aendern.exec();
+}
+
+void ZutatenStore::setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen) {
+    SQLite::Statement aendern(con, "UPDATE zutat SET allergene = ?, zusatzstoffe = ?, "
+                                   "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.bind(1, allergene_text(kennzeichen.allergene).toStdString());
+    aendern.bind(2, zusatzstoffe_text(kennzeichen.zusatzstoffe).toStdString());
+    aendern.bind(3, spalten::id(id));
+    aendern.exec();
 }
 
 std::optional<qint64> ZutatenStore::erste_id() const {

@@ -61,6 +61,7 @@ public:
 
     // Every ingredient, ordered by name.
     std::vector<Zutat> alle() const;
+    std::optional<Zutat> zutat(qint64 id) const;
     // The first ingredient by name, if there is one.
     std::optional<qint64> erste_id() const;
 
@@ -72,6 +73,12 @@ public:
     bool setze_preis(qint64 id, double preis, const Preisherkunft& herkunft = {}) {
         return schreibe_preis(con, id, preis, herkunft);
     }
+    // Each throws std::invalid_argument (German) for a value out of its range: a usable
+    // share of more than 0 and at most 100 percent; a weight a piece of more than 0 kg, or
+    // 0 for none.
+    void setze_ausbeute(qint64 id, double ausbeute);
+    void setze_stueckgewicht(qint64 id, double kg);
+    void setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen);
     // Its price now, nothing when it does not exist.
     std::optional<double> preis(qint64 id) const;
     // Its price history, newest first.

@@ -25,10 +25,7 @@ QString prozent(double wert) {
 } // namespace
 
 bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blatt) {
-    std::vector<Rezeptzeile> zeilen;
-    for (const Kalkulationsblatt::Zeile& z : blatt.zeilen)
-        zeilen.push_back({0, 0, 0, z.menge, z.preis_pro_einheit});
-    const Kalkulation k = kalkuliere(wareneinsatz(zeilen), blatt.verkaufspreis, blatt.mwst_satz);
+    const Kalkulation k = kalkuliere(blatt.wareneinsatz, blatt.verkaufspreis, blatt.mwst_satz);
     QString html = QStringLiteral("<h1>%1</h1><p>Verkaufspreis (brutto): %2 &nbsp; MwSt: %3 %"
                                   " &nbsp; Stand: %4</p>")
                        .arg(h(blatt.gericht), euro(blatt.verkaufspreis))
@@ -45,7 +42,7 @@ bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blat
                            "<td align=\"right\">%4</td><td align=\"right\">%5</td></tr>")
                 .arg(h(z.zutat), h(z.einheit),
                      QString::fromStdString(dezimaltext(z.menge, 3)).replace(u'.', u','),
-                     euro(z.preis_pro_einheit), euro(zeilenkosten(z.menge, z.preis_pro_einheit)));
+                     euro(z.preis_pro_einheit), z.kosten ? euro(*z.kosten) : QStringLiteral("–"));
     html += QStringLiteral("</table>");
     html += QStringLiteral("<p>Wareneinsatz: <b>%1</b> &nbsp; Foodcost: <b style=\"color:%2\">"
                            "%3</b> &nbsp; Deckungsbeitrag: <b style=\"color:%4\">%5</b></p>")

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace zelvo {
 
@@ -15,11 +16,13 @@ struct Kalkulationsblatt {
         QString einheit;
         double menge = 0;
         double preis_pro_einheit = 0;
+        std::optional<double> kosten; // nothing where the line cannot be costed
     };
     QString gericht;
     double verkaufspreis = 0;
     int mwst_satz = 19;
     QList<Zeile> zeilen;
+    double wareneinsatz = 0; // the sum of the line costs
     QDate datum;
 };
 

@@ -1,4 +1,5 @@
 #include "calc.h"
+#include "rezeptur.h"
 
 #include <QTest>
 
@@ -146,7 +147,25 @@ void TestCalc::wareneinsatz() {
     QFETCH(std::vector<double>, zeilenkosten);
     for (std::size_t i = 0; i < zeilen.size(); ++i)
         QCOMPARE(zelvo::zeilenkosten(zeilen[i].menge, zeilen[i].preis_pro_einheit), zeilenkosten[i]);
-    QTEST(zelvo::wareneinsatz(zeilen), "summe");
+    // The recipe book adds up the same row costs: one ingredient a line, at the line's price.
+    Rezepturen daten;
+    GerichtKopf gericht;
+    gericht.id = 1;
+    daten.rezepte.push_back(gericht);
+    for (std::size_t i = 0; i < zeilen.size(); ++i) {
+        const qint64 id = static_cast<qint64>(i) + 1;
+        Zutat zutat;
+        zutat.id = id;
+        zutat.einheit = QStringLiteral("kg");
+        zutat.preis_pro_einheit = zeilen[i].preis_pro_einheit;
+        daten.zutaten.push_back(zutat);
+        zeilen[i].id = id;
+        zeilen[i].gericht_id = 1;
+        zeilen[i].zutat_id = id;
+        daten.zeilen.push_back(zeilen[i]);
+    }
+    const Rezeptbuch buch(std::move(daten));
+    QTEST(buch.wareneinsatz(1), "summe");
 }
 
 QTEST_APPLESS_MAIN(TestCalc)

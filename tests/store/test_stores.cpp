@@ -142,7 +142,7 @@ void TestStores::gericht_aus_dem_speicher() {
     QCOMPARE(kopf->mwst_satz, 19);
     QVERIFY(!gerichte.kopf(id + 1));
 
-    gerichte.speichere_kopf({id, QStringLiteral("Burger"), 13.9, 7});
+    gerichte.speichere_kopf({id, QStringLiteral("Burger"), 13.9, 7, 0, {}});
     QCOMPARE(gerichte.kopf(id)->mwst_satz, 7);
     QCOMPARE(gerichte.kopf(id)->verkaufspreis, 13.9);
 
@@ -153,13 +153,13 @@ void TestStores::gericht_aus_dem_speicher() {
     QCOMPARE(mengen, (QList<double>{1.0, 0.03, 0.18, 0.02}));
 
     const qint64 neu = gerichte.anlegen(QStringLiteral("Leer"));
-    QCOMPARE(zelvo::wareneinsatz(gerichte.zeilen(neu)), 0.0);
+    QCOMPARE(Rezeptbuch(gerichte.rezepturen_fuer(neu)).wareneinsatz(neu), 0.0);
     const qint64 zeile =
         gerichte.zeile_anlegen(neu, id_von(db->con, "zutat", QStringLiteral("Salat")), 0.5);
     gerichte.setze_menge(zeile, 2);
-    QCOMPARE(zelvo::wareneinsatz(gerichte.zeilen(neu)), 7.6);
+    QCOMPARE(Rezeptbuch(gerichte.rezepturen_fuer(neu)).wareneinsatz(neu), 7.6);
     gerichte.setze_zutat(zeile, id_von(db->con, "zutat", QStringLiteral("Cheddar")));
-    QCOMPARE(zelvo::wareneinsatz(gerichte.zeilen(neu)), 23.0);
+    QCOMPARE(Rezeptbuch(gerichte.rezepturen_fuer(neu)).wareneinsatz(neu), 23.0);
     gerichte.zeile_entfernen(zeile);
     QVERIFY(gerichte.zeilen(neu).empty());
 }
@@ -179,13 +179,10 @@ void TestStores::wareneinsatz_eines_wie_aller() {
     const qint64 id = id_von(db->con, "gericht", gericht);
 
     // One dish's figure and the figures across dishes must agree.
-    const double eines = zelvo::wareneinsatz(gerichte.zeilen(id));
-    std::vector<Rezeptzeile> eigene;
-    for (const Rezeptzeile& z : gerichte.alle_zeilen())
-        if (z.gericht_id == id)
-            eigene.push_back(z);
+    const double eines = Rezeptbuch(gerichte.rezepturen_fuer(id)).wareneinsatz(id);
+    const double aller = Rezeptbuch(gerichte.rezepturen()).wareneinsatz(id);
     QCOMPARE(kalkuliere(eines, 12.5, 19).wareneinsatz, wareneinsatz);
-    QCOMPARE(kalkuliere(zelvo::wareneinsatz(eigene), 12.5, 19).wareneinsatz, wareneinsatz);
+    QCOMPARE(kalkuliere(aller, 12.5, 19).wareneinsatz, wareneinsatz);
 }
 
 void TestStores::uebernahme_data() {

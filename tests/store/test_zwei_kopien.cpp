@@ -89,7 +89,7 @@ void TestZweiKopien::kopf_schreibt_nur_sein_feld() {
     // The other copy, on a connection of its own to the same file, after this page has read
     // the head.
     SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-    GerichteStore(andere).speichere_kopf({1, anderer_name, anderer_preis, anderer_satz});
+    GerichteStore(andere).speichere_kopf({1, anderer_name, anderer_preis, anderer_satz, 0, {}});
 
     switch (feld) {
     case Name:

@@ -24,8 +24,9 @@ void TestKalkulationPdf::text_der_kalkulation() {
     blatt.gericht = QStringLiteral("Cheeseburger <Spezial>");
     blatt.verkaufspreis = 12.5;
     blatt.mwst_satz = 19;
-    blatt.zeilen = {{QStringLiteral("Rinderhack"), QStringLiteral("kg"), 0.18, 8.9},
-                    {QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 1.0, 0.35}};
+    blatt.zeilen = {{QStringLiteral("Rinderhack"), QStringLiteral("kg"), 0.18, 8.9, 1.60},
+                    {QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 1.0, 0.35, 0.35}};
+    blatt.wareneinsatz = 1.95;
     blatt.datum = QDate(2026, 12, 20);
     QVERIFY(schreibe_kalkulation_pdf(pfad, blatt));
 
@@ -65,7 +66,8 @@ void TestKalkulationPdf::wareneinsatz_ist_die_summe_der_zeilen() {
     blatt.gericht = QStringLiteral("Salzteig");
     blatt.verkaufspreis = 11.9;
     for (const char* name : {"Salz", "Mehl", "Wasser"})
-        blatt.zeilen.append({QString::fromLatin1(name), QStringLiteral("kg"), 1.0, 0.334});
+        blatt.zeilen.append({QString::fromLatin1(name), QStringLiteral("kg"), 1.0, 0.334, 0.33});
+    blatt.wareneinsatz = 0.99;
     blatt.datum = QDate(2026, 12, 20);
     QVERIFY(schreibe_kalkulation_pdf(pfad, blatt));
 

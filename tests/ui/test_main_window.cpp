@@ -130,7 +130,7 @@ void TestMainWindow::start_liest_jede_liste_einmal() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The list of dishes once; the ingredients page not at all until it is shown.
-    QCOMPARE(mitschrift.wie_oft(QStringLiteral("FROM gericht ORDER BY name")), 1);
+    QCOMPARE(mitschrift.wie_oft(QStringLiteral("FROM gericht g ORDER BY g.name")), 1);
     auto* zutaten = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
     QCOMPARE(zutaten->modell->rowCount(), 0);
     // The window's shared list of ingredients holds them all from the start.

@@ -36,21 +36,26 @@ RezeptModell::RezeptModell(SQLite::Database& con, const ZutatenAuswahl& auswahl,
     });
 }
 
-void RezeptModell::zeige(std::optional<qint64> gericht, std::vector<Rezeptzeile> zeilen) {
+void RezeptModell::zeige(std::optional<qint64> gericht, Rezeptbuch neues_buch) {
     beginResetModel();
     gericht_id = gericht;
-    eintraege = gericht ? std::move(zeilen) : std::vector<Rezeptzeile>{};
+    buch = std::move(neues_buch);
+    eintraege.clear();
+    if (gericht) {
+        const std::span<const Rezeptzeile> zeilen = buch.zeilen(*gericht);
+        eintraege.assign(zeilen.begin(), zeilen.end());
+    }
     endResetModel();
 }
 
 void RezeptModell::lade() {
     if (!gericht_id)
         return;
-    zeige(gericht_id, GerichteStore(con).zeilen(*gericht_id));
+    zeige(gericht_id, Rezeptbuch(GerichteStore(con).rezepturen_fuer(*gericht_id)));
 }
 
 double RezeptModell::wareneinsatz() const {
-    return zelvo::wareneinsatz(eintraege);
+    return buch.wareneinsatz(eintraege);
 }
 
 bool RezeptModell::entferne(int zeile) {
@@ -102,12 +107,16 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
         if (rolle == Qt::EditRole)
             return zeile.preis_pro_einheit;
         break;
-    case Kosten:
+    case Kosten: {
+        const Zeilenkosten kosten = buch.kosten(zeile);
         if (rolle == Qt::DisplayRole)
-            return euro(zeilenkosten(zeile.menge, zeile.preis_pro_einheit));
+            return kosten.kosten ? euro(*kosten.kosten) : QStringLiteral("–");
         if (rolle == Qt::EditRole)
-            return zeilenkosten(zeile.menge, zeile.preis_pro_einheit);
+            return kosten.kosten ? QVariant(*kosten.kosten) : QVariant();
+        if (rolle == Qt::ToolTipRole && !kosten.kosten)
+            return kosten.grund;
         break;
+    }
     case Entfernen:
         if (rolle == Qt::DisplayRole)
             return QStringLiteral("✕");
@@ -183,9 +192,14 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         if (preis == zeile.preis_pro_einheit)
             return true;
         const qint64 zutat_id = zeile.zutat_id;
-        if (!schreibe([&] { ZutatenStore(con).setze_preis(zutat_id, preis); }))
+        Rezeptbuch neu;
+        if (!schreibe([&] {
+                ZutatenStore(con).setze_preis(zutat_id, preis);
+                neu = Rezeptbuch(GerichteStore(con).rezepturen_fuer(*gericht_id));
+            }))
             return false;
         // Every row of the ingredient costs at its new price, the row edited and any other.
+        buch = std::move(neu);
         for (int r = 0; r < rowCount(); ++r) {
             Rezeptzeile& andere = eintraege[static_cast<std::size_t>(r)];
             if (andere.zutat_id != zutat_id)
@@ -204,11 +218,11 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         if (zutat_id == zeile.zutat_id)
             return true;
         const qint64 zeilen_id = zeile.id;
-        std::vector<Rezeptzeile> neu;
+        Rezeptbuch neu;
         if (!schreibe([&] {
                 GerichteStore gerichte(con);
                 gerichte.setze_zutat(zeilen_id, zutat_id);
-                neu = gerichte.zeilen(*gericht_id);
+                neu = Rezeptbuch(gerichte.rezepturen_fuer(*gericht_id));
             }))
             return false;
         uebernimm_umsortiert(index.row(), std::move(neu));
@@ -220,7 +234,9 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
     }
 }
 
-void RezeptModell::uebernimm_umsortiert(int zeile, std::vector<Rezeptzeile> neu) {
+void RezeptModell::uebernimm_umsortiert(int zeile, Rezeptbuch neues_buch) {
+    const std::span<const Rezeptzeile> gelesen = neues_buch.zeilen(*gericht_id);
+    std::vector<Rezeptzeile> neu(gelesen.begin(), gelesen.end());
     // The line takes the new ingredient's price and its place among the lines by name. It
     // moves rather than the whole table being reset: the edit that changed it is still
     // being committed by its editor, which a reset would take away.
@@ -235,9 +251,10 @@ void RezeptModell::uebernimm_umsortiert(int zeile, std::vector<Rezeptzeile> neu)
     const auto stelle = std::find_if(
         neu.begin(), neu.end(), [zeilen_id](const Rezeptzeile& z) { return z.id == zeilen_id; });
     if (stelle == neu.end() || neu.size() != eintraege.size() || ohne(neu) != ohne(eintraege)) {
-        zeige(gericht_id, std::move(neu));
+        zeige(gericht_id, std::move(neues_buch));
         return;
     }
+    buch = std::move(neues_buch);
     const int ziel = static_cast<int>(stelle - neu.begin());
     if (ziel != zeile) {
         beginMoveRows({}, zeile, zeile, {}, ziel > zeile ? ziel + 1 : ziel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datensaetze.h"
+#include "rezeptur.h"
 
 #include <QAbstractTableModel>
 #include <exception>
@@ -31,14 +32,16 @@ public:
     // The ingredient cells show the ingredients as the shared list names them.
     RezeptModell(SQLite::Database& con, const ZutatenAuswahl& auswahl, QObject* parent = nullptr);
 
-    // Shows these lines of the dish, read by the caller; nothing shown without a dish.
-    void zeige(std::optional<qint64> gericht_id, std::vector<Rezeptzeile> zeilen);
+    // Shows the dish's lines as the costing read by the caller holds them (with what they
+    // use), nothing without a dish.
+    void zeige(std::optional<qint64> gericht_id, Rezeptbuch buch);
     // Reads the dish's lines again, e.g. after its ingredients changed. Throws on a
     // failing statement and then keeps what it showed.
     void lade();
 
     std::optional<qint64> gericht() const { return gericht_id; }
     const std::vector<Rezeptzeile>& zeilen() const { return eintraege; }
+    const Rezeptbuch& rezeptbuch() const { return buch; }
     // The sum of the row costs the rows show.
     double wareneinsatz() const;
     // Takes line `zeile` out of the dish at once; false (after schreibfehler) when the
@@ -63,11 +66,12 @@ signals:
 private:
     bool schreibe(const std::function<void()>& schreiben);
     void zeile_geaendert(int zeile, Spalte von, Spalte bis);
-    void uebernimm_umsortiert(int zeile, std::vector<Rezeptzeile> neu);
+    void uebernimm_umsortiert(int zeile, Rezeptbuch neues_buch);
 
     SQLite::Database& con;
     const ZutatenAuswahl& auswahl;
     std::optional<qint64> gericht_id;
+    Rezeptbuch buch;
     std::vector<Rezeptzeile> eintraege;
 };
 

@@ -401,11 +401,13 @@ void KalkulationPage::lade_gericht() {
         // page showing, consistently, what it showed before.
         const GerichteStore store(con);
         const std::optional<GerichtKopf> kopf = store.kopf(*gericht_id);
-        std::vector<Rezeptzeile> zeilen = store.zeilen(*gericht_id);
+        Rezeptbuch buch(store.rezepturen_fuer(*gericht_id));
+        const std::span<const Rezeptzeile> zeilen = buch.zeilen(*gericht_id);
         // An ingredient the list does not know yet (made by another copy of the program,
         // say) has no name to show: the list is read again, only then.
-        if (std::any_of(zeilen.begin(), zeilen.end(),
-                        [this](const Rezeptzeile& z) { return !auswahl.zeile_von(z.zutat_id); }))
+        if (std::any_of(zeilen.begin(), zeilen.end(), [this](const Rezeptzeile& z) {
+                return !z.nutzt_grundrezept() && !auswahl.zeile_von(z.zutat_id);
+            }))
             auswahl.neu_laden();
 
         // The price box and the chooser report these changes; laedt keeps them unwritten.
@@ -415,7 +417,7 @@ void KalkulationPage::lade_gericht() {
             vk_gespeichert = vk->value();
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
         }
-        rezeptmodell->zeige(gericht_id, std::move(zeilen));
+        rezeptmodell->zeige(gericht_id, std::move(buch));
     }
     rechne_neu();
 }
@@ -442,11 +444,15 @@ bool KalkulationPage::speichere_pdf(const QString& pfad) {
         return false;
     // What the page shows, row by row.
     Kalkulationsblatt blatt;
+    const Rezeptbuch& buch = rezeptmodell->rezeptbuch();
     for (const Rezeptzeile& z : rezeptmodell->zeilen()) {
         const std::optional<int> zeile = auswahl.zeile_von(z.zutat_id);
         const Zutat zutat = zeile ? auswahl.zutat(*zeile) : Zutat{};
-        blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit});
+        const Zeilenkosten kosten = buch.kosten(z);
+        blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit,
+                             kosten.kosten});
     }
+    blatt.wareneinsatz = rezeptmodell->wareneinsatz();
     blatt.gericht = getrimmt(titel->text());
     blatt.verkaufspreis = vk->value();
     blatt.mwst_satz = satz_aus(mwst);
