@@ -77,6 +77,14 @@ Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
     return {menge * von->zaehler / von->nenner / stueckgewicht, {}};
 }
 
+QString kreis_text(const QStringList& weg) {
+    QStringList namen;
+    for (const QString& name : weg)
+        namen << in_zeichen(name);
+    return QStringLiteral("%1 kann %2 nicht verwenden, das ergäbe einen Kreis: %3.")
+        .arg(in_zeichen(weg.value(0)), in_zeichen(weg.value(1)), namen.join(QStringLiteral(" → ")));
+}
+
 double kosten_je_einheit(const Zutat& zutat) {
     return zutat.preis_pro_einheit / (zutat.ausbeute / 100.0);
 }
@@ -387,6 +395,20 @@ QStringList Rezeptbuch::kreis(qint64 rezept_id, qint64 grundrezept_id) const {
             }
             offen.push_back(z.grundrezept_id);
         }
+    }
+    return {};
+}
+
+QStringList Rezeptbuch::ein_kreis() const {
+    // The books marks the recipes on a circle as it costs them; any line of one of them to
+    // another on it closes one.
+    for (const Eintrag& e : rezepte_) {
+        if (!e.im_kreis)
+            continue;
+        for (std::size_t k = e.anfang; k < e.ende; ++k)
+            if (zeilen_[k].nutzt_grundrezept())
+                if (QStringList weg = kreis(e.kopf.id, zeilen_[k].grundrezept_id); !weg.isEmpty())
+                    return weg;
     }
     return {};
 }

@@ -42,6 +42,9 @@ struct Umrechnung {
 Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
                      double stueckgewicht = 0);
 
+// The message that refuses a circle of recipes, from the names Rezeptbuch::kreis gives.
+QString kreis_text(const QStringList& weg);
+
 // What one unit of the ingredient as used costs: its price over its usable share.
 double kosten_je_einheit(const Zutat& zutat);
 
@@ -106,6 +109,8 @@ public:
     // from `rezept_id` through the base recipes that lead back to it, the first name again at
     // the end. Empty where it would not.
     QStringList kreis(qint64 rezept_id, qint64 grundrezept_id) const;
+    // One circle among the recipes, as kreis gives it; empty where there is none.
+    QStringList ein_kreis() const;
 
 private:
     struct Eintrag {

@@ -264,4 +264,34 @@ QString euro(double betrag) {
     return QString::fromStdString(aus) + QStringLiteral(" €");
 }
 
+std::optional<double> lies_tabellenzahl(QStringView text) {
+    static constexpr Zahlenschrift EINFACH{.dezimalkomma = true, .dezimalpunkt = true};
+    const QStringView zahl = getrimmt_ansicht(text);
+    const qsizetype komma = zahl.indexOf(u',');
+    if (komma < 0 || !zahl.contains(u'.'))
+        return lies_zahl(zahl, EINFACH);
+    // Both: the whole part is grouped in threes by points, the first group one to three
+    // digits long, and the comma comes after all of them.
+    const QStringView ganz = zahl.first(komma);
+    QString ohne_punkte;
+    int gruppe = 0;
+    bool erste = true;
+    for (const QChar c : ganz) {
+        if (c == u'.') {
+            if (gruppe == 0 || (erste && gruppe > 3) || (!erste && gruppe != 3))
+                return std::nullopt;
+            erste = false;
+            gruppe = 0;
+            continue;
+        }
+        ohne_punkte += c;
+        ++gruppe;
+    }
+    if (gruppe != 3 || erste)
+        return std::nullopt;
+    static constexpr Zahlenschrift KOMMA{.dezimalkomma = true};
+    ohne_punkte += zahl.sliced(komma);
+    return lies_zahl(ohne_punkte, KOMMA);
+}
+
 } // namespace zelvo

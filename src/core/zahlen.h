@@ -70,6 +70,11 @@ inline constexpr Zahlenschrift KURZTEXT{.vorzeichen = true,
 // nothing when the text is not such a number.
 std::optional<double> lies_zahl(QStringView text, const Zahlenschrift& schrift);
 
+// A number as a German spreadsheet saves it: a decimal comma or point, no sign, no exponent;
+// where both occur the comma is the decimal mark and points group the whole part in threes
+// ("1.234,56"). Nothing for any other text, "1.23,4" and "1,234.5" among them.
+std::optional<double> lies_tabellenzahl(QStringView text);
+
 // Whether a text that is no number yet may become one as more is typed: nothing but white
 // space, a sign or a decimal point where the form allows them.
 bool ist_zahlanfang(QStringView text, const Zahlenschrift& schrift);

@@ -313,21 +313,56 @@ void GerichteStore::pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const
     if (verwendet && !verwendet->ist_grundrezept())
         throw std::invalid_argument(
             QStringLiteral("„%1“ ist kein Grundrezept.").arg(verwendet->name).toStdString());
+    const QStringList weg = Rezeptbuch(grundrezept_verwendungen()).kreis(gericht_id, grundrezept_id);
+    if (!weg.isEmpty())
+        throw Kreisfehler(kreis_text(weg).toStdString());
+}
+
+Rezepturen GerichteStore::grundrezept_verwendungen() const {
     // Only the heads and the lines of base recipes tell a circle.
     Rezepturen daten;
     daten.rezepte = alle();
-    SQLite::Statement abfrage(
-        con, zeilen_sql("0", "1", "ORDER BY gericht_id, sortiert, id"));
+    SQLite::Statement abfrage(con, zeilen_sql("0", "1", "ORDER BY gericht_id, sortiert, id"));
     daten.zeilen = zeilen_aus(abfrage);
-    const QStringList weg = Rezeptbuch(std::move(daten)).kreis(gericht_id, grundrezept_id);
-    if (weg.isEmpty())
-        return;
-    QStringList namen;
-    for (const QString& name : weg)
-        namen << QStringLiteral("„") + name + QStringLiteral("“");
-    throw Kreisfehler(QStringLiteral("„%1“ kann „%2“ nicht verwenden, das ergäbe einen Kreis: %3.")
-                          .arg(weg.front(), weg.at(1), namen.join(QStringLiteral(" → ")))
-                          .toStdString());
+    return daten;
+}
+
+void GerichteStore::ersetze_zeilen(const std::vector<qint64>& rezepte,
+                                   const std::vector<Rezeptzeile>& zeilen) {
+    spalten::Sicherungspunkt zusammen(con, "zeilen_ersetzen");
+    SQLite::Statement weg_zutaten(con, "DELETE FROM rezeptzeile WHERE gericht_id = ?");
+    SQLite::Statement weg_grundrezepte(con,
+                                       "DELETE FROM rezeptzeile_grundrezept WHERE gericht_id = ?");
+    for (const qint64 id : rezepte)
+        for (SQLite::Statement* loeschen : {&weg_zutaten, &weg_grundrezepte}) {
+            loeschen->bind(1, spalten::id(id));
+            loeschen->exec();
+            loeschen->reset();
+        }
+    SQLite::Statement zutat(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) "
+                                 "VALUES (?, ?, ?, ?)");
+    SQLite::Statement grundrezept(con, "INSERT INTO rezeptzeile_grundrezept "
+                                       "(gericht_id, grundrezept_id, menge, einheit) "
+                                       "VALUES (?, ?, ?, ?)");
+    bool mit_grundrezept = false;
+    for (const Rezeptzeile& z : zeilen) {
+        const std::optional<QString> einheit = aus_liste(ZEILENEINHEITEN, z.einheit);
+        if (!einheit)
+            throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
+        SQLite::Statement& einfuegen = z.nutzt_grundrezept() ? grundrezept : zutat;
+        mit_grundrezept = mit_grundrezept || z.nutzt_grundrezept();
+        einfuegen.bind(1, spalten::id(z.gericht_id));
+        einfuegen.bind(2, spalten::id(z.nutzt_grundrezept() ? z.grundrezept_id : z.zutat_id));
+        einfuegen.bind(3, z.menge);
+        einfuegen.bind(4, einheit->toStdString());
+        einfuegen.exec();
+        einfuegen.reset();
+    }
+    if (mit_grundrezept)
+        if (const QStringList weg = Rezeptbuch(grundrezept_verwendungen()).ein_kreis();
+            !weg.isEmpty())
+            throw Kreisfehler(kreis_text(weg).toStdString());
+    zusammen.freigeben();
 }
 
 qint64 GerichteStore::grundrezept_zeile_anlegen(qint64 gericht_id, qint64 grundrezept_id,

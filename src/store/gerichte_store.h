@@ -84,9 +84,15 @@ public:
     qint64 setze_zutat(qint64 zeile_id, qint64 zutat_id);
     qint64 setze_grundrezept(qint64 zeile_id, qint64 grundrezept_id);
     void zeile_entfernen(qint64 zeile_id);
+    // The lines of each of `rezepte` replaced by those of `zeilen` naming it (their ids are
+    // not read), in one savepoint, with one check for circles at the end: throws Kreisfehler
+    // where the recipes would then use each other in a circle, std::invalid_argument for a
+    // unit not in ZEILENEINHEITEN, and writes nothing then. For many recipes at once.
+    void ersetze_zeilen(const std::vector<qint64>& rezepte, const std::vector<Rezeptzeile>& zeilen);
 
 private:
     void pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const;
+    Rezepturen grundrezept_verwendungen() const;
 
     SQLite::Database& con;
 };

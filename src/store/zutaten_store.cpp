@@ -22,6 +22,8 @@ QString quelle_text(Preisquelle quelle) {
         return QStringLiteral("rückgängig");
     case Preisquelle::Beispiel:
         return QStringLiteral("Beispieldaten");
+    case Preisquelle::Import:
+        return QStringLiteral("Import");
     }
     return QString();
 }

@@ -22,6 +22,7 @@ enum class Preisquelle {
     ERechnung,    // taken over from an e-invoice
     Rueckgaengig, // a take-over undone
     Beispiel,     // the sample kitchen of a first start
+    Import,       // read from a spreadsheet's table of ingredients
 };
 
 // The text a source is stored and shown as.
