@@ -1,13 +1,19 @@
 #include "kommandozeile.h"
 
 #include "beleg_lesen.h"
+#include "db.h"
+#include "gerichte_store.h"
+#include "kuechentabellen.h"
 #include "ocr.h"
+#include "pages/datenbankfehler.h"
 #include "ressourcen.h"
+#include "sicherung.h"
 #include "zahlen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <cstring>
@@ -111,6 +117,85 @@ int beleg_ausgeben(const QString& pfad, bool als_daten) {
     }
 }
 
+QTextStream& fehlerausgabe() {
+    static QTextStream err(stderr);
+    err.setEncoding(QStringConverter::Utf8);
+    return err;
+}
+
+// Runs `arbeit` on the user's database as the window opens it: held against a second copy
+// by the same lock, upgraded, with the window's messages on standard error.
+template <typename Arbeit> int mit_datenbank(Arbeit&& arbeit) {
+    int argc = 1;
+    char name[] = "zelvo";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const Startsperre sperre;
+    if (sperre.laeuft_bereits()) {
+        fehlerausgabe() << QStringLiteral("Zelvo läuft bereits.") << '\n';
+        return 1;
+    }
+    std::optional<Datenbankverbindung> verbindung;
+    try {
+        verbindung.emplace();
+    } catch (const std::exception& fehler) {
+        fehlerausgabe() << QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n\n%2")
+                               .arg(QDir::toNativeSeparators(DB_PATH), datenbankfehler_text(fehler))
+                        << '\n';
+        return 1;
+    }
+    try {
+        return arbeit(verbindung->con());
+    } catch (const std::exception& fehler) {
+        fehlerausgabe() << datenbankfehler_text(fehler) << '\n';
+        return 1;
+    }
+}
+
+int kalkulation_ausgeben() {
+    return mit_datenbank([](SQLite::Database& con) {
+        const QByteArray tabelle = kalkulation_csv(GerichteStore(con).rezepturen());
+        QFile aus;
+        if (!aus.open(stdout, QIODevice::WriteOnly) || aus.write(tabelle) != tabelle.size() ||
+            !aus.flush())
+            throw std::runtime_error("Die Tabelle ließ sich nicht ausgeben.");
+        return 0;
+    });
+}
+
+int importieren(const QStringList& pfade) {
+    return mit_datenbank([&](SQLite::Database& con) {
+        QList<Tabellendatei> dateien;
+        for (const QString& pfad : pfade) {
+            QFile datei(pfad);
+            if (!datei.open(QIODevice::ReadOnly)) {
+                fehlerausgabe() << QStringLiteral("%1 lässt sich nicht lesen: %2")
+                                       .arg(QDir::toNativeSeparators(pfad), datei.errorString())
+                                << '\n';
+                return 1;
+            }
+            dateien.append({QFileInfo(pfad).fileName(), datei.readAll()});
+        }
+        const Kuechenimport import(GerichteStore(con).rezepturen(), dateien);
+        if (!import.gueltig()) {
+            fehlerausgabe() << import.fehlertext() << '\n'
+                            << QStringLiteral("Nichts wurde importiert.") << '\n';
+            return 1;
+        }
+        try {
+            // What the kitchen held before, should the import not be what was meant.
+            sichere_taeglich(con, sicherungsordner(DB_PATH));
+        } catch (const std::exception& fehler) {
+            qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+        }
+        import.ausfuehren(con);
+        QTextStream aus(stdout);
+        aus.setEncoding(QStringConverter::Utf8);
+        aus << import.zusammenfassung().text() << '\n';
+        return 0;
+    });
+}
+
 bool ist_lesebefehl(const char* argument) {
     return std::strcmp(argument, "--lies-beleg") == 0 ||
            std::strcmp(argument, "--lies-beleg-json") == 0;
@@ -131,6 +216,22 @@ std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]) {
         if (ist_lesebefehl(argv[i]))
             return beleg_ausgeben(QString::fromLocal8Bit(argv[i + 1]),
                                   std::strcmp(argv[i], "--lies-beleg-json") == 0);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--kalkulation") == 0)
+            return kalkulation_ausgeben();
+        if (std::strcmp(argv[i], "--importiere") == 0) {
+            QStringList pfade;
+            for (int k = i + 1; k < argc && std::strncmp(argv[k], "--", 2) != 0; ++k)
+                pfade << QString::fromLocal8Bit(argv[k]);
+            if (pfade.isEmpty()) {
+                fehlerausgabe() << QStringLiteral("--importiere braucht eine oder zwei Dateien: "
+                                                  "Zutaten.csv und/oder Rezepte.csv.")
+                                << '\n';
+                return 1;
+            }
+            return importieren(pfade);
+        }
+    }
     return std::nullopt;
 }
 

@@ -16,6 +16,12 @@ namespace zelvo {
 // the window's reading process. A failure prints the page's message to standard error and
 // ends with status 1. Needs no display and touches no database.
 //
+// "--kalkulation" prints Kalkulation.csv of the user's database to standard output.
+// "--importiere DATEI…" imports the tables of ingredients and/or recipes into it, all or
+// nothing, and prints what it took over; refused, it prints why on standard error and ends
+// with status 1. Both open the database as the window does, and end with status 1 and
+// "Zelvo läuft bereits." while a window holds it. Need no display.
+//
 // The exit status when the arguments hold one of these switches; none when the window is
 // to start.
 std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]);
