@@ -504,40 +504,34 @@ void Kuechenimport::ausfuehren(SQLite::Database& con) const {
         throw std::runtime_error(erneut.fehlertext().toStdString());
 
     QHash<QString, qint64> zutat_id;
-    for (const Zutat& z : bestand.zutaten)
+    QHash<qint64, const Zutat*> bisherige;
+    for (const Zutat& z : bestand.zutaten) {
         zutat_id.insert(schluessel(z.name), z.id);
-    const Preisherkunft herkunft{Preisquelle::Import, zutaten_datei, {}};
+        bisherige.insert(z.id, &z);
+    }
     for (const Zutatenzeile& zeile : zutaten) {
-        const Zutat& z = zeile.zutat;
+        Zutat z = zeile.zutat;
         const QString k = schluessel(z.name);
-        qint64 id = zutat_id.value(k);
-        const bool neu = id == 0;
-        Preisherkunft von = herkunft;
-        von.lieferant = z.lieferant;
-        if (neu) {
-            id = zutaten_store.anlegen(z.name, z.einheit, z.preis_pro_einheit, z.lieferant, von);
-            zutat_id.insert(k, id);
-        } else {
-            zutaten_store.aendere(id, Zutatenfeld::Name, z.name);
-            zutaten_store.aendere(id, Zutatenfeld::Einheit, z.einheit);
-            if (zeile.hat_lieferant)
-                zutaten_store.aendere(id, Zutatenfeld::Lieferant, z.lieferant);
-            zutaten_store.setze_preis(id, z.preis_pro_einheit, von);
+        const Preisherkunft herkunft{Preisquelle::Import, zutaten_datei, z.lieferant};
+        const Zutat* bisher = bisherige.value(zutat_id.value(k));
+        if (!bisher) {
+            zutat_id.insert(k, zutaten_store.anlegen(z, herkunft));
+            continue;
         }
-        if (neu || zeile.hat_ausbeute)
-            zutaten_store.setze_ausbeute(id, z.ausbeute);
-        if (neu || zeile.hat_stueckgewicht)
-            zutaten_store.setze_stueckgewicht(id, z.stueckgewicht);
-        if (neu || zeile.hat_allergene || zeile.hat_zusatzstoffe) {
-            Kennzeichen k2;
-            if (const std::optional<Zutat> jetzt = zutaten_store.zutat(id))
-                k2 = jetzt->kennzeichen;
-            if (neu || zeile.hat_allergene)
-                k2.allergene = z.kennzeichen.allergene;
-            if (neu || zeile.hat_zusatzstoffe)
-                k2.zusatzstoffe = z.kennzeichen.zusatzstoffe;
-            zutaten_store.setze_kennzeichen(id, k2);
-        }
+        // What the file has no column for stays as it is.
+        z.id = bisher->id;
+        if (!zeile.hat_lieferant)
+            z.lieferant = bisher->lieferant;
+        if (!zeile.hat_ausbeute)
+            z.ausbeute = bisher->ausbeute;
+        if (!zeile.hat_stueckgewicht)
+            z.stueckgewicht = bisher->stueckgewicht;
+        if (!zeile.hat_allergene)
+            z.kennzeichen.allergene = bisher->kennzeichen.allergene;
+        if (!zeile.hat_zusatzstoffe)
+            z.kennzeichen.zusatzstoffe = bisher->kennzeichen.zusatzstoffe;
+        zutaten_store.speichere_angaben(z);
+        zutaten_store.setze_preis(z.id, z.preis_pro_einheit, herkunft);
     }
 
     // Every head first, so that a line may name a base recipe defined further down.

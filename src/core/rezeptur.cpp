@@ -96,7 +96,9 @@ Rezeptbuch::Rezeptbuch(Rezepturen daten)
     rezepte_.reserve(daten.rezepte.size());
     for (GerichtKopf& kopf : daten.rezepte) {
         rezept_index.insert(kopf.id, rezepte_.size());
-        rezepte_.push_back({std::move(kopf)});
+        Eintrag eintrag;
+        eintrag.kopf = std::move(kopf);
+        rezepte_.push_back(std::move(eintrag));
     }
     // The lines grouped by their recipe, each group in the order given.
     std::vector<std::size_t> anzahl(rezepte_.size() + 1, 0);

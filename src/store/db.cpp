@@ -51,6 +51,10 @@ SQLite::Database connect(const QString& datenbankpfad) {
                          5000);
     // A per-connection setting, not stored in the file; it must precede every other statement.
     con.exec("PRAGMA foreign_keys = ON");
+    // Up to 64 MB of pages kept in memory (only as many as are read), so that a kitchen of
+    // tens of thousands of ingredients and lines is read and imported without the same pages
+    // being read from the file again and again; SQLite's default is 2 MB.
+    con.exec("PRAGMA cache_size = -65536");
     return con;
 }
 

@@ -175,6 +175,56 @@ qint64 ZutatenStore::anlegen(const QString& name, const QString& einheit, double
     return id;
 }
 
+namespace {
+
+void pruefe_angaben(const Zutat& zutat) {
+    if (!(zutat.ausbeute > 0 && zutat.ausbeute <= 100))
+        throw std::invalid_argument(
+            "Die Ausbeute muss größer als 0 und höchstens 100 Prozent sein.");
+    if (!(zutat.stueckgewicht >= 0) || !std::isfinite(zutat.stueckgewicht))
+        throw std::invalid_argument("Das Stückgewicht muss größer als 0 kg sein.");
+}
+
+void binde_angaben(SQLite::Statement& anweisung, const Zutat& zutat) {
+    anweisung.bind(1, zutat.name.toStdString());
+    anweisung.bind(2, zutat.einheit.toStdString());
+    anweisung.bind(3, zutat.lieferant.toStdString());
+    anweisung.bind(4, zutat.ausbeute);
+    if (zutat.stueckgewicht > 0)
+        anweisung.bind(5, zutat.stueckgewicht);
+    else
+        anweisung.bind(5);
+    anweisung.bind(6, allergene_text(zutat.kennzeichen.allergene).toStdString());
+    anweisung.bind(7, zusatzstoffe_text(zutat.kennzeichen.zusatzstoffe).toStdString());
+}
+
+} // namespace
+
+qint64 ZutatenStore::anlegen(const Zutat& zutat, const Preisherkunft& herkunft) {
+    pruefe_angaben(zutat);
+    spalten::Sicherungspunkt zusammen(con, "zutat_neu");
+    SQLite::Statement einfuegen(con, "INSERT INTO zutat (name, einheit, lieferant, ausbeute, "
+                                     "stueckgewicht, allergene, zusatzstoffe) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    binde_angaben(einfuegen, zutat);
+    einfuegen.exec();
+    const qint64 id = con.getLastInsertRowid();
+    schreibe_preis(con, id, zutat.preis_pro_einheit, herkunft);
+    zusammen.freigeben();
+    return id;
+}
+
+void ZutatenStore::speichere_angaben(const Zutat& zutat) {
+    pruefe_angaben(zutat);
+    SQLite::Statement aendern(con, "UPDATE zutat SET name = ?, einheit = ?, lieferant = ?, "
+                                   "ausbeute = ?, stueckgewicht = ?, allergene = ?, "
+                                   "zusatzstoffe = ?, aktualisiert_am = datetime('now') "
+                                   "WHERE id = ?");
+    binde_angaben(aendern, zutat);
+    aendern.bind(8, spalten::id(zutat.id));
+    aendern.exec();
+}
+
 void ZutatenStore::aendere(qint64 id, Zutatenfeld feld, const QString& text) {
     static constexpr const char* UPDATE_SQL[] = {
         "UPDATE zutat SET name = ?, aktualisiert_am = datetime('now') WHERE id = ?",

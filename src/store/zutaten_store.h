@@ -70,7 +70,12 @@ public:
     // Returns its id.
     qint64 anlegen(const QString& name, const QString& einheit, double preis = 0,
                    const QString& lieferant = QString(), const Preisherkunft& herkunft = {});
+    // A new ingredient with all it says, in one statement and its first price; returns its id.
+    qint64 anlegen(const Zutat& zutat, const Preisherkunft& herkunft = {});
     void aendere(qint64 id, Zutatenfeld feld, const QString& text);
+    // Everything the ingredient says but its price, in one statement; the price has its own
+    // write. Throws std::invalid_argument (German) as the single setters below do.
+    void speichere_angaben(const Zutat& zutat);
     bool setze_preis(qint64 id, double preis, const Preisherkunft& herkunft = {}) {
         return schreibe_preis(con, id, preis, herkunft);
     }
