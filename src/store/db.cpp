@@ -154,13 +154,14 @@ void seed_if_empty(SQLite::Database& con) {
         const char* einheit;
         double preis;
         const char* lieferant;
+        const char* allergene;
     };
     static const Zutat zutaten[] = {
-        {"Rinderhack", "kg", 8.9, "Metzgerei Bauer"},
-        {"Burger-Bun", "Stück", 0.35, "Bäckerei Wolf"},
-        {"Cheddar", "kg", 11.5, "Großmarkt"},
-        {"Pommes (TK)", "kg", 2.2, "Großmarkt"},
-        {"Salat", "kg", 3.8, "Großmarkt"},
+        {"Rinderhack", "kg", 8.9, "Metzgerei Bauer", ""},
+        {"Burger-Bun", "Stück", 0.35, "Bäckerei Wolf", "A, F, N"},
+        {"Cheddar", "kg", 11.5, "Großmarkt", "G"},
+        {"Pommes (TK)", "kg", 2.2, "Großmarkt", ""},
+        {"Salat", "kg", 3.8, "Großmarkt", ""},
     };
     struct Zeile {
         int zutat; // index into zutaten
@@ -170,12 +171,14 @@ void seed_if_empty(SQLite::Database& con) {
 
     std::int64_t ids[std::size(zutaten)];
     SQLite::Statement insert_zutat(
-        con, "INSERT INTO zutat(name, einheit, preis_pro_einheit, lieferant) VALUES (?,?,?,?)");
+        con, "INSERT INTO zutat(name, einheit, preis_pro_einheit, lieferant, allergene) "
+             "VALUES (?,?,?,?,?)");
     for (std::size_t i = 0; i < std::size(zutaten); ++i) {
         insert_zutat.bind(1, zutaten[i].name);
         insert_zutat.bind(2, zutaten[i].einheit);
         insert_zutat.bind(3, zutaten[i].preis);
         insert_zutat.bind(4, zutaten[i].lieferant);
+        insert_zutat.bind(5, zutaten[i].allergene);
         insert_zutat.exec();
         insert_zutat.reset();
         ids[i] = con.getLastInsertRowid();

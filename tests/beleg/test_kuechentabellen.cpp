@@ -400,8 +400,8 @@ void TestKuechentabellen::kalkulationstabelle() {
              QByteArray("\xEF\xBB\xBF"
                         "Gericht;Verkaufspreis;MwSt;Wareneinsatz;Foodcost;Deckungsbeitrag;"
                         "Allergene;Zusatzstoffe\r\n"
-                        "Cheeseburger;12,50;19;2,3700;22,6;8,1342;;\r\n"
-                        "\"Teuer; \"\"sehr\"\"\";3,00;19;0,3500;13,9;2,1710;;\r\n"));
+                        "Cheeseburger;12,50;19;2,3700;22,6;8,1342;A, F, G, N;\r\n"
+                        "\"Teuer; \"\"sehr\"\"\";3,00;19;0,3500;13,9;2,1710;A, F, N;\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestKuechentabellen)

@@ -69,7 +69,7 @@ void TestKommandozeile::kalkulation_einer_neuen_kueche() {
     QCOMPARE(lauf.ausgabe, QByteArray("\xEF\xBB\xBF"
                                       "Gericht;Verkaufspreis;MwSt;Wareneinsatz;Foodcost;"
                                       "Deckungsbeitrag;Allergene;Zusatzstoffe\r\n"
-                                      "Cheeseburger;12,50;19;2,3700;22,6;8,1342;;\r\n"));
+                                      "Cheeseburger;12,50;19;2,3700;22,6;8,1342;A, F, G, N;\r\n"));
 }
 
 void TestKommandozeile::import_und_danach_die_kalkulation() {
