@@ -53,7 +53,7 @@ QString ergibt_text(double menge, const QString& einheit) {
     QString wort = einheit;
     if (gleiche_einheit(einheit, u"Portion") && menge != 1)
         wort = QStringLiteral("Portionen");
-    return kurztext(menge) + QLatin1Char(' ') + wort;
+    return kurztext_ohne_exponent(menge, u',') + QLatin1Char(' ') + wort;
 }
 
 Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
@@ -127,9 +127,66 @@ Rezeptbuch::Rezeptbuch(Rezepturen daten)
             }
         }
 
+    markiere_kreise();
     std::vector<Stand> stand(rezepte_.size(), Stand::Offen);
     for (std::size_t i = 0; i < rezepte_.size(); ++i)
         rechne(i, stand);
+}
+
+void Rezeptbuch::markiere_kreise() {
+    // Every recipe on a circle, not only those where a walk happens to close it: the parts
+    // of the graph of uses in which each recipe leads to each other (Tarjan's walk, kept on
+    // a list of its own so that a long chain in the data cannot exhaust the stack).
+    const std::size_t n = rezepte_.size();
+    std::vector<std::vector<std::size_t>> nutzt(n);
+    for (std::size_t j = 0; j < n; ++j)
+        for (const std::size_t i : nutzer_des_rezepts[j])
+            nutzt[i].push_back(j);
+    constexpr std::size_t KEINER = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> nummer(n, KEINER);
+    std::vector<std::size_t> tiefste(n, 0);
+    std::vector<bool> auf_stapel(n, false);
+    std::vector<std::size_t> stapel;
+    std::vector<std::pair<std::size_t, std::size_t>> weg; // recipe, its next use to follow
+    std::size_t gezaehlt = 0;
+    const auto betrete = [&](std::size_t v) {
+        nummer[v] = tiefste[v] = gezaehlt++;
+        stapel.push_back(v);
+        auf_stapel[v] = true;
+        weg.emplace_back(v, 0);
+    };
+    for (std::size_t s = 0; s < n; ++s) {
+        if (nummer[s] != KEINER)
+            continue;
+        betrete(s);
+        while (!weg.empty()) {
+            const std::size_t v = weg.back().first;
+            if (const std::size_t k = weg.back().second++; k < nutzt[v].size()) {
+                const std::size_t w = nutzt[v][k];
+                if (w == v)
+                    rezepte_[v].im_kreis = true;
+                if (nummer[w] == KEINER)
+                    betrete(w);
+                else if (auf_stapel[w])
+                    tiefste[v] = std::min(tiefste[v], nummer[w]);
+                continue;
+            }
+            weg.pop_back();
+            if (!weg.empty())
+                tiefste[weg.back().first] = std::min(tiefste[weg.back().first], tiefste[v]);
+            if (tiefste[v] != nummer[v])
+                continue;
+            // v and what lies above it on the stack are one part.
+            const auto anfang = std::find(stapel.rbegin(), stapel.rend(), v).base() - 1;
+            const bool im_kreis = stapel.end() - anfang > 1;
+            for (auto it = anfang; it != stapel.end(); ++it) {
+                auf_stapel[*it] = false;
+                if (im_kreis)
+                    rezepte_[*it].im_kreis = true;
+            }
+            stapel.erase(anfang, stapel.end());
+        }
+    }
 }
 
 void Rezeptbuch::rechne(std::size_t i, std::vector<Stand>& stand) {
@@ -142,13 +199,9 @@ void Rezeptbuch::rechne(std::size_t i, std::vector<Stand>& stand) {
         if (z.nutzt_grundrezept()) {
             const auto it = rezept_index.constFind(z.grundrezept_id);
             if (it != rezept_index.constEnd()) {
-                if (stand[*it] == Stand::InArbeit) {
-                    // A circle in the data: every recipe on it stays without a cost.
-                    rezepte_[*it].im_kreis = true;
-                    e.im_kreis = true;
-                } else {
-                    rechne(*it, stand);
-                }
+                // A circle in the data is walked once; every recipe on it is marked and
+                // stays without a cost.
+                rechne(*it, stand);
                 e.kennzeichen |= rezepte_[*it].kennzeichen;
             }
         } else if (const Zutat* zutat = this->zutat(z.zutat_id)) {

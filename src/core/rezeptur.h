@@ -124,6 +124,7 @@ private:
     };
     enum class Stand : unsigned char { Offen, InArbeit, Fertig };
 
+    void markiere_kreise();
     void rechne(std::size_t i, std::vector<Stand>& stand);
     Zeilenkosten kosten_mit(const Rezeptzeile& zeile, const QHash<qint64, double>* neue_preise,
                             const QHash<qint64, double>* neue_einsaetze) const;

@@ -1,4 +1,6 @@
 #include "db.h"
+#include "kennzeichnung.h"
+#include "rezeptur.h"
 #include "gerichte_store.h"
 #include "test_support.h"
 #include "zuordnung_store.h"
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTest>
 #include <SQLiteCpp/Statement.h>
 
@@ -21,7 +24,9 @@ QList<QVariantList> zeilen(SQLite::Database& con, const char* sql) {
         QVariantList zeile;
         for (int i = 0; i < q.getColumnCount(); ++i) {
             const SQLite::Column c = q.getColumn(i);
-            if (c.isInteger())
+            if (c.isNull())
+                zeile << QVariant();
+            else if (c.isInteger())
                 zeile << QVariant::fromValue<qint64>(c.getInt64());
             else if (c.isFloat())
                 zeile << c.getDouble();
@@ -47,6 +52,30 @@ QStringList plan_der_zutatenliste(SQLite::Database& con) {
     return schritte;
 }
 
+// Every table of a file with its rows in the order they were written, the columns as
+// they stand; SQLite's own counters left out.
+QMap<QString, QList<QVariantList>> inhalt(SQLite::Database& con) {
+    QMap<QString, QList<QVariantList>> tabellen;
+    QStringList namen;
+    SQLite::Statement q(con, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                             "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (q.executeStep())
+        namen << QString::fromStdString(q.getColumn(0).getString());
+    for (const QString& name : namen)
+        tabellen.insert(name, zeilen(con, ("SELECT * FROM " + name + " ORDER BY rowid")
+                                              .toStdString()
+                                              .c_str()));
+    return tabellen;
+}
+
+QString kopiere_testdatei(const QTemporaryDir& ordner, const QString& datei) {
+    const QString pfad = ordner.filePath(QStringLiteral("zelvo.sqlite3"));
+    if (!QFile::copy(QStringLiteral(ZELVO_TESTDATEN "/datenbanken/") + datei, pfad))
+        return QString();
+    QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner);
+    return pfad;
+}
+
 } // namespace
 
 class TestDb : public QObject {
@@ -61,6 +90,7 @@ private slots:
     void zutaten_nach_namen_ohne_sortieren();
     void fruehere_version_wird_erweitert_data();
     void fruehere_version_wird_erweitert();
+    void aktuelle_version_bleibt_wie_sie_ist();
     void datenstand_folgt_dem_schreiben_data();
     void datenstand_folgt_dem_schreiben();
 };
@@ -198,14 +228,19 @@ void TestDb::fruehere_version_wird_erweitert_data() {
     QTest::addRow("version 0: no history yet") << "version0.sqlite3" << qint64(3) << qint64(0);
     QTest::addRow("version 1: history kept") << "version1.sqlite3" << qint64(4) << qint64(0);
     QTest::addRow("version 2: assignments kept") << "version2.sqlite3" << qint64(4) << qint64(1);
+    QTest::addRow("version 3: index kept") << "version3.sqlite3" << qint64(4) << qint64(1);
 }
 
 void TestDb::fruehere_version_wird_erweitert() {
     QFETCH(QString, datei);
     QTemporaryDir ordner;
-    const QString pfad = ordner.filePath(QStringLiteral("zelvo.sqlite3"));
-    QVERIFY(QFile::copy(QStringLiteral(ZELVO_TESTDATEN "/datenbanken/") + datei, pfad));
-    QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner);
+    const QString pfad = kopiere_testdatei(ordner, datei);
+    QVERIFY(!pfad.isEmpty());
+    QMap<QString, QList<QVariantList>> alt;
+    {
+        SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
+        alt = inhalt(original);
+    }
 
     Datenbankverbindung verbindung(pfad);
     SQLite::Database& con = verbindung.con();
@@ -230,10 +265,70 @@ void TestDb::fruehere_version_wird_erweitert() {
     QTEST(anzahl(con, "SELECT COUNT(*) FROM preis_historie"), "preiseintraege");
     QTEST(anzahl(con, "SELECT COUNT(*) FROM zuordnung"), "zuordnungen");
 
+    // Every row of every table the file had is there as it was; the columns added after it
+    // follow, with an empty unit for each line, a full yield, no piece weight and no marks
+    // for each ingredient, and no batch for each dish.
+    const QMap<QString, QList<QVariantList>> neu = inhalt(con);
+    for (auto it = alt.constBegin(); it != alt.constEnd(); ++it) {
+        const QList<QVariantList>& jetzt = neu.value(it.key());
+        QCOMPARE(jetzt.size(), it->size());
+        for (qsizetype i = 0; i < it->size(); ++i)
+            QCOMPARE(jetzt[i].mid(0, it->at(i).size()), it->at(i));
+    }
+    QCOMPARE(zeilen(con, "SELECT DISTINCT einheit FROM rezeptzeile"),
+             (QList<QVariantList>{{QString()}}));
+    QCOMPARE(zeilen(con, "SELECT DISTINCT ausbeute, stueckgewicht, allergene, zusatzstoffe "
+                         "FROM zutat"),
+             (QList<QVariantList>{{100.0, QVariant(), QString(), QString()}}));
+    QCOMPARE(zeilen(con, "SELECT DISTINCT ergibt_menge, ergibt_einheit FROM gericht"),
+             (QList<QVariantList>{{0.0, QString()}}));
+    QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM rezeptzeile_grundrezept"), 0);
+    // And the dish costs what it cost: 0.125 kg of flour, two eggs, 20 g of butter.
+    const Rezeptbuch buch(GerichteStore(con).rezepturen());
+    QCOMPARE(buch.wareneinsatz(1), datei == u"version0.sqlite3" ? 0.76 : 0.77);
+    QCOMPARE(buch.zeilen_ohne_kosten(1), 0);
+    QVERIFY(buch.kennzeichen(1).leer());
+
     // A second start finds nothing to do.
     const qint64 aenderungen = anzahl(con, "SELECT total_changes()");
     ensure_schema(con);
     QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
+}
+
+void TestDb::aktuelle_version_bleibt_wie_sie_ist() {
+    QTemporaryDir ordner;
+    const QString pfad = kopiere_testdatei(ordner, QStringLiteral("version4.sqlite3"));
+    QVERIFY(!pfad.isEmpty());
+    QMap<QString, QList<QVariantList>> alt;
+    {
+        SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(anzahl(original, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
+        alt = inhalt(original);
+    }
+    Datenbankverbindung verbindung(pfad);
+    SQLite::Database& con = verbindung.con();
+    QCOMPARE(anzahl(con, "SELECT total_changes()"), 0);
+    QCOMPARE(inhalt(con), alt);
+
+    // Read as the stores read it: the sauce by the ml in the pancakes, the eggs bought by
+    // the piece used by the g through their weight, the yields of eggs and vanilla.
+    const std::optional<Zutat> eier = ZutatenStore(con).zutat(2);
+    QVERIFY(eier);
+    QCOMPARE(eier->ausbeute, 88.0);
+    QCOMPARE(eier->stueckgewicht, 0.06);
+    QCOMPARE(allergene_text(eier->kennzeichen.allergene), u"C"_qs);
+    GerichteStore gerichte(con);
+    const GerichtKopf sauce = gerichte.kopf(2).value();
+    QVERIFY(sauce.ist_grundrezept());
+    QCOMPARE(ergibt_text(sauce.ergibt_menge, sauce.ergibt_einheit), u"1,2 l"_qs);
+    const Rezeptbuch buch(gerichte.rezepturen_fuer(1));
+    // Milch 1.10 + 240 g of eggs, four at 0.25 / 0.88 (1.14) + a vanilla pod at 1.80 / 0.9.
+    QCOMPARE(buch.wareneinsatz(2), 4.24);
+    // Flour 0.12 + two eggs 0.57 + butter 0.15 + 100 ml of sauce at 4.24 / 1.2 l (0.35).
+    QCOMPARE(buch.wareneinsatz(1), 1.19);
+    QCOMPARE(buch.zeilen_ohne_kosten(1), 0);
+    QCOMPARE(kennzeichen_text(buch.kennzeichen(1)), u"A, C, G · 5"_qs);
+    QCOMPARE(Rezeptbuch(gerichte.rezepturen()).wareneinsatz(1), 1.19);
 }
 
 namespace {

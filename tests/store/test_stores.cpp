@@ -6,8 +6,12 @@
 #include "zutaten_store.h"
 
 #include <QTest>
+#include <algorithm>
 #include <SQLiteCpp/Statement.h>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace zelvo;
@@ -46,6 +50,79 @@ qint64 id_von(SQLite::Database& con, const char* tabelle, const QString& name) {
     return q.executeStep() ? q.getColumn(0).getInt64() : 0;
 }
 
+// Every row of the recipe tables and the ingredients, for a check that nothing was written.
+QStringList abbild(SQLite::Database& con) {
+    QStringList aus;
+    for (const char* sql :
+         {"SELECT 'zutat', id, name, einheit, preis_pro_einheit, ausbeute, stueckgewicht, "
+          "allergene, zusatzstoffe FROM zutat ORDER BY id",
+          "SELECT 'gericht', id, name, verkaufspreis, mwst_satz, ergibt_menge, ergibt_einheit "
+          "FROM gericht ORDER BY id",
+          "SELECT 'zeile', * FROM rezeptzeile ORDER BY id",
+          "SELECT 'grundzeile', * FROM rezeptzeile_grundrezept ORDER BY id"}) {
+        SQLite::Statement q(con, sql);
+        while (q.executeStep()) {
+            QStringList zeile;
+            for (int i = 0; i < q.getColumnCount(); ++i)
+                zeile << QString::fromStdString(q.getColumn(i).getString());
+            aus << zeile.join(u'|');
+        }
+    }
+    return aus;
+}
+
+// Base recipes over the sample kitchen: Teig (Mehl, 120 g Eier bought by the piece) yields
+// 1 kg; Creme (Milch, 200 g Teig) 1,2 l; Füllung (0,5 l Creme) 4 portions; the dish Kuchen
+// uses 250 ml Creme and 100 g Mehl. Brühe (Salz) and the dish Suppe (0,3 l Brühe) stand
+// beside them.
+struct Grundkueche {
+    qint64 mehl, eier, milch, salz;
+    qint64 teig, creme, fuellung, kuchen, bruehe, suppe;
+    qint64 teig_mehl, creme_teig, fuellung_creme;
+};
+
+Grundkueche grundkueche(SQLite::Database& con) {
+    ZutatenStore zutaten(con);
+    GerichteStore g(con);
+    Grundkueche k{};
+    k.mehl = zutaten.anlegen(QStringLiteral("Mehl"), QStringLiteral("kg"), 0.9);
+    k.eier = zutaten.anlegen(QStringLiteral("Eier"), QStringLiteral("Stück"), 0.3);
+    k.milch = zutaten.anlegen(QStringLiteral("Milch"), QStringLiteral("l"), 1.1);
+    k.salz = zutaten.anlegen(QStringLiteral("Salz"), QStringLiteral("kg"), 0.5);
+    zutaten.setze_stueckgewicht(k.eier, 0.06);
+    zutaten.setze_ausbeute(k.eier, 88);
+    zutaten.setze_kennzeichen(k.eier, {lies_allergene(u"C").value(), 0});
+    zutaten.setze_kennzeichen(k.mehl, {lies_allergene(u"A").value(), 0});
+    zutaten.setze_kennzeichen(k.milch, {lies_allergene(u"G").value(), 1u << 1});
+    k.teig = g.grundrezept_anlegen(QStringLiteral("Teig"), 1, QStringLiteral("kg"));
+    k.teig_mehl = g.zeile_anlegen(k.teig, k.mehl, 0.8);
+    g.zeile_anlegen(k.teig, k.eier, 120, QStringLiteral("g"));
+    k.creme = g.grundrezept_anlegen(QStringLiteral("Creme"), 1.2, QStringLiteral("l"));
+    g.zeile_anlegen(k.creme, k.milch, 1);
+    k.creme_teig = g.grundrezept_zeile_anlegen(k.creme, k.teig, 200, QStringLiteral("g"));
+    k.fuellung = g.grundrezept_anlegen(QStringLiteral("Füllung"), 4, QStringLiteral("Portion"));
+    k.fuellung_creme = g.grundrezept_zeile_anlegen(k.fuellung, k.creme, 0.5, QStringLiteral("l"));
+    k.kuchen = g.anlegen(QStringLiteral("Kuchen"), 4.5);
+    g.grundrezept_zeile_anlegen(k.kuchen, k.creme, 250, QStringLiteral("ml"));
+    g.zeile_anlegen(k.kuchen, k.mehl, 100, QStringLiteral("g"));
+    k.bruehe = g.grundrezept_anlegen(QStringLiteral("Brühe"), 2, QStringLiteral("l"));
+    g.zeile_anlegen(k.bruehe, k.salz, 0.02);
+    k.suppe = g.anlegen(QStringLiteral("Suppe"), 6.0);
+    g.grundrezept_zeile_anlegen(k.suppe, k.bruehe, 0.3, QStringLiteral("l"));
+    return k;
+}
+
+std::optional<Rezeptzeile> zeile_mit_id(const std::vector<Rezeptzeile>& zeilen, qint64 id) {
+    for (const Rezeptzeile& z : zeilen)
+        if (z.id == id)
+            return z;
+    return std::nullopt;
+}
+
+// Which of the store's checks a value is handed to.
+enum class Feld { Ausbeute, Stueckgewicht, ErgibtMenge, ErgibtEinheit, ZeilenEinheit,
+                  GrundzeilenEinheit, NeueZeilenEinheit };
+
 } // namespace
 
 class TestStores : public QObject {
@@ -65,6 +142,16 @@ private slots:
     void uebernahme();
     void uebernahme_scheitert_ganz();
     void positionen_aus_text();
+    void rezepturen_fuer_liest_den_abschluss_data();
+    void rezepturen_fuer_liest_den_abschluss();
+    void kreis_wird_abgelehnt_data();
+    void kreis_wird_abgelehnt();
+    void zeile_wechselt_die_art();
+    void duplizieren_mit_ergibt_und_beiden_zeilen();
+    void verwendetes_grundrezept_entfernen();
+    void werte_ausserhalb_data();
+    void werte_ausserhalb();
+    void mit_zutat_durch_grundrezepte();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -257,6 +344,335 @@ void TestStores::positionen_aus_text() {
     QCOMPARE(zahnstocher.einzelpreis, 0.0035);
     QCOMPARE(zahnstocher.quelle, Quelle::Texterkennung);
     QCOMPARE(ergebnis.positionen[1].einzelpreis, 0.99);
+}
+
+void TestStores::rezepturen_fuer_liest_den_abschluss_data() {
+    QTest::addColumn<QString>("rezept");
+    QTest::addColumn<QStringList>("rezepte");
+    QTest::addColumn<QStringList>("zutaten");
+    QTest::addRow("a dish over two floors of base recipes")
+        << "Kuchen" << QStringList{"Creme", "Kuchen", "Teig"}
+        << QStringList{"Eier", "Mehl", "Milch"};
+    QTest::addRow("a base recipe over three floors")
+        << "Füllung" << QStringList{"Creme", "Füllung", "Teig"}
+        << QStringList{"Eier", "Mehl", "Milch"};
+    QTest::addRow("the base recipe at the bottom") << "Teig" << QStringList{"Teig"}
+                                                   << QStringList{"Eier", "Mehl"};
+    QTest::addRow("a dish beside them") << "Suppe" << QStringList{"Brühe", "Suppe"}
+                                        << QStringList{"Salz"};
+    QTest::addRow("the sample dish, of ingredients only")
+        << "Cheeseburger" << QStringList{"Cheeseburger"}
+        << QStringList{"Burger-Bun", "Cheddar", "Rinderhack", "Salat"};
+}
+
+void TestStores::rezepturen_fuer_liest_den_abschluss() {
+    QFETCH(QString, rezept);
+    QFETCH(QStringList, rezepte);
+    QFETCH(QStringList, zutaten);
+    grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    const qint64 id = id_von(db->con, "gericht", rezept);
+    const Rezepturen teil = gerichte.rezepturen_fuer(id);
+    const Rezepturen ganz = gerichte.rezepturen();
+    QCOMPARE(namen(teil.rezepte), rezepte);
+    QCOMPARE(namen(teil.zutaten), zutaten);
+
+    // Exactly the lines of those recipes, as the whole kitchen has them.
+    QSet<qint64> ids;
+    for (const GerichtKopf& k : teil.rezepte)
+        ids.insert(k.id);
+    std::vector<qint64> erwartet, gelesen;
+    for (const Rezeptzeile& z : ganz.zeilen)
+        if (ids.contains(z.gericht_id))
+            erwartet.push_back(z.id);
+    for (const Rezeptzeile& z : teil.zeilen)
+        gelesen.push_back(z.id);
+    std::sort(erwartet.begin(), erwartet.end());
+    std::sort(gelesen.begin(), gelesen.end());
+    QCOMPARE(gelesen, erwartet);
+
+    // Costed from it, every recipe of it has the figures the whole kitchen gives it.
+    const Rezeptbuch klein(teil);
+    const Rezeptbuch gross(ganz);
+    for (const qint64 r : ids) {
+        QCOMPARE(klein.wareneinsatz(r), gross.wareneinsatz(r));
+        QCOMPARE(klein.zeilen_ohne_kosten(r), 0);
+        QCOMPARE(klein.kennzeichen(r), gross.kennzeichen(r));
+        QCOMPARE(klein.kosten_je_einheit(r), gross.kosten_je_einheit(r));
+    }
+}
+
+namespace {
+
+enum class Weg { NeueZeile, ZutatenzeileWirdGrundrezept, GrundrezeptWechselt };
+
+} // namespace
+
+void TestStores::kreis_wird_abgelehnt_data() {
+    QTest::addColumn<Weg>("weg");
+    QTest::addColumn<QString>("rezept");
+    QTest::addColumn<QString>("grundrezept");
+    QTest::addColumn<bool>("kreis");
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("a base recipe using itself")
+        << Weg::NeueZeile << "Teig" << "Teig" << true
+        << "„Teig“ kann „Teig“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → „Teig“.";
+    QTest::addRow("two-circle by a new line")
+        << Weg::NeueZeile << "Teig" << "Creme" << true
+        << "„Teig“ kann „Creme“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → „Creme“ → "
+           "„Teig“.";
+    QTest::addRow("three-circle by a new line")
+        << Weg::NeueZeile << "Teig" << "Füllung" << true
+        << "„Teig“ kann „Füllung“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → "
+           "„Füllung“ → „Creme“ → „Teig“.";
+    QTest::addRow("three-circle by turning an ingredient line")
+        << Weg::ZutatenzeileWirdGrundrezept << "Teig" << "Füllung" << true
+        << "„Teig“ kann „Füllung“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → "
+           "„Füllung“ → „Creme“ → „Teig“.";
+    QTest::addRow("two-circle by changing the base recipe of a line")
+        << Weg::GrundrezeptWechselt << "Creme" << "Füllung" << true
+        << "„Creme“ kann „Füllung“ nicht verwenden, das ergäbe einen Kreis: „Creme“ → "
+           "„Füllung“ → „Creme“.";
+    QTest::addRow("a line changed to use its own recipe")
+        << Weg::GrundrezeptWechselt << "Creme" << "Creme" << true
+        << "„Creme“ kann „Creme“ nicht verwenden, das ergäbe einen Kreis: „Creme“ → „Creme“.";
+    QTest::addRow("a dish is no base recipe")
+        << Weg::NeueZeile << "Teig" << "Kuchen" << false << "„Kuchen“ ist kein Grundrezept.";
+}
+
+void TestStores::kreis_wird_abgelehnt() {
+    QFETCH(Weg, weg);
+    QFETCH(QString, rezept);
+    QFETCH(QString, grundrezept);
+    QFETCH(bool, kreis);
+    const Grundkueche k = grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    const qint64 r = id_von(db->con, "gericht", rezept);
+    const qint64 gr = id_von(db->con, "gericht", grundrezept);
+    const QStringList vorher = abbild(db->con);
+    QString meldung;
+    bool kreisfehler = false;
+    try {
+        switch (weg) {
+        case Weg::NeueZeile:
+            gerichte.grundrezept_zeile_anlegen(r, gr, 1, QStringLiteral("kg"));
+            break;
+        case Weg::ZutatenzeileWirdGrundrezept:
+            QCOMPARE(r, k.teig);
+            gerichte.setze_grundrezept(k.teig_mehl, gr);
+            break;
+        case Weg::GrundrezeptWechselt:
+            QCOMPARE(r, k.creme);
+            gerichte.setze_grundrezept(k.creme_teig, gr);
+            break;
+        }
+    } catch (const Kreisfehler& f) {
+        kreisfehler = true;
+        meldung = QString::fromUtf8(f.what());
+    } catch (const std::invalid_argument& f) {
+        meldung = QString::fromUtf8(f.what());
+    }
+    QCOMPARE(kreisfehler, kreis);
+    QTEST(meldung, "meldung");
+    QCOMPARE(abbild(db->con), vorher);
+    // Nothing is left open: the next write commits on its own.
+    QVERIFY(db->con.getHandle() && sqlite3_get_autocommit(db->con.getHandle()));
+}
+
+void TestStores::zeile_wechselt_die_art() {
+    const Grundkueche k = grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    const qint64 zeile = gerichte.zeile_anlegen(k.kuchen, k.milch, 150, QStringLiteral("ml"));
+
+    const qint64 als_grundrezept = gerichte.setze_grundrezept(zeile, k.creme);
+    QVERIFY(als_grundrezept != zeile);
+    std::vector<Rezeptzeile> zeilen = gerichte.zeilen(k.kuchen);
+    QVERIFY(!zeile_mit_id(zeilen, zeile));
+    std::optional<Rezeptzeile> z = zeile_mit_id(zeilen, als_grundrezept);
+    QVERIFY(z && z->nutzt_grundrezept());
+    QCOMPARE(z->grundrezept_id, k.creme);
+    QCOMPARE(z->menge, 150.0);
+    QCOMPARE(z->einheit, u"ml"_qs);
+    QCOMPARE(zeilen.size(), std::size_t(3));
+
+    // Another base recipe of the same kind of line keeps its id.
+    QCOMPARE(gerichte.setze_grundrezept(als_grundrezept, k.bruehe), als_grundrezept);
+    QCOMPARE(zeile_mit_id(gerichte.zeilen(k.kuchen), als_grundrezept)->grundrezept_id, k.bruehe);
+
+    const qint64 als_zutat = gerichte.setze_zutat(als_grundrezept, k.milch);
+    QVERIFY(als_zutat != als_grundrezept);
+    zeilen = gerichte.zeilen(k.kuchen);
+    z = zeile_mit_id(zeilen, als_zutat);
+    QVERIFY(z && !z->nutzt_grundrezept());
+    QCOMPARE(z->zutat_id, k.milch);
+    QCOMPARE(z->menge, 150.0);
+    QCOMPARE(z->einheit, u"ml"_qs);
+    QCOMPARE(z->preis_pro_einheit, 1.1);
+    QCOMPARE(zeilen.size(), std::size_t(3));
+    QCOMPARE(gerichte.setze_zutat(als_zutat, k.mehl), als_zutat);
+    // 150 ml of flour bought by the kg does not convert: the store keeps it, the book says so.
+    const Rezeptbuch buch(gerichte.rezepturen_fuer(k.kuchen));
+    QVERIFY(!buch.kosten(*zeile_mit_id(gerichte.zeilen(k.kuchen), als_zutat)).kosten);
+}
+
+void TestStores::duplizieren_mit_ergibt_und_beiden_zeilen() {
+    const Grundkueche k = grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    const qint64 kopie = gerichte.duplizieren(k.creme, QStringLiteral("Creme (Kopie)"));
+    const GerichtKopf kopf = gerichte.kopf(kopie).value();
+    QCOMPARE(kopf.ergibt_menge, 1.2);
+    QCOMPARE(kopf.ergibt_einheit, u"l"_qs);
+    QVERIFY(kopf.ist_grundrezept());
+    const auto ohne_ids = [](std::vector<Rezeptzeile> zeilen) {
+        QStringList aus;
+        for (const Rezeptzeile& z : zeilen)
+            aus << QStringLiteral("%1|%2|%3|%4").arg(z.zutat_id).arg(z.grundrezept_id).arg(z.menge).arg(z.einheit);
+        return aus;
+    };
+    QCOMPARE(ohne_ids(gerichte.zeilen(kopie)), ohne_ids(gerichte.zeilen(k.creme)));
+    QCOMPARE(gerichte.zeilen(kopie).size(), std::size_t(2));
+    const Rezeptbuch buch(gerichte.rezepturen());
+    QCOMPARE(buch.kosten_je_einheit(kopie), buch.kosten_je_einheit(k.creme));
+    // A dish stays a dish.
+    QVERIFY(!gerichte.kopf(gerichte.duplizieren(k.kuchen, QStringLiteral("K2")))->ist_grundrezept());
+}
+
+void TestStores::verwendetes_grundrezept_entfernen() {
+    const Grundkueche k = grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    QCOMPARE(namen(gerichte.mit_grundrezept(k.teig)), QStringList{"Creme"});
+    gerichte.entfernen(k.teig);
+    QVERIFY(!gerichte.kopf(k.teig));
+    // Its users keep their other lines; nothing refers to it any more.
+    QCOMPARE(gerichte.zeilen(k.creme).size(), std::size_t(1));
+    QCOMPARE(gerichte.zeilen(k.creme).front().zutat_id, k.milch);
+    QVERIFY(gerichte.mit_grundrezept(k.teig).empty());
+    QCOMPARE(db->con.execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = " +
+                                std::to_string(k.teig))
+                 .getInt64(),
+             0);
+    const Rezeptbuch buch(gerichte.rezepturen_fuer(k.kuchen));
+    QCOMPARE(buch.zeilen_ohne_kosten(k.kuchen), 0);
+    QCOMPARE(buch.kosten_je_einheit(k.creme).value(), 1.1 / 1.2);
+    QCOMPARE(namen(gerichte.mit_zutat(k.eier)), QStringList{});
+}
+
+void TestStores::werte_ausserhalb_data() {
+    QTest::addColumn<Feld>("feld");
+    QTest::addColumn<double>("zahl");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("meldung"); // empty: written
+    const double nan = std::nan("");
+    const double unendlich = std::numeric_limits<double>::infinity();
+    const QString ausbeute = u"Die Ausbeute muss größer als 0 und höchstens 100 Prozent sein."_qs;
+    const QString gewicht = u"Das Stückgewicht muss größer als 0 kg sein."_qs;
+    const QString menge = u"Ein Grundrezept muss eine Menge größer als 0 ergeben."_qs;
+    const QString ergibt = u"Ein Grundrezept ergibt kg, l oder Portionen."_qs;
+    const QString einheit = u"Diese Einheit kennt eine Rezeptzeile nicht."_qs;
+    QTest::addRow("yield 0") << Feld::Ausbeute << 0.0 << "" << ausbeute;
+    QTest::addRow("yield negative") << Feld::Ausbeute << -5.0 << "" << ausbeute;
+    QTest::addRow("yield above 100") << Feld::Ausbeute << 100.5 << "" << ausbeute;
+    QTest::addRow("yield NaN") << Feld::Ausbeute << nan << "" << ausbeute;
+    QTest::addRow("yield infinite") << Feld::Ausbeute << unendlich << "" << ausbeute;
+    QTest::addRow("yield 100") << Feld::Ausbeute << 100.0 << "" << "";
+    QTest::addRow("yield a tenth") << Feld::Ausbeute << 0.1 << "" << "";
+    QTest::addRow("piece weight negative") << Feld::Stueckgewicht << -0.06 << "" << gewicht;
+    QTest::addRow("piece weight NaN") << Feld::Stueckgewicht << nan << "" << gewicht;
+    QTest::addRow("piece weight infinite") << Feld::Stueckgewicht << unendlich << "" << gewicht;
+    QTest::addRow("piece weight 0 clears it") << Feld::Stueckgewicht << 0.0 << "" << "";
+    QTest::addRow("piece weight 55 g") << Feld::Stueckgewicht << 0.055 << "" << "";
+    QTest::addRow("batch of 0") << Feld::ErgibtMenge << 0.0 << "l" << menge;
+    QTest::addRow("batch negative") << Feld::ErgibtMenge << -1.0 << "l" << menge;
+    QTest::addRow("batch NaN") << Feld::ErgibtMenge << nan << "l" << menge;
+    QTest::addRow("batch infinite") << Feld::ErgibtMenge << unendlich << "l" << menge;
+    QTest::addRow("batch in g") << Feld::ErgibtEinheit << 2.0 << "g" << ergibt;
+    QTest::addRow("batch in no unit") << Feld::ErgibtEinheit << 2.0 << "" << ergibt;
+    QTest::addRow("batch in Stück") << Feld::ErgibtEinheit << 2.0 << "Stück" << ergibt;
+    QTest::addRow("batch in PORTION") << Feld::ErgibtEinheit << 12.0 << "PORTION" << "";
+    QTest::addRow("line unit Bund") << Feld::ZeilenEinheit << 0.0 << "Bund" << einheit;
+    QTest::addRow("line unit Liter") << Feld::GrundzeilenEinheit << 0.0 << "Liter" << einheit;
+    QTest::addRow("new line unit dag") << Feld::NeueZeilenEinheit << 0.0 << "dag" << einheit;
+    QTest::addRow("line unit G") << Feld::ZeilenEinheit << 0.0 << "G" << "";
+    QTest::addRow("line unit cleared") << Feld::GrundzeilenEinheit << 0.0 << "" << "";
+}
+
+void TestStores::werte_ausserhalb() {
+    QFETCH(Feld, feld);
+    QFETCH(double, zahl);
+    QFETCH(QString, text);
+    QFETCH(QString, meldung);
+    const Grundkueche k = grundkueche(db->con);
+    ZutatenStore zutaten(db->con);
+    GerichteStore gerichte(db->con);
+    const QStringList vorher = abbild(db->con);
+    QString gemeldet;
+    try {
+        switch (feld) {
+        case Feld::Ausbeute:
+            zutaten.setze_ausbeute(k.eier, zahl);
+            break;
+        case Feld::Stueckgewicht:
+            zutaten.setze_stueckgewicht(k.eier, zahl);
+            break;
+        case Feld::ErgibtMenge:
+        case Feld::ErgibtEinheit:
+            gerichte.setze_ergibt(k.creme, zahl, text);
+            break;
+        case Feld::ZeilenEinheit:
+            gerichte.setze_einheit(k.teig_mehl, text);
+            break;
+        case Feld::GrundzeilenEinheit:
+            gerichte.setze_einheit(k.creme_teig, text);
+            break;
+        case Feld::NeueZeilenEinheit:
+            gerichte.zeile_anlegen(k.kuchen, k.milch, 1, text);
+            break;
+        }
+    } catch (const std::invalid_argument& f) {
+        gemeldet = QString::fromUtf8(f.what());
+    }
+    QCOMPARE(gemeldet, meldung);
+    if (!meldung.isEmpty()) {
+        QCOMPARE(abbild(db->con), vorher);
+        return;
+    }
+    QVERIFY(abbild(db->con) != vorher);
+    // What was written reads back as it was given, in the unit's own spelling.
+    switch (feld) {
+    case Feld::Ausbeute:
+        QCOMPARE(zutaten.zutat(k.eier)->ausbeute, zahl);
+        break;
+    case Feld::Stueckgewicht:
+        QCOMPARE(zutaten.zutat(k.eier)->stueckgewicht, zahl);
+        break;
+    case Feld::ErgibtMenge:
+    case Feld::ErgibtEinheit:
+        QCOMPARE(gerichte.kopf(k.creme)->ergibt_menge, zahl);
+        QCOMPARE(gerichte.kopf(k.creme)->ergibt_einheit, u"Portion"_qs);
+        break;
+    case Feld::ZeilenEinheit:
+        QCOMPARE(zeile_mit_id(gerichte.zeilen(k.teig), k.teig_mehl)->einheit, u"g"_qs);
+        break;
+    case Feld::GrundzeilenEinheit:
+        QCOMPARE(zeile_mit_id(gerichte.zeilen(k.creme), k.creme_teig)->einheit, QString());
+        break;
+    case Feld::NeueZeilenEinheit:
+        break;
+    }
+}
+
+void TestStores::mit_zutat_durch_grundrezepte() {
+    const Grundkueche k = grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    QCOMPARE(namen(gerichte.mit_zutat(k.eier)), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
+    QCOMPARE(namen(gerichte.mit_zutat(k.milch)), (QStringList{"Creme", "Füllung", "Kuchen"}));
+    QCOMPARE(namen(gerichte.mit_zutat(k.salz)), (QStringList{"Brühe", "Suppe"}));
+    // Only the direct users of a base recipe.
+    QCOMPARE(namen(gerichte.mit_grundrezept(k.teig)), QStringList{"Creme"});
+    QCOMPARE(namen(gerichte.mit_grundrezept(k.creme)), (QStringList{"Füllung", "Kuchen"}));
+    // As the book finds them.
+    const Rezeptbuch buch(gerichte.rezepturen());
+    QCOMPARE(buch.verwender({k.eier}), (QSet<qint64>{k.teig, k.creme, k.fuellung, k.kuchen}));
 }
 
 QTEST_GUILESS_MAIN(TestStores)
