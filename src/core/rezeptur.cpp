@@ -53,7 +53,7 @@ QString ergibt_text(double menge, const QString& einheit) {
     QString wort = einheit;
     if (gleiche_einheit(einheit, u"Portion") && menge != 1)
         wort = QStringLiteral("Portionen");
-    return kurztext(menge) + QLatin1Char(' ') + wort;
+    return kurztext_ohne_exponent(menge, u',') + QLatin1Char(' ') + wort;
 }
 
 Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
