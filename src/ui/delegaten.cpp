@@ -9,6 +9,7 @@
 #include "uebernahme.h"
 
 #include <QAbstractListModel>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -27,7 +28,7 @@ constexpr const char* ANFANGSWERT = "zelvo_anfangswert";
 // The shared list with a first entry for an ingredient still to be created.
 class AuswahlMitNeu final : public QAbstractListModel {
 public:
-    AuswahlMitNeu(ZutatenAuswahl& auswahl, QObject* eltern)
+    AuswahlMitNeu(Auswahlliste& auswahl, QObject* eltern)
         : QAbstractListModel(eltern)
         , auswahl(auswahl) {
         connect(&auswahl, &QAbstractItemModel::modelAboutToBeReset, this,
@@ -57,7 +58,7 @@ public:
     }
 
 private:
-    ZutatenAuswahl& auswahl;
+    Auswahlliste& auswahl;
 };
 
 } // namespace
@@ -140,7 +141,7 @@ bool Zahlendelegat::eventFilter(QObject* objekt, QEvent* ereignis) {
     return QStyledItemDelegate::eventFilter(objekt, ereignis);
 }
 
-Zutatendelegat::Zutatendelegat(ZutatenAuswahl& auswahl, bool mit_neu, QObject* parent)
+Zutatendelegat::Zutatendelegat(Auswahlliste& auswahl, bool mit_neu, QObject* parent)
     : QStyledItemDelegate(parent)
     , auswahl(auswahl)
     , mit_neu(mit_neu)
@@ -218,6 +219,48 @@ void Zutatendelegat::setModelData(QWidget* editor, QAbstractItemModel* modell,
     if (id.toLongLong() == index.data(Qt::EditRole).toLongLong())
         return;
     modell->setData(index, id, Qt::EditRole);
+}
+
+Einheitendelegat::Einheitendelegat(QStringList einheiten, int leer_rolle, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , einheiten(std::move(einheiten))
+    , leer_rolle(leer_rolle) {}
+
+QWidget* Einheitendelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+    auto* wahl = new QComboBox(eltern);
+    wahl->setFrame(false);
+    rad_nur_mit_fokus(wahl);
+    for (const QString& einheit : einheiten)
+        wahl->addItem(einheit.isEmpty() ? index.data(leer_rolle).toString() : einheit, einheit);
+    // As with the ingredient chooser: a choice made is the edit, delivered once the chooser
+    // has finished with the list that reported it.
+    connect(wahl, &QComboBox::activated, this, [this, wahl = QPointer<QComboBox>(wahl)] {
+        QTimer::singleShot(0, wahl, [this, wahl] {
+            if (!wahl)
+                return;
+            auto* ich = const_cast<Einheitendelegat*>(this);
+            emit ich->commitData(wahl);
+            emit ich->closeEditor(wahl, NoHint);
+        });
+    });
+    return wahl;
+}
+
+void Einheitendelegat::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* wahl = static_cast<QComboBox*>(editor);
+    wahl->setCurrentIndex(wahl->findData(index.data(Qt::EditRole).toString()));
+}
+
+void Einheitendelegat::setModelData(QWidget* editor, QAbstractItemModel* modell,
+                                    const QModelIndex& index) const {
+    auto* wahl = static_cast<QComboBox*>(editor);
+    if (wahl->currentIndex() < 0)
+        return;
+    const QString einheit = wahl->currentData().toString();
+    if (einheit == index.data(Qt::EditRole).toString())
+        return;
+    modell->setData(index, einheit, Qt::EditRole);
 }
 
 } // namespace zelvo

@@ -2,11 +2,12 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 namespace zelvo {
 
-class ZutatenAuswahl;
+class Auswahlliste;
 
 // Number cells: the editor is the Zahlenfeld (comma and point alike, the maximum with a
 // visible note, no wheel without focus). It commits once, when editing ends (Return, Tab,
@@ -38,15 +39,17 @@ private:
     QString suffix;
 };
 
-// Ingredient cells: the editor is the Zutatenwahl chooser over the shared ZutatenAuswahl,
-// with its substring search. The model's Qt::EditRole of the cell is the ingredient id
-// (qint64); setModelData writes the chosen id, NEU for the "+ neu anlegen" entry that
-// `mit_neu` puts first. Choosing an entry commits it; an unchanged choice writes nothing.
+// Ingredient cells: the editor is the Zutatenwahl chooser over a list of choices (the shared
+// ZutatenAuswahl, or the ingredients and base recipes of a recipe line), with its substring
+// search. The model's Qt::EditRole of the cell is the chosen entry's key (qint64, the
+// ingredient id for an ingredient); setModelData writes the chosen key, NEU for the
+// "+ neu anlegen" entry that `mit_neu` puts first. Choosing an entry commits it; an
+// unchanged choice writes nothing.
 class Zutatendelegat final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    Zutatendelegat(ZutatenAuswahl& auswahl, bool mit_neu = false, QObject* parent = nullptr);
+    Zutatendelegat(Auswahlliste& auswahl, bool mit_neu = false, QObject* parent = nullptr);
 
     // The cell with the chooser's arrow at its right, so that it reads as one to choose from
     // before it is opened.
@@ -59,9 +62,30 @@ public:
                       const QModelIndex& index) const override;
 
 private:
-    ZutatenAuswahl& auswahl;
+    Auswahlliste& auswahl;
     bool mit_neu;
     QPixmap pfeil;
+};
+
+// Unit cells: the editor is a chooser of `einheiten`; the empty unit is shown with the text
+// the cell gives in `leer_rolle` ("wie Zutat (kg)"). The model's Qt::EditRole of the cell is
+// the unit (QString, empty for the unit of what the line uses). Choosing an entry commits
+// it; an unchanged choice writes nothing.
+class Einheitendelegat final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    Einheitendelegat(QStringList einheiten, int leer_rolle, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* modell,
+                      const QModelIndex& index) const override;
+
+private:
+    QStringList einheiten;
+    int leer_rolle;
 };
 
 } // namespace zelvo

@@ -304,6 +304,12 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(listcol->layout()->contentsMargins(), QMargins(20, 24, 20, 20));
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("h2"))->text(), QStringLiteral("Gerichte"));
     QCOMPARE(knopf(QStringLiteral("+ Gericht"))->objectName(), QStringLiteral("primary"));
+    QCOMPARE(knopf(QStringLiteral("+ Grundrezept"))->objectName(), QStringLiteral("primary"));
+    QCOMPARE(knopf(QStringLiteral("+ Grundrezept"))->y(), knopf(QStringLiteral("+ Gericht"))->y());
+    QStringList arten;
+    for (int i = 0; i < page->art->count(); ++i)
+        arten << page->art->itemText(i);
+    QCOMPARE(arten, (QStringList{"Alle", "Gerichte", "Grundrezepte"}));
     QCOMPARE(knopf(QStringLiteral("+ Zutat"))->objectName(), QStringLiteral("primary"));
     QCOMPARE(page->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
     QWidget* detail = page->titel->parentWidget();
@@ -325,14 +331,15 @@ void TestKalkulationPage::aufbau() {
     QStringList koepfe;
     for (int c = 0; c < modell()->columnCount(); ++c)
         koepfe << modell()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    QCOMPARE(koepfe, (QStringList{"Zutat", "Menge", "€ / Einheit", "Kosten", ""}));
+    QCOMPARE(koepfe, (QStringList{"Zutat", "Menge", "Einheit", "€ / Einheit", "Kosten", ""}));
     QVERIFY(t->verticalHeader()->isHidden());
     QCOMPARE(t->rowHeight(0), 40);
-    QCOMPARE(t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
-    QCOMPARE(t->columnWidth(1), 100);
-    QCOMPARE(t->columnWidth(2), 110);
-    QCOMPARE(t->columnWidth(3), 110);
-    QCOMPARE(t->columnWidth(4), 40);
+    QCOMPARE(t->horizontalHeader()->sectionResizeMode(S::Zutat), QHeaderView::Stretch);
+    QCOMPARE(t->columnWidth(S::Menge), 100);
+    QCOMPARE(t->columnWidth(S::Einheit), 150);
+    QCOMPARE(t->columnWidth(S::Preis), 110);
+    QCOMPARE(t->columnWidth(S::Kosten), 110);
+    QCOMPARE(t->columnWidth(S::Entfernen), 40);
 
     QDoubleSpinBox* menge = box(0, S::Menge);
     QVERIFY(menge);
@@ -347,6 +354,15 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(preis->decimals(), 2);
     QCOMPARE(preis->suffix(), QStringLiteral(" €"));
     QCOMPARE(preis->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    // The unit: every unit a line may be written in, the empty one as what the line uses.
+    auto* einheit = qobject_cast<QComboBox*>(oeffne(0, S::Einheit));
+    QVERIFY(einheit);
+    QStringList einheiten;
+    for (int i = 0; i < einheit->count(); ++i)
+        einheiten << einheit->itemText(i);
+    QCOMPARE(einheiten,
+             (QStringList{"wie Zutat (Stück)", "g", "kg", "ml", "l", "Stück", "Portion"}));
+    QCOMPARE(einheit->currentIndex(), 0);
     QVERIFY(qobject_cast<Zutatenwahl*>(oeffne(0, S::Zutat)));
     const QModelIndex kosten = zelle(0, S::Kosten);
     QVERIFY(!(kosten.flags() & Qt::ItemIsEditable));
@@ -647,22 +663,22 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
         << -1 << 0 << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
     const char* menge = "SELECT menge FROM rezeptzeile WHERE id = 2";
     const QStringList menge_karten{"5,34 €", "50.8 %", "5,16 €"};
-    QTest::addRow("quantity, Return")
-        << 1 << int(Qt::Key_Return) << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
+    QTest::addRow("quantity, Return") << int(S::Menge) << int(Qt::Key_Return) << menge << "" << 1.0
+                                      << 1 << "3,32 €" << menge_karten;
     QTest::addRow("quantity, Tab")
-        << 1 << int(Qt::Key_Tab) << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
+        << int(S::Menge) << int(Qt::Key_Tab) << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
     QTest::addRow("quantity, click elsewhere")
-        << 1 << 0 << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
+        << int(S::Menge) << 0 << menge << "" << 1.0 << 1 << "3,32 €" << menge_karten;
     // A new price writes its history entry beside it: one entry for the edit.
     const char* preis = "SELECT preis_pro_einheit FROM zutat WHERE id = 2";
     const char* preis_stempel = "SELECT aktualisiert_am FROM zutat WHERE id = 2";
     const QStringList preis_karten{"11,52 €", "109.7 %", "-1,02 €"};
-    QTest::addRow("price, Return") << 2 << int(Qt::Key_Return) << preis << preis_stempel << 0.35
-                                   << 2 << "9,50 €" << preis_karten;
-    QTest::addRow("price, Tab") << 2 << int(Qt::Key_Tab) << preis << preis_stempel << 0.35 << 2
-                                << "9,50 €" << preis_karten;
+    QTest::addRow("price, Return") << int(S::Preis) << int(Qt::Key_Return) << preis << preis_stempel
+                                   << 0.35 << 2 << "9,50 €" << preis_karten;
+    QTest::addRow("price, Tab") << int(S::Preis) << int(Qt::Key_Tab) << preis << preis_stempel
+                                << 0.35 << 2 << "9,50 €" << preis_karten;
     QTest::addRow("price, click elsewhere")
-        << 2 << 0 << preis << preis_stempel << 0.35 << 2 << "9,50 €" << preis_karten;
+        << int(S::Preis) << 0 << preis << preis_stempel << 0.35 << 2 << "9,50 €" << preis_karten;
 }
 
 void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet() {
@@ -700,7 +716,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet() {
     if (!stempel.isEmpty())
         QVERIFY(db_text(stempel.toUtf8().constData()) != QStringLiteral("2000-01-01 00:00:00"));
     QCOMPARE(ZutatenStore(db->con).preisverlauf(2).size(),
-             eintraege_vorher + (spalte == 2 ? 1 : 0));
+             eintraege_vorher + (spalte == S::Preis ? 1 : 0));
     QCOMPARE(zelle(0, S::Kosten).data().toString(), kosten);
     const QStringList gezeigt{page->k_wareneinsatz->v->text(), page->k_foodcost->v->text(),
                               page->k_db->v->text()};
@@ -959,7 +975,11 @@ void TestKalkulationPage::geteilte_zutatenliste_wird_nicht_neu_gelesen() {
     QCOMPARE(neu_gelesen.size(), 0);
     Zutatenwahl* wahl = auswahl(0);
     QVERIFY(wahl);
-    QCOMPARE(wahl->model(), geteilt.get());
+    // The chooser offers the shared list, with the base recipes after it.
+    const auto* liste = qobject_cast<const Zeilenauswahl*>(wahl->model());
+    QVERIFY(liste);
+    QCOMPARE(&liste->zutaten(), geteilt.get());
+    QCOMPARE(liste->rowCount(), geteilt->rowCount());
 
     db->con.exec("UPDATE zutat SET name = 'Brioche' WHERE id = 2");
     geteilt->neu_laden();
@@ -1112,9 +1132,8 @@ void TestKalkulationPage::fehlschlag() {
 
     const QStringList rezept_vorher = zeilen(modell());
     // Opened before the file turns read-only; the edit ends inside the failing write.
-    QWidget* editor = aktion >= 1 && aktion <= 3
-                          ? oeffne(aktion == 3 ? 1 : 0, aktion == 3 ? 0 : aktion)
-                          : nullptr;
+    const int spalte = aktion == 1 ? S::Menge : aktion == 2 ? S::Preis : S::Zutat;
+    QWidget* editor = aktion >= 1 && aktion <= 3 ? oeffne(aktion == 3 ? 1 : 0, spalte) : nullptr;
     const QStringList vorher = db_inhalt();
     db->con.exec("PRAGMA query_only = ON");
     const auto gesehen = test::beantworte_dialog([&] {

@@ -3,8 +3,13 @@
 #include "calc.h"
 #include "gerichte_store.h"
 #include "modelle/zutaten_auswahl.h"
+#include "theme.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
+
+#include <QBrush>
+#include <QColor>
+#include <stdexcept>
 
 #include <QLocale>
 #include <algorithm>
@@ -22,16 +27,25 @@ QString zahl_im_ort(double wert, int stellen) {
 
 const QString ENTFERNEN_HINWEIS = QStringLiteral("Zutat aus dem Gericht entfernen");
 
+// Why a unit cannot be saved for what the line uses, or nothing where it converts.
+std::optional<QString> grund_gegen_einheit(const QString& einheit, const QString& ziel,
+                                           double stueckgewicht) {
+    const Umrechnung u = rechne_um(1, einheit, ziel, stueckgewicht);
+    if (u.menge)
+        return std::nullopt;
+    return u.grund;
+}
+
 } // namespace
 
-RezeptModell::RezeptModell(SQLite::Database& con, const ZutatenAuswahl& auswahl, QObject* parent)
+RezeptModell::RezeptModell(SQLite::Database& con, const Zeilenauswahl& auswahl, QObject* parent)
     : QAbstractTableModel(parent)
     , con(con)
     , auswahl(auswahl) {
     // Renamed ingredients show under their new names.
     connect(&auswahl, &QAbstractItemModel::modelReset, this, [this] {
         if (rowCount() > 0)
-            emit dataChanged(index(0, Zutat), index(rowCount() - 1, Zutat),
+            emit dataChanged(index(0, Zutat), index(rowCount() - 1, Einheit),
                              {Qt::DisplayRole, Qt::ToolTipRole});
     });
 }
@@ -56,6 +70,61 @@ void RezeptModell::lade() {
 
 double RezeptModell::wareneinsatz() const {
     return buch.wareneinsatz(eintraege);
+}
+
+QStringList RezeptModell::gruende_ohne_kosten() const {
+    QStringList gruende;
+    for (const Rezeptzeile& z : eintraege) {
+        const Zeilenkosten k = buch.kosten(z);
+        if (!k.kosten)
+            gruende << k.grund;
+    }
+    return gruende;
+}
+
+Kennzeichen RezeptModell::kennzeichen() const {
+    return buch.kennzeichen(eintraege);
+}
+
+QString RezeptModell::einheit_des_genutzten(const Rezeptzeile& zeile) const {
+    if (zeile.nutzt_grundrezept()) {
+        if (const GerichtKopf* kopf = buch.rezept(zeile.grundrezept_id))
+            return kopf->ergibt_einheit;
+        const GerichtKopf* kopf = auswahl.grundrezept(zeile.grundrezept_id);
+        return kopf ? kopf->ergibt_einheit : QString();
+    }
+    if (const zelvo::Zutat* zutat = buch.zutat(zeile.zutat_id))
+        return zutat->einheit;
+    const std::optional<int> z = auswahl.zutaten().zeile_von(zeile.zutat_id);
+    return z ? auswahl.zutaten().zutat(*z).einheit : QString();
+}
+
+QString RezeptModell::menge_mit_einheit(int zeile) const {
+    const Rezeptzeile& z = eintraege.at(static_cast<std::size_t>(zeile));
+    const QString einheit = z.einheit.isEmpty() ? einheit_des_genutzten(z) : z.einheit;
+    // As a German sheet prints it, whatever the screen's language.
+    return (QString::fromStdString(dezimaltext(z.menge, 3)).replace(u'.', u',') + QLatin1Char(' ') +
+            einheit)
+        .trimmed();
+}
+
+std::optional<std::pair<QString, double>> RezeptModell::ziel_von(qint64 schluessel) const {
+    if (const std::optional<qint64> g = Zeilenauswahl::grundrezept_des_schluessels(schluessel)) {
+        const GerichtKopf* kopf = auswahl.grundrezept(*g);
+        if (!kopf)
+            kopf = buch.rezept(*g);
+        if (!kopf)
+            return std::nullopt;
+        return std::pair{kopf->ergibt_einheit, 0.0};
+    }
+    const ZutatenAuswahl& zutaten = auswahl.zutaten();
+    if (const std::optional<int> z = zutaten.zeile_von(schluessel)) {
+        const zelvo::Zutat& zutat = zutaten.zutat(*z);
+        return std::pair{zutat.einheit, zutat.stueckgewicht};
+    }
+    if (const zelvo::Zutat* zutat = buch.zutat(schluessel))
+        return std::pair{zutat->einheit, zutat->stueckgewicht};
+    return std::nullopt;
 }
 
 bool RezeptModell::entferne(int zeile) {
@@ -88,11 +157,18 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
     switch (index.column()) {
     case Zutat:
         if (rolle == Qt::DisplayRole || rolle == Qt::ToolTipRole) {
-            const std::optional<int> z = auswahl.zeile_von(zeile.zutat_id);
-            return z ? auswahl.data(auswahl.index(*z), rolle) : QVariant(QString());
+            if (zeile.nutzt_grundrezept()) {
+                const GerichtKopf* kopf = auswahl.grundrezept(zeile.grundrezept_id);
+                if (!kopf)
+                    kopf = buch.rezept(zeile.grundrezept_id);
+                return kopf ? grundrezept_text(*kopf) : QString();
+            }
+            const ZutatenAuswahl& zutaten = auswahl.zutaten();
+            const std::optional<int> z = zutaten.zeile_von(zeile.zutat_id);
+            return z ? zutaten.data(zutaten.index(*z), rolle) : QVariant(QString());
         }
         if (rolle == Qt::EditRole)
-            return QVariant::fromValue<qint64>(zeile.zutat_id);
+            return QVariant::fromValue<qint64>(Zeilenauswahl::schluessel(zeile));
         break;
     case Menge:
         if (rolle == Qt::DisplayRole)
@@ -100,8 +176,34 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
         if (rolle == Qt::EditRole)
             return zeile.menge;
         break;
+    case Einheit:
+        if (rolle == Qt::DisplayRole)
+            return zeile.einheit.isEmpty() ? data(index, LEERE_EINHEIT) : zeile.einheit;
+        if (rolle == Qt::EditRole)
+            return zeile.einheit;
+        if (rolle == LEERE_EINHEIT)
+            return QStringLiteral("wie %1 (%2)")
+                .arg(zeile.nutzt_grundrezept() ? QStringLiteral("Grundrezept")
+                                               : QStringLiteral("Zutat"),
+                     einheit_des_genutzten(zeile));
+        if (rolle == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
     case Preis:
         // The cell shows cents; the row is costed, and the editor starts, at the exact price.
+        // A base recipe's is what one unit of its batch costs, which its own lines set.
+        if (zeile.nutzt_grundrezept()) {
+            const std::optional<double> je = buch.kosten_je_einheit(zeile.grundrezept_id);
+            if (rolle == Qt::DisplayRole)
+                return je ? zahl_im_ort(*je, 2) + QStringLiteral(" €") : QStringLiteral("–");
+            if (rolle == Qt::EditRole)
+                return je ? QVariant(*je) : QVariant();
+            if (rolle == Qt::ToolTipRole)
+                return je ? QStringLiteral("Kosten je %1 des Grundrezepts")
+                                .arg(einheit_des_genutzten(zeile))
+                          : buch.grund_ohne_kosten(zeile.grundrezept_id);
+            break;
+        }
         if (rolle == Qt::DisplayRole)
             return zahl_im_ort(zeile.preis_pro_einheit, 2) + QStringLiteral(" €");
         if (rolle == Qt::EditRole)
@@ -115,6 +217,9 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             return kosten.kosten ? QVariant(*kosten.kosten) : QVariant();
         if (rolle == Qt::ToolTipRole && !kosten.kosten)
             return kosten.grund;
+        // Never a silent nothing: a row without a cost is marked in the traffic light's red.
+        if (rolle == Qt::ForegroundRole && !kosten.kosten)
+            return QBrush(QColor(AMPEL[Ampel::Rot]));
         break;
     }
     case Entfernen:
@@ -128,7 +233,7 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
     default:
         break;
     }
-    if (rolle == Qt::TextAlignmentRole && index.column() != Zutat)
+    if (rolle == Qt::TextAlignmentRole && index.column() != Zutat && index.column() != Einheit)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -143,6 +248,8 @@ QVariant RezeptModell::headerData(int abschnitt, Qt::Orientation richtung, int r
         return QStringLiteral("Zutat");
     case Menge:
         return QStringLiteral("Menge");
+    case Einheit:
+        return QStringLiteral("Einheit");
     case Preis:
         return QStringLiteral("€ / Einheit");
     case Kosten:
@@ -159,7 +266,11 @@ Qt::ItemFlags RezeptModell::flags(const QModelIndex& index) const {
     if (index.column() == Entfernen)
         return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Zutat || index.column() == Menge || index.column() == Preis)
+    if (index.column() == Zutat || index.column() == Menge || index.column() == Einheit)
+        f |= Qt::ItemIsEditable;
+    // A base recipe's cost per unit follows from its own lines, not from an edit here.
+    if (index.column() == Preis && index.row() < rowCount() &&
+        !eintraege[static_cast<std::size_t>(index.row())].nutzt_grundrezept())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -184,7 +295,33 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         emit wareneinsatz_geaendert();
         return true;
     }
+    case Einheit: {
+        if (wert.typeId() != QMetaType::QString)
+            return false;
+        const QString einheit = wert.toString();
+        if (!ZEILENEINHEITEN.contains(einheit))
+            return false;
+        if (einheit == zeile.einheit)
+            return true;
+        const qint64 zeilen_id = zeile.id;
+        const std::optional<std::pair<QString, double>> ziel =
+            ziel_von(Zeilenauswahl::schluessel(zeile));
+        if (!schreibe([&] {
+                if (ziel)
+                    if (const std::optional<QString> grund =
+                            grund_gegen_einheit(einheit, ziel->first, ziel->second))
+                        throw std::invalid_argument(grund->toStdString());
+                GerichteStore(con).setze_einheit(zeilen_id, einheit);
+            }))
+            return false;
+        zeile.einheit = einheit;
+        zeile_geaendert(index.row(), Menge, Kosten);
+        emit wareneinsatz_geaendert();
+        return true;
+    }
     case Preis: {
+        if (zeile.nutzt_grundrezept())
+            return false;
         bool ok = false;
         const double preis = wert.toDouble(&ok);
         if (!ok || !ist_gueltiger_preis(preis))
@@ -202,7 +339,7 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         buch = std::move(neu);
         for (int r = 0; r < rowCount(); ++r) {
             Rezeptzeile& andere = eintraege[static_cast<std::size_t>(r)];
-            if (andere.zutat_id != zutat_id)
+            if (andere.nutzt_grundrezept() || andere.zutat_id != zutat_id)
                 continue;
             andere.preis_pro_einheit = preis;
             zeile_geaendert(r, Preis, Kosten);
@@ -212,19 +349,32 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
     }
     case Zutat: {
         bool ok = false;
-        const qint64 zutat_id = wert.toLongLong(&ok);
-        if (!ok || zutat_id <= 0)
+        const qint64 schluessel = wert.toLongLong(&ok);
+        const std::optional<qint64> grundrezept =
+            Zeilenauswahl::grundrezept_des_schluessels(schluessel);
+        if (!ok || (!grundrezept && schluessel <= 0))
             return false;
-        if (zutat_id == zeile.zutat_id)
+        if (schluessel == Zeilenauswahl::schluessel(zeile))
             return true;
         const qint64 zeilen_id = zeile.id;
+        const QString einheit = zeile.einheit;
+        const std::optional<std::pair<QString, double>> ziel = ziel_von(schluessel);
+        qint64 neue_id = zeilen_id;
         Rezeptbuch neu;
         if (!schreibe([&] {
+                // The unit the line is written in must still convert into what it uses now.
+                if (ziel && !einheit.isEmpty())
+                    if (const std::optional<QString> grund =
+                            grund_gegen_einheit(einheit, ziel->first, ziel->second))
+                        throw std::invalid_argument(grund->toStdString());
                 GerichteStore gerichte(con);
-                gerichte.setze_zutat(zeilen_id, zutat_id);
+                neue_id = grundrezept ? gerichte.setze_grundrezept(zeilen_id, *grundrezept)
+                                      : gerichte.setze_zutat(zeilen_id, schluessel);
                 neu = Rezeptbuch(gerichte.rezepturen_fuer(*gericht_id));
             }))
             return false;
+        // A line that changes between an ingredient and a base recipe has a new id.
+        zeile.id = neue_id;
         uebernimm_umsortiert(index.row(), std::move(neu));
         emit wareneinsatz_geaendert();
         return true;

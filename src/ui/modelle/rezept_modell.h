@@ -4,9 +4,11 @@
 #include "rezeptur.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -15,22 +17,29 @@ class Database;
 
 namespace zelvo {
 
-class ZutatenAuswahl;
+class Zeilenauswahl;
 
-// The recipe lines of one dish, each with the exact price of its ingredient as the store
-// holds it. A row's cost and the dish's cost of goods come from the one costing of
-// core/calc, so the rows a cook reads add up to the figure beside them to the cent.
-// Every accepted edit is written to the store at once, and only once.
+// The recipe lines of one dish or base recipe, each using an ingredient (with the exact
+// price the store holds) or a base recipe, in the unit the line is written in. A row's cost
+// and the recipe's cost of goods come from the one costing, the Rezeptbuch, so the rows a
+// cook reads add up to the figure beside them to the cent; a row that cannot be costed
+// shows "–" in red with its reason and counts for nothing. Every accepted edit is written
+// to the store at once, and only once; an edit that cannot be costed (a unit that does not
+// convert) or would make recipes use each other in a circle is refused with the reason,
+// through schreibfehler, and writes nothing.
 class RezeptModell final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Spalte { Zutat, Menge, Preis, Kosten, Entfernen, Spaltenzahl };
+    enum Spalte { Zutat, Menge, Einheit, Preis, Kosten, Entfernen, Spaltenzahl };
     // The line's id, on every cell of its row.
     static constexpr int ZEILEN_ID = Qt::UserRole;
+    // On the unit cell: how the empty unit reads for this line, "wie Zutat (kg)".
+    static constexpr int LEERE_EINHEIT = Qt::UserRole + 1;
 
-    // The ingredient cells show the ingredients as the shared list names them.
-    RezeptModell(SQLite::Database& con, const ZutatenAuswahl& auswahl, QObject* parent = nullptr);
+    // The ingredient cells show the ingredients and base recipes as the chooser's list names
+    // them.
+    RezeptModell(SQLite::Database& con, const Zeilenauswahl& auswahl, QObject* parent = nullptr);
 
     // Shows the dish's lines as the costing read by the caller holds them (with what they
     // use), nothing without a dish.
@@ -44,6 +53,13 @@ public:
     const Rezeptbuch& rezeptbuch() const { return buch; }
     // The sum of the row costs the rows show.
     double wareneinsatz() const;
+    // Why each row without a cost has none, in row order; empty where every row is costed.
+    QStringList gruende_ohne_kosten() const;
+    // The allergens and additives of the lines, through base recipes at any depth.
+    Kennzeichen kennzeichen() const;
+    // How the row's quantity reads on a German sheet with its unit: "150,000 g", and
+    // "0,180 kg" where it is written in the unit of what it uses.
+    QString menge_mit_einheit(int zeile) const;
     // Takes line `zeile` out of the dish at once; false (after schreibfehler) when the
     // store refused.
     bool entferne(int zeile);
@@ -53,8 +69,9 @@ public:
     QVariant data(const QModelIndex& index, int rolle) const override;
     QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Qt::EditRole: a double for the quantity and the price, an ingredient id (qint64)
-    // for the ingredient. A value equal to the stored one writes nothing.
+    // Qt::EditRole: a double for the quantity and the price, the chooser's key (qint64,
+    // Zeilenauswahl) for what the line uses, a unit of ZEILENEINHEITEN (QString) for the
+    // unit. A value equal to the stored one writes nothing.
     bool setData(const QModelIndex& index, const QVariant& wert, int rolle) override;
 
 signals:
@@ -67,9 +84,13 @@ private:
     bool schreibe(const std::function<void()>& schreiben);
     void zeile_geaendert(int zeile, Spalte von, Spalte bis);
     void uebernimm_umsortiert(int zeile, Rezeptbuch neues_buch);
+    // The unit of what the key names and its piece weight, as a check of a line's unit
+    // against it reads them; nothing for a key no list knows.
+    std::optional<std::pair<QString, double>> ziel_von(qint64 schluessel) const;
+    QString einheit_des_genutzten(const Rezeptzeile& zeile) const;
 
     SQLite::Database& con;
-    const ZutatenAuswahl& auswahl;
+    const Zeilenauswahl& auswahl;
     std::optional<qint64> gericht_id;
     Rezeptbuch buch;
     std::vector<Rezeptzeile> eintraege;

@@ -5,11 +5,13 @@
 #include "eingabe.h"
 #include "gerichte_store.h"
 #include "kalkulation_pdf.h"
+#include "kennzeichnung.h"
 #include "kpi_card.h"
 #include "modelle/gerichte_modell.h"
 #include "modelle/rezept_modell.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/datenbankfehler.h"
+#include "rezeptur.h"
 #include "text.h"
 #include "theme.h"
 #include "zutaten_store.h"
@@ -37,6 +39,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 
 namespace zelvo {
 
@@ -148,8 +151,15 @@ void KalkulationPage::baue() {
     suche->setPlaceholderText(QStringLiteral("Gericht suchen…"));
     suche->setClearButtonEnabled(true);
     listen_layout->addWidget(suche);
+    art = new QComboBox(listcol);
+    rad_nur_mit_fokus(art);
+    art->addItems(
+        {QStringLiteral("Alle"), QStringLiteral("Gerichte"), QStringLiteral("Grundrezepte")});
+    art->setToolTip(QStringLiteral("Gerichte, Grundrezepte oder beide zeigen; Grundrezepte "
+                                   "stehen kursiv"));
+    listen_layout->addWidget(art);
     gerichte = new GerichteModell(this);
-    gefiltert = new QSortFilterProxyModel(this);
+    gefiltert = new Gerichtefilter(this);
     gefiltert->setSourceModel(gerichte);
     // Case-insensitive, any part of the name; umlauts match as typed.
     gefiltert->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -161,15 +171,25 @@ void KalkulationPage::baue() {
     liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     liste->setUniformItemSizes(true);
     listen_layout->addWidget(liste, 1);
+    auto* neu_knoepfe = new QHBoxLayout();
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
-    listen_layout->addWidget(neu_gericht);
+    auto* neu_grundrezept = new QPushButton(QStringLiteral("+ Grundrezept"), listcol);
+    neu_grundrezept->setObjectName(QStringLiteral("primary"));
+    neu_grundrezept->setToolTip(
+        QStringLiteral("Ein neues Grundrezept anlegen: eine Sauce, ein Teig, ein Fond, in einem "
+                       "Ansatz gemacht und in Gerichten verwendet"));
+    for (QPushButton* knopf : {neu_gericht, neu_grundrezept}) {
+        knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
+        neu_knoepfe->addWidget(knopf);
+    }
+    listen_layout->addLayout(neu_knoepfe);
     auto* gericht_knoepfe = new QHBoxLayout();
     auto* duplizieren = new QPushButton(QStringLiteral("Duplizieren"), listcol);
-    duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zutaten"));
+    duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zeilen"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), listcol);
-    entfernen->setToolTip(QStringLiteral("Das Gericht entfernen (Entf)"));
+    entfernen->setToolTip(QStringLiteral("Das Gericht oder Grundrezept entfernen (Entf)"));
     // Two buttons share the list's 200 px; the sheet's padding would cut "Duplizieren".
     for (QPushButton* knopf : {duplizieren, entfernen}) {
         knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
@@ -198,8 +218,15 @@ void KalkulationPage::baue() {
     titel->setObjectName(QStringLiteral("h1edit"));
     titel->setPlaceholderText(QStringLiteral("Name des Gerichts"));
     detail_layout->addWidget(titel);
+    kennzeichen_zeile = new QLabel(detail);
+    kennzeichen_zeile->setObjectName(QStringLiteral("sub"));
+    kennzeichen_zeile->setTextFormat(Qt::PlainText);
+    detail_layout->addWidget(kennzeichen_zeile);
 
-    auto* preiszeile = new QHBoxLayout();
+    auto* kopfzeile = new QHBoxLayout();
+    preisfelder = new QWidget(detail);
+    auto* preiszeile = new QHBoxLayout(preisfelder);
+    preiszeile->setContentsMargins(0, 0, 0, 0);
     preiszeile->addWidget(new QLabel(QStringLiteral("Verkaufspreis (brutto)"), detail));
     vk = new Zahlenfeld(detail);
     rad_nur_mit_fokus(vk);
@@ -213,16 +240,42 @@ void KalkulationPage::baue() {
     for (const int satz : MWST_SAETZE)
         mwst->addItem(QStringLiteral("%1 %").arg(satz));
     preiszeile->addWidget(mwst);
-    preiszeile->addStretch(1);
-    detail_layout->addLayout(preiszeile);
+    kopfzeile->addWidget(preisfelder);
 
-    rezeptmodell = new RezeptModell(con, auswahl, this);
+    ergibt_felder = new QWidget(detail);
+    auto* ergibt_zeile = new QHBoxLayout(ergibt_felder);
+    ergibt_zeile->setContentsMargins(0, 0, 0, 0);
+    ergibt_zeile->addWidget(new QLabel(QStringLiteral("ergibt"), ergibt_felder));
+    ergibt_menge = new Zahlenfeld(ergibt_felder);
+    rad_nur_mit_fokus(ergibt_menge);
+    ergibt_menge->setDecimals(3);
+    ergibt_menge->setToolTip(QStringLiteral("Was ein Ansatz des Grundrezepts ergibt"));
+    ergibt_zeile->addWidget(ergibt_menge);
+    ergibt_einheit = new QComboBox(ergibt_felder);
+    rad_nur_mit_fokus(ergibt_einheit);
+    for (const QString& einheit : ERGIBT_EINHEITEN)
+        ergibt_einheit->addItem(einheit, einheit);
+    ergibt_zeile->addWidget(ergibt_einheit);
+    ergibt_zeile->addSpacing(16);
+    je_einheit_zeile = new QLabel(ergibt_felder);
+    je_einheit_zeile->setTextFormat(Qt::PlainText);
+    ergibt_zeile->addWidget(je_einheit_zeile);
+    ergibt_felder->hide();
+    kopfzeile->addWidget(ergibt_felder);
+    kopfzeile->addStretch(1);
+    detail_layout->addLayout(kopfzeile);
+
+    zeilenauswahl = new Zeilenauswahl(auswahl, this);
+    rezeptmodell = new RezeptModell(con, *zeilenauswahl, this);
     rezept = new QTableView(detail);
     rezept->setModel(rezeptmodell);
     rezept->setItemDelegateForColumn(RezeptModell::Zutat,
-                                     new Zutatendelegat(auswahl, false, rezept));
+                                     new Zutatendelegat(*zeilenauswahl, false, rezept));
     rezept->setItemDelegateForColumn(RezeptModell::Menge,
                                      new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept));
+    rezept->setItemDelegateForColumn(
+        RezeptModell::Einheit,
+        new Einheitendelegat(ZEILENEINHEITEN, RezeptModell::LEERE_EINHEIT, rezept));
     rezept->setItemDelegateForColumn(
         RezeptModell::Preis, new Zahlendelegat(2, HOECHSTER_WERT, QStringLiteral(" €"), rezept));
     rezept->setItemDelegateForColumn(RezeptModell::Entfernen,
@@ -243,6 +296,7 @@ void KalkulationPage::baue() {
     rezept->verticalHeader()->setDefaultSectionSize(40);
     rezept->horizontalHeader()->setSectionResizeMode(RezeptModell::Zutat, QHeaderView::Stretch);
     rezept->setColumnWidth(RezeptModell::Menge, 100);
+    rezept->setColumnWidth(RezeptModell::Einheit, 150);
     rezept->setColumnWidth(RezeptModell::Preis, 110);
     rezept->setColumnWidth(RezeptModell::Kosten, 110);
     rezept->setColumnWidth(RezeptModell::Entfernen, 40);
@@ -251,11 +305,13 @@ void KalkulationPage::baue() {
     auto* knopfzeile = new QHBoxLayout();
     auto* neu_zeile = new QPushButton(QStringLiteral("+ Zutat"), detail);
     neu_zeile->setObjectName(QStringLiteral("primary"));
-    neu_zeile->setToolTip(QStringLiteral("Dem Gericht eine Zutat hinzufügen"));
+    neu_zeile->setToolTip(QStringLiteral("Eine Zeile hinzufügen; in ihrer Auswahl stehen die "
+                                         "Zutaten und die Grundrezepte"));
     knopfzeile->addWidget(neu_zeile);
     knopfzeile->addStretch(1);
     auto* als_pdf = new QPushButton(QStringLiteral("Als PDF speichern…"), detail);
-    als_pdf->setToolTip(QStringLiteral("Die Kalkulation dieses Gerichts als PDF-Datei"));
+    als_pdf->setToolTip(QStringLiteral("Die Kalkulation als PDF-Datei, mit den Allergenen "
+                                       "und Zusatzstoffen"));
     knopfzeile->addWidget(als_pdf);
     detail_layout->addLayout(knopfzeile);
 
@@ -267,16 +323,31 @@ void KalkulationPage::baue() {
     karten->addWidget(k_wareneinsatz, 0);
     karten->addWidget(k_foodcost, 0);
     karten->addWidget(k_db, 0);
+    k_je_einheit = new KpiCard(QStringLiteral("Kosten je kg"), detail);
+    k_je_einheit->hide();
+    karten->addWidget(k_je_einheit, 0);
     detail_layout->addLayout(karten);
     zielpreis_zeile = new QLabel(detail);
     zielpreis_zeile->setObjectName(QStringLiteral("sub"));
     detail_layout->addWidget(zielpreis_zeile);
+    unvollstaendig_zeile = new QLabel(detail);
+    unvollstaendig_zeile->setTextFormat(Qt::PlainText);
+    unvollstaendig_zeile->setWordWrap(true);
+    unvollstaendig_zeile->setStyleSheet(QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
+    unvollstaendig_zeile->hide();
+    detail_layout->addWidget(unvollstaendig_zeile);
     seite->addWidget(detail, 1);
 
     connect(liste->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &KalkulationPage::waehle);
     connect(suche, &QLineEdit::textChanged, this, &KalkulationPage::filtere);
+    connect(art, &QComboBox::currentIndexChanged, this, &KalkulationPage::filtere);
     connect(neu_gericht, &QPushButton::clicked, this, &KalkulationPage::lege_gericht_an);
+    connect(neu_grundrezept, &QPushButton::clicked, this, &KalkulationPage::lege_grundrezept_an);
+    connect(ergibt_menge, &QAbstractSpinBox::editingFinished, this,
+            &KalkulationPage::speichere_ergibt);
+    connect(ergibt_einheit, &QComboBox::currentIndexChanged, this,
+            &KalkulationPage::speichere_ergibt);
     connect(titel, &QLineEdit::editingFinished, this, &KalkulationPage::speichere_name);
     // Once, as the box is left or Return pressed, not at every key.
     connect(vk, &QAbstractSpinBox::editingFinished, this,
@@ -293,7 +364,7 @@ void KalkulationPage::baue() {
         try {
             std::rethrow_exception(fehler);
         } catch (const std::exception& e) {
-            zeige_datenbankfehler(this, e);
+            melde_abgelehnt(e);
         }
     });
     connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::lege_zeile_an);
@@ -330,6 +401,7 @@ void KalkulationPage::lade_gerichtliste() {
     std::vector<GerichtKopf> alle = GerichteStore(con).alle();
     const std::optional<qint64> erstes =
         alle.empty() ? std::nullopt : std::optional<qint64>(alle.front().id);
+    zeilenauswahl->zeige_grundrezepte(alle);
     {
         const QSignalBlocker still(liste->selectionModel());
         gerichte->zeige(std::move(alle));
@@ -341,6 +413,7 @@ void KalkulationPage::lade_gerichtliste() {
 void KalkulationPage::filtere() {
     {
         const QScopedValueRollback<bool> sperre(filtert, true);
+        gefiltert->setze_art(static_cast<Gerichtefilter::Art>(std::max(0, art->currentIndex())));
         gefiltert->setFilterFixedString(getrimmt(suche->text()));
     }
     markiere_gezeigtes();
@@ -416,10 +489,24 @@ void KalkulationPage::lade_gericht() {
             vk->setValue(kopf->verkaufspreis);
             vk_gespeichert = vk->value();
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
+            const bool grundrezept = kopf->ist_grundrezept();
+            preisfelder->setVisible(!grundrezept);
+            ergibt_felder->setVisible(grundrezept);
+            if (grundrezept) {
+                ergibt_menge->setValue(kopf->ergibt_menge);
+                ergibt_gespeichert = ergibt_menge->value();
+                ergibt_einheit->setCurrentIndex(
+                    std::max(0, ergibt_einheit->findData(kopf->ergibt_einheit)));
+                ergibt_einheit_gespeichert = ergibt_einheit->currentIndex();
+            }
         }
         rezeptmodell->zeige(gericht_id, std::move(buch));
     }
     rechne_neu();
+}
+
+bool KalkulationPage::zeigt_grundrezept() const {
+    return gericht_id && ergibt_felder->isVisibleTo(ergibt_felder->parentWidget());
 }
 
 void KalkulationPage::rechne_neu() {
@@ -427,6 +514,57 @@ void KalkulationPage::rechne_neu() {
         return;
     // The figure the rows add up to, not a sum of its own.
     const double wareneinsatz = rezeptmodell->wareneinsatz();
+    const QStringList ohne_kosten = rezeptmodell->gruende_ohne_kosten();
+
+    const Kennzeichen kennzeichen = rezeptmodell->kennzeichen();
+    kennzeichen_zeile->setText(
+        kennzeichen.leer()
+            ? QStringLiteral("Keine Allergene oder Zusatzstoffe")
+            : QStringLiteral("Allergene und Zusatzstoffe: %1").arg(kennzeichen_text(kennzeichen)));
+    kennzeichen_zeile->setToolTip(kennzeichen_namen(kennzeichen));
+
+    if (ohne_kosten.isEmpty()) {
+        unvollstaendig_zeile->clear();
+        unvollstaendig_zeile->hide();
+    } else {
+        unvollstaendig_zeile->setText(
+            QStringLiteral("Wareneinsatz unvollständig: %1 ohne Kosten. %2")
+                .arg(ohne_kosten.size() == 1 ? QStringLiteral("1 Zeile")
+                                             : QStringLiteral("%1 Zeilen").arg(ohne_kosten.size()),
+                     ohne_kosten.front()));
+        unvollstaendig_zeile->show();
+    }
+    k_wareneinsatz->setToolTip(ohne_kosten.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("Ohne die Zeilen, die keine Kosten haben"));
+
+    const bool grundrezept = zeigt_grundrezept();
+    k_foodcost->setVisible(!grundrezept);
+    k_db->setVisible(!grundrezept);
+    zielpreis_zeile->setVisible(!grundrezept);
+    k_je_einheit->setVisible(grundrezept);
+    if (grundrezept) {
+        k_wareneinsatz->set(euro(wareneinsatz));
+        const QString einheit = ergibt_einheit->currentData().toString();
+        k_je_einheit->t->setText(QStringLiteral("Kosten je %1").arg(einheit));
+        QString grund;
+        if (!ohne_kosten.isEmpty())
+            grund = QStringLiteral("Keine Kosten je %1: nicht jede Zeile hat Kosten.").arg(einheit);
+        else if (!(ergibt_menge->value() > 0))
+            grund =
+                QStringLiteral("Keine Kosten je %1: der Ansatz ergibt keine Menge.").arg(einheit);
+        const QString je = grund.isEmpty()
+                               ? QStringLiteral("%1 je %2")
+                                     .arg(euro(wareneinsatz / ergibt_menge->value()), einheit)
+                               : grund;
+        je_einheit_zeile->setText(je);
+        je_einheit_zeile->setStyleSheet(
+            grund.isEmpty() ? QString() : QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
+        k_je_einheit->set(grund.isEmpty() ? euro(wareneinsatz / ergibt_menge->value())
+                                          : QStringLiteral("–"));
+        k_je_einheit->setToolTip(grund);
+        return;
+    }
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
     k_foodcost->set(QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) +
@@ -439,30 +577,57 @@ void KalkulationPage::rechne_neu() {
                                  .arg(ziel ? euro(*ziel) : QStringLiteral("–")));
 }
 
-bool KalkulationPage::speichere_pdf(const QString& pfad) {
-    if (!gericht_id)
-        return false;
-    // What the page shows, row by row.
+Kalkulationsblatt KalkulationPage::blatt() const {
+    // What the page shows, row by row, and the figures the rows add up to.
     Kalkulationsblatt blatt;
     const Rezeptbuch& buch = rezeptmodell->rezeptbuch();
-    for (const Rezeptzeile& z : rezeptmodell->zeilen()) {
-        const std::optional<int> zeile = auswahl.zeile_von(z.zutat_id);
-        const Zutat zutat = zeile ? auswahl.zutat(*zeile) : Zutat{};
+    const std::vector<Rezeptzeile>& zeilen = rezeptmodell->zeilen();
+    for (int r = 0; r < static_cast<int>(zeilen.size()); ++r) {
+        const Rezeptzeile& z = zeilen[static_cast<std::size_t>(r)];
         const Zeilenkosten kosten = buch.kosten(z);
-        blatt.zeilen.append({zutat.name, zutat.einheit, z.menge, z.preis_pro_einheit,
-                             kosten.kosten});
+        const QModelIndex preis = rezeptmodell->index(r, RezeptModell::Preis);
+        blatt.zeilen.append({rezeptmodell->index(r, RezeptModell::Zutat).data().toString(),
+                             rezeptmodell->menge_mit_einheit(r),
+                             preis.data(Qt::EditRole).isValid()
+                                 ? std::optional<double>(preis.data(Qt::EditRole).toDouble())
+                                 : std::nullopt,
+                             kosten.kosten, kosten.grund});
     }
     blatt.wareneinsatz = rezeptmodell->wareneinsatz();
+    blatt.zeilen_ohne_kosten = static_cast<int>(rezeptmodell->gruende_ohne_kosten().size());
+    blatt.kennzeichen = rezeptmodell->kennzeichen();
     blatt.gericht = getrimmt(titel->text());
     blatt.verkaufspreis = vk->value();
     blatt.mwst_satz = satz_aus(mwst);
+    if (zeigt_grundrezept()) {
+        blatt.ergibt_menge = ergibt_menge->value();
+        blatt.ergibt_einheit = ergibt_einheit->currentData().toString();
+        if (blatt.zeilen_ohne_kosten == 0 && blatt.ergibt_menge > 0)
+            blatt.kosten_je_einheit = blatt.wareneinsatz / blatt.ergibt_menge;
+    }
     blatt.datum = QDate::currentDate();
-    if (schreibe_kalkulation_pdf(pfad, blatt))
+    return blatt;
+}
+
+bool KalkulationPage::speichere_pdf(const QString& pfad) {
+    if (!gericht_id)
+        return false;
+    if (schreibe_kalkulation_pdf(pfad, blatt()))
         return true;
     zeige_meldung(
         this, QMessageBox::Warning, QStringLiteral("PDF"),
         QStringLiteral("%1 konnte nicht geschrieben werden.").arg(QDir::toNativeSeparators(pfad)));
     return false;
+}
+
+void KalkulationPage::melde_abgelehnt(const std::exception& fehler) {
+    // A refusal of the rules is the user's to correct, not a failure of the file.
+    if (dynamic_cast<const Kreisfehler*>(&fehler) ||
+        dynamic_cast<const std::invalid_argument*>(&fehler))
+        zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Nicht gespeichert"),
+                      QString::fromStdString(fehler.what()));
+    else
+        zeige_datenbankfehler(this, fehler);
 }
 
 void KalkulationPage::speichere_name() {
@@ -478,6 +643,11 @@ void KalkulationPage::speichere_name() {
         store.setze_name(id, name);
         if (zeile)
             gerichte->setze_name(*zeile, name);
+        if (const GerichtKopf* kopf = zeilenauswahl->grundrezept(id)) {
+            GerichtKopf neu = *kopf;
+            neu.name = name;
+            zeilenauswahl->uebernimm(neu);
+        }
     });
 }
 
@@ -491,15 +661,85 @@ void KalkulationPage::speichere_verkaufspreis() {
         vk_gespeichert = wert;
 }
 
-void KalkulationPage::lege_gericht_an() {
-    mit_fehlermeldung(this, [this] {
-        const qint64 neu = GerichteStore(con).anlegen(QStringLiteral("Neues Gericht"));
+void KalkulationPage::speichere_ergibt() {
+    if (laedt || !gericht_id || !zeigt_grundrezept())
+        return;
+    const double menge = ergibt_menge->value();
+    const QString einheit = ergibt_einheit->currentData().toString();
+    if (menge == ergibt_gespeichert && ergibt_einheit->currentIndex() == ergibt_einheit_gespeichert)
+        return;
+    const qint64 id = *gericht_id;
+    const auto zuruecksetzen = [&] {
+        const QScopedValueRollback<bool> sperre(laedt, true);
+        ergibt_menge->setValue(ergibt_gespeichert);
+        ergibt_einheit->setCurrentIndex(ergibt_einheit_gespeichert);
+    };
+    try {
+        GerichteStore store(con);
+        if (ergibt_einheit->currentIndex() != ergibt_einheit_gespeichert) {
+            // A line elsewhere written in a unit the new one does not take would lose its
+            // cost without a word: the change is refused, naming those recipes.
+            QStringList betroffen;
+            for (const GerichtKopf& nutzer : store.mit_grundrezept(id))
+                for (const Rezeptzeile& z : store.zeilen(nutzer.id))
+                    if (z.grundrezept_id == id && !z.einheit.isEmpty() &&
+                        !rechne_um(1, z.einheit, einheit).menge)
+                        betroffen << QStringLiteral("„%1“ (%2)").arg(nutzer.name, z.einheit);
+            betroffen.removeDuplicates();
+            if (!betroffen.isEmpty())
+                throw std::invalid_argument(
+                    QStringLiteral("„%1“ kann nicht in %2 zählen: %3 verwenden es in einer "
+                                   "Einheit, die sich nicht in %2 umrechnen lässt.")
+                        .arg(getrimmt(titel->text()), einheit, betroffen.join(QStringLiteral(", ")))
+                        .toStdString());
+        }
+        store.setze_ergibt(id, menge, einheit);
+    } catch (const std::exception& e) {
+        zuruecksetzen();
+        melde_abgelehnt(e);
+        return;
+    }
+    ergibt_gespeichert = menge;
+    ergibt_einheit_gespeichert = ergibt_einheit->currentIndex();
+    if (const std::optional<int> zeile = gerichte->zeile_von(id))
+        gerichte->setze_ergibt(*zeile, menge, einheit);
+    if (const GerichtKopf* kopf = zeilenauswahl->grundrezept(id)) {
+        GerichtKopf neu = *kopf;
+        neu.ergibt_menge = menge;
+        neu.ergibt_einheit = einheit;
+        zeilenauswahl->uebernimm(neu);
+    }
+    rechne_neu();
+}
 
-        // The new dish must be in view, whatever the filter held.
+void KalkulationPage::lege_an(bool grundrezept) {
+    mit_fehlermeldung(this, [&] {
+        GerichteStore store(con);
+        const qint64 neu = grundrezept
+                               ? store.grundrezept_anlegen(QStringLiteral("Neues Grundrezept"), 1,
+                                                           QStringLiteral("kg"))
+                               : store.anlegen(QStringLiteral("Neues Gericht"));
+
+        // The new recipe must be in view, whatever the filter held.
         suche->clear();
+        const auto zeigt = static_cast<Gerichtefilter::Art>(art->currentIndex());
+        if (zeigt != Gerichtefilter::Art::Alle &&
+            (zeigt == Gerichtefilter::Art::Grundrezepte) != grundrezept) {
+            const QSignalBlocker still(art);
+            art->setCurrentIndex(int(Gerichtefilter::Art::Alle));
+            filtere();
+        }
         lade_gerichtliste();
         waehle_gericht(neu);
     });
+}
+
+void KalkulationPage::lege_gericht_an() {
+    lege_an(false);
+}
+
+void KalkulationPage::lege_grundrezept_an() {
+    lege_an(true);
 }
 
 void KalkulationPage::dupliziere_gericht() {
@@ -523,9 +763,26 @@ void KalkulationPage::entferne_gericht() {
     if (!zeile)
         return;
     const QString name = gerichte->index(*zeile).data().toString();
-    QMessageBox frage(QMessageBox::Question, QStringLiteral("Gericht entfernen"),
-                      QStringLiteral("„%1“ mit allen Rezeptzeilen entfernen?").arg(name),
-                      QMessageBox::Yes | QMessageBox::No, this);
+    const bool grundrezept = gerichte->kopf(*zeile).ist_grundrezept();
+    QString text = QStringLiteral("„%1“ mit allen Rezeptzeilen entfernen?").arg(name);
+    if (grundrezept) {
+        std::vector<GerichtKopf> nutzer;
+        if (!mit_fehlermeldung(this,
+                               [&] { nutzer = GerichteStore(con).mit_grundrezept(*gericht_id); }))
+            return;
+        if (!nutzer.empty()) {
+            QStringList namen;
+            for (const GerichtKopf& kopf : nutzer)
+                namen << QStringLiteral("„%1“").arg(kopf.name);
+            text = QStringLiteral("„%1“ wird verwendet von %2. Deren Zeilen mit „%1“ gehen mit "
+                                  "ihm. „%1“ mit allen Rezeptzeilen entfernen?")
+                       .arg(name, namen.join(QStringLiteral(", ")));
+        }
+    }
+    QMessageBox frage(QMessageBox::Question,
+                      grundrezept ? QStringLiteral("Grundrezept entfernen")
+                                  : QStringLiteral("Gericht entfernen"),
+                      text, QMessageBox::Yes | QMessageBox::No, this);
     frage.setTextFormat(Qt::PlainText);
     frage.setDefaultButton(QMessageBox::No);
     if (frage.exec() != QMessageBox::Yes)

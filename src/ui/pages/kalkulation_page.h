@@ -5,6 +5,7 @@
 
 #include <QModelIndex>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 class QComboBox;
@@ -22,8 +23,11 @@ class Database;
 namespace zelvo {
 
 class GerichteModell;
+class Gerichtefilter;
 class RezeptModell;
+class Zeilenauswahl;
 class ZutatenAuswahl;
+struct Kalkulationsblatt;
 
 class KalkulationPage final : public QWidget, public Seite {
     Q_OBJECT
@@ -42,22 +46,44 @@ public:
     // While the page fills its fields from the store: what they report then is not an edit.
     bool laedt = true;
 
-    // The dishes, narrowed by the search field to the names that hold what is typed.
+    // The dishes and base recipes, narrowed by the search field to the names that hold
+    // what is typed, and by `art` to dishes, base recipes or both.
     GerichteModell* gerichte;
-    QSortFilterProxyModel* gefiltert;
+    Gerichtefilter* gefiltert;
     QListView* liste;
     QLineEdit* suche = nullptr;
+    QComboBox* art;
     QLineEdit* titel;
+    // What a guest must be told of the recipe: its allergens' letters and additives'
+    // numbers, their names in the tooltip.
+    QLabel* kennzeichen_zeile;
+    // A dish's head: its selling price and rate.
+    QWidget* preisfelder;
     QDoubleSpinBox* vk;
     QComboBox* mwst;
+    // A base recipe's head instead: what a batch yields and what a unit of it costs.
+    QWidget* ergibt_felder;
+    QDoubleSpinBox* ergibt_menge;
+    QComboBox* ergibt_einheit;
+    QLabel* je_einheit_zeile;
+    // The ingredients and base recipes a line may use.
+    Zeilenauswahl* zeilenauswahl;
     RezeptModell* rezeptmodell;
     QTableView* rezept;
     KpiCard* k_wareneinsatz;
     KpiCard* k_foodcost;
     KpiCard* k_db;
+    // A base recipe's key figure beside its cost of goods: what a unit of its batch costs.
+    KpiCard* k_je_einheit;
     // Under the key figures: the lowest price for a food cost of at most 30 %.
     QLabel* zielpreis_zeile = nullptr;
+    // Lines without a cost: the cost of goods shown is then not the whole, and says why.
+    QLabel* unvollstaendig_zeile;
 
+    // Whether the recipe shown is a base recipe.
+    bool zeigt_grundrezept() const;
+    // The costing as the page shows it, row by row, for the PDF.
+    Kalkulationsblatt blatt() const;
     // The dish's costing as an A4 PDF; false (after a box) when it cannot be written.
     bool speichere_pdf(const QString& pfad);
 
@@ -69,9 +95,12 @@ public:
 public slots:
     void lade_listen();
     void lege_gericht_an();
+    // "Neues Grundrezept", yielding 1 kg, selected.
+    void lege_grundrezept_an();
     // A copy "Name (Kopie)" with the dish's lines, selected.
     void dupliziere_gericht();
-    // After a confirmation naming the dish; its recipe lines go with it.
+    // After a confirmation naming the dish, and for a base recipe the recipes that use it;
+    // its recipe lines go with it, and so do their lines of it.
     void entferne_gericht();
     void lege_zeile_an();
     void filtere();
@@ -81,6 +110,10 @@ private:
     void waehle(const QModelIndex& neu, const QModelIndex& zuvor);
     void speichere_name();
     void speichere_verkaufspreis();
+    void speichere_ergibt();
+    void lege_an(bool grundrezept);
+    // A write the store or the costing refused: why, in a box.
+    void melde_abgelehnt(const std::exception& fehler);
     void lade_gerichtliste();
     void waehle_gericht(std::optional<qint64> id);
     // The list's row of the dish shown, in view of the filter, without reporting it.
@@ -90,6 +123,9 @@ private:
     const bool eigene_auswahl;
     // The selling price as stored, so that leaving the box unchanged writes nothing.
     double vk_gespeichert = 0;
+    // The batch as stored, likewise.
+    double ergibt_gespeichert = 0;
+    int ergibt_einheit_gespeichert = 0;
     // While the filter changes the rows, the dish shown stays whatever becomes current.
     bool filtert = false;
 };
