@@ -77,6 +77,10 @@ Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
     return {menge * von->zaehler / von->nenner / stueckgewicht, {}};
 }
 
+bool ausbeute_gueltig(double ausbeute) {
+    return ausbeute > 0 && ausbeute <= 100;
+}
+
 double kosten_je_einheit(const Zutat& zutat) {
     return zutat.preis_pro_einheit / (zutat.ausbeute / 100.0);
 }
@@ -262,6 +266,13 @@ Zeilenkosten Rezeptbuch::kosten_mit(const Rezeptzeile& zeile,
             return ergebnis;
         }
         ergebnis.einheit = zutat->einheit;
+        if (!ausbeute_gueltig(zutat->ausbeute)) {
+            ergebnis.grund =
+                QStringLiteral("Die Ausbeute von %1 muss größer als 0 und höchstens 100 Prozent "
+                               "sein.")
+                    .arg(in_zeichen(zutat->name));
+            return ergebnis;
+        }
         Zutat bepreist = *zutat;
         if (neue_preise)
             bepreist.preis_pro_einheit = neue_preise->value(zutat->id, zutat->preis_pro_einheit);

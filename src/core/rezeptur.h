@@ -42,6 +42,8 @@ struct Umrechnung {
 Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
                      double stueckgewicht = 0);
 
+// Whether a usable share is one: above 0 and at most 100 percent.
+bool ausbeute_gueltig(double ausbeute);
 // What one unit of the ingredient as used costs: its price over its usable share.
 double kosten_je_einheit(const Zutat& zutat);
 
@@ -63,7 +65,8 @@ struct Zeilenkosten {
 
 // The costing of a kitchen's recipes: every dish's and base recipe's cost of goods and
 // allergens, worked out once when it is made and answered from then on. Lines naming
-// ingredients or recipes that are not among the data cannot be costed and say so; recipes
+// ingredients or recipes that are not among the data cannot be costed and say so, as can
+// none of an ingredient whose usable share is out of its range; recipes
 // that use each other in a circle (which the store refuses to write) cannot be costed either.
 class Rezeptbuch final {
 public:

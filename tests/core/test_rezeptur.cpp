@@ -153,6 +153,8 @@ private slots:
     void rechne_um();
     void ausbeute_data();
     void ausbeute();
+    void ausbeute_ausserhalb_data();
+    void ausbeute_ausserhalb();
     void summe_aus_gerundeten_zeilen();
     void grundrezept_nach_einheit_data();
     void grundrezept_nach_einheit();
@@ -302,6 +304,36 @@ void TestRezeptur::ausbeute() {
         QCOMPARE(buch.zeilen_ohne_kosten(10), 1);
         QCOMPARE(buch.wareneinsatz(10), 0.0);
     }
+}
+
+void TestRezeptur::ausbeute_ausserhalb_data() {
+    QTest::addColumn<double>("ausbeute");
+    // The store refuses these; a file written by hand or by another program may hold them.
+    QTest::addRow("0 percent") << 0.0;
+    QTest::addRow("negative") << -20.0;
+    QTest::addRow("above 100 percent") << 120.0;
+    QTest::addRow("NaN") << std::nan("");
+}
+
+void TestRezeptur::ausbeute_ausserhalb() {
+    QFETCH(double, ausbeute);
+    // A line of such an ingredient has no cost and says why, rather than an infinite or a
+    // made-up one; so has a base recipe that uses it, and the dish's line of that.
+    Rezepturen d;
+    d.zutaten = {zutat(1, u"Lachs"_qs, u"kg"_qs, 24.0, ausbeute), zutat(2, u"Salz"_qs, u"kg"_qs, 1)};
+    d.rezepte = {gericht(10, u"Teller"_qs), grundrezept(11, u"Farce"_qs, 1, u"kg"_qs)};
+    d.zeilen = {zeile(1, 10, 1, 0.18), zeile(2, 10, 2, 0.01), zeile(3, 11, 1, 0.5),
+                grundzeile(4, 10, 11, 100, u"g"_qs)};
+    const Rezeptbuch buch(d);
+    const Zeilenkosten k = buch.kosten(d.zeilen.front());
+    QVERIFY(!k.kosten);
+    QCOMPARE(k.grund, u"Die Ausbeute von „Lachs“ muss größer als 0 und höchstens 100 Prozent sein."_qs);
+    QVERIFY(!buch.kosten_je_einheit(11));
+    QCOMPARE(buch.zeilen_ohne_kosten(10), 2);
+    QCOMPARE(buch.wareneinsatz(10), 0.01);
+    QVERIFY(std::isfinite(buch.wareneinsatz(11)));
+    // A new price changes nothing that has no cost.
+    QCOMPARE(buch.wareneinsatz_mit({{1, 30.0}}).value(10), 0.01);
 }
 
 void TestRezeptur::summe_aus_gerundeten_zeilen() {
