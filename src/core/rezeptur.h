@@ -120,10 +120,8 @@ private:
         Kennzeichen kennzeichen;
         bool im_kreis = false;
     };
-    enum class Stand : unsigned char { Offen, InArbeit, Fertig };
-
-    void markiere_kreise();
-    void rechne(std::size_t i, std::vector<Stand>& stand);
+    void rechne_alle();
+    void rechne_teil(std::span<const std::size_t> teil);
     Zeilenkosten kosten_mit(const Rezeptzeile& zeile, const QHash<qint64, double>* neue_preise,
                             const QHash<qint64, double>* neue_einsaetze) const;
     QSet<qint64> verwender_von(std::vector<std::size_t> start) const;
