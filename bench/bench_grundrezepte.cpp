@@ -62,6 +62,17 @@ BENCHMARK_CAPTURE(BM_preisaenderung_tief_genutzt, grundform, &zelvo::bench::GRUN
 BENCHMARK_CAPTURE(BM_preisaenderung_tief_genutzt, zweiter_satz, &zelvo::bench::ZWEITER_SATZ)
     ->Unit(benchmark::kMillisecond);
 
+// The whole kitchen read from the file, as the effect panel and the pages read it.
+void BM_kueche_lesen(benchmark::State& state, const Kuechenform* form) {
+    Grundrezeptkueche& k = kueche(*form);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zelvo::GerichteStore(k.con).rezepturen());
+}
+BENCHMARK_CAPTURE(BM_kueche_lesen, grundform, &zelvo::bench::GRUNDFORM)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_kueche_lesen, zweiter_satz, &zelvo::bench::ZWEITER_SATZ)
+    ->Unit(benchmark::kMillisecond);
+
 // The whole kitchen costed afresh, as a page does that reads it again.
 void BM_rezeptbuch_der_kueche(benchmark::State& state, const Kuechenform* form) {
     Grundrezeptkueche& k = kueche(*form);

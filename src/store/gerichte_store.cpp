@@ -55,14 +55,16 @@ std::string zeilen_sql(const char* bedingung_r, const char* bedingung_v, const c
 std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
     std::vector<Rezeptzeile> zeilen;
     while (abfrage.executeStep()) {
+        // By place, in the order of ZEILEN_SQL: a lookup by name for every field of every
+        // line is a good part of reading a whole kitchen.
         Rezeptzeile z;
-        z.id = abfrage.getColumn("id").getInt64();
-        z.gericht_id = abfrage.getColumn("gericht_id").getInt64();
-        z.zutat_id = abfrage.getColumn("zutat_id").getInt64();
-        z.grundrezept_id = abfrage.getColumn("grundrezept_id").getInt64();
-        z.menge = abfrage.getColumn("menge").getDouble();
-        z.einheit = spalten::text(abfrage, "einheit");
-        z.preis_pro_einheit = abfrage.getColumn("preis").getDouble();
+        z.id = abfrage.getColumn(0).getInt64();
+        z.gericht_id = abfrage.getColumn(1).getInt64();
+        z.zutat_id = abfrage.getColumn(2).getInt64();
+        z.grundrezept_id = abfrage.getColumn(3).getInt64();
+        z.menge = abfrage.getColumn(4).getDouble();
+        z.einheit = spalten::text(abfrage.getColumn(5));
+        z.preis_pro_einheit = abfrage.getColumn(6).getDouble();
         zeilen.push_back(std::move(z));
     }
     return zeilen;
