@@ -312,7 +312,10 @@ qint64 GerichteStore::zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double m
 
 void GerichteStore::pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const {
     const std::optional<GerichtKopf> verwendet = kopf(grundrezept_id);
-    if (verwendet && !verwendet->ist_grundrezept())
+    // Another copy may have removed it since the page listed it.
+    if (!verwendet)
+        throw std::invalid_argument("Das Grundrezept ist nicht mehr da.");
+    if (!verwendet->ist_grundrezept())
         throw std::invalid_argument(
             QStringLiteral("„%1“ ist kein Grundrezept.").arg(verwendet->name).toStdString());
     // Only the heads and the lines of base recipes tell a circle.

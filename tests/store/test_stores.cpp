@@ -439,6 +439,11 @@ void TestStores::kreis_wird_abgelehnt_data() {
         << "„Creme“ kann „Creme“ nicht verwenden, das ergäbe einen Kreis: „Creme“ → „Creme“.";
     QTest::addRow("a dish is no base recipe")
         << Weg::NeueZeile << "Teig" << "Kuchen" << false << "„Kuchen“ ist kein Grundrezept.";
+    QTest::addRow("a base recipe removed meanwhile")
+        << Weg::NeueZeile << "Teig" << "Gelöscht" << false << "Das Grundrezept ist nicht mehr da.";
+    QTest::addRow("a line turned to a base recipe removed meanwhile")
+        << Weg::ZutatenzeileWirdGrundrezept << "Teig" << "Gelöscht" << false
+        << "Das Grundrezept ist nicht mehr da.";
 }
 
 void TestStores::kreis_wird_abgelehnt() {
@@ -449,7 +454,8 @@ void TestStores::kreis_wird_abgelehnt() {
     const Grundkueche k = grundkueche(db->con);
     GerichteStore gerichte(db->con);
     const qint64 r = id_von(db->con, "gericht", rezept);
-    const qint64 gr = id_von(db->con, "gericht", grundrezept);
+    // One that is gone has an id no recipe has.
+    const qint64 gr = grundrezept == u"Gelöscht" ? 999 : id_von(db->con, "gericht", grundrezept);
     const QStringList vorher = abbild(db->con);
     QString meldung;
     bool kreisfehler = false;
