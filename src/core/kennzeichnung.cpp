@@ -9,6 +9,9 @@ namespace zelvo {
 namespace {
 
 QStringList teile(QStringView text) {
+    // Most ingredients have none: no pattern to run for them.
+    if (text.isEmpty())
+        return {};
     static const QRegularExpression trenner(QStringLiteral("[,\\s]+"));
     return text.toString().split(trenner, Qt::SkipEmptyParts);
 }

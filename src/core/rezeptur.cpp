@@ -85,6 +85,10 @@ QString kreis_text(const QStringList& weg) {
         .arg(in_zeichen(weg.value(0)), in_zeichen(weg.value(1)), namen.join(QStringLiteral(" → ")));
 }
 
+bool ausbeute_gueltig(double ausbeute) {
+    return ausbeute > 0 && ausbeute <= 100;
+}
+
 double kosten_je_einheit(const Zutat& zutat) {
     return zutat.preis_pro_einheit / (zutat.ausbeute / 100.0);
 }
@@ -96,9 +100,9 @@ Rezeptbuch::Rezeptbuch(Rezepturen daten)
     rezepte_.reserve(daten.rezepte.size());
     for (GerichtKopf& kopf : daten.rezepte) {
         rezept_index.insert(kopf.id, rezepte_.size());
-        Eintrag eintrag;
-        eintrag.kopf = std::move(kopf);
-        rezepte_.push_back(std::move(eintrag));
+        Eintrag e;
+        e.kopf = std::move(kopf);
+        rezepte_.push_back(std::move(e));
     }
     // The lines grouped by their recipe, each group in the order given.
     std::vector<std::size_t> anzahl(rezepte_.size() + 1, 0);
@@ -127,16 +131,16 @@ Rezeptbuch::Rezeptbuch(Rezepturen daten)
             }
         }
 
-    markiere_kreise();
-    std::vector<Stand> stand(rezepte_.size(), Stand::Offen);
-    for (std::size_t i = 0; i < rezepte_.size(); ++i)
-        rechne(i, stand);
+    rechne_alle();
 }
 
-void Rezeptbuch::markiere_kreise() {
-    // Every recipe on a circle, not only those where a walk happens to close it: the parts
-    // of the graph of uses in which each recipe leads to each other (Tarjan's walk, kept on
-    // a list of its own so that a long chain in the data cannot exhaust the stack).
+void Rezeptbuch::rechne_alle() {
+    // The recipes are taken in parts in which each recipe leads to each other through the
+    // base recipes they use (Tarjan's walk, kept on a list of its own so that a long chain in
+    // the data cannot exhaust the stack). A part comes out after every part it uses, so that
+    // each is worked out from finished figures. A part of more than one recipe, or of one
+    // that uses itself, is a circle in the data: all of it stays without a cost, and each of
+    // it carries the marks of all of it.
     const std::size_t n = rezepte_.size();
     std::vector<std::vector<std::size_t>> nutzt(n);
     for (std::size_t j = 0; j < n; ++j)
@@ -178,49 +182,48 @@ void Rezeptbuch::markiere_kreise() {
                 continue;
             // v and what lies above it on the stack are one part.
             const auto anfang = std::find(stapel.rbegin(), stapel.rend(), v).base() - 1;
-            const bool im_kreis = stapel.end() - anfang > 1;
-            for (auto it = anfang; it != stapel.end(); ++it) {
-                auf_stapel[*it] = false;
-                if (im_kreis)
-                    rezepte_[*it].im_kreis = true;
-            }
+            const std::span<const std::size_t> teil(&*anfang, static_cast<std::size_t>(stapel.end() - anfang));
+            rechne_teil(teil);
+            for (const std::size_t i : teil)
+                auf_stapel[i] = false;
             stapel.erase(anfang, stapel.end());
         }
     }
 }
 
-void Rezeptbuch::rechne(std::size_t i, std::vector<Stand>& stand) {
-    if (stand[i] != Stand::Offen)
-        return;
-    stand[i] = Stand::InArbeit;
-    Eintrag& e = rezepte_[i];
-    for (std::size_t k = e.anfang; k < e.ende; ++k) {
-        const Rezeptzeile& z = zeilen_[k];
-        if (z.nutzt_grundrezept()) {
-            const auto it = rezept_index.constFind(z.grundrezept_id);
-            if (it != rezept_index.constEnd()) {
-                // A circle in the data is walked once; every recipe on it is marked and
-                // stays without a cost.
-                rechne(*it, stand);
-                e.kennzeichen |= rezepte_[*it].kennzeichen;
+void Rezeptbuch::rechne_teil(std::span<const std::size_t> teil) {
+    Kennzeichen alle;
+    for (const std::size_t i : teil) {
+        Eintrag& e = rezepte_[i];
+        if (teil.size() > 1)
+            e.im_kreis = true;
+        for (std::size_t k = e.anfang; k < e.ende; ++k) {
+            const Rezeptzeile& z = zeilen_[k];
+            if (z.nutzt_grundrezept()) {
+                // Of a finished part, or of this one, whose marks are being gathered.
+                if (const auto it = rezept_index.constFind(z.grundrezept_id);
+                    it != rezept_index.constEnd())
+                    alle |= rezepte_[*it].kennzeichen;
+            } else if (const Zutat* zutat = this->zutat(z.zutat_id)) {
+                alle |= zutat->kennzeichen;
             }
-        } else if (const Zutat* zutat = this->zutat(z.zutat_id)) {
-            e.kennzeichen |= zutat->kennzeichen;
         }
     }
-    // Costed after every base recipe it uses is, from their figures.
-    double summe = 0;
-    int ohne = 0;
-    for (std::size_t k = e.anfang; k < e.ende; ++k) {
-        const Zeilenkosten kosten = kosten_mit(zeilen_[k], nullptr, nullptr);
-        if (kosten.kosten)
-            summe += *kosten.kosten;
-        else
-            ++ohne;
+    for (const std::size_t i : teil) {
+        Eintrag& e = rezepte_[i];
+        e.kennzeichen = alle;
+        double summe = 0;
+        int ohne = 0;
+        for (std::size_t k = e.anfang; k < e.ende; ++k) {
+            const Zeilenkosten kosten = kosten_mit(zeilen_[k], nullptr, nullptr);
+            if (kosten.kosten)
+                summe += *kosten.kosten;
+            else
+                ++ohne;
+        }
+        e.wareneinsatz = runde(summe, 2);
+        e.ohne_kosten = ohne;
     }
-    e.wareneinsatz = runde(summe, 2);
-    e.ohne_kosten = ohne;
-    stand[i] = Stand::Fertig;
 }
 
 const Zutat* Rezeptbuch::zutat(qint64 zutat_id) const {
@@ -272,6 +275,13 @@ Zeilenkosten Rezeptbuch::kosten_mit(const Rezeptzeile& zeile,
             return ergebnis;
         }
         ergebnis.einheit = zutat->einheit;
+        if (!ausbeute_gueltig(zutat->ausbeute)) {
+            ergebnis.grund =
+                QStringLiteral("Die Ausbeute von %1 muss größer als 0 und höchstens 100 Prozent "
+                               "sein.")
+                    .arg(in_zeichen(zutat->name));
+            return ergebnis;
+        }
         Zutat bepreist = *zutat;
         if (neue_preise)
             bepreist.preis_pro_einheit = neue_preise->value(zutat->id, zutat->preis_pro_einheit);

@@ -45,6 +45,8 @@ Umrechnung rechne_um(double menge, QStringView zeileneinheit, QStringView ziel,
 // The message that refuses a circle of recipes, from the names Rezeptbuch::kreis gives.
 QString kreis_text(const QStringList& weg);
 
+// Whether a usable share is one: above 0 and at most 100 percent.
+bool ausbeute_gueltig(double ausbeute);
 // What one unit of the ingredient as used costs: its price over its usable share.
 double kosten_je_einheit(const Zutat& zutat);
 
@@ -66,7 +68,8 @@ struct Zeilenkosten {
 
 // The costing of a kitchen's recipes: every dish's and base recipe's cost of goods and
 // allergens, worked out once when it is made and answered from then on. Lines naming
-// ingredients or recipes that are not among the data cannot be costed and say so; recipes
+// ingredients or recipes that are not among the data cannot be costed and say so, as can
+// none of an ingredient whose usable share is out of its range; recipes
 // that use each other in a circle (which the store refuses to write) cannot be costed either.
 class Rezeptbuch final {
 public:
@@ -122,10 +125,8 @@ private:
         Kennzeichen kennzeichen;
         bool im_kreis = false;
     };
-    enum class Stand : unsigned char { Offen, InArbeit, Fertig };
-
-    void markiere_kreise();
-    void rechne(std::size_t i, std::vector<Stand>& stand);
+    void rechne_alle();
+    void rechne_teil(std::span<const std::size_t> teil);
     Zeilenkosten kosten_mit(const Rezeptzeile& zeile, const QHash<qint64, double>* neue_preise,
                             const QHash<qint64, double>* neue_einsaetze) const;
     QSet<qint64> verwender_von(std::vector<std::size_t> start) const;

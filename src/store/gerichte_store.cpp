@@ -55,14 +55,16 @@ std::string zeilen_sql(const char* bedingung_r, const char* bedingung_v, const c
 std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
     std::vector<Rezeptzeile> zeilen;
     while (abfrage.executeStep()) {
+        // By place, in the order of ZEILEN_SQL: a lookup by name for every field of every
+        // line is a good part of reading a whole kitchen.
         Rezeptzeile z;
-        z.id = abfrage.getColumn("id").getInt64();
-        z.gericht_id = abfrage.getColumn("gericht_id").getInt64();
-        z.zutat_id = abfrage.getColumn("zutat_id").getInt64();
-        z.grundrezept_id = abfrage.getColumn("grundrezept_id").getInt64();
-        z.menge = abfrage.getColumn("menge").getDouble();
-        z.einheit = spalten::text(abfrage, "einheit");
-        z.preis_pro_einheit = abfrage.getColumn("preis").getDouble();
+        z.id = abfrage.getColumn(0).getInt64();
+        z.gericht_id = abfrage.getColumn(1).getInt64();
+        z.zutat_id = abfrage.getColumn(2).getInt64();
+        z.grundrezept_id = abfrage.getColumn(3).getInt64();
+        z.menge = abfrage.getColumn(4).getDouble();
+        z.einheit = spalten::text(abfrage.getColumn(5));
+        z.preis_pro_einheit = abfrage.getColumn(6).getDouble();
         zeilen.push_back(std::move(z));
     }
     return zeilen;
@@ -310,7 +312,10 @@ qint64 GerichteStore::zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double m
 
 void GerichteStore::pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const {
     const std::optional<GerichtKopf> verwendet = kopf(grundrezept_id);
-    if (verwendet && !verwendet->ist_grundrezept())
+    // Another copy may have removed it since the page listed it.
+    if (!verwendet)
+        throw std::invalid_argument("Das Grundrezept ist nicht mehr da.");
+    if (!verwendet->ist_grundrezept())
         throw std::invalid_argument(
             QStringLiteral("„%1“ ist kein Grundrezept.").arg(verwendet->name).toStdString());
     const QStringList weg = Rezeptbuch(grundrezept_verwendungen()).kreis(gericht_id, grundrezept_id);

@@ -71,7 +71,8 @@ public:
     qint64 zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double menge = 0,
                          const QString& einheit = QString());
     // A line of `gericht_id` using the base recipe; throws Kreisfehler where that would
-    // close a circle, and writes nothing then.
+    // close a circle, std::invalid_argument (German) where it is no base recipe or is gone,
+    // and writes nothing then.
     qint64 grundrezept_zeile_anlegen(qint64 gericht_id, qint64 grundrezept_id, double menge = 0,
                                      const QString& einheit = QString());
     void setze_menge(qint64 zeile_id, double menge);

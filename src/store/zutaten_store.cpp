@@ -1,5 +1,6 @@
 #include "zutaten_store.h"
 
+#include "rezeptur.h"
 #include "spalten.h"
 
 #include <SQLiteCpp/Database.h>
@@ -121,7 +122,7 @@ std::optional<Zutat> ZutatenStore::zutat(qint64 id) const {
 }
 
 void ZutatenStore::setze_ausbeute(qint64 id, double ausbeute) {
-    if (!(ausbeute > 0 && ausbeute <= 100))
+    if (!ausbeute_gueltig(ausbeute))
         throw std::invalid_argument(
             "Die Ausbeute muss größer als 0 und höchstens 100 Prozent sein.");
     SQLite::Statement aendern(

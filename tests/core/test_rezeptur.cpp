@@ -153,6 +153,8 @@ private slots:
     void rechne_um();
     void ausbeute_data();
     void ausbeute();
+    void ausbeute_ausserhalb_data();
+    void ausbeute_ausserhalb();
     void summe_aus_gerundeten_zeilen();
     void grundrezept_nach_einheit_data();
     void grundrezept_nach_einheit();
@@ -165,6 +167,8 @@ private slots:
     void kreis_in_den_daten();
     void kennzeichen_vereinigt_data();
     void kennzeichen_vereinigt();
+    void kennzeichen_eines_kreises_data();
+    void kennzeichen_eines_kreises();
     void wareneinsatz_mit_data();
     void wareneinsatz_mit();
     void verwender_des_grundrezepts();
@@ -302,6 +306,36 @@ void TestRezeptur::ausbeute() {
         QCOMPARE(buch.zeilen_ohne_kosten(10), 1);
         QCOMPARE(buch.wareneinsatz(10), 0.0);
     }
+}
+
+void TestRezeptur::ausbeute_ausserhalb_data() {
+    QTest::addColumn<double>("ausbeute");
+    // The store refuses these; a file written by hand or by another program may hold them.
+    QTest::addRow("0 percent") << 0.0;
+    QTest::addRow("negative") << -20.0;
+    QTest::addRow("above 100 percent") << 120.0;
+    QTest::addRow("NaN") << std::nan("");
+}
+
+void TestRezeptur::ausbeute_ausserhalb() {
+    QFETCH(double, ausbeute);
+    // A line of such an ingredient has no cost and says why, rather than an infinite or a
+    // made-up one; so has a base recipe that uses it, and the dish's line of that.
+    Rezepturen d;
+    d.zutaten = {zutat(1, u"Lachs"_qs, u"kg"_qs, 24.0, ausbeute), zutat(2, u"Salz"_qs, u"kg"_qs, 1)};
+    d.rezepte = {gericht(10, u"Teller"_qs), grundrezept(11, u"Farce"_qs, 1, u"kg"_qs)};
+    d.zeilen = {zeile(1, 10, 1, 0.18), zeile(2, 10, 2, 0.01), zeile(3, 11, 1, 0.5),
+                grundzeile(4, 10, 11, 100, u"g"_qs)};
+    const Rezeptbuch buch(d);
+    const Zeilenkosten k = buch.kosten(d.zeilen.front());
+    QVERIFY(!k.kosten);
+    QCOMPARE(k.grund, u"Die Ausbeute von „Lachs“ muss größer als 0 und höchstens 100 Prozent sein."_qs);
+    QVERIFY(!buch.kosten_je_einheit(11));
+    QCOMPARE(buch.zeilen_ohne_kosten(10), 2);
+    QCOMPARE(buch.wareneinsatz(10), 0.01);
+    QVERIFY(std::isfinite(buch.wareneinsatz(11)));
+    // A new price changes nothing that has no cost.
+    QCOMPARE(buch.wareneinsatz_mit({{1, 30.0}}).value(10), 0.01);
 }
 
 void TestRezeptur::summe_aus_gerundeten_zeilen() {
@@ -540,6 +574,42 @@ void TestRezeptur::kennzeichen_vereinigt() {
     QTEST(zusatzstoffe_text(k.zusatzstoffe), "zusatzstoffe");
     // Lines as the page holds them give the same as the recipe's.
     QCOMPARE(buch.kennzeichen(buch.zeilen(rezept)), k);
+}
+
+void TestRezeptur::kennzeichen_eines_kreises_data() {
+    QTest::addColumn<QStringList>("kanten");
+    QTest::addRow("three-circle, the dish listed first") << QStringList{"DC", "AB", "BC", "CA"};
+    QTest::addRow("three-circle, the dish listed last") << QStringList{"AB", "BC", "CA", "DC"};
+    QTest::addRow("two circles through one recipe")
+        << QStringList{"AB", "BA", "AC", "CB", "DB"};
+}
+
+void TestRezeptur::kennzeichen_eines_kreises() {
+    // Recipes on a circle in the data have no cost, but a guest must still be told of
+    // everything in them: each carries what all of the circle carries, and so does a dish
+    // using any of them, whichever recipe the book happens to look at first.
+    QFETCH(QStringList, kanten);
+    Rezepturen d;
+    d.zutaten = {zutat(MEHL, u"Mehl"_qs, u"kg"_qs, 1, 100, 0, {allergene(u"A"), 0}),
+                 zutat(EIER, u"Eier"_qs, u"kg"_qs, 1, 100, 0, {allergene(u"C"), 0}),
+                 zutat(MILCH, u"Milch"_qs, u"l"_qs, 1, 100, 0, {allergene(u"G"), 1u << 8})};
+    const bool dish_first = kanten.front().startsWith(u'D');
+    if (dish_first)
+        d.rezepte.push_back(gericht(id_aus(u"D"_qs), u"D"_qs));
+    for (const QString& n : {u"A"_qs, u"B"_qs, u"C"_qs})
+        d.rezepte.push_back(grundrezept(id_aus(n), n, 1, u"kg"_qs));
+    if (!dish_first)
+        d.rezepte.push_back(gericht(id_aus(u"D"_qs), u"D"_qs));
+    qint64 id = 1;
+    for (const QString& k : kanten)
+        d.zeilen.push_back(grundzeile(id++, id_aus(k.left(1)), id_aus(k.mid(1, 1)), 1));
+    d.zeilen.push_back(zeile(id++, id_aus(u"A"_qs), MEHL, 1));
+    d.zeilen.push_back(zeile(id++, id_aus(u"B"_qs), EIER, 1));
+    d.zeilen.push_back(zeile(id++, id_aus(u"C"_qs), MILCH, 1));
+    const Rezeptbuch buch(d);
+    for (const QString& n : {u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs})
+        QVERIFY2(kennzeichen_text(buch.kennzeichen(id_aus(n))) == u"A, C, G · 9"_qs,
+                 qPrintable(n + u": "_qs + kennzeichen_text(buch.kennzeichen(id_aus(n)))));
 }
 
 void TestRezeptur::wareneinsatz_mit_data() {

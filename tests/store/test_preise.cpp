@@ -9,6 +9,7 @@
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "preisverlauf_dialog.h"
+#include "rezeptur.h"
 #include "test_support.h"
 #include "uebernahme.h"
 #include "zutaten_store.h"
@@ -72,6 +73,8 @@ private slots:
     void verlaufsdialog();
     void auswirkung_wie_kalkuliere();
     void auswirkung_auf_der_seite();
+    void auswirkung_durch_grundrezepte_data();
+    void auswirkung_durch_grundrezepte();
     void rueckgaengig_data();
     void rueckgaengig();
     void rueckgaengig_auf_der_seite();
@@ -232,6 +235,84 @@ void TestPreise::auswirkung_auf_der_seite() {
     page.zeilen->setData(page.zeilen->index(0, BelegzeilenModell::Zutat),
                          id_von(db->con, QStringLiteral("Pommes (TK)")));
     QCOMPARE(page.wirkung->rowCount(), 0);
+}
+
+void TestPreise::auswirkung_durch_grundrezepte_data() {
+    QTest::addColumn<QString>("zutat");
+    QTest::addColumn<double>("preis");
+    QTest::addColumn<QStringList>("gerichte"); // by name
+    QTest::addRow("cream at the bottom of two floors")
+        << "Sahne" << 3.0 << QStringList{"Cheeseburger", "Nachos", "Sahnesuppe"};
+    QTest::addRow("Cheddar in the dish and two floors below")
+        << "Cheddar" << 16.0 << QStringList{"Cheeseburger", "Nachos", "Sahnesuppe"};
+    QTest::addRow("salad in a base recipe without a cost and in dishes")
+        << "Salat" << 5.0 << QStringList{"Cheeseburger", "Salatteller"};
+    QTest::addRow("chips in one dish") << "Pommes (TK)" << 2.6 << QStringList{"Nachos"};
+}
+
+void TestPreise::auswirkung_durch_grundrezepte() {
+    // Over the sample burger: cream (80 % usable) in a cheese sauce (2 l), the sauce in a dip
+    // (10 portions) the burger takes one of, in Nachos by the litre and in a cream soup by the
+    // ml beside cream of its own. A salad dressing whose cream line does not convert has no
+    // cost, so neither has the salad plate's line of it, before or after.
+    QFETCH(QString, zutat);
+    QFETCH(double, preis);
+    QFETCH(QStringList, gerichte);
+    ZutatenStore zutaten(db->con);
+    GerichteStore g(db->con);
+    const qint64 sahne = zutaten.anlegen(QStringLiteral("Sahne"), QStringLiteral("l"), 2.0);
+    zutaten.setze_ausbeute(sahne, 80);
+    const qint64 cheddar = id_von(db->con, QStringLiteral("Cheddar"));
+    const qint64 salat = id_von(db->con, QStringLiteral("Salat"));
+    const qint64 pommes = id_von(db->con, QStringLiteral("Pommes (TK)"));
+    const qint64 sauce = g.grundrezept_anlegen(QStringLiteral("Käsesauce"), 2, QStringLiteral("l"));
+    g.zeile_anlegen(sauce, sahne, 1);
+    g.zeile_anlegen(sauce, cheddar, 200, QStringLiteral("g"));
+    const qint64 dip = g.grundrezept_anlegen(QStringLiteral("Dip"), 10, QStringLiteral("Portion"));
+    g.grundrezept_zeile_anlegen(dip, sauce, 0.5, QStringLiteral("l"));
+    g.zeile_anlegen(dip, salat, 0.1);
+    g.grundrezept_zeile_anlegen(1, dip, 1, QStringLiteral("Portion"));
+    const qint64 nachos = g.anlegen(QStringLiteral("Nachos"), 9.5);
+    g.grundrezept_zeile_anlegen(nachos, sauce, 0.25, QStringLiteral("l"));
+    g.zeile_anlegen(nachos, pommes, 150, QStringLiteral("g"));
+    const qint64 suppe = g.anlegen(QStringLiteral("Sahnesuppe"), 7.0);
+    g.zeile_anlegen(suppe, sahne, 0.3);
+    g.grundrezept_zeile_anlegen(suppe, sauce, 100, QStringLiteral("ml"));
+    const qint64 dressing = g.grundrezept_anlegen(QStringLiteral("Dressing"), 1, QStringLiteral("l"));
+    g.zeile_anlegen(dressing, sahne, 100, QStringLiteral("g"));
+    g.zeile_anlegen(dressing, salat, 0.5);
+    const qint64 teller = g.anlegen(QStringLiteral("Salatteller"), 8.0);
+    g.grundrezept_zeile_anlegen(teller, dressing, 0.5, QStringLiteral("l"));
+    g.zeile_anlegen(teller, salat, 0.2);
+
+    const qint64 id = id_von(db->con, zutat);
+    const Rezeptbuch vorher(g.rezepturen());
+    const std::vector<Auswirkung> a = Auswirkungsrechner(db->con).berechne({{id, preis}});
+    QVERIFY(zutaten.setze_preis(id, preis));
+    const Rezeptbuch nachher(g.rezepturen());
+
+    QStringList namen;
+    for (const Auswirkung& w : a) {
+        namen << w.gericht.name;
+        // As the dish's figures are before and after the price is written.
+        QCOMPARE(w.vorher.wareneinsatz, vorher.wareneinsatz(w.gericht.id));
+        QCOMPARE(w.nachher.wareneinsatz, nachher.wareneinsatz(w.gericht.id));
+        QCOMPARE(w.nachher.foodcost_prozent,
+                 kalkuliere(nachher.wareneinsatz(w.gericht.id), w.gericht.verkaufspreis,
+                            w.gericht.mwst_satz)
+                     .foodcost_prozent);
+        QVERIFY(!w.gericht.ist_grundrezept());
+    }
+    for (std::size_t i = 1; i < a.size(); ++i)
+        QVERIFY(a[i - 1].nachher.foodcost_prozent - a[i - 1].vorher.foodcost_prozent >=
+                a[i].nachher.foodcost_prozent - a[i].vorher.foodcost_prozent);
+    namen.sort();
+    QCOMPARE(namen, gerichte);
+    // No dish left out whose figure the price moved.
+    for (const GerichtKopf& k : g.alle())
+        if (!k.ist_grundrezept() && !gerichte.contains(k.name))
+            QCOMPARE(nachher.wareneinsatz(k.id), vorher.wareneinsatz(k.id));
+    QVERIFY(!nachher.kosten_je_einheit(dressing));
 }
 
 void TestPreise::rueckgaengig_data() {

@@ -121,7 +121,7 @@ std::optional<Rezeptzeile> zeile_mit_id(const std::vector<Rezeptzeile>& zeilen, 
 
 // Which of the store's checks a value is handed to.
 enum class Feld { Ausbeute, Stueckgewicht, ErgibtMenge, ErgibtEinheit, ZeilenEinheit,
-                  GrundzeilenEinheit, NeueZeilenEinheit };
+                  GrundzeilenEinheit, NeueZeilenEinheit, NeuesGrundrezept };
 
 } // namespace
 
@@ -152,6 +152,7 @@ private slots:
     void werte_ausserhalb_data();
     void werte_ausserhalb();
     void mit_zutat_durch_grundrezepte();
+    void kreis_in_der_datei();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -438,6 +439,11 @@ void TestStores::kreis_wird_abgelehnt_data() {
         << "„Creme“ kann „Creme“ nicht verwenden, das ergäbe einen Kreis: „Creme“ → „Creme“.";
     QTest::addRow("a dish is no base recipe")
         << Weg::NeueZeile << "Teig" << "Kuchen" << false << "„Kuchen“ ist kein Grundrezept.";
+    QTest::addRow("a base recipe removed meanwhile")
+        << Weg::NeueZeile << "Teig" << "Gelöscht" << false << "Das Grundrezept ist nicht mehr da.";
+    QTest::addRow("a line turned to a base recipe removed meanwhile")
+        << Weg::ZutatenzeileWirdGrundrezept << "Teig" << "Gelöscht" << false
+        << "Das Grundrezept ist nicht mehr da.";
 }
 
 void TestStores::kreis_wird_abgelehnt() {
@@ -448,7 +454,8 @@ void TestStores::kreis_wird_abgelehnt() {
     const Grundkueche k = grundkueche(db->con);
     GerichteStore gerichte(db->con);
     const qint64 r = id_von(db->con, "gericht", rezept);
-    const qint64 gr = id_von(db->con, "gericht", grundrezept);
+    // One that is gone has an id no recipe has.
+    const qint64 gr = grundrezept == u"Gelöscht" ? 999 : id_von(db->con, "gericht", grundrezept);
     const QStringList vorher = abbild(db->con);
     QString meldung;
     bool kreisfehler = false;
@@ -592,6 +599,9 @@ void TestStores::werte_ausserhalb_data() {
     QTest::addRow("line unit Bund") << Feld::ZeilenEinheit << 0.0 << "Bund" << einheit;
     QTest::addRow("line unit Liter") << Feld::GrundzeilenEinheit << 0.0 << "Liter" << einheit;
     QTest::addRow("new line unit dag") << Feld::NeueZeilenEinheit << 0.0 << "dag" << einheit;
+    QTest::addRow("new base recipe of 0 l") << Feld::NeuesGrundrezept << 0.0 << "l" << menge;
+    QTest::addRow("new base recipe in Stück") << Feld::NeuesGrundrezept << 4.0 << "Stück"
+                                              << ergibt;
     QTest::addRow("line unit G") << Feld::ZeilenEinheit << 0.0 << "G" << "";
     QTest::addRow("line unit cleared") << Feld::GrundzeilenEinheit << 0.0 << "" << "";
 }
@@ -627,6 +637,9 @@ void TestStores::werte_ausserhalb() {
         case Feld::NeueZeilenEinheit:
             gerichte.zeile_anlegen(k.kuchen, k.milch, 1, text);
             break;
+        case Feld::NeuesGrundrezept:
+            gerichte.grundrezept_anlegen(QStringLiteral("Neu"), zahl, text);
+            break;
         }
     } catch (const std::invalid_argument& f) {
         gemeldet = QString::fromUtf8(f.what());
@@ -657,6 +670,7 @@ void TestStores::werte_ausserhalb() {
         QCOMPARE(zeile_mit_id(gerichte.zeilen(k.creme), k.creme_teig)->einheit, QString());
         break;
     case Feld::NeueZeilenEinheit:
+    case Feld::NeuesGrundrezept:
         break;
     }
 }
@@ -673,6 +687,28 @@ void TestStores::mit_zutat_durch_grundrezepte() {
     // As the book finds them.
     const Rezeptbuch buch(gerichte.rezepturen());
     QCOMPARE(buch.verwender({k.eier}), (QSet<qint64>{k.teig, k.creme, k.fuellung, k.kuchen}));
+}
+
+void TestStores::kreis_in_der_datei() {
+    // A circle the store would refuse, written into the file by hand: what reads through
+    // base recipes still ends, and the book leaves the circle without a cost.
+    const Grundkueche k = grundkueche(db->con);
+    GerichteStore gerichte(db->con);
+    SQLite::Statement schreiben(db->con, "INSERT INTO rezeptzeile_grundrezept "
+                                         "(gericht_id, grundrezept_id, menge) VALUES (?, ?, 1)");
+    schreiben.bind(1, static_cast<std::int64_t>(k.teig));
+    schreiben.bind(2, static_cast<std::int64_t>(k.fuellung));
+    schreiben.exec();
+    const Rezepturen teil = gerichte.rezepturen_fuer(k.kuchen);
+    QCOMPARE(namen(teil.rezepte), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
+    QCOMPARE(namen(gerichte.mit_zutat(k.eier)), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
+    const Rezeptbuch buch(teil);
+    for (const qint64 r : {k.teig, k.creme, k.fuellung})
+        QVERIFY(!buch.kosten_je_einheit(r));
+    QCOMPARE(buch.zeilen_ohne_kosten(k.kuchen), 1);
+    QCOMPARE(kennzeichen_text(buch.kennzeichen(k.kuchen)), u"A, C, G · 2"_qs);
+    // A further line on the circle is refused as any other.
+    QVERIFY_THROWS_EXCEPTION(Kreisfehler, gerichte.grundrezept_zeile_anlegen(k.creme, k.fuellung));
 }
 
 QTEST_GUILESS_MAIN(TestStores)

@@ -6,6 +6,7 @@
 #include "modelle/belegzeilen_modell.h"
 #include "ocr.h"
 #include "pages/belege_page.h"
+#include "rezeptur.h"
 #include "test_support.h"
 #include "theme.h"
 #include "zutaten_abgleich.h"
@@ -325,6 +326,7 @@ private slots:
     void preis_und_zutat_tippen();
     void auswirkung_in_den_roten_bereich_data();
     void auswirkung_in_den_roten_bereich();
+    void auswirkung_durch_grundrezepte();
     void zeilen_zeigen_was_gelesen_wurde();
     void datei_fallen_lassen();
     void rad_aendert_die_wahl_nur_mit_fokus();
@@ -929,6 +931,52 @@ void TestBelegePage::auswirkung_in_den_roten_bereich() {
     // A note is written in the yellow of the traffic light.
     QCOMPARE(zelle(*page, 0, Spalte::Hinweis).data(Qt::ForegroundRole).value<QColor>(),
              QColor(AMPEL.gelb));
+}
+
+void TestBelegePage::auswirkung_durch_grundrezepte() {
+    // Cream at 80 % usable is in no dish itself, only in the cheese sauce (2 l: 1 l cream,
+    // 200 g Cheddar), which the burger uses by the ml and Nachos by the litre. An invoice's
+    // price of cream shows both dishes, not the sauce, and no dish without it.
+    ZutatenStore zutaten(db->con);
+    GerichteStore gerichte(db->con);
+    const qint64 sahne = zutaten.anlegen(QStringLiteral("Sahne"), QStringLiteral("l"), 2.0);
+    zutaten.setze_ausbeute(sahne, 80);
+    const qint64 sauce =
+        gerichte.grundrezept_anlegen(QStringLiteral("Käsesauce"), 2, QStringLiteral("l"));
+    gerichte.zeile_anlegen(sauce, sahne, 1);
+    gerichte.zeile_anlegen(sauce, 3, 200, QStringLiteral("g"));
+    gerichte.grundrezept_zeile_anlegen(1, sauce, 50, QStringLiteral("ml"));
+    const qint64 nachos = gerichte.anlegen(QStringLiteral("Nachos"), 9.5);
+    gerichte.grundrezept_zeile_anlegen(nachos, sauce, 0.25, QStringLiteral("l"));
+    gerichte.zeile_anlegen(nachos, 4, 150, QStringLiteral("g"));
+    const qint64 pommes = gerichte.anlegen(QStringLiteral("Pommes"), 4.5);
+    gerichte.zeile_anlegen(pommes, 4, 0.2);
+
+    const auto page = seite();
+    page->text_gelesen(QStringLiteral("Sahne 1 l 3,00"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("Sahne"));
+    page->hake_alle(true);
+    QVERIFY(!page->auswirkung->isHidden());
+    QCOMPARE(page->wirkung->rowCount(), 2);
+    QStringList gezeigt;
+    for (int r = 0; r < page->wirkung->rowCount(); ++r)
+        gezeigt << page->wirkung->index(r, AuswirkungModell::Gericht).data().toString() +
+                       QStringLiteral(": ") +
+                       page->wirkung->index(r, AuswirkungModell::Wareneinsatz).data().toString();
+    // The sauce goes from 4.80 (2.50 + 2.30) to 6.05 (3.75 + 2.30) for 2 l. Nachos: 0.25 l of
+    // it (0.60, then 0.76) and 150 g of chips (0.33); the burger: 2.37 and 50 ml (0.12, then
+    // 0.15). Nachos' food cost rises more and comes first.
+    QCOMPARE(gezeigt, (QStringList{QStringLiteral("Nachos: 0,93 € → 1,09 €"),
+                                   QStringLiteral("Cheeseburger: 2,49 € → 2,52 €")}));
+    // The figures before are the dishes' as the book costs them now.
+    const Rezeptbuch buch(gerichte.rezepturen());
+    QCOMPARE(page->wirkung->betroffen().front().vorher.wareneinsatz, buch.wareneinsatz(nachos));
+    QCOMPARE(page->wirkung->betroffen().back().vorher.wareneinsatz, buch.wareneinsatz(1));
+    // Written, the price gives a book the figures the panel showed after.
+    QVERIFY(zutaten.setze_preis(sahne, 3.0));
+    const Rezeptbuch danach(gerichte.rezepturen());
+    QCOMPARE(page->wirkung->betroffen().front().nachher.wareneinsatz, danach.wareneinsatz(nachos));
+    QCOMPARE(page->wirkung->betroffen().back().nachher.wareneinsatz, danach.wareneinsatz(1));
 }
 
 void TestBelegePage::rad_aendert_die_wahl_nur_mit_fokus() {
