@@ -110,20 +110,21 @@ QString RezeptModell::menge_mit_einheit(int zeile) const {
 
 std::optional<std::pair<QString, double>> RezeptModell::ziel_von(qint64 schluessel) const {
     if (const std::optional<qint64> g = Zeilenauswahl::grundrezept_des_schluessels(schluessel)) {
-        const GerichtKopf* kopf = auswahl.grundrezept(*g);
+        // What the costing read with the recipe first: the chooser's list may be older.
+        const GerichtKopf* kopf = buch.rezept(*g);
         if (!kopf)
-            kopf = buch.rezept(*g);
+            kopf = auswahl.grundrezept(*g);
         if (!kopf)
             return std::nullopt;
         return std::pair{kopf->ergibt_einheit, 0.0};
     }
+    if (const zelvo::Zutat* zutat = buch.zutat(schluessel))
+        return std::pair{zutat->einheit, zutat->stueckgewicht};
     const ZutatenAuswahl& zutaten = auswahl.zutaten();
     if (const std::optional<int> z = zutaten.zeile_von(schluessel)) {
         const zelvo::Zutat& zutat = zutaten.zutat(*z);
         return std::pair{zutat.einheit, zutat.stueckgewicht};
     }
-    if (const zelvo::Zutat* zutat = buch.zutat(schluessel))
-        return std::pair{zutat->einheit, zutat->stueckgewicht};
     return std::nullopt;
 }
 

@@ -490,6 +490,7 @@ void KalkulationPage::lade_gericht() {
             vk_gespeichert = vk->value();
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
             const bool grundrezept = kopf->ist_grundrezept();
+            grundrezept_gezeigt = grundrezept;
             preisfelder->setVisible(!grundrezept);
             ergibt_felder->setVisible(grundrezept);
             if (grundrezept) {
@@ -506,7 +507,11 @@ void KalkulationPage::lade_gericht() {
 }
 
 bool KalkulationPage::zeigt_grundrezept() const {
-    return gericht_id && ergibt_felder->isVisibleTo(ergibt_felder->parentWidget());
+    return gericht_id && grundrezept_gezeigt;
+}
+
+QString KalkulationPage::ergibt_einheit_gespeichert_text() const {
+    return ergibt_einheit->itemData(ergibt_einheit_gespeichert).toString();
 }
 
 void KalkulationPage::rechne_neu() {
@@ -545,22 +550,22 @@ void KalkulationPage::rechne_neu() {
     k_je_einheit->setVisible(grundrezept);
     if (grundrezept) {
         k_wareneinsatz->set(euro(wareneinsatz));
-        const QString einheit = ergibt_einheit->currentData().toString();
+        const QString einheit = ergibt_einheit_gespeichert_text();
         k_je_einheit->t->setText(QStringLiteral("Kosten je %1").arg(einheit));
         QString grund;
         if (!ohne_kosten.isEmpty())
             grund = QStringLiteral("Keine Kosten je %1: nicht jede Zeile hat Kosten.").arg(einheit);
-        else if (!(ergibt_menge->value() > 0))
+        else if (!(ergibt_gespeichert > 0))
             grund =
                 QStringLiteral("Keine Kosten je %1: der Ansatz ergibt keine Menge.").arg(einheit);
-        const QString je = grund.isEmpty()
-                               ? QStringLiteral("%1 je %2")
-                                     .arg(euro(wareneinsatz / ergibt_menge->value()), einheit)
-                               : grund;
+        const QString je =
+            grund.isEmpty()
+                ? QStringLiteral("%1 je %2").arg(euro(wareneinsatz / ergibt_gespeichert), einheit)
+                : grund;
         je_einheit_zeile->setText(je);
         je_einheit_zeile->setStyleSheet(
             grund.isEmpty() ? QString() : QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
-        k_je_einheit->set(grund.isEmpty() ? euro(wareneinsatz / ergibt_menge->value())
+        k_je_einheit->set(grund.isEmpty() ? euro(wareneinsatz / ergibt_gespeichert)
                                           : QStringLiteral("–"));
         k_je_einheit->setToolTip(grund);
         return;
@@ -600,8 +605,8 @@ Kalkulationsblatt KalkulationPage::blatt() const {
     blatt.verkaufspreis = vk->value();
     blatt.mwst_satz = satz_aus(mwst);
     if (zeigt_grundrezept()) {
-        blatt.ergibt_menge = ergibt_menge->value();
-        blatt.ergibt_einheit = ergibt_einheit->currentData().toString();
+        blatt.ergibt_menge = ergibt_gespeichert;
+        blatt.ergibt_einheit = ergibt_einheit_gespeichert_text();
         if (blatt.zeilen_ohne_kosten == 0 && blatt.ergibt_menge > 0)
             blatt.kosten_je_einheit = blatt.wareneinsatz / blatt.ergibt_menge;
     }
