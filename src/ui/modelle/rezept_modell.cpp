@@ -9,6 +9,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <stdexcept>
 
 #include <QLocale>
@@ -178,8 +179,17 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             return zeile.menge;
         break;
     case Einheit:
+        // The empty unit reads as the unit of what the line uses, set apart in italics as
+        // one that follows it.
         if (rolle == Qt::DisplayRole)
+            return zeile.einheit.isEmpty() ? einheit_des_genutzten(zeile) : zeile.einheit;
+        if (rolle == Qt::ToolTipRole)
             return zeile.einheit.isEmpty() ? data(index, LEERE_EINHEIT) : zeile.einheit;
+        if (rolle == Qt::FontRole && zeile.einheit.isEmpty()) {
+            QFont schrift;
+            schrift.setItalic(true);
+            return schrift;
+        }
         if (rolle == Qt::EditRole)
             return zeile.einheit;
         if (rolle == LEERE_EINHEIT)

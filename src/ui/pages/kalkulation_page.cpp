@@ -175,14 +175,15 @@ void KalkulationPage::baue() {
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
+    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 200 px.
     auto* neu_grundrezept = new QPushButton(QStringLiteral("+ Grundrezept"), listcol);
-    neu_grundrezept->setObjectName(QStringLiteral("primary"));
     neu_grundrezept->setToolTip(
         QStringLiteral("Ein neues Grundrezept anlegen: eine Sauce, ein Teig, ein Fond, in einem "
                        "Ansatz gemacht und in Gerichten verwendet"));
+    neu_knoepfe->setSpacing(4);
     for (QPushButton* knopf : {neu_gericht, neu_grundrezept}) {
-        knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
-        neu_knoepfe->addWidget(knopf);
+        knopf->setStyleSheet(QStringLiteral("padding: 8px 2px;"));
+        neu_knoepfe->addWidget(knopf, 1);
     }
     listen_layout->addLayout(neu_knoepfe);
     auto* gericht_knoepfe = new QHBoxLayout();
@@ -295,10 +296,11 @@ void KalkulationPage::baue() {
     rezept->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     rezept->verticalHeader()->setDefaultSectionSize(40);
     rezept->horizontalHeader()->setSectionResizeMode(RezeptModell::Zutat, QHeaderView::Stretch);
-    rezept->setColumnWidth(RezeptModell::Menge, 100);
-    rezept->setColumnWidth(RezeptModell::Einheit, 150);
-    rezept->setColumnWidth(RezeptModell::Preis, 110);
-    rezept->setColumnWidth(RezeptModell::Kosten, 110);
+    // Narrow enough to leave the name the most room in a window of 1000 px.
+    rezept->setColumnWidth(RezeptModell::Menge, 80);
+    rezept->setColumnWidth(RezeptModell::Einheit, 80);
+    rezept->setColumnWidth(RezeptModell::Preis, 95);
+    rezept->setColumnWidth(RezeptModell::Kosten, 95);
     rezept->setColumnWidth(RezeptModell::Entfernen, 40);
     detail_layout->addWidget(rezept, 1);
 
@@ -736,6 +738,9 @@ void KalkulationPage::lege_an(bool grundrezept) {
         }
         lade_gerichtliste();
         waehle_gericht(neu);
+        // Its name is what a cook types next.
+        titel->setFocus();
+        titel->selectAll();
     });
 }
 
