@@ -1,12 +1,15 @@
 #include "delegaten.h"
 #include "eingabe.h"
+#include "gerichte_store.h"
 #include "modelle/zutaten_auswahl.h"
+#include "rezeptur.h"
 #include "test_support.h"
 #include "uebernahme.h"
 #include "zutaten_store.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListView>
@@ -78,6 +81,11 @@ private slots:
     void zutat_suchen_und_waehlen();
     void zutat_neu_anlegen();
     void zutat_unveraendert();
+    void zeilenauswahl_mit_grundrezepten();
+    void grundrezept_waehlen();
+
+    void einheit_waehlen_data();
+    void einheit_waehlen();
 
 private:
     // A shown, active table of two number cells (12.0 and 3.0) and an ingredient cell
@@ -158,9 +166,9 @@ void TestDelegaten::zahl_eingabe_data() {
     // point would otherwise turn 1.234,50 into 1.23 without a word.
     QTest::addRow("second separator refused") << "de_DE"
                                               << "1,2,5" << 1.25 << "Nur ein Komma";
-    QTest::addRow("thousands point refused") << "de_DE"
-                                             << "1.234,50" << 1.23
-                                             << "Höchstens 2 Nachkommastellen – Tausenderpunkte";
+    QTest::addRow("thousands point refused")
+        << "de_DE"
+        << "1.234,50" << 1.23 << "Höchstens 2 Nachkommastellen – Tausenderpunkte";
     QTest::addRow("third decimal refused") << "de_DE"
                                            << "0,125" << 0.12 << "Höchstens 2 Nachkommastellen";
     QTest::addRow("letter refused") << "de_DE"
@@ -406,6 +414,146 @@ void TestDelegaten::zutat_unveraendert() {
     abarbeiten();
     QVERIFY(modell->schreibvorgaenge.isEmpty());
     QCOMPARE(zelle.data(Qt::EditRole).toLongLong(), cheddar);
+}
+
+void TestDelegaten::zeilenauswahl_mit_grundrezepten() {
+    // The ingredients of the shared list, then the base recipes, told apart by their text and
+    // by a key that names no ingredient and is not NEU.
+    GerichteStore gerichte(db->con);
+    const qint64 sauce =
+        gerichte.grundrezept_anlegen(QStringLiteral("Sauce Hollandaise"), 1.2, QStringLiteral("l"));
+    const qint64 knoedel =
+        gerichte.grundrezept_anlegen(QStringLiteral("Knödel"), 12, QStringLiteral("Portion"));
+    auswahl = std::make_unique<ZutatenAuswahl>(db->con);
+    Zeilenauswahl liste(*auswahl);
+    liste.zeige_grundrezepte(gerichte.alle());
+    QStringList texte;
+    for (int r = 0; r < liste.rowCount(); ++r)
+        texte << liste.index(r).data().toString();
+    // The sample's Cheeseburger is a dish: not offered.
+    QCOMPARE(texte, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
+                                 "Rinderhack (kg)", "Salat (kg)", "Knödel (Grundrezept, Portion)",
+                                 "Sauce Hollandaise (Grundrezept, l)"}));
+    QCOMPARE(liste.zeile_von(cheddar), std::optional<int>(1));
+    const qint64 schluessel = Zeilenauswahl::schluessel_des_grundrezepts(sauce);
+    QCOMPARE(liste.zeile_von(schluessel), std::optional<int>(6));
+    QCOMPARE(liste.index(6).data(Qt::UserRole).toLongLong(), schluessel);
+    for (const qint64 id : {sauce, knoedel}) {
+        const qint64 s = Zeilenauswahl::schluessel_des_grundrezepts(id);
+        QVERIFY(s < 0 && s != NEU);
+        QCOMPARE(Zeilenauswahl::grundrezept_des_schluessels(s), std::optional<qint64>(id));
+    }
+    for (const qint64 kein : {cheddar, qint64(NEU), qint64(0)})
+        QVERIFY(!Zeilenauswahl::grundrezept_des_schluessels(kein));
+    Rezeptzeile zeile;
+    zeile.zutat_id = cheddar;
+    QCOMPARE(Zeilenauswahl::schluessel(zeile), cheddar);
+    zeile.zutat_id = 0;
+    zeile.grundrezept_id = sauce;
+    QCOMPARE(Zeilenauswahl::schluessel(zeile), schluessel);
+
+    // A renamed base recipe in its place; the shared list re-read is its reset too.
+    GerichtKopf neu = *liste.grundrezept(sauce);
+    neu.name = QStringLiteral("Sauce Béarnaise");
+    QSignalSpy geaendert(&liste, &QAbstractItemModel::dataChanged);
+    liste.uebernimm(neu);
+    QCOMPARE(geaendert.size(), 1);
+    QCOMPARE(liste.index(6).data().toString(), QStringLiteral("Sauce Béarnaise (Grundrezept, l)"));
+    QSignalSpy zurueckgesetzt(&liste, &QAbstractItemModel::modelReset);
+    ZutatenStore(db->con).anlegen(QStringLiteral("Basilikum"), "Bund");
+    auswahl->neu_laden();
+    QCOMPARE(zurueckgesetzt.size(), 1);
+    QCOMPARE(liste.rowCount(), 8);
+    QCOMPARE(liste.zeile_von(schluessel), std::optional<int>(7));
+}
+
+void TestDelegaten::grundrezept_waehlen() {
+    // The ingredient delegate over the combined list writes a base recipe's key.
+    const qint64 sauce = GerichteStore(db->con).grundrezept_anlegen(
+        QStringLiteral("Sauce Hollandaise"), 1.2, QStringLiteral("l"));
+    baue();
+    Zeilenauswahl liste(*auswahl);
+    liste.zeige_grundrezepte(GerichteStore(db->con).alle());
+    tabelle->setItemDelegateForColumn(1, new Zutatendelegat(liste, false, tabelle.get()));
+    const QModelIndex zelle = modell->index(0, 1);
+    tabelle->edit(zelle);
+    auto* wahl = offener_editor<Zutatenwahl>(*tabelle);
+    QVERIFY(wahl);
+    wahl->setFocus();
+    QCOMPARE(wahl->currentText(), QStringLiteral("Cheddar (kg)"));
+    QTest::keyClicks(wahl, QStringLiteral("holland"));
+    QAbstractItemView* vorschlaege = wahl->completer()->popup();
+    QTRY_VERIFY(vorschlaege->isVisible());
+    QCOMPARE(vorschlaege->model()->rowCount(), 1);
+    QTest::keyClick(vorschlaege, Qt::Key_Down);
+    QTest::keyClick(vorschlaege, Qt::Key_Return);
+    abarbeiten();
+    const qint64 schluessel = Zeilenauswahl::schluessel_des_grundrezepts(sauce);
+    QCOMPARE(modell->schreibvorgaenge, QVariantList{QVariant::fromValue<qint64>(schluessel)});
+    // Shown chosen when it opens again.
+    tabelle->edit(zelle);
+    wahl = offener_editor<Zutatenwahl>(*tabelle);
+    QVERIFY(wahl);
+    QCOMPARE(wahl->currentText(), QStringLiteral("Sauce Hollandaise (Grundrezept, l)"));
+}
+
+void TestDelegaten::einheit_waehlen_data() {
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<QString>("gewaehlt"); // the entry's text; empty: Escape
+    QTest::addColumn<QVariantList>("geschrieben");
+
+    QTest::addRow("a unit for the empty one") << ""
+                                              << "g" << QVariantList{"g"};
+    QTest::addRow("the empty one for a unit") << "Stück"
+                                              << "wie Zutat (kg)" << QVariantList{QString()};
+    QTest::addRow("another unit") << "g"
+                                  << "kg" << QVariantList{"kg"};
+    QTest::addRow("the same unit again") << "ml"
+                                         << "ml" << QVariantList{};
+    QTest::addRow("the empty one again") << ""
+                                         << "wie Zutat (kg)" << QVariantList{};
+    QTest::addRow("Escape") << "g"
+                            << "" << QVariantList{};
+}
+
+void TestDelegaten::einheit_waehlen() {
+    QFETCH(QString, vorher);
+    QFETCH(QString, gewaehlt);
+    QFETCH(QVariantList, geschrieben);
+    constexpr int leer = Qt::UserRole + 7;
+    Protokollmodell einheiten(1, 1);
+    einheiten.setData(einheiten.index(0, 0), vorher);
+    einheiten.setData(einheiten.index(0, 0), QStringLiteral("wie Zutat (kg)"), leer);
+    einheiten.schreibvorgaenge.clear();
+    QTableView ansicht;
+    ansicht.setModel(&einheiten);
+    ansicht.setItemDelegateForColumn(0, new Einheitendelegat(ZEILENEINHEITEN, leer, &ansicht));
+    ansicht.show();
+    QVERIFY(QTest::qWaitForWindowActive(&ansicht));
+    const QModelIndex zelle = einheiten.index(0, 0);
+    ansicht.edit(zelle);
+    auto* wahl = offener_editor<QComboBox>(ansicht);
+    QVERIFY(wahl);
+    QStringList texte;
+    for (int i = 0; i < wahl->count(); ++i)
+        texte << wahl->itemText(i);
+    QCOMPARE(texte, (QStringList{"wie Zutat (kg)", "g", "kg", "ml", "l", "Stück", "Portion"}));
+    // It opens on the unit the cell holds.
+    QCOMPARE(wahl->currentData().toString(), vorher);
+    if (gewaehlt.isEmpty()) {
+        wahl->setFocus();
+        wahl->setCurrentIndex(2);
+        QTest::keyClick(wahl, Qt::Key_Escape);
+    } else {
+        const int i = wahl->findText(gewaehlt);
+        QVERIFY(i >= 0);
+        wahl->setCurrentIndex(i);
+        emit wahl->activated(i);
+    }
+    abarbeiten();
+    QCOMPARE(einheiten.schreibvorgaenge, geschrieben);
+    // Chosen, the chooser closes.
+    QVERIFY(!offener_editor<QComboBox>(ansicht));
 }
 
 QTEST_MAIN(TestDelegaten)

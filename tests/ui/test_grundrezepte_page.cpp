@@ -354,33 +354,32 @@ void TestGrundrezeptePage::im_gericht_verwendet_data() {
     QTest::addColumn<QString>("menge");
     QTest::addColumn<QString>("einheit"); // the entry chosen; empty: none
     QTest::addColumn<QString>("einheit_gezeigt");
+    QTest::addColumn<QString>("einheit_hinweis"); // the unit cell's tooltip
     QTest::addColumn<QString>("je_einheit");
     QTest::addColumn<QString>("kosten");
     QTest::addColumn<QString>("wareneinsatz");
 
-    QTest::addRow("Hollandaise by the litre") << "holland"
-                                              << "Sauce Hollandaise (Grundrezept, l)"
-                                              << "0,1" << QString() << "wie Grundrezept (l)"
+    const QString sauce = QStringLiteral("Sauce Hollandaise (Grundrezept, l)");
+    const QString knoedel = QStringLiteral("Knödel (Grundrezept, Portion)");
+    QTest::addRow("Hollandaise by the litre") << "holland" << sauce << "0,1" << QString() << "l"
+                                              << "wie Grundrezept (l)"
                                               << "5,20 €"
                                               << "0,52 €"
                                               << "4,12 €";
-    QTest::addRow("Hollandaise in ml") << "holland"
-                                       << "Sauce Hollandaise (Grundrezept, l)"
-                                       << "50"
+    QTest::addRow("Hollandaise in ml") << "holland" << sauce << "50"
+                                       << "ml"
                                        << "ml"
                                        << "ml"
                                        << "5,20 €"
                                        << "0,26 €"
                                        << "3,86 €";
-    QTest::addRow("Knödel by the portion") << "del"
-                                           << "Knödel (Grundrezept, Portion)"
-                                           << "2" << QString() << "wie Grundrezept (Portion)"
+    QTest::addRow("Knödel by the portion") << "del" << knoedel << "2" << QString() << "Portion"
+                                           << "wie Grundrezept (Portion)"
                                            << "0,45 €"
                                            << "0,90 €"
                                            << "4,50 €";
-    QTest::addRow("Knödel as pieces") << "del"
-                                      << "Knödel (Grundrezept, Portion)"
-                                      << "2"
+    QTest::addRow("Knödel as pieces") << "del" << knoedel << "2"
+                                      << "Stück"
                                       << "Stück"
                                       << "Stück"
                                       << "0,45 €"
@@ -394,6 +393,7 @@ void TestGrundrezeptePage::im_gericht_verwendet() {
     QFETCH(QString, menge);
     QFETCH(QString, einheit);
     QFETCH(QString, einheit_gezeigt);
+    QFETCH(QString, einheit_hinweis);
     QFETCH(QString, je_einheit);
     QFETCH(QString, kosten);
     QFETCH(QString, wareneinsatz);
@@ -418,6 +418,8 @@ void TestGrundrezeptePage::im_gericht_verwendet() {
     if (!einheit.isEmpty())
         waehle_einheit(r, einheit);
     QCOMPARE(zelle(r, S::Einheit).data().toString(), einheit_gezeigt);
+    QCOMPARE(zelle(r, S::Einheit).data(Qt::ToolTipRole).toString(), einheit_hinweis);
+    QCOMPARE(zelle(r, S::Einheit).data(Qt::FontRole).value<QFont>().italic(), einheit.isEmpty());
     QCOMPARE(zelle(r, S::Kosten).data().toString(), kosten);
     QCOMPARE(page->k_wareneinsatz->v->text(), wareneinsatz);
     QCOMPARE(summe_der_zeilen(modell()), wareneinsatz);

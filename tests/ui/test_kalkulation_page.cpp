@@ -304,8 +304,18 @@ void TestKalkulationPage::aufbau() {
     QCOMPARE(listcol->layout()->contentsMargins(), QMargins(20, 24, 20, 20));
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("h2"))->text(), QStringLiteral("Gerichte"));
     QCOMPARE(knopf(QStringLiteral("+ Gericht"))->objectName(), QStringLiteral("primary"));
-    QCOMPARE(knopf(QStringLiteral("+ Grundrezept"))->objectName(), QStringLiteral("primary"));
+    // Beside "+ Gericht", its label whole in the style the window gives it.
     QCOMPARE(knopf(QStringLiteral("+ Grundrezept"))->y(), knopf(QStringLiteral("+ Gericht"))->y());
+    qApp->setStyleSheet(STYLE());
+    QApplication::processEvents();
+    for (const char* text : {"+ Gericht", "+ Grundrezept"}) {
+        QPushButton* b = knopf(QString::fromUtf8(text));
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(QStringLiteral("%1: %2 < %3")
+                                                                     .arg(text)
+                                                                     .arg(b->width())
+                                                                     .arg(b->sizeHint().width())));
+    }
+    qApp->setStyleSheet(QString());
     QStringList arten;
     for (int i = 0; i < page->art->count(); ++i)
         arten << page->art->itemText(i);
@@ -335,10 +345,13 @@ void TestKalkulationPage::aufbau() {
     QVERIFY(t->verticalHeader()->isHidden());
     QCOMPARE(t->rowHeight(0), 40);
     QCOMPARE(t->horizontalHeader()->sectionResizeMode(S::Zutat), QHeaderView::Stretch);
-    QCOMPARE(t->columnWidth(S::Menge), 100);
-    QCOMPARE(t->columnWidth(S::Einheit), 150);
-    QCOMPARE(t->columnWidth(S::Preis), 110);
-    QCOMPARE(t->columnWidth(S::Kosten), 110);
+    QCOMPARE(t->columnWidth(S::Menge), 80);
+    QCOMPARE(t->columnWidth(S::Einheit), 80);
+    QCOMPARE(t->columnWidth(S::Preis), 95);
+    QCOMPARE(t->columnWidth(S::Kosten), 95);
+    // The name keeps most of the table at the window's first size.
+    QVERIFY2(t->columnWidth(S::Zutat) >= 120,
+             qPrintable(QString::number(t->columnWidth(S::Zutat))));
     QCOMPARE(t->columnWidth(S::Entfernen), 40);
 
     QDoubleSpinBox* menge = box(0, S::Menge);

@@ -9,6 +9,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <stdexcept>
 
 #include <QLocale>
@@ -110,20 +111,21 @@ QString RezeptModell::menge_mit_einheit(int zeile) const {
 
 std::optional<std::pair<QString, double>> RezeptModell::ziel_von(qint64 schluessel) const {
     if (const std::optional<qint64> g = Zeilenauswahl::grundrezept_des_schluessels(schluessel)) {
-        const GerichtKopf* kopf = auswahl.grundrezept(*g);
+        // What the costing read with the recipe first: the chooser's list may be older.
+        const GerichtKopf* kopf = buch.rezept(*g);
         if (!kopf)
-            kopf = buch.rezept(*g);
+            kopf = auswahl.grundrezept(*g);
         if (!kopf)
             return std::nullopt;
         return std::pair{kopf->ergibt_einheit, 0.0};
     }
+    if (const zelvo::Zutat* zutat = buch.zutat(schluessel))
+        return std::pair{zutat->einheit, zutat->stueckgewicht};
     const ZutatenAuswahl& zutaten = auswahl.zutaten();
     if (const std::optional<int> z = zutaten.zeile_von(schluessel)) {
         const zelvo::Zutat& zutat = zutaten.zutat(*z);
         return std::pair{zutat.einheit, zutat.stueckgewicht};
     }
-    if (const zelvo::Zutat* zutat = buch.zutat(schluessel))
-        return std::pair{zutat->einheit, zutat->stueckgewicht};
     return std::nullopt;
 }
 
@@ -177,8 +179,17 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             return zeile.menge;
         break;
     case Einheit:
+        // The empty unit reads as the unit of what the line uses, set apart in italics as
+        // one that follows it.
         if (rolle == Qt::DisplayRole)
+            return zeile.einheit.isEmpty() ? einheit_des_genutzten(zeile) : zeile.einheit;
+        if (rolle == Qt::ToolTipRole)
             return zeile.einheit.isEmpty() ? data(index, LEERE_EINHEIT) : zeile.einheit;
+        if (rolle == Qt::FontRole && zeile.einheit.isEmpty()) {
+            QFont schrift;
+            schrift.setItalic(true);
+            return schrift;
+        }
         if (rolle == Qt::EditRole)
             return zeile.einheit;
         if (rolle == LEERE_EINHEIT)

@@ -34,7 +34,8 @@ public:
     enum Spalte { Zutat, Menge, Einheit, Preis, Kosten, Entfernen, Spaltenzahl };
     // The line's id, on every cell of its row.
     static constexpr int ZEILEN_ID = Qt::UserRole;
-    // On the unit cell: how the empty unit reads for this line, "wie Zutat (kg)".
+    // On the unit cell: how the empty unit reads for this line in its chooser and tooltip,
+    // "wie Zutat (kg)"; the cell itself shows the unit ("kg") in italics.
     static constexpr int LEERE_EINHEIT = Qt::UserRole + 1;
 
     // The ingredient cells show the ingredients and base recipes as the chooser's list names

@@ -175,14 +175,15 @@ void KalkulationPage::baue() {
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
+    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 200 px.
     auto* neu_grundrezept = new QPushButton(QStringLiteral("+ Grundrezept"), listcol);
-    neu_grundrezept->setObjectName(QStringLiteral("primary"));
     neu_grundrezept->setToolTip(
         QStringLiteral("Ein neues Grundrezept anlegen: eine Sauce, ein Teig, ein Fond, in einem "
                        "Ansatz gemacht und in Gerichten verwendet"));
+    neu_knoepfe->setSpacing(4);
     for (QPushButton* knopf : {neu_gericht, neu_grundrezept}) {
-        knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
-        neu_knoepfe->addWidget(knopf);
+        knopf->setStyleSheet(QStringLiteral("padding: 8px 2px;"));
+        neu_knoepfe->addWidget(knopf, 1);
     }
     listen_layout->addLayout(neu_knoepfe);
     auto* gericht_knoepfe = new QHBoxLayout();
@@ -295,10 +296,11 @@ void KalkulationPage::baue() {
     rezept->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     rezept->verticalHeader()->setDefaultSectionSize(40);
     rezept->horizontalHeader()->setSectionResizeMode(RezeptModell::Zutat, QHeaderView::Stretch);
-    rezept->setColumnWidth(RezeptModell::Menge, 100);
-    rezept->setColumnWidth(RezeptModell::Einheit, 150);
-    rezept->setColumnWidth(RezeptModell::Preis, 110);
-    rezept->setColumnWidth(RezeptModell::Kosten, 110);
+    // Narrow enough to leave the name the most room in a window of 1000 px.
+    rezept->setColumnWidth(RezeptModell::Menge, 80);
+    rezept->setColumnWidth(RezeptModell::Einheit, 80);
+    rezept->setColumnWidth(RezeptModell::Preis, 95);
+    rezept->setColumnWidth(RezeptModell::Kosten, 95);
     rezept->setColumnWidth(RezeptModell::Entfernen, 40);
     detail_layout->addWidget(rezept, 1);
 
@@ -490,6 +492,7 @@ void KalkulationPage::lade_gericht() {
             vk_gespeichert = vk->value();
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
             const bool grundrezept = kopf->ist_grundrezept();
+            grundrezept_gezeigt = grundrezept;
             preisfelder->setVisible(!grundrezept);
             ergibt_felder->setVisible(grundrezept);
             if (grundrezept) {
@@ -506,7 +509,11 @@ void KalkulationPage::lade_gericht() {
 }
 
 bool KalkulationPage::zeigt_grundrezept() const {
-    return gericht_id && ergibt_felder->isVisibleTo(ergibt_felder->parentWidget());
+    return gericht_id && grundrezept_gezeigt;
+}
+
+QString KalkulationPage::ergibt_einheit_gespeichert_text() const {
+    return ergibt_einheit->itemData(ergibt_einheit_gespeichert).toString();
 }
 
 void KalkulationPage::rechne_neu() {
@@ -545,22 +552,22 @@ void KalkulationPage::rechne_neu() {
     k_je_einheit->setVisible(grundrezept);
     if (grundrezept) {
         k_wareneinsatz->set(euro(wareneinsatz));
-        const QString einheit = ergibt_einheit->currentData().toString();
+        const QString einheit = ergibt_einheit_gespeichert_text();
         k_je_einheit->t->setText(QStringLiteral("Kosten je %1").arg(einheit));
         QString grund;
         if (!ohne_kosten.isEmpty())
             grund = QStringLiteral("Keine Kosten je %1: nicht jede Zeile hat Kosten.").arg(einheit);
-        else if (!(ergibt_menge->value() > 0))
+        else if (!(ergibt_gespeichert > 0))
             grund =
                 QStringLiteral("Keine Kosten je %1: der Ansatz ergibt keine Menge.").arg(einheit);
-        const QString je = grund.isEmpty()
-                               ? QStringLiteral("%1 je %2")
-                                     .arg(euro(wareneinsatz / ergibt_menge->value()), einheit)
-                               : grund;
+        const QString je =
+            grund.isEmpty()
+                ? QStringLiteral("%1 je %2").arg(euro(wareneinsatz / ergibt_gespeichert), einheit)
+                : grund;
         je_einheit_zeile->setText(je);
         je_einheit_zeile->setStyleSheet(
             grund.isEmpty() ? QString() : QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
-        k_je_einheit->set(grund.isEmpty() ? euro(wareneinsatz / ergibt_menge->value())
+        k_je_einheit->set(grund.isEmpty() ? euro(wareneinsatz / ergibt_gespeichert)
                                           : QStringLiteral("–"));
         k_je_einheit->setToolTip(grund);
         return;
@@ -600,8 +607,8 @@ Kalkulationsblatt KalkulationPage::blatt() const {
     blatt.verkaufspreis = vk->value();
     blatt.mwst_satz = satz_aus(mwst);
     if (zeigt_grundrezept()) {
-        blatt.ergibt_menge = ergibt_menge->value();
-        blatt.ergibt_einheit = ergibt_einheit->currentData().toString();
+        blatt.ergibt_menge = ergibt_gespeichert;
+        blatt.ergibt_einheit = ergibt_einheit_gespeichert_text();
         if (blatt.zeilen_ohne_kosten == 0 && blatt.ergibt_menge > 0)
             blatt.kosten_je_einheit = blatt.wareneinsatz / blatt.ergibt_menge;
     }
@@ -731,6 +738,9 @@ void KalkulationPage::lege_an(bool grundrezept) {
         }
         lade_gerichtliste();
         waehle_gericht(neu);
+        // Its name is what a cook types next.
+        titel->setFocus();
+        titel->selectAll();
     });
 }
 

@@ -114,6 +114,7 @@ private:
     void lege_an(bool grundrezept);
     // A write the store or the costing refused: why, in a box.
     void melde_abgelehnt(const std::exception& fehler);
+    QString ergibt_einheit_gespeichert_text() const;
     void lade_gerichtliste();
     void waehle_gericht(std::optional<qint64> id);
     // The list's row of the dish shown, in view of the filter, without reporting it.
@@ -123,7 +124,8 @@ private:
     const bool eigene_auswahl;
     // The selling price as stored, so that leaving the box unchanged writes nothing.
     double vk_gespeichert = 0;
-    // The batch as stored, likewise.
+    // Whether the recipe shown is a base recipe, and its batch as stored, likewise.
+    bool grundrezept_gezeigt = false;
     double ergibt_gespeichert = 0;
     int ergibt_einheit_gespeichert = 0;
     // While the filter changes the rows, the dish shown stays whatever becomes current.
