@@ -172,16 +172,21 @@ void tippe(ZutatenPage& p, int r, int c, const QString& text, QString* angenomme
     abarbeiten();
 }
 
-// Opens the allergens of model row r with a double click, as a cook does, and gives back
-// the dialog once it shows; nothing when none opened.
-KennzeichenDialog* oeffne_kennzeichen(ZutatenPage& p, int r) {
+// Opens the allergens of model row r with a double click, or with F2, as a cook does, and
+// gives back the dialog once it shows; nothing when none opened.
+KennzeichenDialog* oeffne_kennzeichen(ZutatenPage& p, int r, bool mit_f2 = false) {
     const QModelIndex index =
         p.filter->mapFromSource(p.modell->index(r, ZutatenModell::Kennzeichnung));
     p.tabelle->setCurrentIndex(index);
     p.tabelle->scrollTo(index);
     const QPoint mitte = p.tabelle->visualRect(index).center();
-    QTest::mouseClick(p.tabelle->viewport(), Qt::LeftButton, {}, mitte);
-    QTest::mouseDClick(p.tabelle->viewport(), Qt::LeftButton, {}, mitte);
+    if (mit_f2) {
+        p.tabelle->setFocus();
+        QTest::keyClick(p.tabelle, Qt::Key_F2);
+    } else {
+        QTest::mouseClick(p.tabelle->viewport(), Qt::LeftButton, {}, mitte);
+        QTest::mouseDClick(p.tabelle->viewport(), Qt::LeftButton, {}, mitte);
+    }
     KennzeichenDialog* dialog = nullptr;
     const bool offen = QTest::qWaitFor([&] {
         dialog = p.tabelle->findChild<KennzeichenDialog*>();
@@ -198,10 +203,12 @@ QCheckBox* kaestchen(const KennzeichenDialog& dialog, const QString& zeichen) {
     return nullptr;
 }
 
-// Ends the dialog with "ok", "abbrechen" or "escape", and lets the editor go.
+// Ends the dialog with "ok", "abbrechen", "escape" or "return", and lets the editor go.
 void beende(KennzeichenDialog& dialog, const QString& wie) {
     auto* knoepfe = dialog.findChild<QDialogButtonBox*>();
-    if (wie == u"ok")
+    if (wie == u"return")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else if (wie == u"ok")
         QTest::mouseClick(knoepfe->button(QDialogButtonBox::Ok), Qt::LeftButton);
     else if (wie == u"abbrechen")
         QTest::mouseClick(knoepfe->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -1084,8 +1091,9 @@ void TestZutatenPage::zahlenspalten_von_aussen() {
 
 void TestZutatenPage::kennzeichen_im_dialog_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("klicks");  // the boxes clicked, by letter or number
-    QTest::addColumn<QString>("ende");        // "ok", "abbrechen" or "escape"
+    // The boxes clicked, by letter or number; "Leertaste" the one with the focus, by its key.
+    QTest::addColumn<QStringList>("klicks");
+    QTest::addColumn<QString>("ende");        // "ok", "abbrechen", "escape" or "return"
     QTest::addColumn<QString>("gespeichert"); // "allergens|additives"
     QTest::addColumn<QString>("gezeigt");     // the cell
     QTest::addColumn<QString>("hinweis");     // its tooltip
@@ -1105,6 +1113,11 @@ void TestZutatenPage::kennzeichen_im_dialog_data() {
     QTest::addRow("cancelled") << "Cheddar" << QStringList{"C", "G"} << "abbrechen"
                                << "G|1, 2"
                                << "G · 1, 2" << wie_es_war;
+    QTest::addRow("keys only: F2, space, Return")
+        << "Cheddar" << QStringList{"Leertaste"} << "return"
+        << "A, G|1, 2"
+        << "A, G · 1, 2"
+        << "A Gluten\nG Milch/Laktose\n1 mit Farbstoff\n2 mit Konservierungsstoff";
     QTest::addRow("escape") << "Cheddar" << QStringList{"C"} << "escape"
                             << "G|1, 2"
                             << "G · 1, 2" << wie_es_war;
@@ -1144,7 +1157,7 @@ void TestZutatenPage::kennzeichen_im_dialog() {
     ZutatenPage& p = seite();
     const int r = zeile_der_zutat(p, name);
     QSignalSpy geschrieben(p.modell, &ZutatenModell::gespeichert);
-    KennzeichenDialog* dialog = oeffne_kennzeichen(p, r);
+    KennzeichenDialog* dialog = oeffne_kennzeichen(p, r, ende == u"return");
     QVERIFY(dialog);
     QVERIFY(dialog->windowTitle().endsWith(name));
     // Every allergen and additive, each with its name, ticked as stored.
@@ -1160,6 +1173,11 @@ void TestZutatenPage::kennzeichen_im_dialog() {
     QCOMPARE(angehakt, (name == u"Cheddar" ? QStringList{"G", "1", "2"} : QStringList{}));
 
     for (const QString& zeichen : klicks) {
+        if (zeichen == u"Leertaste") {
+            QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            continue;
+        }
         QCheckBox* box = kaestchen(*dialog, zeichen);
         QVERIFY2(box, qPrintable(zeichen));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
