@@ -1,15 +1,22 @@
 #include "main_window.h"
 
+#include "allergenkarte.h"
+#include "gerichte_store.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/belege_page.h"
+#include "pages/datenbankfehler.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "ressourcen.h"
 #include "seite.h"
 #include "sicherung_dialog.h"
 
+#include <QDate>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -97,13 +104,27 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     sidebar_layout->addStretch(1);
     // Rarely wanted, so small and quiet beneath the pages; the sidebar is too narrow for
     // "Sicherung wiederherstellen…" in its own words.
-    auto* sicherung = new QPushButton(QStringLiteral("Sicherungen…"), sidebar);
-    sicherung->setObjectName(QStringLiteral("sicherung"));
-    sicherung->setToolTip(QStringLiteral("Sicherung wiederherstellen…"));
-    sicherung->setStyleSheet(QStringLiteral(
-        "QPushButton#sicherung { color: #C9C8C2; background: transparent; border: 1px solid "
-        "#3A3C37; border-radius: 6px; padding: 5px 10px; font-size: 12px; text-align: left; }"
-        "QPushButton#sicherung:hover { color: #F4F3EF; border-color: #6E706A; }"));
+    const auto leiser_knopf = [sidebar](const QString& text, const QString& name,
+                                        const QString& hinweis) {
+        auto* knopf = new QPushButton(text, sidebar);
+        knopf->setObjectName(name);
+        knopf->setToolTip(hinweis);
+        knopf->setStyleSheet(
+            QStringLiteral("QPushButton#%1 { color: #C9C8C2; background: transparent; border: 1px "
+                           "solid #3A3C37; border-radius: 6px; padding: 5px 10px; font-size: "
+                           "12px; text-align: left; }"
+                           "QPushButton#%1:hover { color: #F4F3EF; border-color: #6E706A; }")
+                .arg(name));
+        return knopf;
+    };
+    auto* allergenkarte = leiser_knopf(
+        QStringLiteral("Allergenkarte…"), QStringLiteral("allergenkarte"),
+        QStringLiteral("Die Allergene und Zusatzstoffe jedes Gerichts für die Gäste, als PDF "
+                       "oder CSV"));
+    connect(allergenkarte, &QPushButton::clicked, this, &MainWindow::frage_allergenkarte);
+    sidebar_layout->addWidget(allergenkarte);
+    auto* sicherung = leiser_knopf(QStringLiteral("Sicherungen…"), QStringLiteral("sicherung"),
+                                   QStringLiteral("Sicherung wiederherstellen…"));
     connect(sicherung, &QPushButton::clicked, this, &MainWindow::zeige_sicherungen);
     sidebar_layout->addWidget(sicherung);
     auto* foot = new QLabel(QStringLiteral("v0.1 · lokal"), sidebar);
@@ -144,6 +165,36 @@ void MainWindow::zeige_sicherungen() {
     SicherungDialog dialog(con, this);
     if (dialog.exec() == QDialog::Accepted)
         zeige_seite(seiten->currentIndex());
+}
+
+void MainWindow::frage_allergenkarte() {
+    const QString pdf = QStringLiteral("PDF-Dateien (*.pdf)");
+    const QString csv = QStringLiteral("CSV-Dateien (*.csv)");
+    QString filter = pdf;
+    QString pfad =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Allergenkarte speichern"),
+                                     QDir::home().filePath(QStringLiteral("Allergenkarte.pdf")),
+                                     pdf + QStringLiteral(";;") + csv, &filter);
+    if (pfad.isEmpty())
+        return;
+    // A name typed without its ending gets the one of the type chosen.
+    if (QFileInfo(pfad).suffix().isEmpty())
+        pfad += filter == csv ? QStringLiteral(".csv") : QStringLiteral(".pdf");
+    speichere_allergenkarte(pfad);
+}
+
+bool MainWindow::speichere_allergenkarte(const QString& pfad) {
+    Rezepturen kueche;
+    if (!mit_fehlermeldung(this, [&] { kueche = GerichteStore(con).rezepturen(); }))
+        return false;
+    const Allergenkarte karte = allergenkarte(kueche, QDate::currentDate());
+    QString fehler;
+    const bool als_csv = QFileInfo(pfad).suffix().compare(u"csv", Qt::CaseInsensitive) == 0;
+    if (als_csv ? schreibe_allergenkarte_csv(pfad, karte, &fehler)
+                : schreibe_allergenkarte_pdf(pfad, karte, &fehler))
+        return true;
+    zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Allergenkarte"), fehler);
+    return false;
 }
 
 void MainWindow::zeige_seite(int idx) {

@@ -30,6 +30,11 @@ public:
     ZutatenAuswahl* zutaten_auswahl() const { return auswahl; }
     // The snapshots of the database; after a restore the page shown is read again.
     void zeige_sicherungen();
+    // Asks where to save the guests' card of allergens and additives, as PDF or CSV.
+    void frage_allergenkarte();
+    // The card of every dish as it is stored now: CSV for a name ending in ".csv", PDF
+    // otherwise. False (after a box) when it cannot be read or written.
+    bool speichere_allergenkarte(const QString& pfad);
 
     QStackedWidget* seiten = nullptr;
     QList<QPushButton*> navigation;

@@ -1,18 +1,26 @@
 #include "delegaten.h"
 #include "eingabe.h"
+#include "gerichte_store.h"
+#include "kennzeichen_delegat.h"
+#include "kennzeichen_dialog.h"
 #include "main_window.h"
+#include "modelle/auswirkung_modell.h"
 #include "modelle/rezept_modell.h"
 #include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
+#include "pages/belege_page.h"
 #include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
+#include "zahlen.h"
 #include "zutaten_store.h"
 
 #include <algorithm>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -38,20 +46,30 @@ constexpr const char* ALT = "2000-01-01 00:00:00";
 const QStringList BEISPIEL{"Burger-Bun", "Cheddar", "Pommes (TK)", "Rinderhack", "Salat"};
 constexpr int SALAT = 4; // row of "Salat"
 
-// Everything stored of all ingredients, by id, so a comparison shows any write.
+// Everything stored of all ingredients, by id, so a comparison shows any write: id, name,
+// unit, price, supplier, time stamp, yield, piece weight (invalid for none), allergens,
+// additives.
 QList<QVariantList> zutaten(SQLite::Database& con) {
     QList<QVariantList> ergebnis;
     SQLite::Statement q(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant, "
-                             "aktualisiert_am FROM zutat ORDER BY id");
+                             "aktualisiert_am, ausbeute, stueckgewicht, allergene, zusatzstoffe "
+                             "FROM zutat ORDER BY id");
     while (q.executeStep())
         ergebnis << QVariantList{QVariant::fromValue<qint64>(q.getColumn(0).getInt64()),
                                  QString::fromStdString(q.getColumn(1).getString()),
                                  QString::fromStdString(q.getColumn(2).getString()),
                                  q.getColumn(3).getDouble(),
                                  QString::fromStdString(q.getColumn(4).getString()),
-                                 QString::fromStdString(q.getColumn(5).getString())};
+                                 QString::fromStdString(q.getColumn(5).getString()),
+                                 q.getColumn(6).getDouble(),
+                                 q.getColumn(7).isNull() ? QVariant()
+                                                         : QVariant(q.getColumn(7).getDouble()),
+                                 QString::fromStdString(q.getColumn(8).getString()),
+                                 QString::fromStdString(q.getColumn(9).getString())};
     return ergebnis;
 }
+
+constexpr int GEAENDERT = 5; // the time stamp's place in a row of zutaten()
 
 QVariantList zutat(SQLite::Database& con, const QString& name) {
     for (const QVariantList& z : zutaten(con))
@@ -154,6 +172,51 @@ void tippe(ZutatenPage& p, int r, int c, const QString& text, QString* angenomme
     abarbeiten();
 }
 
+// Opens the allergens of model row r with a double click, or with F2, as a cook does, and
+// gives back the dialog once it shows; nothing when none opened.
+KennzeichenDialog* oeffne_kennzeichen(ZutatenPage& p, int r, bool mit_f2 = false) {
+    const QModelIndex index =
+        p.filter->mapFromSource(p.modell->index(r, ZutatenModell::Kennzeichnung));
+    p.tabelle->setCurrentIndex(index);
+    p.tabelle->scrollTo(index);
+    const QPoint mitte = p.tabelle->visualRect(index).center();
+    if (mit_f2) {
+        p.tabelle->setFocus();
+        QTest::keyClick(p.tabelle, Qt::Key_F2);
+    } else {
+        QTest::mouseClick(p.tabelle->viewport(), Qt::LeftButton, {}, mitte);
+        QTest::mouseDClick(p.tabelle->viewport(), Qt::LeftButton, {}, mitte);
+    }
+    KennzeichenDialog* dialog = nullptr;
+    const bool offen = QTest::qWaitFor([&] {
+        dialog = p.tabelle->findChild<KennzeichenDialog*>();
+        return dialog && dialog->isVisible();
+    });
+    return offen ? dialog : nullptr;
+}
+
+// The box of an allergen's letter or an additive's number.
+QCheckBox* kaestchen(const KennzeichenDialog& dialog, const QString& zeichen) {
+    for (QCheckBox* box : dialog.allergene + dialog.zusatzstoffe)
+        if (box->text().startsWith(zeichen + QStringLiteral(" – ")))
+            return box;
+    return nullptr;
+}
+
+// Ends the dialog with "ok", "abbrechen", "escape" or "return", and lets the editor go.
+void beende(KennzeichenDialog& dialog, const QString& wie) {
+    auto* knoepfe = dialog.findChild<QDialogButtonBox*>();
+    if (wie == u"return")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else if (wie == u"ok")
+        QTest::mouseClick(knoepfe->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    else if (wie == u"abbrechen")
+        QTest::mouseClick(knoepfe->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    abarbeiten();
+}
+
 QPushButton* knopf(QWidget& w, const QString& text) {
     for (QPushButton* b : w.findChildren<QPushButton*>())
         if (b->text() == text)
@@ -179,6 +242,14 @@ private slots:
     void ein_getippter_preis_ein_eintrag();
     void text_spalten_data();
     void text_spalten();
+    void zahlenspalten_getippt_data();
+    void zahlenspalten_getippt();
+    void zahlenspalten_von_aussen_data();
+    void zahlenspalten_von_aussen();
+    void kennzeichen_im_dialog_data();
+    void kennzeichen_im_dialog();
+    void aenderung_erreicht_jedes_gericht_data();
+    void aenderung_erreicht_jedes_gericht();
     void umbenennen_bleibt_bis_zum_neu_laden();
     void unveraenderte_eingabe_schreibt_nichts();
     void zutat_zweimal_hinzufuegen();
@@ -220,6 +291,9 @@ void TestZutatenPage::init() {
     alt.bind(1, ALT);
     alt.exec();
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 1.23456 WHERE name = 'Salat'");
+    // A piece weight with more places than a price shows, and something to declare.
+    db->con.exec("UPDATE zutat SET stueckgewicht = 0.085 WHERE name = 'Burger-Bun'");
+    db->con.exec("UPDATE zutat SET allergene = 'G', zusatzstoffe = '1, 2' WHERE name = 'Cheddar'");
 }
 
 void TestZutatenPage::cleanup() {
@@ -243,25 +317,47 @@ void TestZutatenPage::aufbau() {
     // No widget in any cell: the table shows the model, and edits through its delegates.
     QVERIFY(p.findChildren<QTableWidget*>().isEmpty());
     QCOMPARE(p.tabelle->model(), p.filter);
-    QVERIFY(qobject_cast<Zahlendelegat*>(p.tabelle->itemDelegateForColumn(ZutatenModell::Preis)));
+    for (const int c :
+         {ZutatenModell::Preis, ZutatenModell::Ausbeute, ZutatenModell::Stueckgewicht})
+        QVERIFY(qobject_cast<Zahlendelegat*>(p.tabelle->itemDelegateForColumn(c)));
+    QVERIFY(qobject_cast<Kennzeichendelegat*>(
+        p.tabelle->itemDelegateForColumn(ZutatenModell::Kennzeichnung)));
 
     QTableView& t = *p.tabelle;
     QStringList kopf;
     for (int c = 0; c < p.modell->columnCount(); ++c)
         kopf << p.modell->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    QCOMPARE(kopf, (QStringList{"Zutat", "Einheit", "Preis / Einheit (netto)", "Lieferant"}));
+    // Heads wider than their figures in two lines, so that seven columns fit beside the
+    // sidebar.
+    QCOMPARE(kopf, (QStringList{"Zutat", "Einheit", "Preis / Einheit\n(netto)", "Ausbeute\n(%)",
+                                "Stückgewicht\n(kg)", "Allergene ·\nZusatzstoffe", "Lieferant"}));
+    // The new columns say what they hold and how to change it.
+    for (const int c :
+         {ZutatenModell::Ausbeute, ZutatenModell::Stueckgewicht, ZutatenModell::Kennzeichnung})
+        QVERIFY(!p.modell->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
     QVERIFY(!t.verticalHeader()->isVisible());
-    QCOMPARE(t.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
-    QCOMPARE(t.horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
-    QCOMPARE(t.columnWidth(1), 90);
-    QCOMPARE(t.columnWidth(2), 190);
+    QCOMPARE(t.horizontalHeader()->sectionResizeMode(ZutatenModell::Name), QHeaderView::Stretch);
+    QCOMPARE(t.horizontalHeader()->sectionResizeMode(ZutatenModell::Lieferant),
+             QHeaderView::Stretch);
+    QCOMPARE(t.columnWidth(ZutatenModell::Einheit), 90);
+    QCOMPARE(t.columnWidth(ZutatenModell::Preis), 125);
 
-    QCOMPARE(spalte(p, 0), BEISPIEL);
-    QCOMPARE(spalte(p, 1), (QStringList{"Stück", "kg", "kg", "kg", "kg"}));
+    QCOMPARE(spalte(p, ZutatenModell::Name), BEISPIEL);
+    QCOMPARE(spalte(p, ZutatenModell::Einheit), (QStringList{"Stück", "kg", "kg", "kg", "kg"}));
     // Stored 1.23456 shows with two decimals; 11.5 with its trailing zero.
-    QCOMPARE(spalte(p, 2), (QStringList{"0.35", "11.50", "2.20", "8.90", "1.23"}));
-    QCOMPARE(spalte(p, 3), (QStringList{"Bäckerei Wolf", "Großmarkt", "Großmarkt",
-                                        "Metzgerei Bauer", "Großmarkt"}));
+    QCOMPARE(spalte(p, ZutatenModell::Preis),
+             (QStringList{"0.35", "11.50", "2.20", "8.90", "1.23"}));
+    // Bought as it is used where nothing else is stored; a piece weight with its places and
+    // the letters and numbers as a menu prints them, their names on hover.
+    QCOMPARE(spalte(p, ZutatenModell::Ausbeute), (QStringList{"100", "100", "100", "100", "100"}));
+    QCOMPARE(spalte(p, ZutatenModell::Stueckgewicht), (QStringList{"0,085", "", "", "", ""}));
+    QCOMPARE(spalte(p, ZutatenModell::Kennzeichnung), (QStringList{"", "G · 1, 2", "", "", ""}));
+    QCOMPARE(p.modell->index(1, ZutatenModell::Kennzeichnung).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("G Milch/Laktose\n1 mit Farbstoff\n2 mit Konservierungsstoff"));
+    QVERIFY(!p.modell->index(0, ZutatenModell::Kennzeichnung).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(
+        spalte(p, ZutatenModell::Lieferant),
+        (QStringList{"Bäckerei Wolf", "Großmarkt", "Großmarkt", "Metzgerei Bauer", "Großmarkt"}));
     for (int r = 0; r < p.modell->rowCount(); ++r) {
         QCOMPARE(id_der_zeile(p, r), zutat(db->con, zelle(p, r, 0))[0].toLongLong());
         // The exact price to edit, the rounded one to show, the number to sort by.
@@ -270,6 +366,9 @@ void TestZutatenPage::aufbau() {
         QCOMPARE(preis.data(ZutatenModell::SortierRolle).toDouble(),
                  preis.data(Qt::EditRole).toDouble());
         QVERIFY(p.modell->flags(preis) & Qt::ItemIsEditable);
+        for (const int c : {ZutatenModell::Ausbeute, ZutatenModell::Stueckgewicht})
+            QCOMPARE(p.modell->index(r, c).data(ZutatenModell::SortierRolle).typeId(),
+                     QMetaType::Double);
     }
     QCOMPARE(p.modell->index(SALAT, 2).data(Qt::EditRole).toDouble(), 1.23456);
 }
@@ -450,10 +549,10 @@ void TestZutatenPage::text_spalten_data() {
     QTest::addRow("name emptied") << 0 << QString() << QVariantList{"", "kg", 1.23456, "Großmarkt"};
     QTest::addRow("unit") << 1 << QStringLiteral("Stück")
                           << QVariantList{"Salat", "Stück", 1.23456, "Großmarkt"};
-    QTest::addRow("supplier") << 3 << QStringLiteral("Hof Lindner ")
+    QTest::addRow("supplier") << int(ZutatenModell::Lieferant) << QStringLiteral("Hof Lindner ")
                               << QVariantList{"Salat", "kg", 1.23456, "Hof Lindner"};
-    QTest::addRow("supplier blank")
-        << 3 << QStringLiteral("\u2003 ") << QVariantList{"Salat", "kg", 1.23456, ""};
+    QTest::addRow("supplier blank") << int(ZutatenModell::Lieferant) << QStringLiteral("\u2003 ")
+                                    << QVariantList{"Salat", "kg", 1.23456, ""};
 }
 
 void TestZutatenPage::text_spalten() {
@@ -473,7 +572,8 @@ void TestZutatenPage::text_spalten() {
     QCOMPARE(gespeichert.mid(1, 4), erwartet);
     QVERIFY(gespeichert[5].toString() != QString::fromLatin1(ALT));
     // The cell shows what was stored, trimmed, in the row it had.
-    QCOMPARE(zelle(p, SALAT, spalte), erwartet[spalte].toString());
+    QCOMPARE(zelle(p, SALAT, spalte),
+             erwartet[spalte == ZutatenModell::Lieferant ? 3 : spalte].toString());
     QCOMPARE(id_der_zeile(p, SALAT), id);
 }
 
@@ -492,17 +592,29 @@ void TestZutatenPage::umbenennen_bleibt_bis_zum_neu_laden() {
 void TestZutatenPage::unveraenderte_eingabe_schreibt_nichts() {
     const QList<QVariantList> vorher = zutaten(db->con);
     ZutatenPage& p = seite();
-    for (int c = 0; c < p.modell->columnCount(); ++c) {
-        // Committed with the text its editor showed, typed, and with its value from code.
-        const QModelIndex index = p.modell->index(SALAT, c);
-        const QString text = c == ZutatenModell::Preis ? QStringLiteral("1.2346")
-                                                       : index.data(Qt::EditRole).toString();
-        const test::GesehenerDialog box =
-            test::beantworte_dialog([&] { tippe(p, SALAT, c, text); });
-        QVERIFY(!box.erschienen);
-        QVERIFY(p.modell->setData(index, index.data(Qt::EditRole)));
-        abarbeiten();
-    }
+    for (const int r : {SALAT, 0}) // without and with a piece weight
+        for (int c = 0; c < p.modell->columnCount(); ++c) {
+            // Committed with the text its editor showed, typed, and with its value from code;
+            // the allergens with the dialog accepted as it opened.
+            const QModelIndex index = p.modell->index(r, c);
+            if (c == ZutatenModell::Kennzeichnung) {
+                KennzeichenDialog* dialog = oeffne_kennzeichen(p, r);
+                QVERIFY(dialog);
+                beende(*dialog, QStringLiteral("ok"));
+            } else {
+                const QString text = c == ZutatenModell::Preis
+                                         ? QString::fromStdString(
+                                               dezimaltext(index.data(Qt::EditRole).toDouble(), 4))
+                                         : index.data(Qt::EditRole).toString();
+                QString angenommen;
+                const test::GesehenerDialog box =
+                    test::beantworte_dialog([&] { tippe(p, r, c, text, &angenommen); });
+                QVERIFY(!box.erschienen);
+                QVERIFY2(angenommen.startsWith(text), qPrintable(angenommen));
+            }
+            QVERIFY(p.modell->setData(index, index.data(Qt::EditRole)));
+            abarbeiten();
+        }
     QCOMPARE(zutaten(db->con), vorher);
 }
 
@@ -516,7 +628,7 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
     for (int r : {2, 3}) {
         QCOMPARE(zelle(p, r, 1), QStringLiteral("kg"));
         QCOMPARE(zelle(p, r, 2), QStringLiteral("0.00"));
-        QCOMPARE(zelle(p, r, 3), QString());
+        QCOMPARE(zelle(p, r, ZutatenModell::Lieferant), QString());
     }
     QVERIFY(id_der_zeile(p, 2) != id_der_zeile(p, 3));
     // The ingredient just added is the current one.
@@ -565,8 +677,8 @@ void TestZutatenPage::cheddar_entfernen() {
 void TestZutatenPage::neue_zutat_wird_entfernt() {
     // Edit Salat, add an ingredient, remove: the new one goes, at once, and Salat stays.
     ZutatenPage& p = seite();
-    QVERIFY(setze(p, SALAT, 3, QStringLiteral("Hof Lenz")));
-    waehle(p, SALAT, 3);
+    QVERIFY(setze(p, SALAT, ZutatenModell::Lieferant, QStringLiteral("Hof Lenz")));
+    waehle(p, SALAT, ZutatenModell::Lieferant);
     QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
     const test::GesehenerDialog keine = test::beantworte_dialog(
         [&] { QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton); });
@@ -601,13 +713,19 @@ void TestZutatenPage::aenderungen_erreichen_die_auswahl() {
     QVERIFY(texte().contains(QStringLiteral("Eisbergsalat (Kopf)")));
     QCOMPARE(gelesen.size(), 2);
     QVERIFY(setze(p, SALAT, 2, 2.0));
-    QVERIFY(setze(p, SALAT, 3, QStringLiteral("Hof Lenz")));
+    QVERIFY(setze(p, SALAT, ZutatenModell::Lieferant, QStringLiteral("Hof Lenz")));
+    QVERIFY(setze(p, SALAT, ZutatenModell::Ausbeute, 80.0));
+    QVERIFY(setze(p, SALAT, ZutatenModell::Kennzeichnung, QVariant::fromValue(Kennzeichen{1, 0})));
     QCOMPARE(gelesen.size(), 2);
+    // A line in pieces converts through the list's piece weight.
+    QVERIFY(setze(p, SALAT, ZutatenModell::Stueckgewicht, 0.4));
+    QCOMPARE(gelesen.size(), 3);
+    QCOMPARE(auswahl.zutat(*auswahl.zeile_von(id_der_zeile(p, SALAT))).stueckgewicht, 0.4);
     p.zutat_anlegen();
     QVERIFY(texte().contains(QStringLiteral("Neue Zutat (kg)")));
     p.zutat_entfernen(); // the new one, current and in no dish
     QVERIFY(!texte().contains(QStringLiteral("Neue Zutat (kg)")));
-    QCOMPARE(gelesen.size(), 4);
+    QCOMPARE(gelesen.size(), 5);
 }
 
 void TestZutatenPage::suchen_data() {
@@ -659,11 +777,15 @@ void TestZutatenPage::als_csv_gespeichert() {
     const QByteArray inhalt = datei.readAll();
     QVERIFY(inhalt.startsWith("\xEF\xBB\xBF"));
     const QStringList zeilen = QString::fromUtf8(inhalt.mid(3)).split(QStringLiteral("\r\n"));
-    QCOMPARE(zeilen.value(0), QStringLiteral("Zutat;Einheit;Preis / Einheit (netto);Lieferant"));
-    QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;Großmarkt")));
-    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf")));
+    // The four columns of before first; then yield, piece weight, allergens, additives.
+    QCOMPARE(zeilen.value(0), QStringLiteral("Zutat;Einheit;Preis / Einheit (netto);Lieferant;"
+                                             "Ausbeute (%);Stückgewicht (kg);Allergene;"
+                                             "Zusatzstoffe"));
+    QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;Großmarkt;100;;;")));
+    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf;100;0,085;;")));
+    QVERIFY(zeilen.contains(QStringLiteral("Cheddar;kg;11,5;Großmarkt;100;;G;1, 2")));
     QVERIFY(zeilen.contains(
-        QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\"")));
+        QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\";100;;;")));
     QCOMPARE(zeilen.size(), 8);         // the head, six ingredients, and the end of the last line
     QCOMPARE(zeilen.last(), QString()); // every line ends with CR LF
 
@@ -714,6 +836,8 @@ void TestZutatenPage::fehlschlagende_anweisung_data() {
     QTest::addRow("name edit") << 1;
     QTest::addRow("add") << 2;
     QTest::addRow("remove") << 3;
+    QTest::addRow("yield edit") << 4;
+    QTest::addRow("allergen edit") << 5;
 }
 
 void TestZutatenPage::fehlschlagende_anweisung() {
@@ -723,6 +847,7 @@ void TestZutatenPage::fehlschlagende_anweisung() {
     const QList<QVariantList> gespeichert = zutaten(db->con);
     db->con.exec("PRAGMA query_only = ON");
 
+    QString getippt;
     const test::GesehenerDialog box = test::beantworte_dialog([&] {
         switch (aktion) {
         case 0:
@@ -738,6 +863,13 @@ void TestZutatenPage::fehlschlagende_anweisung() {
         case 3:
             waehle(p, 2, 0); // Pommes, in no dish: removed without a question
             QTest::mouseClick(knopf(p, QStringLiteral("Entfernen")), Qt::LeftButton);
+            break;
+        case 4:
+            tippe(p, SALAT, ZutatenModell::Ausbeute, QStringLiteral("80"), &getippt);
+            break;
+        case 5:
+            setze(p, SALAT, ZutatenModell::Kennzeichnung, QVariant::fromValue(Kennzeichen{5, 1}));
+            abarbeiten();
             break;
         }
     });
@@ -767,6 +899,379 @@ void TestZutatenPage::fehlschlagendes_lesen() {
     db->con.exec("ALTER TABLE zutat_weg RENAME TO zutat");
     QVERIFY(setze(p, SALAT, 2, QStringLiteral("4")));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[3].toDouble(), 4.0);
+}
+
+namespace {
+
+int zeile_der_zutat(const ZutatenPage& p, const QString& name) {
+    return int(spalte(p, ZutatenModell::Name).indexOf(name));
+}
+
+// What is stored of a column the model writes beyond the first four: yield, piece weight
+// (invalid for none), or "allergens|additives".
+QVariant gespeichert_in(SQLite::Database& con, const QString& name, int spalte) {
+    const QVariantList z = zutat(con, name);
+    switch (spalte) {
+    case ZutatenModell::Ausbeute:
+        return z[6];
+    case ZutatenModell::Stueckgewicht:
+        return z[7];
+    default:
+        return z[8].toString() + u'|' + z[9].toString();
+    }
+}
+
+const QString AUSBEUTE_FEHLER =
+    QStringLiteral("Die Ausbeute muss größer als 0 und höchstens 100 Prozent sein.");
+const QString STUECKGEWICHT_FEHLER = QStringLiteral("Das Stückgewicht muss größer als 0 kg sein.");
+const QString KEINE_ZAHL = QStringLiteral("Bitte eine Zahl eingeben.");
+
+} // namespace
+
+void TestZutatenPage::zahlenspalten_getippt_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("spalte");
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QString>("angenommen"); // what the number field let through
+    QTest::addColumn<QVariant>("gespeichert");
+    QTest::addColumn<QString>("gezeigt");
+    QTest::addColumn<QString>("meldung"); // the box's text; empty for none
+
+    const int a = ZutatenModell::Ausbeute;
+    const int s = ZutatenModell::Stueckgewicht;
+    const QVariant keins;
+    // Salat is stored at 100 % and without a piece weight, Burger-Bun at 0.085 kg a piece.
+    QTest::addRow("yield, comma") << "Salat" << a << "85,5"
+                                  << "85,5 %" << QVariant(85.5) << "85,5"
+                                  << "";
+    QTest::addRow("yield, point and two places") << "Salat" << a << "83.33"
+                                                 << "83.33 %" << QVariant(83.33) << "83,33"
+                                                 << "";
+    QTest::addRow("yield, a third place refused as typed")
+        << "Salat" << a << "85,555"
+        << "85,55 %" << QVariant(85.55) << "85,55"
+        << "";
+    QTest::addRow("yield above 100 refused as typed") << "Salat" << a << "150"
+                                                      << "15 %" << QVariant(15.0) << "15"
+                                                      << "";
+    QTest::addRow("yield, sign refused as typed") << "Salat" << a << "-20"
+                                                  << "20 %" << QVariant(20.0) << "20"
+                                                  << "";
+    QTest::addRow("yield 100 again") << "Salat" << a << "100"
+                                     << "100 %" << QVariant(100.0) << "100"
+                                     << "";
+    QTest::addRow("yield emptied: as it was") << "Salat" << a << ""
+                                              << " %" << QVariant(100.0) << "100"
+                                              << "";
+    QTest::addRow("yield 0 refused, said why")
+        << "Salat" << a << "0"
+        << "0 %" << QVariant(100.0) << "100" << AUSBEUTE_FEHLER;
+    QTest::addRow("yield 0,00 refused, said why")
+        << "Salat" << a << "0,00"
+        << "0,00 %" << QVariant(100.0) << "100" << AUSBEUTE_FEHLER;
+
+    QTest::addRow("first piece weight") << "Salat" << s << "1,2"
+                                        << "1,2" << QVariant(1.2) << "1,2"
+                                        << "";
+    QTest::addRow("0 where there is none: nothing") << "Salat" << s << "0"
+                                                    << "0" << keins << ""
+                                                    << "";
+    QTest::addRow("piece weight changed") << "Burger-Bun" << s << "0.06"
+                                          << "0.06" << QVariant(0.06) << "0,06"
+                                          << "";
+    QTest::addRow("piece weight cleared with 0") << "Burger-Bun" << s << "0"
+                                                 << "0" << keins << ""
+                                                 << "";
+    QTest::addRow("piece weight, sign refused as typed") << "Burger-Bun" << s << "-0,1"
+                                                         << "0,1" << QVariant(0.1) << "0,1"
+                                                         << "";
+    QTest::addRow("piece weight, a fourth place refused as typed")
+        << "Burger-Bun" << s << "0,0625"
+        << "0,062" << QVariant(0.062) << "0,062"
+        << "";
+}
+
+void TestZutatenPage::zahlenspalten_getippt() {
+    QFETCH(QString, name);
+    QFETCH(int, spalte);
+    QFETCH(QString, eingabe);
+    QFETCH(QString, angenommen);
+    QFETCH(QVariant, gespeichert);
+    QFETCH(QString, gezeigt);
+    QFETCH(QString, meldung);
+
+    const QVariant vorher = gespeichert_in(db->con, name, spalte);
+    ZutatenPage& p = seite();
+    const int r = zeile_der_zutat(p, name);
+    QString getippt;
+    const test::GesehenerDialog box =
+        test::beantworte_dialog([&] { tippe(p, r, spalte, eingabe, &getippt); });
+    QCOMPARE(getippt, angenommen);
+    QCOMPARE(box.erschienen, !meldung.isEmpty());
+    if (box.erschienen) {
+        QCOMPARE(box.titel, QStringLiteral("Ungültig"));
+        QCOMPARE(box.text, meldung);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+    }
+    QCOMPARE(gespeichert_in(db->con, name, spalte), gespeichert);
+    // Written only where it changed; the cell shows what is stored, now and after a read.
+    QCOMPARE(zutat(db->con, name)[GEAENDERT].toString() != QString::fromLatin1(ALT),
+             gespeichert != vorher);
+    QCOMPARE(zelle(p, r, spalte), gezeigt);
+    QVERIFY(!p.modell->index(r, spalte).data(Qt::BackgroundRole).isValid());
+    p.neu_laden();
+    QCOMPARE(zelle(p, r, spalte), gezeigt);
+    QVERIFY(!editor_offen(*p.tabelle));
+}
+
+void TestZutatenPage::zahlenspalten_von_aussen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("spalte");
+    QTest::addColumn<QVariant>("wert");
+    QTest::addColumn<QVariant>("gespeichert");
+    QTest::addColumn<QString>("meldung"); // the box's text; empty for none
+
+    const int a = ZutatenModell::Ausbeute;
+    const int s = ZutatenModell::Stueckgewicht;
+    const QVariant keins;
+    // Written from code, as a paste or another page does: nothing the editor would refuse
+    // gets past the model either.
+    QTest::addRow("yield as text") << "Salat" << a << QVariant("92,5") << QVariant(92.5) << "";
+    QTest::addRow("yield of 100 exactly")
+        << "Salat" << a << QVariant(100.0) << QVariant(100.0) << "";
+    QTest::addRow("yield a hair above 0") << "Salat" << a << QVariant(0.01) << QVariant(0.01) << "";
+    QTest::addRow("yield above 100")
+        << "Salat" << a << QVariant(100.5) << QVariant(100.0) << AUSBEUTE_FEHLER;
+    QTest::addRow("yield negative")
+        << "Salat" << a << QVariant("-3") << QVariant(100.0) << AUSBEUTE_FEHLER;
+    QTest::addRow("yield not a number")
+        << "Salat" << a << QVariant("viel") << QVariant(100.0) << KEINE_ZAHL;
+    QTest::addRow("yield NaN") << "Salat" << a << QVariant(qQNaN()) << QVariant(100.0)
+                               << KEINE_ZAHL;
+    QTest::addRow("piece weight as text")
+        << "Salat" << s << QVariant("0,25") << QVariant(0.25) << "";
+    QTest::addRow("piece weight emptied") << "Burger-Bun" << s << QVariant("") << keins << "";
+    QTest::addRow("piece weight blank") << "Burger-Bun" << s << QVariant(" \u2003") << keins << "";
+    QTest::addRow("piece weight negative")
+        << "Burger-Bun" << s << QVariant(-0.5) << QVariant(0.085) << STUECKGEWICHT_FEHLER;
+    QTest::addRow("piece weight infinite")
+        << "Burger-Bun" << s << QVariant("inf") << QVariant(0.085) << KEINE_ZAHL;
+    QTest::addRow("allergens as text")
+        << "Cheddar" << int(ZutatenModell::Kennzeichnung) << QVariant("A, C") << QVariant("G|1, 2")
+        << "Bitte die Allergene und Zusatzstoffe im "
+           "Auswahlfenster wählen.";
+}
+
+void TestZutatenPage::zahlenspalten_von_aussen() {
+    QFETCH(QString, name);
+    QFETCH(int, spalte);
+    QFETCH(QVariant, wert);
+    QFETCH(QVariant, gespeichert);
+    QFETCH(QString, meldung);
+
+    ZutatenPage& p = seite();
+    const int r = zeile_der_zutat(p, name);
+    const QString gezeigt = zelle(p, r, spalte);
+    const test::GesehenerDialog box = test::beantworte_dialog([&] {
+        QCOMPARE(setze(p, r, spalte, wert), meldung.isEmpty());
+        abarbeiten();
+    });
+    QCOMPARE(gespeichert_in(db->con, name, spalte), gespeichert);
+    QCOMPARE(box.erschienen, !meldung.isEmpty());
+    if (box.erschienen) {
+        QCOMPARE(box.titel, QStringLiteral("Ungültig"));
+        QCOMPARE(box.text, meldung);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(zutat(db->con, name)[GEAENDERT].toString(), QString::fromLatin1(ALT));
+        // Re-read at once: what was refused is gone.
+        QCOMPARE(zelle(p, r, spalte), gezeigt);
+        QVERIFY(!p.modell->index(r, spalte).data(Qt::BackgroundRole).isValid());
+    }
+}
+
+void TestZutatenPage::kennzeichen_im_dialog_data() {
+    QTest::addColumn<QString>("name");
+    // The boxes clicked, by letter or number; "Leertaste" the one with the focus, by its key.
+    QTest::addColumn<QStringList>("klicks");
+    QTest::addColumn<QString>("ende");        // "ok", "abbrechen", "escape" or "return"
+    QTest::addColumn<QString>("gespeichert"); // "allergens|additives"
+    QTest::addColumn<QString>("gezeigt");     // the cell
+    QTest::addColumn<QString>("hinweis");     // its tooltip
+
+    // Cheddar carries G and 1, 2.
+    const QString wie_es_war = QStringLiteral("G Milch/Laktose\n1 mit Farbstoff\n"
+                                              "2 mit Konservierungsstoff");
+    QTest::addRow("ticked and accepted")
+        << "Cheddar" << QStringList{"C", "5"} << "ok"
+        << "C, G|1, 2, 5"
+        << "C, G · 1, 2, 5"
+        << "C Eier\nG Milch/Laktose\n1 mit Farbstoff\n2 mit Konservierungsstoff\n5 geschwefelt";
+    QTest::addRow("all unticked") << "Cheddar" << QStringList{"G", "1", "2"} << "ok"
+                                  << "|"
+                                  << ""
+                                  << "";
+    QTest::addRow("cancelled") << "Cheddar" << QStringList{"C", "G"} << "abbrechen"
+                               << "G|1, 2"
+                               << "G · 1, 2" << wie_es_war;
+    QTest::addRow("keys only: F2, space, Return")
+        << "Cheddar" << QStringList{"Leertaste"} << "return"
+        << "A, G|1, 2"
+        << "A, G · 1, 2"
+        << "A Gluten\nG Milch/Laktose\n1 mit Farbstoff\n2 mit Konservierungsstoff";
+    QTest::addRow("escape") << "Cheddar" << QStringList{"C"} << "escape"
+                            << "G|1, 2"
+                            << "G · 1, 2" << wie_es_war;
+    QTest::addRow("accepted as it opened") << "Cheddar" << QStringList{} << "ok"
+                                           << "G|1, 2"
+                                           << "G · 1, 2" << wie_es_war;
+    QTest::addRow("ticked and unticked again")
+        << "Cheddar" << QStringList{"R", "R", "12", "12"} << "ok"
+        << "G|1, 2"
+        << "G · 1, 2" << wie_es_war;
+    QStringList alle;
+    QStringList namen;
+    for (const Allergen& a : ALLERGENE) {
+        alle << QString(QChar(a.buchstabe));
+        namen << QString(QChar(a.buchstabe)) + u' ' + a.name.toString();
+    }
+    for (const Zusatzstoff& z : ZUSATZSTOFFE) {
+        alle << QString::number(z.nummer);
+        namen << QString::number(z.nummer) + u' ' + z.name.toString();
+    }
+    QTest::addRow("every box")
+        << "Salat" << alle << "ok"
+        << "A, B, C, D, E, F, G, H, L, M, N, O, P, R|1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12"
+        << "A, B, C, D, E, F, G, H, L, M, N, O, P, R · 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12"
+        << namen.join(u'\n');
+}
+
+void TestZutatenPage::kennzeichen_im_dialog() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, klicks);
+    QFETCH(QString, ende);
+    QFETCH(QString, gespeichert);
+    QFETCH(QString, gezeigt);
+    QFETCH(QString, hinweis);
+
+    const QString vorher = gespeichert_in(db->con, name, ZutatenModell::Kennzeichnung).toString();
+    ZutatenPage& p = seite();
+    const int r = zeile_der_zutat(p, name);
+    QSignalSpy geschrieben(p.modell, &ZutatenModell::gespeichert);
+    KennzeichenDialog* dialog = oeffne_kennzeichen(p, r, ende == u"return");
+    QVERIFY(dialog);
+    QVERIFY(dialog->windowTitle().endsWith(name));
+    // Every allergen and additive, each with its name, ticked as stored.
+    QCOMPARE(dialog->allergene.size(), 14);
+    QCOMPARE(dialog->zusatzstoffe.size(), 12);
+    QCOMPARE(dialog->allergene[11]->text(), QStringLiteral("O – Schwefeldioxid/Sulfite"));
+    QCOMPARE(dialog->zusatzstoffe[9]->text(),
+             QStringLiteral("10 – enthält eine Phenylalaninquelle"));
+    QStringList angehakt;
+    for (QCheckBox* box : dialog->allergene + dialog->zusatzstoffe)
+        if (box->isChecked())
+            angehakt << box->text().section(QStringLiteral(" – "), 0, 0);
+    QCOMPARE(angehakt, (name == u"Cheddar" ? QStringList{"G", "1", "2"} : QStringList{}));
+
+    for (const QString& zeichen : klicks) {
+        if (zeichen == u"Leertaste") {
+            QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            continue;
+        }
+        QCheckBox* box = kaestchen(*dialog, zeichen);
+        QVERIFY2(box, qPrintable(zeichen));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    }
+    const test::GesehenerDialog box = test::beantworte_dialog([&] { beende(*dialog, ende); });
+    QVERIFY(!box.erschienen);
+    QTRY_VERIFY(!p.tabelle->findChild<KennzeichenDialog*>());
+
+    // Committed once, and only a change.
+    QCOMPARE(gespeichert_in(db->con, name, ZutatenModell::Kennzeichnung).toString(), gespeichert);
+    QCOMPARE(geschrieben.size(), gespeichert != vorher ? 1 : 0);
+    QCOMPARE(zutat(db->con, name)[GEAENDERT].toString() != QString::fromLatin1(ALT),
+             gespeichert != vorher);
+    for (int mal = 0; mal < 2; ++mal) { // as edited, and as read again
+        const QModelIndex zelle =
+            p.modell->index(zeile_der_zutat(p, name), ZutatenModell::Kennzeichnung);
+        QCOMPARE(zelle.data().toString(), gezeigt);
+        QCOMPARE(zelle.data(Qt::ToolTipRole).toString(), hinweis);
+        p.neu_laden();
+    }
+}
+
+void TestZutatenPage::aenderung_erreicht_jedes_gericht_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("spalte");
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QString>("wareneinsatz");
+    QTest::addColumn<QString>("rechnung"); // an invoice's line a little above the price then
+
+    // Zwiebeln at 2 € a kg: 1 kg make 2 l Zwiebelfond at 1 € a litre, 500 ml of which make
+    // 1 kg Zwiebelsauce at 0,50 € a kg; 100 g of it on the Cheeseburger cost 0,05 €, beside
+    // the 2,37 € of its own lines.
+    QTest::addRow("price two base recipes down") << "Zwiebeln" << int(ZutatenModell::Preis) << "6"
+                                                 << "2,52 €"
+                                                 << "Zwiebeln 1 kg 6,60";
+    QTest::addRow("yield two base recipes down")
+        << "Zwiebeln" << int(ZutatenModell::Ausbeute) << "50"
+        << "2,47 €"
+        << "Zwiebeln 1 kg 2,20";
+    QTest::addRow("yield of the dish's own line")
+        << "Rinderhack" << int(ZutatenModell::Ausbeute) << "90"
+        << "2,60 €"
+        << "Rinderhack 1 kg 9,50";
+}
+
+void TestZutatenPage::aenderung_erreicht_jedes_gericht() {
+    QFETCH(QString, name);
+    QFETCH(int, spalte);
+    QFETCH(QString, eingabe);
+    QFETCH(QString, wareneinsatz);
+    QFETCH(QString, rechnung);
+
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
+    ZutatenStore zutaten_store(db->con);
+    GerichteStore gerichte(db->con);
+    const qint64 zwiebeln =
+        zutaten_store.anlegen(QStringLiteral("Zwiebeln"), QStringLiteral("kg"), 2.0);
+    const qint64 fond =
+        gerichte.grundrezept_anlegen(QStringLiteral("Zwiebelfond"), 2, QStringLiteral("l"));
+    gerichte.zeile_anlegen(fond, zwiebeln, 1);
+    const qint64 sauce =
+        gerichte.grundrezept_anlegen(QStringLiteral("Zwiebelsauce"), 1, QStringLiteral("kg"));
+    gerichte.grundrezept_zeile_anlegen(sauce, fond, 500, QStringLiteral("ml"));
+    const qint64 burger = gerichte.alle().front().id;
+    QCOMPARE(gerichte.alle().front().name, QStringLiteral("Cheeseburger"));
+    gerichte.grundrezept_zeile_anlegen(burger, sauce, 100, QStringLiteral("g"));
+
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
+    auto* zutaten_seite = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
+    auto* belege = qobject_cast<BelegePage*>(w.seiten->widget(2));
+    QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,42 €"));
+
+    QTest::mouseClick(w.navigation[1], Qt::LeftButton);
+    QString getippt;
+    tippe(*zutaten_seite, zeile_der_zutat(*zutaten_seite, name), spalte, eingabe, &getippt);
+    QVERIFY(getippt.startsWith(eingabe));
+    QTest::mouseClick(w.navigation[0], Qt::LeftButton);
+    QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
+    QCOMPARE(kalkulation->k_wareneinsatz->v->text(), wareneinsatz);
+
+    // The receipts page weighs an invoice against the dish as it costs now.
+    QTest::mouseClick(w.navigation[2], Qt::LeftButton);
+    belege->text_gelesen(rechnung);
+    const QAbstractItemModel* wirkung = belege->auswirkung->model();
+    const QModelIndexList zeile =
+        wirkung->match(wirkung->index(0, AuswirkungModell::Gericht), Qt::DisplayRole,
+                       QStringLiteral("Cheeseburger"), 1, Qt::MatchExactly);
+    QCOMPARE(zeile.size(), 1);
+    const QString vorher_nachher =
+        zeile.front().siblingAtColumn(AuswirkungModell::Wareneinsatz).data().toString();
+    QVERIFY2(vorher_nachher.startsWith(wareneinsatz), qPrintable(vorher_nachher));
 }
 
 QTEST_MAIN(TestZutatenPage)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datensaetze.h"
+#include "kennzeichnung.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -17,14 +18,26 @@ namespace zelvo {
 // The ingredients as the ingredients page lists them, in the store's order. Each accepted
 // edit is written through the store at once; the row keeps its place until the next read,
 // so that a renamed ingredient does not jump away under the cursor.
+//
+// Qt::EditRole is the text of a text column, the double of a number column (0 for an
+// ingredient without a piece weight) and the Kennzeichen of the Kennzeichnung column.
 class ZutatenModell final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Spalte { Name, Einheit, Preis, Lieferant, Spaltenzahl };
+    enum Spalte {
+        Name,
+        Einheit,
+        Preis,
+        Ausbeute,      // percent usable of what is bought
+        Stueckgewicht, // kg a piece; empty for none
+        Kennzeichnung, // allergen letters and additive numbers, "A, G · 1"
+        Lieferant,
+        Spaltenzahl
+    };
     // The ingredient's id (qint64), in every column.
     static constexpr int IdRolle = Qt::UserRole;
-    // What a column sorts by: the text, or the price as a number.
+    // What a column sorts by: the text, or a number column's number.
     static constexpr int SortierRolle = Qt::UserRole + 1;
 
     explicit ZutatenModell(SQLite::Database& con, QObject* parent = nullptr);
@@ -40,18 +53,24 @@ public:
     QVariant data(const QModelIndex& index, int rolle) const override;
     QVariant headerData(int abschnitt, Qt::Orientation richtung, int rolle) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // The price as a number, or as text read the way a typed price is; other columns as
-    // text, trimmed. A value equal to the stored one writes nothing.
+    // A number column's value as a number, or as text read the way a typed price is (an
+    // empty piece weight is none); the Kennzeichnung column a Kennzeichen; other columns as
+    // text, trimmed. A value out of its range (a usable share not above 0 or above 100 %,
+    // a negative piece weight) is refused with the store's reason. A value equal to the
+    // stored one writes nothing.
     bool setData(const QModelIndex& index, const QVariant& wert, int rolle = Qt::EditRole) override;
 
 signals:
-    // An edit was stored; whether it changed what a chooser shows (name or unit).
-    void gespeichert(bool name_oder_einheit);
+    // An edit was stored; whether it changed what the window's shared list of ingredients
+    // needs: the name or unit a chooser shows, or the piece weight a line in pieces uses.
+    void gespeichert(bool fuer_die_auswahl);
     // An edit was refused or could not be written: the cell shows what was typed, marked
     // as not saved, until the next read.
     void nicht_gespeichert(const QString& titel, const QString& text, bool ungueltig);
 
 private:
+    // Writes one column's value of the ingredient in row `zeile` and takes it into the row.
+    void schreibe(int zeile, int spalte, const QVariant& wert);
     void markiere(const QModelIndex& index, const QString& getippt);
 
     SQLite::Database& con;

@@ -2,6 +2,7 @@
 
 #include "delegaten.h"
 #include "gerichte_store.h"
+#include "kennzeichen_delegat.h"
 #include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/datenbankfehler.h"
@@ -70,10 +71,21 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
     tabelle->horizontalHeader()->setSectionResizeMode(ZutatenModell::Lieferant,
                                                       QHeaderView::Stretch);
     tabelle->setColumnWidth(ZutatenModell::Einheit, 90);
-    tabelle->setColumnWidth(ZutatenModell::Preis, 190);
+    tabelle->setColumnWidth(ZutatenModell::Preis, 125);
+    tabelle->setColumnWidth(ZutatenModell::Ausbeute, 90);
+    tabelle->setColumnWidth(ZutatenModell::Stueckgewicht, 125);
+    tabelle->setColumnWidth(ZutatenModell::Kennzeichnung, 120);
     // Four places: a price per piece is often a fraction of a cent.
     tabelle->setItemDelegateForColumn(ZutatenModell::Preis,
                                       new Zahlendelegat(4, HOECHSTER_WERT, {}, tabelle));
+    // A share above 100 % is refused as it is typed; one of 0 by the store.
+    tabelle->setItemDelegateForColumn(ZutatenModell::Ausbeute,
+                                      new Zahlendelegat(2, 100, QStringLiteral(" %"), tabelle));
+    // Grams a piece, in kg.
+    tabelle->setItemDelegateForColumn(ZutatenModell::Stueckgewicht,
+                                      new Zahlendelegat(3, HOECHSTER_WERT, {}, tabelle));
+    tabelle->setItemDelegateForColumn(ZutatenModell::Kennzeichnung,
+                                      new Kennzeichendelegat(ZutatenModell::Name, tabelle));
     layout->addWidget(tabelle, 1);
 
     auto* knoepfe = new QHBoxLayout();
@@ -100,8 +112,8 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
                                   titel, text);
                 });
             });
-    connect(modell, &ZutatenModell::gespeichert, this, [this](bool name_oder_einheit) {
-        if (name_oder_einheit)
+    connect(modell, &ZutatenModell::gespeichert, this, [this](bool fuer_die_auswahl) {
+        if (fuer_die_auswahl)
             auswahl_neu_laden();
     });
     connect(suche, &QLineEdit::textChanged, this, &ZutatenPage::filtere);
@@ -184,13 +196,23 @@ std::optional<int> ZutatenPage::aktuelle_zeile() const {
 }
 
 bool ZutatenPage::exportiere_csv(const QString& pfad) {
+    // The columns a file of before had come first, so that what reads them still does.
     QList<QStringList> zeilen{{QStringLiteral("Zutat"), QStringLiteral("Einheit"),
                                QStringLiteral("Preis / Einheit (netto)"),
-                               QStringLiteral("Lieferant")}};
+                               QStringLiteral("Lieferant"), QStringLiteral("Ausbeute (%)"),
+                               QStringLiteral("Stückgewicht (kg)"), QStringLiteral("Allergene"),
+                               QStringLiteral("Zusatzstoffe")}};
     // Every ingredient as stored, whatever the search lets through.
     for (int r = 0; r < modell->rowCount(); ++r) {
         const Zutat& z = modell->zutat(r);
-        zeilen << QStringList{z.name, z.einheit, zahl_mit_komma(z.preis_pro_einheit), z.lieferant};
+        zeilen << QStringList{z.name,
+                              z.einheit,
+                              zahl_mit_komma(z.preis_pro_einheit),
+                              z.lieferant,
+                              zahl_mit_komma(z.ausbeute),
+                              z.stueckgewicht > 0 ? zahl_mit_komma(z.stueckgewicht) : QString(),
+                              allergene_text(z.kennzeichen.allergene),
+                              zusatzstoffe_text(z.kennzeichen.zusatzstoffe)};
     }
     QSaveFile datei(pfad);
     const QByteArray inhalt = als_csv(zeilen);
