@@ -286,11 +286,12 @@ void TestAllergenkarte::aus_dem_fenster() {
     if (als_pdf) {
         const QStringList seiten = seitentexte(pfad);
         QCOMPARE(seiten.size(), 1);
-        QVERIFY2(seiten[0].contains(QStringLiteral("Cheeseburger G 1")), qPrintable(seiten[0]));
+        QVERIFY2(seiten[0].contains(QStringLiteral("Cheeseburger A, F, G, N 1")),
+                 qPrintable(seiten[0]));
         QVERIFY(seiten[0].contains(QStringLiteral("Stand: ") + heute));
     } else {
         QCOMPARE(inhalt(pfad), QByteArray("\xEF\xBB\xBFGericht;Allergene;Zusatzstoffe\r\n"
-                                          "Cheeseburger;G;1\r\n"));
+                                          "Cheeseburger;A, F, G, N;1\r\n"));
     }
 
     // The entry in the sidebar asks where, and writes nothing when that is cancelled.

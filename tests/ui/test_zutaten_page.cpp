@@ -351,10 +351,11 @@ void TestZutatenPage::aufbau() {
     // the letters and numbers as a menu prints them, their names on hover.
     QCOMPARE(spalte(p, ZutatenModell::Ausbeute), (QStringList{"100", "100", "100", "100", "100"}));
     QCOMPARE(spalte(p, ZutatenModell::Stueckgewicht), (QStringList{"0,085", "", "", "", ""}));
-    QCOMPARE(spalte(p, ZutatenModell::Kennzeichnung), (QStringList{"", "G · 1, 2", "", "", ""}));
+    QCOMPARE(spalte(p, ZutatenModell::Kennzeichnung),
+             (QStringList{"A, F, N", "G · 1, 2", "", "", ""}));
     QCOMPARE(p.modell->index(1, ZutatenModell::Kennzeichnung).data(Qt::ToolTipRole).toString(),
              QStringLiteral("G Milch/Laktose\n1 mit Farbstoff\n2 mit Konservierungsstoff"));
-    QVERIFY(!p.modell->index(0, ZutatenModell::Kennzeichnung).data(Qt::ToolTipRole).isValid());
+    QVERIFY(!p.modell->index(2, ZutatenModell::Kennzeichnung).data(Qt::ToolTipRole).isValid());
     QCOMPARE(
         spalte(p, ZutatenModell::Lieferant),
         (QStringList{"Bäckerei Wolf", "Großmarkt", "Großmarkt", "Metzgerei Bauer", "Großmarkt"}));
@@ -782,7 +783,7 @@ void TestZutatenPage::als_csv_gespeichert() {
                                              "Ausbeute (%);Stückgewicht (kg);Allergene;"
                                              "Zusatzstoffe"));
     QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;Großmarkt;100;;;")));
-    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf;100;0,085;;")));
+    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf;100;0,085;A, F, N;")));
     QVERIFY(zeilen.contains(QStringLiteral("Cheddar;kg;11,5;Großmarkt;100;;G;1, 2")));
     QVERIFY(zeilen.contains(
         QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\";100;;;")));
