@@ -85,8 +85,10 @@ void Kennzeichendelegat::setModelData(QWidget* editor, QAbstractItemModel* model
 }
 
 bool Kennzeichendelegat::eventFilter(QObject* objekt, QEvent* ereignis) {
-    // The focus leaves the field for its dialog; the item delegate would end the editing
-    // there, and take the dialog with it.
+    // The focus leaves the field for its dialog. The item delegate lets that pass only
+    // while the focus is seen inside the field, and a window manager activating the
+    // dialog may leave it nowhere for a moment: the editing would end there, and take the
+    // dialog with it. The editing ends with the dialog instead.
     if (ereignis->type() == QEvent::FocusOut)
         return false;
     return QStyledItemDelegate::eventFilter(objekt, ereignis);

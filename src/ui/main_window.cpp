@@ -11,6 +11,7 @@
 #include "seite.h"
 #include "sicherung_dialog.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -190,8 +192,15 @@ bool MainWindow::speichere_allergenkarte(const QString& pfad) {
     const Allergenkarte karte = allergenkarte(kueche, QDate::currentDate());
     QString fehler;
     const bool als_csv = QFileInfo(pfad).suffix().compare(u"csv", Qt::CaseInsensitive) == 0;
-    if (als_csv ? schreibe_allergenkarte_csv(pfad, karte, &fehler)
-                : schreibe_allergenkarte_pdf(pfad, karte, &fehler))
+    bool geschrieben = false;
+    {
+        // A menu of thousands of dishes takes a moment to lay out on its pages.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto zurueck = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        geschrieben = als_csv ? schreibe_allergenkarte_csv(pfad, karte, &fehler)
+                              : schreibe_allergenkarte_pdf(pfad, karte, &fehler);
+    }
+    if (geschrieben)
         return true;
     zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Allergenkarte"), fehler);
     return false;

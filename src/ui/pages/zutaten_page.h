@@ -19,9 +19,9 @@ namespace zelvo {
 class ZutatenAuswahl;
 class ZutatenModell;
 
-// The ingredients and their purchase prices, edited in place; every accepted edit,
-// addition and removal is committed at once. The page reads them each time it is shown,
-// not before.
+// The ingredients with their purchase prices, yields, piece weights, allergens and
+// additives, edited in place; every accepted edit, addition and removal is committed at
+// once. The page reads them each time it is shown, not before.
 class ZutatenPage final : public QWidget, public Seite {
     Q_OBJECT
 
