@@ -778,15 +778,14 @@ void TestZutatenPage::als_csv_gespeichert() {
     const QByteArray inhalt = datei.readAll();
     QVERIFY(inhalt.startsWith("\xEF\xBB\xBF"));
     const QStringList zeilen = QString::fromUtf8(inhalt.mid(3)).split(QStringLiteral("\r\n"));
-    // The four columns of before first; then yield, piece weight, allergens, additives.
-    QCOMPARE(zeilen.value(0), QStringLiteral("Zutat;Einheit;Preis / Einheit (netto);Lieferant;"
-                                             "Ausbeute (%);Stückgewicht (kg);Allergene;"
-                                             "Zusatzstoffe"));
-    QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;Großmarkt;100;;;")));
-    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;Bäckerei Wolf;100;0,085;A, F, N;")));
-    QVERIFY(zeilen.contains(QStringLiteral("Cheddar;kg;11,5;Großmarkt;100;;G;1, 2")));
+    // The table the import reads back: Zutaten.csv's columns.
+    QCOMPARE(zeilen.value(0), QStringLiteral("Name;Einheit;Preis;Ausbeute;Stückgewicht;Lieferant;"
+                                             "Allergene;Zusatzstoffe"));
+    QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;100;;Großmarkt;;")));
+    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;100;0,085;Bäckerei Wolf;A, F, N;")));
+    QVERIFY(zeilen.contains(QStringLiteral("Cheddar;kg;11,5;100;;Großmarkt;G;1, 2")));
     QVERIFY(zeilen.contains(
-        QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;\"Müller; Söhne\";100;;;")));
+        QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;100;;\"Müller; Söhne\";;")));
     QCOMPARE(zeilen.size(), 8);         // the head, six ingredients, and the end of the last line
     QCOMPARE(zeilen.last(), QString()); // every line ends with CR LF
 

@@ -3,11 +3,12 @@
 #include "delegaten.h"
 #include "gerichte_store.h"
 #include "kennzeichen_delegat.h"
+#include "kuechentabellen.h"
 #include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/datenbankfehler.h"
 #include "preisverlauf_dialog.h"
-#include "tabellen_export.h"
+#include "tabellen_dialoge.h"
 #include "text.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -100,9 +100,18 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
     knoepfe->addWidget(entfernen);
     knoepfe->addWidget(verlauf);
     knoepfe->addStretch(1);
+    auto* import = new QPushButton(QStringLiteral("Importieren…"), this);
+    import->setToolTip(QStringLiteral("Zutaten.csv und/oder Rezepte.csv aus einer "
+                                      "Tabellenkalkulation übernehmen"));
     auto* csv = new QPushButton(QStringLiteral("Als CSV speichern…"), this);
-    csv->setToolTip(QStringLiteral("Die Tabelle für eine Tabellenkalkulation speichern"));
+    csv->setToolTip(QStringLiteral("Die Zutaten als Zutaten.csv für eine Tabellenkalkulation "
+                                   "speichern"));
+    auto* rezepte = new QPushButton(QStringLiteral("Rezepte als CSV…"), this);
+    rezepte->setToolTip(QStringLiteral("Alle Gerichte und Grundrezepte mit ihren Zeilen als "
+                                       "Rezepte.csv speichern"));
+    knoepfe->addWidget(import);
     knoepfe->addWidget(csv);
+    knoepfe->addWidget(rezepte);
     layout->addLayout(knoepfe);
 
     connect(modell, &ZutatenModell::nicht_gespeichert, this,
@@ -127,6 +136,21 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
                                          QStringLiteral("CSV-Dateien (*.csv)"));
         if (!pfad.isEmpty())
             exportiere_csv(pfad);
+    });
+    connect(rezepte, &QPushButton::clicked, this, [this] {
+        const QString pfad =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Rezepte als CSV speichern"),
+                                         QDir::home().filePath(QStringLiteral("Rezepte.csv")),
+                                         QStringLiteral("CSV-Dateien (*.csv)"));
+        if (!pfad.isEmpty())
+            exportiere_rezepte(pfad);
+    });
+    connect(import, &QPushButton::clicked, this, [this] {
+        const QStringList pfade = QFileDialog::getOpenFileNames(
+            this, QStringLiteral("Zutaten und Rezepte importieren"), QDir::homePath(),
+            QStringLiteral("CSV-Dateien (*.csv *.CSV);;Alle Dateien (*)"));
+        if (!pfade.isEmpty())
+            importiere(pfade);
     });
 }
 
@@ -196,33 +220,25 @@ std::optional<int> ZutatenPage::aktuelle_zeile() const {
 }
 
 bool ZutatenPage::exportiere_csv(const QString& pfad) {
-    // The columns a file of before had come first, so that what reads them still does.
-    QList<QStringList> zeilen{{QStringLiteral("Zutat"), QStringLiteral("Einheit"),
-                               QStringLiteral("Preis / Einheit (netto)"),
-                               QStringLiteral("Lieferant"), QStringLiteral("Ausbeute (%)"),
-                               QStringLiteral("Stückgewicht (kg)"), QStringLiteral("Allergene"),
-                               QStringLiteral("Zusatzstoffe")}};
     // Every ingredient as stored, whatever the search lets through.
-    for (int r = 0; r < modell->rowCount(); ++r) {
-        const Zutat& z = modell->zutat(r);
-        zeilen << QStringList{z.name,
-                              z.einheit,
-                              zahl_mit_komma(z.preis_pro_einheit),
-                              z.lieferant,
-                              zahl_mit_komma(z.ausbeute),
-                              z.stueckgewicht > 0 ? zahl_mit_komma(z.stueckgewicht) : QString(),
-                              allergene_text(z.kennzeichen.allergene),
-                              zusatzstoffe_text(z.kennzeichen.zusatzstoffe)};
-    }
-    QSaveFile datei(pfad);
-    const QByteArray inhalt = als_csv(zeilen);
-    if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size() ||
-        !datei.commit()) {
-        zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Export"),
-                      QStringLiteral("%1 konnte nicht geschrieben werden: %2")
-                          .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+    std::vector<Zutat> zutaten;
+    for (int r = 0; r < modell->rowCount(); ++r)
+        zutaten.push_back(modell->zutat(r));
+    return schreibe_tabelle(this, pfad, zutaten_csv(zutaten));
+}
+
+bool ZutatenPage::exportiere_rezepte(const QString& pfad) {
+    QByteArray tabelle;
+    if (!mit_fehlermeldung(this, [&] { tabelle = rezepte_csv(GerichteStore(con).rezepturen()); }))
         return false;
-    }
+    return schreibe_tabelle(this, pfad, tabelle);
+}
+
+bool ZutatenPage::importiere(const QStringList& pfade) {
+    if (!importiere_mit_rueckfrage(this, con, pfade))
+        return false;
+    neu_laden();
+    auswahl_neu_laden();
     return true;
 }
 

@@ -49,9 +49,15 @@ public slots:
     // The price history of the current row's ingredient.
     void zeige_preisverlauf();
     void filtere();
-    // The table as a CSV file a German spreadsheet opens directly; false (after a box)
+    // The ingredients as Zutaten.csv, which the import reads back; false (after a box)
     // when it cannot be written.
     bool exportiere_csv(const QString& pfad);
+    // Every dish and base recipe with its lines as Rezepte.csv, likewise.
+    bool exportiere_rezepte(const QString& pfad);
+    // The tables of ingredients and/or recipes at `pfade`, all or nothing, after the user
+    // saw what it would take over; the page and the choosers show the result. True when
+    // it wrote.
+    bool importiere(const QStringList& pfade);
 
 private:
     // The model row of the current ingredient, if a row is current.
