@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 
 using namespace zelvo;
 
@@ -136,6 +137,57 @@ Rezepturen mit_kanten(const QStringList& kanten, const QString& buchstaben = u"A
     return d;
 }
 
+// A kitchen drawn at random: ingredients of every unit, some with a yield and a piece weight;
+// four floors of base recipes over each other and dishes over them, their lines in any unit
+// a line may have, some of which do not convert.
+Rezepturen zufallskueche(std::uint32_t saat) {
+    std::mt19937 zufall(saat);
+    const auto ganz = [&](int a, int b) {
+        return std::uniform_int_distribution<int>(a, b)(zufall);
+    };
+    const auto gleich = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(zufall);
+    };
+    const QString einheiten[] = {u"kg"_qs, u"l"_qs, u"Stück"_qs, u"g"_qs};
+    const QString ergibt[] = {u"kg"_qs, u"l"_qs, u"Portion"_qs};
+    Rezepturen d;
+    const int zutaten = 120;
+    for (int i = 1; i <= zutaten; ++i)
+        d.zutaten.push_back(zutat(i, QStringLiteral("Zutat %1").arg(i), einheiten[ganz(0, 3)],
+                                  std::round(gleich(0.2, 30) * 100) / 100,
+                                  ganz(0, 3) == 0 ? ganz(50, 99) : 100,
+                                  ganz(0, 2) == 0 ? gleich(0.01, 0.5) : 0,
+                                  {quint16(1u << ganz(0, 13)), quint16(ganz(0, 9) == 0 ? 1 : 0)}));
+    qint64 zeile_id = 1;
+    const auto linie = [&](qint64 rezept, qint64 oberste_etage) {
+        const QString einheit = ZEILENEINHEITEN[ganz(0, int(ZEILENEINHEITEN.size()) - 1)];
+        const double menge = std::round(gleich(0.01, 3) * 1000) / 1000;
+        if (oberste_etage > 0 && ganz(0, 2) == 0)
+            d.zeilen.push_back(grundzeile(
+                zeile_id++, rezept, 1000 + ganz(0, int(oberste_etage) * 10 - 1), menge, einheit));
+        else
+            d.zeilen.push_back(zeile(zeile_id++, rezept, ganz(1, zutaten), menge, einheit));
+    };
+    for (int etage = 0; etage < 4; ++etage)
+        for (int n = 0; n < 10; ++n) {
+            const qint64 id = 1000 + etage * 10 + n;
+            d.rezepte.push_back(grundrezept(id, QStringLiteral("Grundrezept %1").arg(id),
+                                            ganz(1, 12), ergibt[ganz(0, 2)]));
+            if (etage > 0) // one line from the floor below, so that the floors are deep
+                d.zeilen.push_back(
+                    grundzeile(zeile_id++, id, 1000 + (etage - 1) * 10 + ganz(0, 9), 1, QString()));
+            for (int k = ganz(2, 7); k > 0; --k)
+                linie(id, etage);
+        }
+    for (int n = 0; n < 60; ++n) {
+        const qint64 id = 2000 + n;
+        d.rezepte.push_back(gericht(id, QStringLiteral("Gericht %1").arg(id), ganz(8, 30)));
+        for (int k = ganz(3, 12); k > 0; --k)
+            linie(id, 4);
+    }
+    return d;
+}
+
 using Preise = QHash<qint64, double>;
 
 qint64 id_aus(const QString& buchstabe) {
@@ -170,6 +222,8 @@ private slots:
     void kennzeichen_eines_kreises();
     void wareneinsatz_mit_data();
     void wareneinsatz_mit();
+    void wie_ein_neues_buch_data();
+    void wie_ein_neues_buch();
     void verwender_des_grundrezepts();
     void ergibt_text_data();
     void ergibt_text();
@@ -692,6 +746,47 @@ void TestRezeptur::wareneinsatz_mit() {
         if (!buch.zutat(it.key()) || buch.zutat(it.key())->preis_pro_einheit != it.value())
             geaenderte.insert(it.key());
     QCOMPARE(buch.verwender(geaenderte), QSet<qint64>(neu.keyBegin(), neu.keyEnd()));
+}
+
+void TestRezeptur::wie_ein_neues_buch_data() {
+    QTest::addColumn<std::uint32_t>("saat");
+    QTest::addColumn<int>("preise");
+    QTest::addRow("one price, kitchen 1") << 1u << 1;
+    QTest::addRow("five prices, kitchen 2") << 2u << 5;
+    QTest::addRow("twenty prices, kitchen 3") << 3u << 20;
+    QTest::addRow("sixty prices, kitchen 4") << 4u << 60;
+}
+
+void TestRezeptur::wie_ein_neues_buch() {
+    // New prices worked out for the affected recipes only give every recipe the figure a
+    // book made afresh with those prices gives it; the recipes worked out are exactly those
+    // that use a changed ingredient at any depth.
+    QFETCH(std::uint32_t, saat);
+    QFETCH(int, preise);
+    const Rezepturen daten = zufallskueche(saat);
+    const Rezeptbuch buch(daten);
+    std::mt19937 zufall(saat + 100);
+    Preise neu;
+    while (neu.size() < preise) {
+        const qint64 id = std::uniform_int_distribution<int>(1, 120)(zufall);
+        neu.insert(id, std::round(buch.zutat(id)->preis_pro_einheit * 1.37 * 100) / 100 + 0.01);
+    }
+    Rezepturen geaendert = daten;
+    for (Zutat& z : geaendert.zutaten)
+        z.preis_pro_einheit = neu.value(z.id, z.preis_pro_einheit);
+    const Rezeptbuch frisch(geaendert);
+
+    const Preise einsaetze = buch.wareneinsatz_mit(neu);
+    QCOMPARE(QSet<qint64>(einsaetze.keyBegin(), einsaetze.keyEnd()),
+             buch.verwender(QSet<qint64>(neu.keyBegin(), neu.keyEnd())));
+    int bewegt = 0;
+    for (const GerichtKopf& k : daten.rezepte) {
+        const double erwartet = frisch.wareneinsatz(k.id);
+        QCOMPARE(einsaetze.value(k.id, buch.wareneinsatz(k.id)), erwartet);
+        QCOMPARE(frisch.zeilen_ohne_kosten(k.id), buch.zeilen_ohne_kosten(k.id));
+        bewegt += erwartet != buch.wareneinsatz(k.id);
+    }
+    QVERIFY(bewegt > 0);
 }
 
 void TestRezeptur::verwender_des_grundrezepts() {
