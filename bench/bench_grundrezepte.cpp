@@ -1,6 +1,6 @@
 #include "auswirkung.h"
-#include "grundrezept_kueche.h"
 #include "gerichte_store.h"
+#include "grundrezept_kueche.h"
 #include "rezeptur.h"
 
 #include <QHash>

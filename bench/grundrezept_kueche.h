@@ -43,16 +43,16 @@ struct Kuechenform {
 // was tuned on: wider and shallower at the bottom, more lines, more base recipes in them,
 // most lines by the g and the ml.
 inline const Kuechenform GRUNDFORM{};
-inline const Kuechenform ZWEITER_SATZ{4711, 5000, {320, 120, 45, 15}, 2000, 3, 22, 0.4,
-                                      {0.15, 0.55, 0.1, 0.2}};
+inline const Kuechenform ZWEITER_SATZ{4711, 5000, {320, 120, 45, 15},    2000, 3,
+                                      22,   0.4,  {0.15, 0.55, 0.1, 0.2}};
 
 struct Grundrezeptkueche {
     QTemporaryDir dir;
     SQLite::Database con;
-    std::vector<double> preise;          // by ingredient id - 1
-    qint64 weit_genutzt = 0;             // an ingredient in many recipes
-    qint64 tief_genutzt = 0;             // an ingredient used only at the bottom of 4 floors
-    qint64 tiefes_gericht = 0;           // a dish over the most floors
+    std::vector<double> preise; // by ingredient id - 1
+    qint64 weit_genutzt = 0;    // an ingredient in many recipes
+    qint64 tief_genutzt = 0;    // an ingredient used only at the bottom of 4 floors
+    qint64 tiefes_gericht = 0;  // a dish over the most floors
     int tiefe_des_gerichts = 0;
 
     explicit Grundrezeptkueche(const Kuechenform& form)
@@ -62,7 +62,9 @@ struct Grundrezeptkueche {
         const auto gleich = [&](double a, double b) {
             return std::uniform_real_distribution<double>(a, b)(zufall);
         };
-        const auto ganz = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(zufall); };
+        const auto ganz = [&](int a, int b) {
+            return std::uniform_int_distribution<int>(a, b)(zufall);
+        };
         const auto wahr = [&](double p) { return gleich(0, 1) < p; };
 
         SQLite::Transaction tx(con);
@@ -200,9 +202,10 @@ struct Grundrezeptkueche {
                 for (int k = 0; k < zeilen; ++k) {
                     if (e > 0 && (k == 0 || wahr(form.anteil_grundrezeptzeilen))) {
                         // The first line from the floor right below, the others from any.
-                        const std::size_t etage = k == 0 ? e - 1 : static_cast<std::size_t>(ganz(0, int(e) - 1));
-                        const Grundrezept& g =
-                            etagen[etage][static_cast<std::size_t>(ganz(0, int(etagen[etage].size()) - 1))];
+                        const std::size_t etage =
+                            k == 0 ? e - 1 : static_cast<std::size_t>(ganz(0, int(e) - 1));
+                        const Grundrezept& g = etagen[etage][static_cast<std::size_t>(
+                            ganz(0, int(etagen[etage].size()) - 1))];
                         grundrezeptzeile(id, g);
                         tiefe = std::max(tiefe, g.tiefe + 1);
                     } else {
@@ -233,9 +236,11 @@ struct Grundrezeptkueche {
             int tiefe = 0;
             for (int k = 0; k < zeilen; ++k) {
                 if (wahr(form.anteil_grundrezeptzeilen)) {
-                    const std::size_t etage = static_cast<std::size_t>(ganz(0, int(etagen.size()) - 1));
+                    const std::size_t etage =
+                        static_cast<std::size_t>(ganz(0, int(etagen.size()) - 1));
                     const Grundrezept& g =
-                        etagen[etage][static_cast<std::size_t>(ganz(0, int(etagen[etage].size()) - 1))];
+                        etagen[etage]
+                              [static_cast<std::size_t>(ganz(0, int(etagen[etage].size()) - 1))];
                     grundrezeptzeile(id, g);
                     tiefe = std::max(tiefe, g.tiefe + 1);
                 } else {

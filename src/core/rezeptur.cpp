@@ -182,7 +182,8 @@ void Rezeptbuch::rechne_alle() {
                 continue;
             // v and what lies above it on the stack are one part.
             const auto anfang = std::find(stapel.rbegin(), stapel.rend(), v).base() - 1;
-            const std::span<const std::size_t> teil(&*anfang, static_cast<std::size_t>(stapel.end() - anfang));
+            const std::span<const std::size_t> teil(
+                &*anfang, static_cast<std::size_t>(stapel.end() - anfang));
             rechne_teil(teil);
             for (const std::size_t i : teil)
                 auf_stapel[i] = false;

@@ -66,7 +66,8 @@ void TestKennzeichnung::lies_allergene_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<quint16>>("erwartet");
     const std::optional<quint16> nichts;
-    QTest::addRow("commas and spaces, lower case") << "a,c g" << std::optional(bits({'A', 'C', 'G'}));
+    QTest::addRow("commas and spaces, lower case")
+        << "a,c g" << std::optional(bits({'A', 'C', 'G'}));
     QTest::addRow("as the file stores them") << "A, C, G" << std::optional(bits({'A', 'C', 'G'}));
     QTest::addRow("any order, twice is once") << "R  A r" << std::optional(bits({'A', 'R'}));
     QTest::addRow("the last letter") << "R" << std::optional(bits({'R'}));
@@ -115,14 +116,23 @@ void TestKennzeichnung::texte_data() {
     QTest::addColumn<QString>("zusatzstoffe");
     QTest::addColumn<QString>("beide");
     QTest::addColumn<QString>("namen");
-    QTest::addRow("none") << Kennzeichen{} << "" << "" << "" << "";
+    QTest::addRow("none") << Kennzeichen{} << ""
+                          << ""
+                          << ""
+                          << "";
     QTest::addRow("allergens only, in the list's order")
-        << Kennzeichen{bits({'G', 'A', 'C'}), 0} << "A, C, G" << "" << "A, C, G"
+        << Kennzeichen{bits({'G', 'A', 'C'}), 0} << "A, C, G"
+        << ""
+        << "A, C, G"
         << "A Gluten\nC Eier\nG Milch/Laktose";
-    QTest::addRow("additives only") << Kennzeichen{0, nummern({5, 1})} << "" << "1, 5" << "1, 5"
+    QTest::addRow("additives only") << Kennzeichen{0, nummern({5, 1})} << ""
+                                    << "1, 5"
+                                    << "1, 5"
                                     << "1 mit Farbstoff\n5 geschwefelt";
     QTest::addRow("both, as a menu prints them")
-        << Kennzeichen{bits({'C', 'R'}), nummern({12, 10})} << "C, R" << "10, 12" << "C, R · 10, 12"
+        << Kennzeichen{bits({'C', 'R'}), nummern({12, 10})} << "C, R"
+        << "10, 12"
+        << "C, R · 10, 12"
         << "C Eier\nR Weichtiere\n10 enthält eine Phenylalaninquelle\n12 chininhaltig";
 }
 

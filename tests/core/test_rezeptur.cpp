@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 
 using namespace zelvo;
 
@@ -72,15 +73,12 @@ bool gleich_auf_den_cent(double a, double b) {
     return a == b && std::abs(a * 100 - std::round(a * 100)) < 1e-9;
 }
 
-// A base recipe four deep below the dish "Lasagne": Lasagne uses Ragout (by portion),
-// Ragout uses Fond (by ml), Fond uses Brühe (by g), Brühe uses Sellerie and Knochen.
-// Each floor adds an ingredient with its own allergen, so that the union shows each depth.
-enum : qint64 {
-    MEHL = 1, SELLERIE, KNOCHEN, WEIN, TOMATEN, KAESE, NUDELN, MILCH, BUTTER, EIER,
-};
-enum : qint64 {
-    LASAGNE = 100, RAGOUT, FOND, BRUEHE, SALAT,
-};
+// Four floors of base recipes below the dish "Lasagne": Lasagne uses Ragout (by portion),
+// Ragout uses Fond (by ml), Fond uses Brühe (by g), Brühe uses Selleriesud (by ml) and
+// Knochen, Selleriesud uses Sellerie. Floors add ingredients with allergens of their own, so
+// that the union shows each depth.
+enum : qint64 { MEHL = 1, SELLERIE, KNOCHEN, WEIN, TOMATEN, KAESE, NUDELN, MILCH, BUTTER, EIER };
+enum : qint64 { LASAGNE = 100, RAGOUT, FOND, BRUEHE, SUD, SALAT };
 
 Rezepturen vier_tief() {
     Rezepturen d;
@@ -91,8 +89,7 @@ Rezepturen vier_tief() {
         zutat(WEIN, u"Rotwein"_qs, u"l"_qs, 6.0, 100, 0, {allergene(u"O"), 1u << 4}),
         zutat(TOMATEN, u"Tomaten"_qs, u"kg"_qs, 2.5),
         zutat(KAESE, u"Parmesan"_qs, u"kg"_qs, 24.0, 100, 0, {allergene(u"G"), 0}),
-        zutat(NUDELN, u"Lasagneplatten"_qs, u"Stück"_qs, 0.15, 100, 0.025,
-              {allergene(u"A C"), 0}),
+        zutat(NUDELN, u"Lasagneplatten"_qs, u"Stück"_qs, 0.15, 100, 0.025, {allergene(u"A C"), 0}),
         zutat(MILCH, u"Milch"_qs, u"l"_qs, 1.1, 100, 0, {allergene(u"G"), 0}),
     };
     d.rezepte = {
@@ -100,11 +97,14 @@ Rezepturen vier_tief() {
         grundrezept(RAGOUT, u"Ragout"_qs, 10, u"Portion"_qs),
         grundrezept(FOND, u"Fond"_qs, 2, u"l"_qs),
         grundrezept(BRUEHE, u"Brühe"_qs, 4, u"kg"_qs),
+        grundrezept(SUD, u"Selleriesud"_qs, 1, u"l"_qs),
         gericht(SALAT, u"Salat"_qs),
     };
     d.zeilen = {
-        // Brühe: 1 kg Sellerie at 75 % usable (4.00) + 3 kg Knochen (6.00) = 10.00 for 4 kg.
-        zeile(1, BRUEHE, SELLERIE, 1, u"kg"_qs),
+        // Selleriesud: 1 kg Sellerie at 75 % usable, 4.00 for 1 l.
+        zeile(11, SUD, SELLERIE, 1, u"kg"_qs),
+        // Brühe: 1000 ml Selleriesud (4.00) + 3 kg Knochen (6.00) = 10.00 for 4 kg.
+        grundzeile(1, BRUEHE, SUD, 1000, u"ml"_qs),
         zeile(2, BRUEHE, KNOCHEN, 3),
         // Fond: 2000 g Brühe (5.00) + 0.5 l Wein (3.00) = 8.00 for 2 l: 4.00 a litre.
         grundzeile(3, FOND, BRUEHE, 2000, u"g"_qs),
@@ -129,11 +129,62 @@ Rezepturen mit_kanten(const QStringList& kanten, const QString& buchstaben = u"A
         d.rezepte.push_back(grundrezept(i + 1, buchstaben.mid(i, 1), 1, u"kg"_qs));
     qint64 id = 1;
     for (const QString& k : kanten)
-        d.zeilen.push_back(grundzeile(id++, buchstaben.indexOf(k[0]) + 1,
-                                      buchstaben.indexOf(k[1]) + 1, 0.5));
+        d.zeilen.push_back(
+            grundzeile(id++, buchstaben.indexOf(k[0]) + 1, buchstaben.indexOf(k[1]) + 1, 0.5));
     // Every recipe also uses some flour, so that each has a cost where it is not on a circle.
     for (qsizetype i = 0; i < buchstaben.size(); ++i)
         d.zeilen.push_back(zeile(id++, i + 1, MEHL, 1));
+    return d;
+}
+
+// A kitchen drawn at random: ingredients of every unit, some with a yield and a piece weight;
+// four floors of base recipes over each other and dishes over them, their lines in any unit
+// a line may have, some of which do not convert.
+Rezepturen zufallskueche(std::uint32_t saat) {
+    std::mt19937 zufall(saat);
+    const auto ganz = [&](int a, int b) {
+        return std::uniform_int_distribution<int>(a, b)(zufall);
+    };
+    const auto gleich = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(zufall);
+    };
+    const QString einheiten[] = {u"kg"_qs, u"l"_qs, u"Stück"_qs, u"g"_qs};
+    const QString ergibt[] = {u"kg"_qs, u"l"_qs, u"Portion"_qs};
+    Rezepturen d;
+    const int zutaten = 120;
+    for (int i = 1; i <= zutaten; ++i)
+        d.zutaten.push_back(zutat(i, QStringLiteral("Zutat %1").arg(i), einheiten[ganz(0, 3)],
+                                  std::round(gleich(0.2, 30) * 100) / 100,
+                                  ganz(0, 3) == 0 ? ganz(50, 99) : 100,
+                                  ganz(0, 2) == 0 ? gleich(0.01, 0.5) : 0,
+                                  {quint16(1u << ganz(0, 13)), quint16(ganz(0, 9) == 0 ? 1 : 0)}));
+    qint64 zeile_id = 1;
+    const auto linie = [&](qint64 rezept, qint64 oberste_etage) {
+        const QString einheit = ZEILENEINHEITEN[ganz(0, int(ZEILENEINHEITEN.size()) - 1)];
+        const double menge = std::round(gleich(0.01, 3) * 1000) / 1000;
+        if (oberste_etage > 0 && ganz(0, 2) == 0)
+            d.zeilen.push_back(grundzeile(
+                zeile_id++, rezept, 1000 + ganz(0, int(oberste_etage) * 10 - 1), menge, einheit));
+        else
+            d.zeilen.push_back(zeile(zeile_id++, rezept, ganz(1, zutaten), menge, einheit));
+    };
+    for (int etage = 0; etage < 4; ++etage)
+        for (int n = 0; n < 10; ++n) {
+            const qint64 id = 1000 + etage * 10 + n;
+            d.rezepte.push_back(grundrezept(id, QStringLiteral("Grundrezept %1").arg(id),
+                                            ganz(1, 12), ergibt[ganz(0, 2)]));
+            if (etage > 0) // one line from the floor below, so that the floors are deep
+                d.zeilen.push_back(
+                    grundzeile(zeile_id++, id, 1000 + (etage - 1) * 10 + ganz(0, 9), 1, QString()));
+            for (int k = ganz(2, 7); k > 0; --k)
+                linie(id, etage);
+        }
+    for (int n = 0; n < 60; ++n) {
+        const qint64 id = 2000 + n;
+        d.rezepte.push_back(gericht(id, QStringLiteral("Gericht %1").arg(id), ganz(8, 30)));
+        for (int k = ganz(3, 12); k > 0; --k)
+            linie(id, 4);
+    }
     return d;
 }
 
@@ -171,6 +222,8 @@ private slots:
     void kennzeichen_eines_kreises();
     void wareneinsatz_mit_data();
     void wareneinsatz_mit();
+    void wie_ein_neues_buch_data();
+    void wie_ein_neues_buch();
     void verwender_des_grundrezepts();
     void ergibt_text_data();
     void ergibt_text();
@@ -185,54 +238,72 @@ void TestRezeptur::rechne_um_data() {
     QTest::addColumn<QString>("grund");
 
     const std::optional<double> keine;
-    QTest::addRow("g to kg") << 150.0 << "g" << "kg" << 0.0 << std::optional(0.15) << "";
-    QTest::addRow("ml to l") << 250.0 << "ml" << "l" << 0.0 << std::optional(0.25) << "";
-    QTest::addRow("kg to g, ingredient priced per g")
-        << 0.2 << "kg" << "g" << 0.0 << std::optional(200.0) << "";
-    QTest::addRow("l to ml") << 1.5 << "l" << "ml" << 0.0 << std::optional(1500.0) << "";
+    QTest::addRow("g to kg") << 150.0 << "g"
+                             << "kg" << 0.0 << std::optional(0.15) << "";
+    QTest::addRow("ml to l") << 250.0 << "ml"
+                             << "l" << 0.0 << std::optional(0.25) << "";
+    QTest::addRow("kg to g, ingredient priced per g") << 0.2 << "kg"
+                                                      << "g" << 0.0 << std::optional(200.0) << "";
+    QTest::addRow("l to ml") << 1.5 << "l"
+                             << "ml" << 0.0 << std::optional(1500.0) << "";
     QTest::addRow("Stück to kg through the piece weight")
-        << 3.0 << "Stück" << "kg" << 0.06 << std::optional(0.18) << "";
+        << 3.0 << "Stück"
+        << "kg" << 0.06 << std::optional(0.18) << "";
     QTest::addRow("Stück to g through the piece weight")
-        << 3.0 << "Stück" << "g" << 0.06 << std::optional(180.0) << "";
+        << 3.0 << "Stück"
+        << "g" << 0.06 << std::optional(180.0) << "";
     QTest::addRow("g to Stück through the piece weight")
-        << 150.0 << "g" << "Stück" << 0.05 << std::optional(3.0) << "";
+        << 150.0 << "g"
+        << "Stück" << 0.05 << std::optional(3.0) << "";
     QTest::addRow("kg to Stück through the piece weight")
-        << 0.3 << "kg" << "Stück" << 0.06 << std::optional(5.0) << "";
-    QTest::addRow("Portion counts as Stück") << 2.0 << "Portion" << "Stück" << 0.0
-                                             << std::optional(2.0) << "";
-    QTest::addRow("Stück of a batch in portions") << 12.0 << "Stück" << "Portion" << 0.0
-                                                  << std::optional(12.0) << "";
+        << 0.3 << "kg"
+        << "Stück" << 0.06 << std::optional(5.0) << "";
+    QTest::addRow("Portion counts as Stück") << 2.0 << "Portion"
+                                             << "Stück" << 0.0 << std::optional(2.0) << "";
+    QTest::addRow("Stück of a batch in portions") << 12.0 << "Stück"
+                                                  << "Portion" << 0.0 << std::optional(12.0) << "";
     QTest::addRow("Portion to kg through the piece weight")
-        << 2.0 << "Portion" << "kg" << 0.25 << std::optional(0.5) << "";
+        << 2.0 << "Portion"
+        << "kg" << 0.25 << std::optional(0.5) << "";
     QTest::addRow("empty unit is the unit of what it uses")
-        << 0.125 << "" << "kg" << 0.0 << std::optional(0.125) << "";
+        << 0.125 << ""
+        << "kg" << 0.0 << std::optional(0.125) << "";
     QTest::addRow("empty unit with a unit no table knows")
-        << 2.0 << "" << "Bund" << 0.0 << std::optional(2.0) << "";
-    QTest::addRow("same unit in another case") << 1.5 << "KG" << "kg" << 0.0
-                                               << std::optional(1.5) << "";
+        << 2.0 << ""
+        << "Bund" << 0.0 << std::optional(2.0) << "";
+    QTest::addRow("same unit in another case") << 1.5 << "KG"
+                                               << "kg" << 0.0 << std::optional(1.5) << "";
     QTest::addRow("same unit with white space and case")
-        << 4.0 << " stück " << "Stück" << 0.0 << std::optional(4.0) << "";
-    QTest::addRow("same unknown unit") << 2.0 << "bund" << "Bund" << 0.0 << std::optional(2.0)
-                                       << "";
+        << 4.0 << " stück "
+        << "Stück" << 0.0 << std::optional(4.0) << "";
+    QTest::addRow("same unknown unit") << 2.0 << "bund"
+                                       << "Bund" << 0.0 << std::optional(2.0) << "";
     QTest::addRow("g of an ingredient in l is refused")
-        << 100.0 << "g" << "l" << 0.0 << keine << "„g“ lässt sich nicht in „l“ umrechnen.";
+        << 100.0 << "g"
+        << "l" << 0.0 << keine << "„g“ lässt sich nicht in „l“ umrechnen.";
     QTest::addRow("ml of an ingredient in kg is refused")
-        << 100.0 << "ml" << "kg" << 0.0 << keine << "„ml“ lässt sich nicht in „kg“ umrechnen.";
+        << 100.0 << "ml"
+        << "kg" << 0.0 << keine << "„ml“ lässt sich nicht in „kg“ umrechnen.";
     QTest::addRow("Stück without a piece weight is refused")
-        << 3.0 << "Stück" << "kg" << 0.0 << keine
-        << "„Stück“ lässt sich ohne Stückgewicht nicht in „kg“ umrechnen.";
+        << 3.0 << "Stück"
+        << "kg" << 0.0 << keine << "„Stück“ lässt sich ohne Stückgewicht nicht in „kg“ umrechnen.";
     QTest::addRow("g of an ingredient in Stück without a piece weight")
-        << 100.0 << "g" << "Stück" << 0.0 << keine
+        << 100.0 << "g"
+        << "Stück" << 0.0 << keine
         << "„g“ lässt sich ohne Stückgewicht nicht in „Stück“ umrechnen.";
     QTest::addRow("a negative piece weight is none")
-        << 3.0 << "Stück" << "kg" << -0.06 << keine
+        << 3.0 << "Stück"
+        << "kg" << -0.06 << keine
         << "„Stück“ lässt sich ohne Stückgewicht nicht in „kg“ umrechnen.";
     QTest::addRow("a piece weight does not make Stück a volume")
-        << 3.0 << "Stück" << "l" << 0.06 << keine << "„Stück“ lässt sich nicht in „l“ umrechnen.";
-    QTest::addRow("unknown line unit") << 2.0 << "Bund" << "kg" << 0.0 << keine
-                                       << "„Bund“ lässt sich nicht in „kg“ umrechnen.";
+        << 3.0 << "Stück"
+        << "l" << 0.06 << keine << "„Stück“ lässt sich nicht in „l“ umrechnen.";
+    QTest::addRow("unknown line unit")
+        << 2.0 << "Bund"
+        << "kg" << 0.0 << keine << "„Bund“ lässt sich nicht in „kg“ umrechnen.";
     QTest::addRow("unit of the ingredient unknown")
-        << 100.0 << "g" << "Bund" << 0.0 << keine << "„g“ lässt sich nicht in „Bund“ umrechnen.";
+        << 100.0 << "g"
+        << "Bund" << 0.0 << keine << "„g“ lässt sich nicht in „Bund“ umrechnen.";
 }
 
 void TestRezeptur::rechne_um() {
@@ -322,14 +393,16 @@ void TestRezeptur::ausbeute_ausserhalb() {
     // A line of such an ingredient has no cost and says why, rather than an infinite or a
     // made-up one; so has a base recipe that uses it, and the dish's line of that.
     Rezepturen d;
-    d.zutaten = {zutat(1, u"Lachs"_qs, u"kg"_qs, 24.0, ausbeute), zutat(2, u"Salz"_qs, u"kg"_qs, 1)};
+    d.zutaten = {zutat(1, u"Lachs"_qs, u"kg"_qs, 24.0, ausbeute),
+                 zutat(2, u"Salz"_qs, u"kg"_qs, 1)};
     d.rezepte = {gericht(10, u"Teller"_qs), grundrezept(11, u"Farce"_qs, 1, u"kg"_qs)};
     d.zeilen = {zeile(1, 10, 1, 0.18), zeile(2, 10, 2, 0.01), zeile(3, 11, 1, 0.5),
                 grundzeile(4, 10, 11, 100, u"g"_qs)};
     const Rezeptbuch buch(d);
     const Zeilenkosten k = buch.kosten(d.zeilen.front());
     QVERIFY(!k.kosten);
-    QCOMPARE(k.grund, u"Die Ausbeute von „Lachs“ muss größer als 0 und höchstens 100 Prozent sein."_qs);
+    QCOMPARE(k.grund,
+             u"Die Ausbeute von „Lachs“ muss größer als 0 und höchstens 100 Prozent sein."_qs);
     QVERIFY(!buch.kosten_je_einheit(11));
     QCOMPARE(buch.zeilen_ohne_kosten(10), 2);
     QCOMPARE(buch.wareneinsatz(10), 0.01);
@@ -373,8 +446,8 @@ void TestRezeptur::grundrezept_nach_einheit_data() {
     QTest::addRow("kg batch by the ml is refused") << qint64(21) << 100.0 << "ml" << keine;
     QTest::addRow("portion batch by the portion")
         << qint64(22) << 2.0 << "Portion" << std::optional(1.0);
-    QTest::addRow("portion batch by the Stück") << qint64(22) << 3.0 << "Stück"
-                                                << std::optional(1.5);
+    QTest::addRow("portion batch by the Stück")
+        << qint64(22) << 3.0 << "Stück" << std::optional(1.5);
     QTest::addRow("portion batch by the kg is refused") << qint64(22) << 0.2 << "kg" << keine;
 }
 
@@ -390,8 +463,7 @@ void TestRezeptur::grundrezept_nach_einheit() {
                  grundrezept(21, u"Teig"_qs, 2.5, u"kg"_qs),
                  grundrezept(22, u"Fond"_qs, 12, u"Portion"_qs)};
     d.zeilen = {zeile(1, 20, 1, 1.2), zeile(2, 21, 2, 5), zeile(3, 22, 3, 2),
-                grundzeile(4, 10, grundrezept_id, menge, einheit),
-                zeile(5, 10, 2, 1)};
+                grundzeile(4, 10, grundrezept_id, menge, einheit), zeile(5, 10, 2, 1)};
     const Rezeptbuch buch(d);
     const Zeilenkosten k = buch.kosten(buch.zeilen(10).front());
     QCOMPARE(k.kosten.has_value(), kosten.has_value());
@@ -411,6 +483,7 @@ void TestRezeptur::grundrezept_nach_einheit() {
 
 void TestRezeptur::vier_tief_verschachtelt() {
     const Rezeptbuch buch(vier_tief());
+    QCOMPARE(buch.kosten_je_einheit(SUD).value(), 4.0);
     QCOMPARE(buch.kosten_je_einheit(BRUEHE).value(), 2.5);
     QCOMPARE(buch.wareneinsatz(FOND), 8.0);
     QCOMPARE(buch.kosten_je_einheit(FOND).value(), 4.0);
@@ -435,16 +508,18 @@ void TestRezeptur::zeile_ohne_kosten_in_der_tiefe_data() {
     QTest::addRow("a unit that does not convert, in the base recipe the dish uses")
         << 1 << "ml of cheese";
     QTest::addRow("a unit that does not convert, two deep") << 2 << "ml of cheese";
-    QTest::addRow("a unit that does not convert, at the bottom") << 3 << "ml of cheese";
-    QTest::addRow("an ingredient no longer there, at the bottom") << 3 << "gone";
+    QTest::addRow("a unit that does not convert, three deep") << 3 << "ml of cheese";
+    QTest::addRow("a unit that does not convert, at the bottom, four deep") << 4 << "ml of cheese";
+    QTest::addRow("an ingredient no longer there, four deep") << 4 << "gone";
     QTest::addRow("a batch without an amount, two deep") << 2 << "no batch";
+    QTest::addRow("a batch without an amount, four deep") << 4 << "no batch";
 }
 
 void TestRezeptur::zeile_ohne_kosten_in_der_tiefe() {
     QFETCH(int, tiefe);
     QFETCH(QString, ursache);
-    // From the dish down: Lasagne uses Ragout, Ragout Fond, Fond Brühe.
-    const qint64 kette[] = {RAGOUT, FOND, BRUEHE};
+    // From the dish down: Lasagne uses Ragout, Ragout Fond, Fond Brühe, Brühe Selleriesud.
+    const qint64 kette[] = {RAGOUT, FOND, BRUEHE, SUD};
     const qint64 rezept = kette[tiefe - 1];
     Rezepturen d = vier_tief();
     if (ursache == u"ml of cheese")
@@ -458,7 +533,7 @@ void TestRezeptur::zeile_ohne_kosten_in_der_tiefe() {
     const Rezeptbuch buch(d);
     // Every base recipe from the fault up has no cost a unit, and the dish's line of Ragout
     // has none either: a missing part is never costed as 0. Below the fault all stays.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const GerichtKopf* kopf = buch.rezept(kette[i]);
         QVERIFY2(buch.kosten_je_einheit(kette[i]).has_value() == (i >= tiefe),
                  qPrintable(kopf->name));
@@ -478,27 +553,29 @@ void TestRezeptur::kreis_data() {
     QTest::addColumn<QString>("grundrezept");
     QTest::addColumn<QStringList>("weg");
 
-    QTest::addRow("a recipe using itself") << QStringList{} << "A" << "A"
-                                           << QStringList{"A", "A"};
-    QTest::addRow("two-circle") << QStringList{"BA"} << "A" << "B"
-                                << QStringList{"A", "B", "A"};
-    QTest::addRow("three-circle") << QStringList{"BC", "CA"} << "A" << "B"
-                                  << QStringList{"A", "B", "C", "A"};
-    QTest::addRow("three-circle closed by its last line")
-        << QStringList{"AB", "BC"} << "C" << "A" << QStringList{"C", "A", "B", "C"};
+    QTest::addRow("a recipe using itself") << QStringList{} << "A"
+                                           << "A" << QStringList{"A", "A"};
+    QTest::addRow("two-circle") << QStringList{"BA"} << "A"
+                                << "B" << QStringList{"A", "B", "A"};
+    QTest::addRow("three-circle") << QStringList{"BC", "CA"} << "A"
+                                  << "B" << QStringList{"A", "B", "C", "A"};
+    QTest::addRow("three-circle closed by its last line") << QStringList{"AB", "BC"} << "C"
+                                                          << "A" << QStringList{"C", "A", "B", "C"};
     QTest::addRow("diamond: a second way to D is no circle")
-        << QStringList{"AB", "AC", "BD", "CD"} << "A" << "D" << QStringList{};
-    QTest::addRow("diamond: B using C is no circle")
-        << QStringList{"AB", "AC", "BD", "CD"} << "B" << "C" << QStringList{};
+        << QStringList{"AB", "AC", "BD", "CD"} << "A"
+        << "D" << QStringList{};
+    QTest::addRow("diamond: B using C is no circle") << QStringList{"AB", "AC", "BD", "CD"} << "B"
+                                                     << "C" << QStringList{};
     QTest::addRow("diamond: D using A closes the shortest circle")
-        << QStringList{"AB", "AC", "BD", "CD"} << "D" << "A" << QStringList{"D", "A", "B", "D"};
+        << QStringList{"AB", "AC", "BD", "CD"} << "D"
+        << "A" << QStringList{"D", "A", "B", "D"};
     QTest::addRow("a circle elsewhere in the data is not this one")
-        << QStringList{"EF", "FE", "AB"} << "A" << "C" << QStringList{};
-    QTest::addRow("using what already uses a circle")
-        << QStringList{"EF", "FE", "BE"} << "A" << "B" << QStringList{};
-    QTest::addRow("four deep back to the top")
-        << QStringList{"AB", "BC", "CD", "DE"} << "E" << "A"
-        << QStringList{"E", "A", "B", "C", "D", "E"};
+        << QStringList{"EF", "FE", "AB"} << "A"
+        << "C" << QStringList{};
+    QTest::addRow("using what already uses a circle") << QStringList{"EF", "FE", "BE"} << "A"
+                                                      << "B" << QStringList{};
+    QTest::addRow("four deep back to the top") << QStringList{"AB", "BC", "CD", "DE"} << "E"
+                                               << "A" << QStringList{"E", "A", "B", "C", "D", "E"};
 }
 
 void TestRezeptur::kreis() {
@@ -514,15 +591,19 @@ void TestRezeptur::kreis_in_den_daten_data() {
     QTest::addColumn<QString>("im_kreis");
     QTest::addColumn<QString>("ausserhalb");
     // Written by hand into the file, or by an older copy: the book must still stand.
-    QTest::addRow("a recipe using itself") << QStringList{"AA", "BA"} << "A" << "BCD";
-    QTest::addRow("two-circle") << QStringList{"AB", "BA", "CA"} << "AB" << "CD";
+    QTest::addRow("a recipe using itself") << QStringList{"AA", "BA"} << "A"
+                                           << "BCD";
+    QTest::addRow("two-circle") << QStringList{"AB", "BA", "CA"} << "AB"
+                                << "CD";
     QTest::addRow("three-circle, entered at its first") << QStringList{"AB", "BC", "CA"} << "ABC"
                                                         << "D";
     QTest::addRow("three-circle, entered from outside")
-        << QStringList{"DA", "AB", "BC", "CA"} << "ABC" << "D";
-    QTest::addRow("two circles through one recipe")
-        << QStringList{"AB", "BA", "AC", "CB"} << "ABC" << "D";
-    QTest::addRow("diamond, no circle") << QStringList{"AB", "AC", "BD", "CD"} << "" << "ABCD";
+        << QStringList{"DA", "AB", "BC", "CA"} << "ABC"
+        << "D";
+    QTest::addRow("two circles through one recipe") << QStringList{"AB", "BA", "AC", "CB"} << "ABC"
+                                                    << "D";
+    QTest::addRow("diamond, no circle") << QStringList{"AB", "AC", "BD", "CD"} << ""
+                                        << "ABCD";
 }
 
 void TestRezeptur::kreis_in_den_daten() {
@@ -558,12 +639,19 @@ void TestRezeptur::kennzeichen_vereinigt_data() {
     QTest::addColumn<qint64>("rezept");
     QTest::addColumn<QString>("allergene");
     QTest::addColumn<QString>("zusatzstoffe");
-    QTest::addRow("the base recipe at the bottom") << qint64(BRUEHE) << "L" << "";
-    QTest::addRow("two deep") << qint64(FOND) << "L, O" << "5";
-    QTest::addRow("three deep") << qint64(RAGOUT) << "L, O" << "5";
+    QTest::addRow("the base recipe at the bottom") << qint64(SUD) << "L"
+                                                   << "";
+    QTest::addRow("one floor up") << qint64(BRUEHE) << "L"
+                                  << "";
+    QTest::addRow("two floors up") << qint64(FOND) << "L, O"
+                                   << "5";
+    QTest::addRow("three floors up") << qint64(RAGOUT) << "L, O"
+                                     << "5";
     QTest::addRow("a dish over four floors, with its own lines")
-        << qint64(LASAGNE) << "A, C, G, L, O" << "5";
-    QTest::addRow("a dish of plain ingredients") << qint64(SALAT) << "" << "";
+        << qint64(LASAGNE) << "A, C, G, L, O"
+        << "5";
+    QTest::addRow("a dish of plain ingredients") << qint64(SALAT) << ""
+                                                 << "";
 }
 
 void TestRezeptur::kennzeichen_vereinigt() {
@@ -580,8 +668,7 @@ void TestRezeptur::kennzeichen_eines_kreises_data() {
     QTest::addColumn<QStringList>("kanten");
     QTest::addRow("three-circle, the dish listed first") << QStringList{"DC", "AB", "BC", "CA"};
     QTest::addRow("three-circle, the dish listed last") << QStringList{"AB", "BC", "CA", "DC"};
-    QTest::addRow("two circles through one recipe")
-        << QStringList{"AB", "BA", "AC", "CB", "DB"};
+    QTest::addRow("two circles through one recipe") << QStringList{"AB", "BA", "AC", "CB", "DB"};
 }
 
 void TestRezeptur::kennzeichen_eines_kreises() {
@@ -617,20 +704,17 @@ void TestRezeptur::wareneinsatz_mit_data() {
     QTest::addColumn<QStringList>("betroffen");
     QTest::addRow("an ingredient used only four deep")
         << Preise{{SELLERIE, 4.5}}
-        << QStringList{"Brühe", "Fond", "Lasagne", "Ragout"};
+        << QStringList{"Brühe", "Fond", "Lasagne", "Ragout", "Selleriesud"};
     QTest::addRow("an ingredient used directly and in a base recipe")
         << Preise{{TOMATEN, 3.1}} << QStringList{"Lasagne", "Ragout", "Salat"};
     QTest::addRow("an ingredient of the dish alone")
         << Preise{{KAESE, 30.0}} << QStringList{"Lasagne"};
     QTest::addRow("two prices at once")
-        << Preise{{WEIN, 9.0}, {TOMATEN, 1.9}}
-        << QStringList{"Fond", "Lasagne", "Ragout", "Salat"};
+        << Preise{{WEIN, 9.0}, {TOMATEN, 1.9}} << QStringList{"Fond", "Lasagne", "Ragout", "Salat"};
     QTest::addRow("the price it has already changes nothing")
         << Preise{{SELLERIE, 3.0}} << QStringList{};
-    QTest::addRow("an ingredient no recipe uses") << Preise{{MILCH, 2.0}}
-                                                  << QStringList{};
-    QTest::addRow("an ingredient not in the kitchen") << Preise{{999, 2.0}}
-                                                      << QStringList{};
+    QTest::addRow("an ingredient no recipe uses") << Preise{{MILCH, 2.0}} << QStringList{};
+    QTest::addRow("an ingredient not in the kitchen") << Preise{{999, 2.0}} << QStringList{};
 }
 
 void TestRezeptur::wareneinsatz_mit() {
@@ -664,8 +748,50 @@ void TestRezeptur::wareneinsatz_mit() {
     QCOMPARE(buch.verwender(geaenderte), QSet<qint64>(neu.keyBegin(), neu.keyEnd()));
 }
 
+void TestRezeptur::wie_ein_neues_buch_data() {
+    QTest::addColumn<std::uint32_t>("saat");
+    QTest::addColumn<int>("preise");
+    QTest::addRow("one price, kitchen 1") << 1u << 1;
+    QTest::addRow("five prices, kitchen 2") << 2u << 5;
+    QTest::addRow("twenty prices, kitchen 3") << 3u << 20;
+    QTest::addRow("sixty prices, kitchen 4") << 4u << 60;
+}
+
+void TestRezeptur::wie_ein_neues_buch() {
+    // New prices worked out for the affected recipes only give every recipe the figure a
+    // book made afresh with those prices gives it; the recipes worked out are exactly those
+    // that use a changed ingredient at any depth.
+    QFETCH(std::uint32_t, saat);
+    QFETCH(int, preise);
+    const Rezepturen daten = zufallskueche(saat);
+    const Rezeptbuch buch(daten);
+    std::mt19937 zufall(saat + 100);
+    Preise neu;
+    while (neu.size() < preise) {
+        const qint64 id = std::uniform_int_distribution<int>(1, 120)(zufall);
+        neu.insert(id, std::round(buch.zutat(id)->preis_pro_einheit * 1.37 * 100) / 100 + 0.01);
+    }
+    Rezepturen geaendert = daten;
+    for (Zutat& z : geaendert.zutaten)
+        z.preis_pro_einheit = neu.value(z.id, z.preis_pro_einheit);
+    const Rezeptbuch frisch(geaendert);
+
+    const Preise einsaetze = buch.wareneinsatz_mit(neu);
+    QCOMPARE(QSet<qint64>(einsaetze.keyBegin(), einsaetze.keyEnd()),
+             buch.verwender(QSet<qint64>(neu.keyBegin(), neu.keyEnd())));
+    int bewegt = 0;
+    for (const GerichtKopf& k : daten.rezepte) {
+        const double erwartet = frisch.wareneinsatz(k.id);
+        QCOMPARE(einsaetze.value(k.id, buch.wareneinsatz(k.id)), erwartet);
+        QCOMPARE(frisch.zeilen_ohne_kosten(k.id), buch.zeilen_ohne_kosten(k.id));
+        bewegt += erwartet != buch.wareneinsatz(k.id);
+    }
+    QVERIFY(bewegt > 0);
+}
+
 void TestRezeptur::verwender_des_grundrezepts() {
     const Rezeptbuch buch(vier_tief());
+    QCOMPARE(buch.verwender_des_grundrezepts(SUD), (QSet<qint64>{BRUEHE, FOND, RAGOUT, LASAGNE}));
     QCOMPARE(buch.verwender_des_grundrezepts(BRUEHE), (QSet<qint64>{FOND, RAGOUT, LASAGNE}));
     QCOMPARE(buch.verwender_des_grundrezepts(RAGOUT), QSet<qint64>{LASAGNE});
     QCOMPARE(buch.verwender_des_grundrezepts(LASAGNE), QSet<qint64>{});
@@ -676,10 +802,14 @@ void TestRezeptur::ergibt_text_data() {
     QTest::addColumn<double>("menge");
     QTest::addColumn<QString>("einheit");
     QTest::addColumn<QString>("text");
-    QTest::addRow("litres with a decimal comma") << 1.2 << "l" << "1,2 l";
-    QTest::addRow("kilograms") << 2.5 << "kg" << "2,5 kg";
-    QTest::addRow("portions in the plural") << 12.0 << "Portion" << "12 Portionen";
-    QTest::addRow("one portion") << 1.0 << "Portion" << "1 Portion";
+    QTest::addRow("litres with a decimal comma") << 1.2 << "l"
+                                                 << "1,2 l";
+    QTest::addRow("kilograms") << 2.5 << "kg"
+                               << "2,5 kg";
+    QTest::addRow("portions in the plural") << 12.0 << "Portion"
+                                            << "12 Portionen";
+    QTest::addRow("one portion") << 1.0 << "Portion"
+                                 << "1 Portion";
 }
 
 void TestRezeptur::ergibt_text() {

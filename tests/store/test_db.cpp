@@ -1,7 +1,7 @@
 #include "db.h"
+#include "gerichte_store.h"
 #include "kennzeichnung.h"
 #include "rezeptur.h"
-#include "gerichte_store.h"
 #include "test_support.h"
 #include "zuordnung_store.h"
 #include "zutaten_store.h"
@@ -62,9 +62,8 @@ QMap<QString, QList<QVariantList>> inhalt(SQLite::Database& con) {
     while (q.executeStep())
         namen << QString::fromStdString(q.getColumn(0).getString());
     for (const QString& name : namen)
-        tabellen.insert(name, zeilen(con, ("SELECT * FROM " + name + " ORDER BY rowid")
-                                              .toStdString()
-                                              .c_str()));
+        tabellen.insert(
+            name, zeilen(con, ("SELECT * FROM " + name + " ORDER BY rowid").toStdString().c_str()));
     return tabellen;
 }
 

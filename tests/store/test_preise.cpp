@@ -278,7 +278,8 @@ void TestPreise::auswirkung_durch_grundrezepte() {
     const qint64 suppe = g.anlegen(QStringLiteral("Sahnesuppe"), 7.0);
     g.zeile_anlegen(suppe, sahne, 0.3);
     g.grundrezept_zeile_anlegen(suppe, sauce, 100, QStringLiteral("ml"));
-    const qint64 dressing = g.grundrezept_anlegen(QStringLiteral("Dressing"), 1, QStringLiteral("l"));
+    const qint64 dressing =
+        g.grundrezept_anlegen(QStringLiteral("Dressing"), 1, QStringLiteral("l"));
     g.zeile_anlegen(dressing, sahne, 100, QStringLiteral("g"));
     g.zeile_anlegen(dressing, salat, 0.5);
     const qint64 teller = g.anlegen(QStringLiteral("Salatteller"), 8.0);

@@ -6,8 +6,8 @@
 #include "zutaten_store.h"
 
 #include <QTest>
-#include <algorithm>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -120,8 +120,16 @@ std::optional<Rezeptzeile> zeile_mit_id(const std::vector<Rezeptzeile>& zeilen, 
 }
 
 // Which of the store's checks a value is handed to.
-enum class Feld { Ausbeute, Stueckgewicht, ErgibtMenge, ErgibtEinheit, ZeilenEinheit,
-                  GrundzeilenEinheit, NeueZeilenEinheit, NeuesGrundrezept };
+enum class Feld {
+    Ausbeute,
+    Stueckgewicht,
+    ErgibtMenge,
+    ErgibtEinheit,
+    ZeilenEinheit,
+    GrundzeilenEinheit,
+    NeueZeilenEinheit,
+    NeuesGrundrezept
+};
 
 } // namespace
 
@@ -357,10 +365,10 @@ void TestStores::rezepturen_fuer_liest_den_abschluss_data() {
     QTest::addRow("a base recipe over three floors")
         << "Füllung" << QStringList{"Creme", "Füllung", "Teig"}
         << QStringList{"Eier", "Mehl", "Milch"};
-    QTest::addRow("the base recipe at the bottom") << "Teig" << QStringList{"Teig"}
-                                                   << QStringList{"Eier", "Mehl"};
-    QTest::addRow("a dish beside them") << "Suppe" << QStringList{"Brühe", "Suppe"}
-                                        << QStringList{"Salz"};
+    QTest::addRow("the base recipe at the bottom")
+        << "Teig" << QStringList{"Teig"} << QStringList{"Eier", "Mehl"};
+    QTest::addRow("a dish beside them")
+        << "Suppe" << QStringList{"Brühe", "Suppe"} << QStringList{"Salz"};
     QTest::addRow("the sample dish, of ingredients only")
         << "Cheeseburger" << QStringList{"Cheeseburger"}
         << QStringList{"Burger-Bun", "Cheddar", "Rinderhack", "Salat"};
@@ -416,34 +424,42 @@ void TestStores::kreis_wird_abgelehnt_data() {
     QTest::addColumn<bool>("kreis");
     QTest::addColumn<QString>("meldung");
     QTest::addRow("a base recipe using itself")
-        << Weg::NeueZeile << "Teig" << "Teig" << true
+        << Weg::NeueZeile << "Teig"
+        << "Teig" << true
         << "„Teig“ kann „Teig“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → „Teig“.";
     QTest::addRow("two-circle by a new line")
-        << Weg::NeueZeile << "Teig" << "Creme" << true
+        << Weg::NeueZeile << "Teig"
+        << "Creme" << true
         << "„Teig“ kann „Creme“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → „Creme“ → "
            "„Teig“.";
     QTest::addRow("three-circle by a new line")
-        << Weg::NeueZeile << "Teig" << "Füllung" << true
+        << Weg::NeueZeile << "Teig"
+        << "Füllung" << true
         << "„Teig“ kann „Füllung“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → "
            "„Füllung“ → „Creme“ → „Teig“.";
     QTest::addRow("three-circle by turning an ingredient line")
-        << Weg::ZutatenzeileWirdGrundrezept << "Teig" << "Füllung" << true
+        << Weg::ZutatenzeileWirdGrundrezept << "Teig"
+        << "Füllung" << true
         << "„Teig“ kann „Füllung“ nicht verwenden, das ergäbe einen Kreis: „Teig“ → "
            "„Füllung“ → „Creme“ → „Teig“.";
     QTest::addRow("two-circle by changing the base recipe of a line")
-        << Weg::GrundrezeptWechselt << "Creme" << "Füllung" << true
+        << Weg::GrundrezeptWechselt << "Creme"
+        << "Füllung" << true
         << "„Creme“ kann „Füllung“ nicht verwenden, das ergäbe einen Kreis: „Creme“ → "
            "„Füllung“ → „Creme“.";
     QTest::addRow("a line changed to use its own recipe")
-        << Weg::GrundrezeptWechselt << "Creme" << "Creme" << true
+        << Weg::GrundrezeptWechselt << "Creme"
+        << "Creme" << true
         << "„Creme“ kann „Creme“ nicht verwenden, das ergäbe einen Kreis: „Creme“ → „Creme“.";
     QTest::addRow("a dish is no base recipe")
-        << Weg::NeueZeile << "Teig" << "Kuchen" << false << "„Kuchen“ ist kein Grundrezept.";
+        << Weg::NeueZeile << "Teig"
+        << "Kuchen" << false << "„Kuchen“ ist kein Grundrezept.";
     QTest::addRow("a base recipe removed meanwhile")
-        << Weg::NeueZeile << "Teig" << "Gelöscht" << false << "Das Grundrezept ist nicht mehr da.";
+        << Weg::NeueZeile << "Teig"
+        << "Gelöscht" << false << "Das Grundrezept ist nicht mehr da.";
     QTest::addRow("a line turned to a base recipe removed meanwhile")
-        << Weg::ZutatenzeileWirdGrundrezept << "Teig" << "Gelöscht" << false
-        << "Das Grundrezept ist nicht mehr da.";
+        << Weg::ZutatenzeileWirdGrundrezept << "Teig"
+        << "Gelöscht" << false << "Das Grundrezept ist nicht mehr da.";
 }
 
 void TestStores::kreis_wird_abgelehnt() {
@@ -533,7 +549,11 @@ void TestStores::duplizieren_mit_ergibt_und_beiden_zeilen() {
     const auto ohne_ids = [](std::vector<Rezeptzeile> zeilen) {
         QStringList aus;
         for (const Rezeptzeile& z : zeilen)
-            aus << QStringLiteral("%1|%2|%3|%4").arg(z.zutat_id).arg(z.grundrezept_id).arg(z.menge).arg(z.einheit);
+            aus << QStringLiteral("%1|%2|%3|%4")
+                       .arg(z.zutat_id)
+                       .arg(z.grundrezept_id)
+                       .arg(z.menge)
+                       .arg(z.einheit);
         return aus;
     };
     QCOMPARE(ohne_ids(gerichte.zeilen(kopie)), ohne_ids(gerichte.zeilen(k.creme)));
@@ -541,7 +561,8 @@ void TestStores::duplizieren_mit_ergibt_und_beiden_zeilen() {
     const Rezeptbuch buch(gerichte.rezepturen());
     QCOMPARE(buch.kosten_je_einheit(kopie), buch.kosten_je_einheit(k.creme));
     // A dish stays a dish.
-    QVERIFY(!gerichte.kopf(gerichte.duplizieren(k.kuchen, QStringLiteral("K2")))->ist_grundrezept());
+    QVERIFY(
+        !gerichte.kopf(gerichte.duplizieren(k.kuchen, QStringLiteral("K2")))->ist_grundrezept());
 }
 
 void TestStores::verwendetes_grundrezept_entfernen() {
@@ -554,8 +575,9 @@ void TestStores::verwendetes_grundrezept_entfernen() {
     QCOMPARE(gerichte.zeilen(k.creme).size(), std::size_t(1));
     QCOMPARE(gerichte.zeilen(k.creme).front().zutat_id, k.milch);
     QVERIFY(gerichte.mit_grundrezept(k.teig).empty());
-    QCOMPARE(db->con.execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = " +
-                                std::to_string(k.teig))
+    QCOMPARE(db->con
+                 .execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = " +
+                             std::to_string(k.teig))
                  .getInt64(),
              0);
     const Rezeptbuch buch(gerichte.rezepturen_fuer(k.kuchen));
@@ -581,13 +603,17 @@ void TestStores::werte_ausserhalb_data() {
     QTest::addRow("yield above 100") << Feld::Ausbeute << 100.5 << "" << ausbeute;
     QTest::addRow("yield NaN") << Feld::Ausbeute << nan << "" << ausbeute;
     QTest::addRow("yield infinite") << Feld::Ausbeute << unendlich << "" << ausbeute;
-    QTest::addRow("yield 100") << Feld::Ausbeute << 100.0 << "" << "";
-    QTest::addRow("yield a tenth") << Feld::Ausbeute << 0.1 << "" << "";
+    QTest::addRow("yield 100") << Feld::Ausbeute << 100.0 << ""
+                               << "";
+    QTest::addRow("yield a tenth") << Feld::Ausbeute << 0.1 << ""
+                                   << "";
     QTest::addRow("piece weight negative") << Feld::Stueckgewicht << -0.06 << "" << gewicht;
     QTest::addRow("piece weight NaN") << Feld::Stueckgewicht << nan << "" << gewicht;
     QTest::addRow("piece weight infinite") << Feld::Stueckgewicht << unendlich << "" << gewicht;
-    QTest::addRow("piece weight 0 clears it") << Feld::Stueckgewicht << 0.0 << "" << "";
-    QTest::addRow("piece weight 55 g") << Feld::Stueckgewicht << 0.055 << "" << "";
+    QTest::addRow("piece weight 0 clears it") << Feld::Stueckgewicht << 0.0 << ""
+                                              << "";
+    QTest::addRow("piece weight 55 g") << Feld::Stueckgewicht << 0.055 << ""
+                                       << "";
     QTest::addRow("batch of 0") << Feld::ErgibtMenge << 0.0 << "l" << menge;
     QTest::addRow("batch negative") << Feld::ErgibtMenge << -1.0 << "l" << menge;
     QTest::addRow("batch NaN") << Feld::ErgibtMenge << nan << "l" << menge;
@@ -595,15 +621,17 @@ void TestStores::werte_ausserhalb_data() {
     QTest::addRow("batch in g") << Feld::ErgibtEinheit << 2.0 << "g" << ergibt;
     QTest::addRow("batch in no unit") << Feld::ErgibtEinheit << 2.0 << "" << ergibt;
     QTest::addRow("batch in Stück") << Feld::ErgibtEinheit << 2.0 << "Stück" << ergibt;
-    QTest::addRow("batch in PORTION") << Feld::ErgibtEinheit << 12.0 << "PORTION" << "";
+    QTest::addRow("batch in PORTION") << Feld::ErgibtEinheit << 12.0 << "PORTION"
+                                      << "";
     QTest::addRow("line unit Bund") << Feld::ZeilenEinheit << 0.0 << "Bund" << einheit;
     QTest::addRow("line unit Liter") << Feld::GrundzeilenEinheit << 0.0 << "Liter" << einheit;
     QTest::addRow("new line unit dag") << Feld::NeueZeilenEinheit << 0.0 << "dag" << einheit;
     QTest::addRow("new base recipe of 0 l") << Feld::NeuesGrundrezept << 0.0 << "l" << menge;
-    QTest::addRow("new base recipe in Stück") << Feld::NeuesGrundrezept << 4.0 << "Stück"
-                                              << ergibt;
-    QTest::addRow("line unit G") << Feld::ZeilenEinheit << 0.0 << "G" << "";
-    QTest::addRow("line unit cleared") << Feld::GrundzeilenEinheit << 0.0 << "" << "";
+    QTest::addRow("new base recipe in Stück") << Feld::NeuesGrundrezept << 4.0 << "Stück" << ergibt;
+    QTest::addRow("line unit G") << Feld::ZeilenEinheit << 0.0 << "G"
+                                 << "";
+    QTest::addRow("line unit cleared") << Feld::GrundzeilenEinheit << 0.0 << ""
+                                       << "";
 }
 
 void TestStores::werte_ausserhalb() {
@@ -678,7 +706,8 @@ void TestStores::werte_ausserhalb() {
 void TestStores::mit_zutat_durch_grundrezepte() {
     const Grundkueche k = grundkueche(db->con);
     GerichteStore gerichte(db->con);
-    QCOMPARE(namen(gerichte.mit_zutat(k.eier)), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
+    QCOMPARE(namen(gerichte.mit_zutat(k.eier)),
+             (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
     QCOMPARE(namen(gerichte.mit_zutat(k.milch)), (QStringList{"Creme", "Füllung", "Kuchen"}));
     QCOMPARE(namen(gerichte.mit_zutat(k.salz)), (QStringList{"Brühe", "Suppe"}));
     // Only the direct users of a base recipe.
@@ -701,7 +730,8 @@ void TestStores::kreis_in_der_datei() {
     schreiben.exec();
     const Rezepturen teil = gerichte.rezepturen_fuer(k.kuchen);
     QCOMPARE(namen(teil.rezepte), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
-    QCOMPARE(namen(gerichte.mit_zutat(k.eier)), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
+    QCOMPARE(namen(gerichte.mit_zutat(k.eier)),
+             (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
     const Rezeptbuch buch(teil);
     for (const qint64 r : {k.teig, k.creme, k.fuellung})
         QVERIFY(!buch.kosten_je_einheit(r));
