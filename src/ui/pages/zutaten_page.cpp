@@ -109,10 +109,15 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
     auto* rezepte = new QPushButton(QStringLiteral("Rezepte als CSV…"), this);
     rezepte->setToolTip(QStringLiteral("Alle Gerichte und Grundrezepte mit ihren Zeilen als "
                                        "Rezepte.csv speichern"));
-    knoepfe->addWidget(import);
-    knoepfe->addWidget(csv);
-    knoepfe->addWidget(rezepte);
     layout->addLayout(knoepfe);
+    // The kitchen's tables in and out, in a row of their own: beside the editing buttons
+    // they would not fit a small screen.
+    auto* tabellen = new QHBoxLayout();
+    tabellen->addStretch(1);
+    tabellen->addWidget(import);
+    tabellen->addWidget(csv);
+    tabellen->addWidget(rezepte);
+    layout->addLayout(tabellen);
 
     connect(modell, &ZutatenModell::nicht_gespeichert, this,
             [this](const QString& titel, const QString& text, bool ungueltig) {
