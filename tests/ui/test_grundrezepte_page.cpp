@@ -85,6 +85,8 @@ private slots:
     void zeile_ohne_kosten();
     void allergene_durch_ein_grundrezept();
     void grundrezept_entfernen_fragt_nach_verwendern();
+    void schreibfehler_data();
+    void schreibfehler();
 
 private:
     void starte_seite();
@@ -711,6 +713,67 @@ void TestGrundrezeptePage::grundrezept_entfernen_fragt_nach_verwendern() {
     const auto unbenutzt =
         test::beantworte_dialog([&] { page->entferne_gericht(); }, QMessageBox::No);
     QCOMPARE(unbenutzt.text, QStringLiteral("„Knödel“ mit allen Rezeptzeilen entfernen?"));
+}
+
+void TestGrundrezeptePage::schreibfehler_data() {
+    QTest::addColumn<int>("aktion");
+    QTest::addRow("adding a base recipe") << 0;
+    QTest::addRow("typing the yield") << 1;
+    QTest::addRow("choosing the yield's unit") << 2;
+    QTest::addRow("choosing a line's unit") << 3;
+    QTest::addRow("choosing a base recipe for a line") << 4;
+}
+
+void TestGrundrezeptePage::schreibfehler() {
+    // A file that cannot be written is a failure of the file, told as such: not a refusal
+    // of the rules, and nothing changes.
+    QFETCH(int, aktion);
+    zeige(QStringLiteral("Sauce Hollandaise"));
+    const int b = zeile_mit(QStringLiteral("Butter (kg)"));
+    QPointer<Zutatenwahl> wahl;
+    if (aktion == 4) {
+        wahl = qobject_cast<Zutatenwahl*>(oeffne(zeile_mit(QStringLiteral("Eier (kg)")), S::Zutat));
+        QVERIFY(wahl);
+        QTest::keyClicks(wahl, QStringLiteral("del"));
+        QTRY_VERIFY(wahl->completer()->popup()->isVisible());
+    }
+    const QStringList vorher = db_inhalt();
+    db->con.exec("PRAGMA query_only = ON");
+    const auto gesehen = test::beantworte_dialog([&] {
+        switch (aktion) {
+        case 0:
+            QTest::mouseClick(knopf(QStringLiteral("+ Grundrezept")), Qt::LeftButton);
+            break;
+        case 1:
+            tippe(page->ergibt_menge, QStringLiteral("3"));
+            break;
+        case 2:
+            page->ergibt_einheit->setCurrentIndex(page->ergibt_einheit->findText("kg"));
+            break;
+        case 3:
+            waehle_einheit(b, QStringLiteral("kg"));
+            break;
+        case 4: {
+            QAbstractItemView* vorschlaege = wahl->completer()->popup();
+            QTest::keyClick(vorschlaege, Qt::Key_Down);
+            QTest::keyClick(vorschlaege, Qt::Key_Return);
+            QTRY_VERIFY(!wahl);
+            break;
+        }
+        }
+    });
+    db->con.exec("PRAGMA query_only = OFF");
+    QVERIFY(gesehen.erschienen);
+    QCOMPARE(gesehen.icon, QMessageBox::Critical);
+    QVERIFY2(gesehen.text.contains(QStringLiteral("readonly")), qPrintable(gesehen.text));
+    QCOMPARE(db_inhalt(), vorher);
+    QVERIFY(!page->laedt);
+    // What the page shows is what the file holds.
+    QCOMPARE(page->ergibt_menge->value(), 1.2);
+    QCOMPARE(page->ergibt_einheit->currentText(), QStringLiteral("l"));
+    QCOMPARE(zelle(b, S::Einheit).data().toString(), QStringLiteral("g"));
+    QVERIFY(zeile_mit(QStringLiteral("Eier (kg)")) >= 0);
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("5,20 € je l"));
 }
 
 QTEST_MAIN(TestGrundrezeptePage)

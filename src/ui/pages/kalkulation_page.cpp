@@ -452,6 +452,8 @@ void KalkulationPage::waehle_gericht(std::optional<qint64> id) {
     if (!zeile) {
         gericht_id.reset();
         rezeptmodell->zeige(std::nullopt, {});
+        kennzeichen_zeile->clear();
+        unvollstaendig_zeile->hide();
         return;
     }
     const QModelIndex stelle = gefiltert->mapFromSource(gerichte->index(*zeile));
