@@ -342,6 +342,16 @@ void TestGrundrezeptePage::kopf_eines_grundrezepts() {
         QVERIFY2(text.contains(QString::fromUtf8(teil)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Foodcost")), qPrintable(text));
 
+    // A line edited here moves the cost per unit with it: 1000 g of butter, 9,60 €.
+    tippe(qobject_cast<QDoubleSpinBox*>(oeffne(b, S::Menge)), QStringLiteral("1000"));
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("11,04 €"));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("9,20 € je l"));
+    QCOMPARE(page->k_je_einheit->v->text(), QStringLiteral("9,20 €"));
+    waehle_einheit(b, QStringLiteral("kg"));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("8.001,20 € je l"));
+    QVERIFY(modell()->entferne(b));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("1,20 € je l"));
+
     // Switching to a dish brings its price and rate back.
     zeige(QStringLiteral("Spargel"));
     QVERIFY(page->preisfelder->isVisible());
