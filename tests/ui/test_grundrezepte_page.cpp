@@ -85,6 +85,7 @@ private slots:
     void zeile_ohne_kosten();
     void allergene_durch_ein_grundrezept();
     void grundrezept_entfernen_fragt_nach_verwendern();
+    void grundrezept_umbenannt_und_dupliziert();
     void schreibfehler_data();
     void schreibfehler();
 
@@ -723,6 +724,36 @@ void TestGrundrezeptePage::grundrezept_entfernen_fragt_nach_verwendern() {
     const auto unbenutzt =
         test::beantworte_dialog([&] { page->entferne_gericht(); }, QMessageBox::No);
     QCOMPARE(unbenutzt.text, QStringLiteral("„Knödel“ mit allen Rezeptzeilen entfernen?"));
+}
+
+void TestGrundrezeptePage::grundrezept_umbenannt_und_dupliziert() {
+    GerichteStore(db->con).grundrezept_zeile_anlegen(gericht, sauce, 0.1);
+    page->lade_listen();
+    zeige(QStringLiteral("Sauce Hollandaise"));
+    QCOMPARE(page->titel->placeholderText(), QStringLiteral("Name des Grundrezepts"));
+    page->titel->setText(QStringLiteral("Sauce Béarnaise"));
+    QTest::keyClick(page->titel, Qt::Key_Return);
+    // The chooser and the lines that use it name it anew, without a read of the kitchen.
+    const auto schluessel = Zeilenauswahl::schluessel_des_grundrezepts(sauce);
+    const std::optional<int> eintrag = page->zeilenauswahl->zeile_von(schluessel);
+    QVERIFY(eintrag);
+    QCOMPARE(page->zeilenauswahl->index(*eintrag).data().toString(),
+             QStringLiteral("Sauce Béarnaise (Grundrezept, l)"));
+    zeige(QStringLiteral("Spargel"));
+    QVERIFY(zeile_mit(QStringLiteral("Sauce Béarnaise (Grundrezept, l)")) >= 0);
+    QCOMPARE(page->titel->placeholderText(), QStringLiteral("Name des Gerichts"));
+
+    // A copy is a base recipe with the same batch and lines, offered in the chooser.
+    zeige(QStringLiteral("Sauce Béarnaise"));
+    page->dupliziere_gericht();
+    QCOMPARE(page->titel->text(), QStringLiteral("Sauce Béarnaise (Kopie)"));
+    QVERIFY(page->zeigt_grundrezept());
+    QCOMPARE(page->ergibt_menge->value(), 1.2);
+    QCOMPARE(page->ergibt_einheit->currentText(), QStringLiteral("l"));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("5,20 € je l"));
+    QVERIFY(page->liste->currentIndex().data(GerichteModell::IST_GRUNDREZEPT).toBool());
+    QVERIFY(page->zeilenauswahl->zeile_von(
+        Zeilenauswahl::schluessel_des_grundrezepts(*page->gericht_id)));
 }
 
 void TestGrundrezeptePage::schreibfehler_data() {

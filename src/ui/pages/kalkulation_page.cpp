@@ -495,6 +495,8 @@ void KalkulationPage::lade_gericht() {
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
             const bool grundrezept = kopf->ist_grundrezept();
             grundrezept_gezeigt = grundrezept;
+            titel->setPlaceholderText(grundrezept ? QStringLiteral("Name des Grundrezepts")
+                                                  : QStringLiteral("Name des Gerichts"));
             preisfelder->setVisible(!grundrezept);
             ergibt_felder->setVisible(grundrezept);
             if (grundrezept) {
