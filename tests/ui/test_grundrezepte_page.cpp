@@ -24,6 +24,7 @@
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,7 @@ private slots:
     void allergene_durch_ein_grundrezept();
     void grundrezept_entfernen_fragt_nach_verwendern();
     void grundrezept_umbenannt_und_dupliziert();
+    void preis_erreicht_das_grundrezept_im_gericht();
     void schreibfehler_data();
     void schreibfehler();
 
@@ -754,6 +756,35 @@ void TestGrundrezeptePage::grundrezept_umbenannt_und_dupliziert() {
     QVERIFY(page->liste->currentIndex().data(GerichteModell::IST_GRUNDREZEPT).toBool());
     QVERIFY(page->zeilenauswahl->zeile_von(
         Zeilenauswahl::schluessel_des_grundrezepts(*page->gericht_id)));
+}
+
+void TestGrundrezeptePage::preis_erreicht_das_grundrezept_im_gericht() {
+    // Butter's price typed into the dish's own butter row reaches the sauce's row too:
+    // 19,20 €/kg makes the sauce 9,20 € a litre, 0,12 l of it 1,10 €.
+    GerichteStore gerichte(db->con);
+    gerichte.zeile_anlegen(gericht, butter, 0.1);
+    gerichte.grundrezept_zeile_anlegen(gericht, sauce, 0.12);
+    page->lade_listen();
+    zeige(QStringLiteral("Spargel"));
+    const int s = zeile_mit(QStringLiteral("Sauce Hollandaise (Grundrezept, l)"));
+    const int b = zeile_mit(QStringLiteral("Butter (kg)"));
+    QCOMPARE(zelle(s, S::Kosten).data().toString(), QStringLiteral("0,62 €"));
+    QSignalSpy geaendert(modell(), &QAbstractItemModel::dataChanged);
+    tippe(qobject_cast<QDoubleSpinBox*>(oeffne(b, S::Preis)), QStringLiteral("19,2"));
+    QCOMPARE(zelle(b, S::Kosten).data().toString(), QStringLiteral("1,92 €"));
+    QCOMPARE(zelle(s, S::Preis).data().toString(), QLocale().toString(9.2, 'f', 2) + " €");
+    QCOMPARE(zelle(s, S::Kosten).data().toString(), QStringLiteral("1,10 €"));
+    // The view is told, so that the row on screen shows it.
+    bool gemeldet = false;
+    for (const QList<QVariant>& signal : geaendert) {
+        const auto von = signal.at(0).value<QModelIndex>();
+        const auto bis = signal.at(1).value<QModelIndex>();
+        gemeldet |= von.row() <= s && s <= bis.row() && von.column() <= S::Kosten &&
+                    S::Kosten <= bis.column();
+    }
+    QVERIFY(gemeldet);
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("6,62 €"));
+    QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
 }
 
 void TestGrundrezeptePage::schreibfehler_data() {

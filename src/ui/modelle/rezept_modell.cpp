@@ -376,7 +376,12 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         buch = std::move(neu);
         for (int r = 0; r < rowCount(); ++r) {
             Rezeptzeile& andere = eintraege[static_cast<std::size_t>(r)];
-            if (andere.nutzt_grundrezept() || andere.zutat_id != zutat_id)
+            // A base recipe's row costs anew too: the ingredient may be among its lines.
+            if (andere.nutzt_grundrezept()) {
+                zeile_geaendert(r, Preis, Kosten);
+                continue;
+            }
+            if (andere.zutat_id != zutat_id)
                 continue;
             andere.preis_pro_einheit = preis;
             zeile_geaendert(r, Preis, Kosten);
