@@ -24,6 +24,7 @@
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,10 @@ private slots:
     void zeile_ohne_kosten();
     void allergene_durch_ein_grundrezept();
     void grundrezept_entfernen_fragt_nach_verwendern();
+    void grundrezept_umbenannt_und_dupliziert();
+    void preis_erreicht_das_grundrezept_im_gericht();
+    void schreibfehler_data();
+    void schreibfehler();
 
 private:
     void starte_seite();
@@ -339,6 +344,16 @@ void TestGrundrezeptePage::kopf_eines_grundrezepts() {
                              "500,000 g", "6,000 Stück", "C, G", "C Eier", "G Milch/Laktose"})
         QVERIFY2(text.contains(QString::fromUtf8(teil)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Foodcost")), qPrintable(text));
+
+    // A line edited here moves the cost per unit with it: 1000 g of butter, 9,60 €.
+    tippe(qobject_cast<QDoubleSpinBox*>(oeffne(b, S::Menge)), QStringLiteral("1000"));
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("11,04 €"));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("9,20 € je l"));
+    QCOMPARE(page->k_je_einheit->v->text(), QStringLiteral("9,20 €"));
+    waehle_einheit(b, QStringLiteral("kg"));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("8.001,20 € je l"));
+    QVERIFY(modell()->entferne(b));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("1,20 € je l"));
 
     // Switching to a dish brings its price and rate back.
     zeige(QStringLiteral("Spargel"));
@@ -711,6 +726,126 @@ void TestGrundrezeptePage::grundrezept_entfernen_fragt_nach_verwendern() {
     const auto unbenutzt =
         test::beantworte_dialog([&] { page->entferne_gericht(); }, QMessageBox::No);
     QCOMPARE(unbenutzt.text, QStringLiteral("„Knödel“ mit allen Rezeptzeilen entfernen?"));
+}
+
+void TestGrundrezeptePage::grundrezept_umbenannt_und_dupliziert() {
+    GerichteStore(db->con).grundrezept_zeile_anlegen(gericht, sauce, 0.1);
+    page->lade_listen();
+    zeige(QStringLiteral("Sauce Hollandaise"));
+    QCOMPARE(page->titel->placeholderText(), QStringLiteral("Name des Grundrezepts"));
+    page->titel->setText(QStringLiteral("Sauce Béarnaise"));
+    QTest::keyClick(page->titel, Qt::Key_Return);
+    // The chooser and the lines that use it name it anew, without a read of the kitchen.
+    const auto schluessel = Zeilenauswahl::schluessel_des_grundrezepts(sauce);
+    const std::optional<int> eintrag = page->zeilenauswahl->zeile_von(schluessel);
+    QVERIFY(eintrag);
+    QCOMPARE(page->zeilenauswahl->index(*eintrag).data().toString(),
+             QStringLiteral("Sauce Béarnaise (Grundrezept, l)"));
+    zeige(QStringLiteral("Spargel"));
+    QVERIFY(zeile_mit(QStringLiteral("Sauce Béarnaise (Grundrezept, l)")) >= 0);
+    QCOMPARE(page->titel->placeholderText(), QStringLiteral("Name des Gerichts"));
+
+    // A copy is a base recipe with the same batch and lines, offered in the chooser.
+    zeige(QStringLiteral("Sauce Béarnaise"));
+    page->dupliziere_gericht();
+    QCOMPARE(page->titel->text(), QStringLiteral("Sauce Béarnaise (Kopie)"));
+    QVERIFY(page->zeigt_grundrezept());
+    QCOMPARE(page->ergibt_menge->value(), 1.2);
+    QCOMPARE(page->ergibt_einheit->currentText(), QStringLiteral("l"));
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("5,20 € je l"));
+    QVERIFY(page->liste->currentIndex().data(GerichteModell::IST_GRUNDREZEPT).toBool());
+    QVERIFY(page->zeilenauswahl->zeile_von(
+        Zeilenauswahl::schluessel_des_grundrezepts(*page->gericht_id)));
+}
+
+void TestGrundrezeptePage::preis_erreicht_das_grundrezept_im_gericht() {
+    // Butter's price typed into the dish's own butter row reaches the sauce's row too:
+    // 19,20 €/kg makes the sauce 9,20 € a litre, 0,12 l of it 1,10 €.
+    GerichteStore gerichte(db->con);
+    gerichte.zeile_anlegen(gericht, butter, 0.1);
+    gerichte.grundrezept_zeile_anlegen(gericht, sauce, 0.12);
+    page->lade_listen();
+    zeige(QStringLiteral("Spargel"));
+    const int s = zeile_mit(QStringLiteral("Sauce Hollandaise (Grundrezept, l)"));
+    const int b = zeile_mit(QStringLiteral("Butter (kg)"));
+    QCOMPARE(zelle(s, S::Kosten).data().toString(), QStringLiteral("0,62 €"));
+    QSignalSpy geaendert(modell(), &QAbstractItemModel::dataChanged);
+    tippe(qobject_cast<QDoubleSpinBox*>(oeffne(b, S::Preis)), QStringLiteral("19,2"));
+    QCOMPARE(zelle(b, S::Kosten).data().toString(), QStringLiteral("1,92 €"));
+    QCOMPARE(zelle(s, S::Preis).data().toString(), QLocale().toString(9.2, 'f', 2) + " €");
+    QCOMPARE(zelle(s, S::Kosten).data().toString(), QStringLiteral("1,10 €"));
+    // The view is told, so that the row on screen shows it.
+    bool gemeldet = false;
+    for (const QList<QVariant>& signal : geaendert) {
+        const auto von = signal.at(0).value<QModelIndex>();
+        const auto bis = signal.at(1).value<QModelIndex>();
+        gemeldet |= von.row() <= s && s <= bis.row() && von.column() <= S::Kosten &&
+                    S::Kosten <= bis.column();
+    }
+    QVERIFY(gemeldet);
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("6,62 €"));
+    QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
+}
+
+void TestGrundrezeptePage::schreibfehler_data() {
+    QTest::addColumn<int>("aktion");
+    QTest::addRow("adding a base recipe") << 0;
+    QTest::addRow("typing the yield") << 1;
+    QTest::addRow("choosing the yield's unit") << 2;
+    QTest::addRow("choosing a line's unit") << 3;
+    QTest::addRow("choosing a base recipe for a line") << 4;
+}
+
+void TestGrundrezeptePage::schreibfehler() {
+    // A file that cannot be written is a failure of the file, told as such: not a refusal
+    // of the rules, and nothing changes.
+    QFETCH(int, aktion);
+    zeige(QStringLiteral("Sauce Hollandaise"));
+    const int b = zeile_mit(QStringLiteral("Butter (kg)"));
+    QPointer<Zutatenwahl> wahl;
+    if (aktion == 4) {
+        wahl = qobject_cast<Zutatenwahl*>(oeffne(zeile_mit(QStringLiteral("Eier (kg)")), S::Zutat));
+        QVERIFY(wahl);
+        QTest::keyClicks(wahl, QStringLiteral("del"));
+        QTRY_VERIFY(wahl->completer()->popup()->isVisible());
+    }
+    const QStringList vorher = db_inhalt();
+    db->con.exec("PRAGMA query_only = ON");
+    const auto gesehen = test::beantworte_dialog([&] {
+        switch (aktion) {
+        case 0:
+            QTest::mouseClick(knopf(QStringLiteral("+ Grundrezept")), Qt::LeftButton);
+            break;
+        case 1:
+            tippe(page->ergibt_menge, QStringLiteral("3"));
+            break;
+        case 2:
+            page->ergibt_einheit->setCurrentIndex(page->ergibt_einheit->findText("kg"));
+            break;
+        case 3:
+            waehle_einheit(b, QStringLiteral("kg"));
+            break;
+        case 4: {
+            QAbstractItemView* vorschlaege = wahl->completer()->popup();
+            QTest::keyClick(vorschlaege, Qt::Key_Down);
+            QTest::keyClick(vorschlaege, Qt::Key_Return);
+            QTRY_VERIFY(!wahl);
+            break;
+        }
+        }
+    });
+    db->con.exec("PRAGMA query_only = OFF");
+    QVERIFY(gesehen.erschienen);
+    QCOMPARE(gesehen.icon, QMessageBox::Critical);
+    QVERIFY2(gesehen.text.contains(QStringLiteral("readonly")), qPrintable(gesehen.text));
+    QCOMPARE(db_inhalt(), vorher);
+    QVERIFY(!page->laedt);
+    // What the page shows is what the file holds.
+    QCOMPARE(page->ergibt_menge->value(), 1.2);
+    QCOMPARE(page->ergibt_einheit->currentText(), QStringLiteral("l"));
+    QCOMPARE(zelle(b, S::Einheit).data().toString(), QStringLiteral("g"));
+    QVERIFY(zeile_mit(QStringLiteral("Eier (kg)")) >= 0);
+    QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("5,20 € je l"));
 }
 
 QTEST_MAIN(TestGrundrezeptePage)

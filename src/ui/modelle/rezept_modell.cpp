@@ -129,12 +129,26 @@ std::optional<std::pair<QString, double>> RezeptModell::ziel_von(qint64 schluess
     return std::nullopt;
 }
 
+std::optional<Rezeptbuch> RezeptModell::neu_gelesen(const GerichteStore& gerichte) const {
+    const GerichtKopf* kopf = gericht_id ? buch.rezept(*gericht_id) : nullptr;
+    if (!kopf || !kopf->ist_grundrezept())
+        return std::nullopt;
+    return Rezeptbuch(gerichte.rezepturen_fuer(*gericht_id));
+}
+
 bool RezeptModell::entferne(int zeile) {
     if (zeile < 0 || zeile >= rowCount())
         return false;
     const qint64 zeilen_id = eintraege[static_cast<std::size_t>(zeile)].id;
-    if (!schreibe([&] { GerichteStore(con).zeile_entfernen(zeilen_id); }))
+    std::optional<Rezeptbuch> neu;
+    if (!schreibe([&] {
+            GerichteStore gerichte(con);
+            gerichte.zeile_entfernen(zeilen_id);
+            neu = neu_gelesen(gerichte);
+        }))
         return false;
+    if (neu)
+        buch = std::move(*neu);
     beginRemoveRows({}, zeile, zeile);
     eintraege.erase(eintraege.begin() + zeile);
     endRemoveRows();
@@ -299,8 +313,15 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         if (menge == zeile.menge)
             return true;
         const qint64 zeilen_id = zeile.id;
-        if (!schreibe([&] { GerichteStore(con).setze_menge(zeilen_id, menge); }))
+        std::optional<Rezeptbuch> neu;
+        if (!schreibe([&] {
+                GerichteStore gerichte(con);
+                gerichte.setze_menge(zeilen_id, menge);
+                neu = neu_gelesen(gerichte);
+            }))
             return false;
+        if (neu)
+            buch = std::move(*neu);
         zeile.menge = menge;
         zeile_geaendert(index.row(), Menge, Kosten);
         emit wareneinsatz_geaendert();
@@ -317,14 +338,19 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         const qint64 zeilen_id = zeile.id;
         const std::optional<std::pair<QString, double>> ziel =
             ziel_von(Zeilenauswahl::schluessel(zeile));
+        std::optional<Rezeptbuch> neu;
         if (!schreibe([&] {
                 if (ziel)
                     if (const std::optional<QString> grund =
                             grund_gegen_einheit(einheit, ziel->first, ziel->second))
                         throw std::invalid_argument(grund->toStdString());
-                GerichteStore(con).setze_einheit(zeilen_id, einheit);
+                GerichteStore gerichte(con);
+                gerichte.setze_einheit(zeilen_id, einheit);
+                neu = neu_gelesen(gerichte);
             }))
             return false;
+        if (neu)
+            buch = std::move(*neu);
         zeile.einheit = einheit;
         zeile_geaendert(index.row(), Menge, Kosten);
         emit wareneinsatz_geaendert();
@@ -350,7 +376,12 @@ bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int r
         buch = std::move(neu);
         for (int r = 0; r < rowCount(); ++r) {
             Rezeptzeile& andere = eintraege[static_cast<std::size_t>(r)];
-            if (andere.nutzt_grundrezept() || andere.zutat_id != zutat_id)
+            // A base recipe's row costs anew too: the ingredient may be among its lines.
+            if (andere.nutzt_grundrezept()) {
+                zeile_geaendert(r, Preis, Kosten);
+                continue;
+            }
+            if (andere.zutat_id != zutat_id)
                 continue;
             andere.preis_pro_einheit = preis;
             zeile_geaendert(r, Preis, Kosten);

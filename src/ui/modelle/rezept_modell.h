@@ -17,6 +17,7 @@ class Database;
 
 namespace zelvo {
 
+class GerichteStore;
 class Zeilenauswahl;
 
 // The recipe lines of one dish or base recipe, each using an ingredient (with the exact
@@ -51,6 +52,7 @@ public:
 
     std::optional<qint64> gericht() const { return gericht_id; }
     const std::vector<Rezeptzeile>& zeilen() const { return eintraege; }
+    // The costing of the recipe and what it uses; for a base recipe as its lines now stand.
     const Rezeptbuch& rezeptbuch() const { return buch; }
     // The sum of the row costs the rows show.
     double wareneinsatz() const;
@@ -89,6 +91,10 @@ private:
     // against it reads them; nothing for a key no list knows.
     std::optional<std::pair<QString, double>> ziel_von(qint64 schluessel) const;
     QString einheit_des_genutzten(const Rezeptzeile& zeile) const;
+    // A base recipe's cost per unit is the costing's, of its lines as stored: after a
+    // write to them it is read anew. A dish's figures are the sums of its rows, which
+    // need no new read. Nothing for a dish; throws what the store throws.
+    std::optional<Rezeptbuch> neu_gelesen(const GerichteStore& gerichte) const;
 
     SQLite::Database& con;
     const Zeilenauswahl& auswahl;

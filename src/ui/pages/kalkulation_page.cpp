@@ -452,6 +452,8 @@ void KalkulationPage::waehle_gericht(std::optional<qint64> id) {
     if (!zeile) {
         gericht_id.reset();
         rezeptmodell->zeige(std::nullopt, {});
+        kennzeichen_zeile->clear();
+        unvollstaendig_zeile->hide();
         return;
     }
     const QModelIndex stelle = gefiltert->mapFromSource(gerichte->index(*zeile));
@@ -493,6 +495,8 @@ void KalkulationPage::lade_gericht() {
             mwst->setCurrentIndex(mwst_wahl(kopf->mwst_satz));
             const bool grundrezept = kopf->ist_grundrezept();
             grundrezept_gezeigt = grundrezept;
+            titel->setPlaceholderText(grundrezept ? QStringLiteral("Name des Grundrezepts")
+                                                  : QStringLiteral("Name des Gerichts"));
             preisfelder->setVisible(!grundrezept);
             ergibt_felder->setVisible(grundrezept);
             if (grundrezept) {
@@ -554,21 +558,15 @@ void KalkulationPage::rechne_neu() {
         k_wareneinsatz->set(euro(wareneinsatz));
         const QString einheit = ergibt_einheit_gespeichert_text();
         k_je_einheit->t->setText(QStringLiteral("Kosten je %1").arg(einheit));
-        QString grund;
-        if (!ohne_kosten.isEmpty())
-            grund = QStringLiteral("Keine Kosten je %1: nicht jede Zeile hat Kosten.").arg(einheit);
-        else if (!(ergibt_gespeichert > 0))
-            grund =
-                QStringLiteral("Keine Kosten je %1: der Ansatz ergibt keine Menge.").arg(einheit);
-        const QString je =
-            grund.isEmpty()
-                ? QStringLiteral("%1 je %2").arg(euro(wareneinsatz / ergibt_gespeichert), einheit)
-                : grund;
-        je_einheit_zeile->setText(je);
-        je_einheit_zeile->setStyleSheet(
-            grund.isEmpty() ? QString() : QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
-        k_je_einheit->set(grund.isEmpty() ? euro(wareneinsatz / ergibt_gespeichert)
-                                          : QStringLiteral("–"));
+        const Rezeptbuch& buch = rezeptmodell->rezeptbuch();
+        const std::optional<double> je = buch.kosten_je_einheit(*gericht_id);
+        const QString grund = je ? QString()
+                                 : QStringLiteral("Keine Kosten je %1: %2")
+                                       .arg(einheit, buch.grund_ohne_kosten(*gericht_id));
+        je_einheit_zeile->setText(je ? QStringLiteral("%1 je %2").arg(euro(*je), einheit) : grund);
+        je_einheit_zeile->setStyleSheet(je ? QString()
+                                           : QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
+        k_je_einheit->set(je ? euro(*je) : QStringLiteral("–"));
         k_je_einheit->setToolTip(grund);
         return;
     }
@@ -609,8 +607,7 @@ Kalkulationsblatt KalkulationPage::blatt() const {
     if (zeigt_grundrezept()) {
         blatt.ergibt_menge = ergibt_gespeichert;
         blatt.ergibt_einheit = ergibt_einheit_gespeichert_text();
-        if (blatt.zeilen_ohne_kosten == 0 && blatt.ergibt_menge > 0)
-            blatt.kosten_je_einheit = blatt.wareneinsatz / blatt.ergibt_menge;
+        blatt.kosten_je_einheit = rezeptmodell->rezeptbuch().kosten_je_einheit(*gericht_id);
     }
     blatt.datum = QDate::currentDate();
     return blatt;
@@ -708,6 +705,8 @@ void KalkulationPage::speichere_ergibt() {
     }
     ergibt_gespeichert = menge;
     ergibt_einheit_gespeichert = ergibt_einheit->currentIndex();
+    // The cost per unit is the costing's, of the batch as now stored.
+    mit_fehlermeldung(this, [this] { rezeptmodell->lade(); });
     if (const std::optional<int> zeile = gerichte->zeile_von(id))
         gerichte->setze_ergibt(*zeile, menge, einheit);
     if (const GerichtKopf* kopf = zeilenauswahl->grundrezept(id)) {

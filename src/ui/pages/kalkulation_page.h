@@ -82,8 +82,6 @@ public:
 
     // Whether the recipe shown is a base recipe.
     bool zeigt_grundrezept() const;
-    // The costing as the page shows it, row by row, for the PDF.
-    Kalkulationsblatt blatt() const;
     // The dish's costing as an A4 PDF; false (after a box) when it cannot be written.
     bool speichere_pdf(const QString& pfad);
 
@@ -107,6 +105,8 @@ public slots:
 
 private:
     void baue();
+    // The costing as the page shows it, row by row, for the PDF.
+    Kalkulationsblatt blatt() const;
     void waehle(const QModelIndex& neu, const QModelIndex& zuvor);
     void speichere_name();
     void speichere_verkaufspreis();
