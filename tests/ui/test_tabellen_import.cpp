@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "modelle/zutaten_auswahl.h"
 #include "modelle/zutaten_modell.h"
+#include "pages/kalkulation_page.h"
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 #include "zutaten_store.h"
@@ -64,6 +65,7 @@ private slots:
     void abgelehnt_mit_gruenden_data();
     void abgelehnt_mit_gruenden();
     void rezepte_kommen_zurueck_wie_geschrieben();
+    void alle_gerichte_als_tabelle();
 };
 
 void TestTabellenImport::nach_rueckfrage_uebernommen_data() {
@@ -157,6 +159,25 @@ void TestTabellenImport::rezepte_kommen_zurueck_wie_geschrieben() {
     QCOMPARE(kennzeichen_text(Rezeptbuch(GerichteStore(leer.con).rezepturen())
                                   .kennzeichen(gerichte[0].id)),
              QStringLiteral("A, F, G, N"));
+}
+
+void TestTabellenImport::alle_gerichte_als_tabelle() {
+    auto* kalkulation = qobject_cast<KalkulationPage*>(fenster->seiten->widget(0));
+    fenster->zeige_seite(0);
+    const QString pfad = ordner.filePath(QStringLiteral("Kalkulation.csv"));
+    QVERIFY(kalkulation->speichere_alle_gerichte(pfad));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "Gericht;Verkaufspreis;MwSt;Wareneinsatz;Foodcost;"
+                                         "Deckungsbeitrag;Allergene;Zusatzstoffe\r\n"
+                                         "Cheeseburger;12,50;19;2,3700;22,6;8,1342;A, F, G, N;\r\n"));
+    // A folder that is not there: said, and no file reported as written.
+    const test::GesehenerDialog box = test::beantworte_dialog([&] {
+        QVERIFY(!kalkulation->speichere_alle_gerichte(QStringLiteral("/gibt/es/nicht/k.csv")));
+    });
+    QVERIFY(box.erschienen);
+    QCOMPARE(box.titel, QStringLiteral("Export"));
 }
 
 QTEST_MAIN(TestTabellenImport)

@@ -233,6 +233,20 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             return zahl_im_ort(zeile.preis_pro_einheit, 2) + QStringLiteral(" €");
         if (rolle == Qt::EditRole)
             return zeile.preis_pro_einheit;
+        // The cell is the purchase price per unit of the ingredient, whatever unit the line
+        // is written in; with a yield below 100 % the unit used costs more.
+        if (rolle == Qt::ToolTipRole) {
+            const zelvo::Zutat* zutat = buch.zutat(zeile.zutat_id);
+            if (!zutat)
+                break;
+            QString text = QStringLiteral("Einkaufspreis je %1 (netto)").arg(zutat->einheit);
+            if (zutat->ausbeute < 100 && ausbeute_gueltig(zutat->ausbeute))
+                text += QStringLiteral("; bei %1 % Ausbeute kostet %2 verwendet %3")
+                            .arg(zahl_im_ort(zutat->ausbeute, 2),
+                                 QStringLiteral("1 ") + zutat->einheit,
+                                 euro(kosten_je_einheit(*zutat)));
+            return text;
+        }
         break;
     case Kosten: {
         const Zeilenkosten kosten = buch.kosten(zeile);

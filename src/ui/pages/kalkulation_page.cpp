@@ -7,10 +7,12 @@
 #include "kalkulation_pdf.h"
 #include "kennzeichnung.h"
 #include "kpi_card.h"
+#include "kuechentabellen.h"
 #include "modelle/gerichte_modell.h"
 #include "modelle/rezept_modell.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/datenbankfehler.h"
+#include "tabellen_dialoge.h"
 #include "rezeptur.h"
 #include "text.h"
 #include "theme.h"
@@ -311,6 +313,10 @@ void KalkulationPage::baue() {
                                          "Zutaten und die Grundrezepte"));
     knopfzeile->addWidget(neu_zeile);
     knopfzeile->addStretch(1);
+    auto* alle_als_csv = new QPushButton(QStringLiteral("Alle Gerichte als CSV…"), detail);
+    alle_als_csv->setToolTip(QStringLiteral("Jedes Gericht mit Wareneinsatz, Foodcost, "
+                                            "Deckungsbeitrag und Allergenen als Kalkulation.csv"));
+    knopfzeile->addWidget(alle_als_csv);
     auto* als_pdf = new QPushButton(QStringLiteral("Als PDF speichern…"), detail);
     als_pdf->setToolTip(QStringLiteral("Die Kalkulation als PDF-Datei, mit den Allergenen "
                                        "und Zusatzstoffen"));
@@ -370,6 +376,14 @@ void KalkulationPage::baue() {
         }
     });
     connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::lege_zeile_an);
+    connect(alle_als_csv, &QPushButton::clicked, this, [this] {
+        const QString pfad = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Alle Gerichte als CSV speichern"),
+            QDir::home().filePath(QStringLiteral("Kalkulation.csv")),
+            QStringLiteral("CSV-Dateien (*.csv)"));
+        if (!pfad.isEmpty())
+            speichere_alle_gerichte(pfad);
+    });
     connect(als_pdf, &QPushButton::clicked, this, [this] {
         if (!gericht_id)
             return;
@@ -611,6 +625,14 @@ Kalkulationsblatt KalkulationPage::blatt() const {
     }
     blatt.datum = QDate::currentDate();
     return blatt;
+}
+
+bool KalkulationPage::speichere_alle_gerichte(const QString& pfad) {
+    QByteArray tabelle;
+    if (!mit_fehlermeldung(this,
+                           [&] { tabelle = kalkulation_csv(GerichteStore(con).rezepturen()); }))
+        return false;
+    return schreibe_tabelle(this, pfad, tabelle);
 }
 
 bool KalkulationPage::speichere_pdf(const QString& pfad) {

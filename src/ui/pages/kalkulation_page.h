@@ -84,6 +84,8 @@ public:
     bool zeigt_grundrezept() const;
     // The dish's costing as an A4 PDF; false (after a box) when it cannot be written.
     bool speichere_pdf(const QString& pfad);
+    // Every dish's figures as Kalkulation.csv, likewise.
+    bool speichere_alle_gerichte(const QString& pfad);
 
     // Reads the head fields and the recipe lines of the dish `gericht_id` again. Throws on
     // a failing statement; the handlers that call it report the failure.
