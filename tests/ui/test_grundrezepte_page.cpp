@@ -72,6 +72,9 @@ private slots:
     void cleanup();
 
     void grundrezept_anlegen();
+    void neu_legt_an_was_die_liste_zeigt_data();
+    void neu_legt_an_was_die_liste_zeigt();
+    void ausbeute_im_rezept();
     void liste_nach_art_data();
     void liste_nach_art();
     void kopf_eines_grundrezepts();
@@ -241,6 +244,42 @@ void TestGrundrezeptePage::tippe(QDoubleSpinBox* ziel, const QString& tasten) co
     ziel->selectAll();
     QTest::keyClicks(ziel, tasten);
     QTest::keyClick(ziel, Qt::Key_Return);
+}
+
+void TestGrundrezeptePage::neu_legt_an_was_die_liste_zeigt_data() {
+    QTest::addColumn<int>("art");
+    QTest::addColumn<bool>("grundrezept");
+    QTest::addRow("all") << int(Gerichtefilter::Art::Alle) << false;
+    QTest::addRow("dishes") << int(Gerichtefilter::Art::Gerichte) << false;
+    QTest::addRow("base recipes") << int(Gerichtefilter::Art::Grundrezepte) << true;
+}
+
+void TestGrundrezeptePage::neu_legt_an_was_die_liste_zeigt() {
+    // Ctrl+N of the window asks the page for a new one.
+    QFETCH(int, art);
+    QFETCH(bool, grundrezept);
+    page->art->setCurrentIndex(art);
+    page->neu();
+    QCOMPARE(page->zeigt_grundrezept(), grundrezept);
+    QCOMPARE(page->liste->currentIndex().data(GerichteModell::IST_GRUNDREZEPT).toBool(),
+             grundrezept);
+    QCOMPARE(page->titel->text(),
+             grundrezept ? QStringLiteral("Neues Grundrezept") : QStringLiteral("Neues Gericht"));
+}
+
+void TestGrundrezeptePage::ausbeute_im_rezept() {
+    // Four fifths of the asparagus are usable: 300 g on the plate cost 375 g bought.
+    ZutatenStore(db->con).setze_ausbeute(spargel, 80);
+    starte_seite();
+    zeige(QStringLiteral("Spargel"));
+    const int r = zeile_mit(QStringLiteral("Spargel (kg)"));
+    QVERIFY(r >= 0);
+    QCOMPARE(zelle(r, S::Kosten).data().toString(), QStringLiteral("4,50 €"));
+    // The price cell stays the purchase price, and says what a kilogram used costs.
+    QCOMPARE(zelle(r, S::Preis).data(Qt::EditRole).toDouble(), 12.0);
+    QCOMPARE(zelle(r, S::Preis).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Einkaufspreis je kg (netto); bei 80 % Ausbeute kostet 1 kg "
+                            "verwendet 15,00 €"));
 }
 
 void TestGrundrezeptePage::grundrezept_anlegen() {

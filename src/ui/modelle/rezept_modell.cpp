@@ -242,7 +242,7 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             QString text = QStringLiteral("Einkaufspreis je %1 (netto)").arg(zutat->einheit);
             if (zutat->ausbeute < 100 && ausbeute_gueltig(zutat->ausbeute))
                 text += QStringLiteral("; bei %1 % Ausbeute kostet %2 verwendet %3")
-                            .arg(zahl_im_ort(zutat->ausbeute, 2),
+                            .arg(zahltext(zutat->ausbeute, 0, 2),
                                  QStringLiteral("1 ") + zutat->einheit,
                                  euro(kosten_je_einheit(*zutat)));
             return text;

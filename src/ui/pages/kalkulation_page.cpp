@@ -765,6 +765,13 @@ void KalkulationPage::lege_an(bool grundrezept) {
     });
 }
 
+void KalkulationPage::neu() {
+    if (art->currentIndex() == int(Gerichtefilter::Art::Grundrezepte))
+        lege_grundrezept_an();
+    else
+        lege_gericht_an();
+}
+
 void KalkulationPage::lege_gericht_an() {
     lege_an(false);
 }

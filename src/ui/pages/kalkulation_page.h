@@ -39,7 +39,8 @@ public:
     ~KalkulationPage() override;
 
     void auffrischen() override { lade_listen(); }
-    void neu() override { lege_gericht_an(); }
+    // Ctrl+N makes what the list shows: a base recipe while it shows only base recipes.
+    void neu() override;
 
     SQLite::Database& con;
     std::optional<qint64> gericht_id;
