@@ -56,8 +56,10 @@ public:
     qint64 duplizieren(qint64 gericht_id, const QString& name);
     // Its recipe lines go with it, and so do the lines of other recipes that use it.
     void entfernen(qint64 gericht_id);
-    // Writes the whole head as given. Not for an edit of one field: what the head held when
-    // it was read may have been changed by another copy since.
+    // Writes a dish's head as given: name, selling price and VAT rate; a base recipe's batch
+    // has setze_ergibt, so that a head read without one cannot turn a base recipe into a
+    // dish. Not for an edit of one field: what the head held when it was read may have been
+    // changed by another copy since.
     void speichere_kopf(const GerichtKopf& kopf);
     // Each writes its one field of the head and nothing else, so that a change another copy
     // of the program made to another field in the meantime stays.
