@@ -192,28 +192,30 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
         if (zeile.zutat.einheit.isEmpty())
             melde(datei.name, z.nummer, QStringLiteral("Einheit"),
                   QStringLiteral("Die Einheit fehlt."));
-        if (feld(preis).isEmpty()) {
+        // A number of its range, or a refusal saying which rule it breaks.
+        const auto wert = [&](int spalte, const QString& titel, bool (*gueltig)(double),
+                              const QString& regel) -> std::optional<double> {
+            const std::optional<double> w = zahl(spalte, titel);
+            if (w && !gueltig(*w))
+                melde(datei.name, z.nummer, titel, regel);
+            return w;
+        };
+        if (feld(preis).isEmpty())
             melde(datei.name, z.nummer, QStringLiteral("Preis"), QStringLiteral("Der Preis fehlt."));
-        } else if (const std::optional<double> p = zahl(preis, QStringLiteral("Preis"))) {
-            if (!ist_gueltiger_preis(*p))
-                melde(datei.name, z.nummer, QStringLiteral("Preis"),
-                      QStringLiteral("Ein Preis liegt zwischen 0 und 1.000.000 €."));
+        else if (const auto p = wert(preis, QStringLiteral("Preis"), ist_gueltiger_preis,
+                                     QStringLiteral("Ein Preis liegt zwischen 0 und 1.000.000 €.")))
             zeile.zutat.preis_pro_einheit = *p;
-        }
         if ((zeile.hat_ausbeute = ausbeute.has_value()) && !feld(*ausbeute).isEmpty())
-            if (const std::optional<double> a = zahl(*ausbeute, QStringLiteral("Ausbeute"))) {
-                if (!(*a > 0 && *a <= 100))
-                    melde(datei.name, z.nummer, QStringLiteral("Ausbeute"),
-                          QStringLiteral("Die Ausbeute liegt über 0 und höchstens bei 100 %."));
+            if (const auto a = wert(*ausbeute, QStringLiteral("Ausbeute"), ausbeute_gueltig,
+                                    QStringLiteral("Die Ausbeute liegt über 0 und höchstens bei "
+                                                   "100 %.")))
                 zeile.zutat.ausbeute = *a;
-            }
         if ((zeile.hat_stueckgewicht = stueckgewicht.has_value()) && !feld(*stueckgewicht).isEmpty())
-            if (const std::optional<double> g = zahl(*stueckgewicht, QStringLiteral("Stückgewicht"))) {
-                if (!(*g > 0) || *g > HOECHSTER_WERT)
-                    melde(datei.name, z.nummer, QStringLiteral("Stückgewicht"),
-                          QStringLiteral("Ein Stückgewicht ist größer als 0 kg."));
+            if (const auto g = wert(
+                    *stueckgewicht, QStringLiteral("Stückgewicht"),
+                    [](double kg) { return kg > 0 && kg <= HOECHSTER_WERT; },
+                    QStringLiteral("Ein Stückgewicht ist größer als 0 kg.")))
                 zeile.zutat.stueckgewicht = *g;
-            }
         if ((zeile.hat_lieferant = lieferant.has_value()))
             zeile.zutat.lieferant = feld(*lieferant);
         if ((zeile.hat_allergene = allergene.has_value())) {
