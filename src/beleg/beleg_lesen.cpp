@@ -43,7 +43,7 @@ Belegergebnis aus_e_rechnung(const ERechnung& rechnung) {
     for (const ERechnungsposition& p : rechnung.positionen)
         ergebnis.positionen.append({p.rohtext, p.name,
                                     p.einheit.isEmpty() ? std::nullopt : std::optional(p.einheit),
-                                    p.menge, p.einzelpreis, Quelle::ERechnung});
+                                    p.menge, p.einzelpreis, Quelle::ERechnung, QString(), false});
     ergebnis.dokument = rechnung.nummer;
     ergebnis.lieferant = rechnung.lieferant;
     ergebnis.e_rechnung = ERechnungskopf{rechnung.nummer, rechnung.datum, rechnung.gutschrift};
@@ -77,8 +77,8 @@ Belegergebnis aus_text(const QString& text, Quelle quelle) {
     const QList<Position> positionen = parse_positionen(text);
     ergebnis.positionen.reserve(positionen.size());
     for (const Position& p : positionen)
-        ergebnis.positionen.append(
-            {p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle});
+        ergebnis.positionen.append({p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle,
+                                    p.artikelnummer, p.unstimmig});
     return ergebnis;
 }
 
@@ -105,6 +105,10 @@ QByteArray als_json(const Belegergebnis& ergebnis) {
             o.insert(QStringLiteral("einheit"), *p.einheit);
         if (p.menge)
             o.insert(QStringLiteral("menge"), kurztext(*p.menge));
+        if (!p.artikelnummer.isEmpty())
+            o.insert(QStringLiteral("artikelnummer"), p.artikelnummer);
+        if (p.unstimmig)
+            o.insert(QStringLiteral("unstimmig"), true);
         positionen.append(o);
     }
     QJsonObject wurzel{{QStringLiteral("positionen"), positionen},
@@ -140,6 +144,8 @@ Belegergebnis aus_json(const QByteArray& json) {
         if (quelle < 0 || quelle > static_cast<int>(Quelle::ERechnung))
             throw std::runtime_error("Das Leseergebnis ist beschädigt.");
         p.quelle = static_cast<Quelle>(quelle);
+        p.artikelnummer = o.value(QStringLiteral("artikelnummer")).toString();
+        p.unstimmig = o.value(QStringLiteral("unstimmig")).toBool();
         ergebnis.positionen.append(std::move(p));
     }
     ergebnis.dokument = wurzel.value(QStringLiteral("dokument")).toString();

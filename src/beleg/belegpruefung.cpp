@@ -79,8 +79,12 @@ Preisherkunft Belegpruefung::herkunft() const {
 }
 
 void Belegpruefung::pruefe(Belegzeile& zeile) const {
-    zeile.hinweise = zeile.preis ? pruefe_position(zeile.position.einheit, *zeile.preis, zeile.zutat)
-                                 : QStringList{QStringLiteral("Preis unlesbar")};
+    zeile.hinweise = zeile.preis
+                         ? pruefe_position(zeile.position.einheit, *zeile.preis, zeile.zutat)
+                         : QStringList{QStringLiteral("Preis unlesbar")};
+    // The printed unit price is the one read; a typed one is the user's answer to this.
+    if (zeile.position.unstimmig && !zeile.preis_getippt)
+        zeile.hinweise << QStringLiteral("Menge × Einzelpreis ergibt nicht den Betrag");
 }
 
 void Belegpruefung::hake(int r, bool an) {
@@ -127,8 +131,8 @@ QList<Uebernahmezeile> Belegpruefung::uebernahme(int* ungueltig) const {
         const QString name = ist_leer(zeile.name) ? zeile.position.name : getrimmt(zeile.name);
         const std::optional<QString>& einheit = zeile.position.einheit;
         gewaehlt.append({zeile.zutat_id(), name,
-                         einheit && !einheit->isEmpty() ? *einheit : STANDARDEINHEIT,
-                         *zeile.preis, zeile.position.name});
+                         einheit && !einheit->isEmpty() ? *einheit : STANDARDEINHEIT, *zeile.preis,
+                         zeile.position.name});
     }
     return gewaehlt;
 }
