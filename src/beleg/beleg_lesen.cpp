@@ -5,6 +5,7 @@
 #include "ocr.h"
 #include "ocr_intern.h"
 #include "pdf_anhang.h"
+#include "tabellenleser.h"
 #include "zahlen.h"
 
 #include <QFile>
@@ -72,13 +73,22 @@ bool Belegergebnis::aus_textlage() const {
                        [](const Belegposition& p) { return p.quelle == Quelle::Textlage; });
 }
 
+namespace {
+
+QList<Belegposition> belegpositionen(const QList<Position>& positionen, Quelle quelle) {
+    QList<Belegposition> aus;
+    aus.reserve(positionen.size());
+    for (const Position& p : positionen)
+        aus.append({p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle, p.artikelnummer,
+                    p.unstimmig});
+    return aus;
+}
+
+} // namespace
+
 Belegergebnis aus_text(const QString& text, Quelle quelle) {
     Belegergebnis ergebnis;
-    const QList<Position> positionen = parse_positionen(text);
-    ergebnis.positionen.reserve(positionen.size());
-    for (const Position& p : positionen)
-        ergebnis.positionen.append({p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle,
-                                    p.artikelnummer, p.unstimmig});
+    ergebnis.positionen = belegpositionen(parse_positionen(text), quelle);
     return ergebnis;
 }
 
@@ -201,10 +211,16 @@ Belegergebnis lies_beleg(const QString& pfad) {
     // the joined text.
     const Dokumenttext dokument = lies_dokument(pfad);
     Belegergebnis ergebnis;
-    for (const Seitentext& seite : dokument.seiten)
-        ergebnis.positionen.append(
-            aus_text(seite.text, seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung)
-                .positionen);
+    for (const Seitentext& seite : dokument.seiten) {
+        const Quelle quelle = seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung;
+        // A page with a table under a header row is read by its columns; any other by lines.
+        if (const std::optional<Tabellenseite> tabelle = lies_tabelle(seite.reihen)) {
+            ergebnis.positionen.append(belegpositionen(tabelle->positionen, quelle));
+            hinweise += tabelle->hinweise;
+        } else {
+            ergebnis.positionen.append(aus_text(seite.text, quelle).positionen);
+        }
+    }
     constexpr int GELESENE_SEITEN = 10;
     if (dokument.seiten_gesamt > GELESENE_SEITEN)
         hinweise << QStringLiteral("Nur die ersten %1 von %2 Seiten wurden gelesen.")

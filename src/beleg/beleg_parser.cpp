@@ -347,7 +347,7 @@ void kuechengerecht(Position& p) {
     static const QRegularExpression ZAHL_VORN(QStringLiteral(R"(^(\d+(?:,\d+)?)\s+(?=\w))"));
     static const QRegularExpression A_PREIS(
         QStringLiteral(
-            R"(\s+(?:\x{00E0}|@|je|a)\s*(\d{1,3}(?:\.\d{3})*,\d{2,4})\s*(?:\x{20AC}|EUR)?$)"),
+            R"(\s+(?:[\x{00E0}\x{00E1}\x{00E4}a&@]{1,3}|je)\s*(\d{1,3}(?:\.\d{3})*,\d{2,4})\s*(?:\x{20AC}|EUR)?$)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression PREIS_HINTEN(
         QStringLiteral(R"(\s+(\d{1,3}(?:\.\d{3})*,\d{2,4})\s*(?:\x{20AC}|EUR)?$)"));
