@@ -2,6 +2,7 @@
 
 #include "beleg_parser.h"
 #include "e_rechnung.h"
+#include "lieferant.h"
 #include "ocr.h"
 #include "ocr_intern.h"
 #include "pdf_anhang.h"
@@ -89,6 +90,7 @@ QList<Belegposition> belegpositionen(const QList<Position>& positionen, Quelle q
 Belegergebnis aus_text(const QString& text, Quelle quelle) {
     Belegergebnis ergebnis;
     ergebnis.positionen = belegpositionen(parse_positionen(text), quelle);
+    ergebnis.lieferant = lieferant_aus_kopf(text, quelle != Quelle::Eingefuegt);
     return ergebnis;
 }
 
@@ -228,6 +230,9 @@ Belegergebnis lies_beleg(const QString& pfad) {
                         .arg(dokument.seiten_gesamt);
     ergebnis.dokument = name;
     ergebnis.hinweise = hinweise;
+    // The letterhead is on the first page.
+    if (!dokument.seiten.empty())
+        ergebnis.lieferant = lieferant_aus_kopf(dokument.seiten.front().text, true);
     return ergebnis;
 }
 

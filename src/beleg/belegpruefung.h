@@ -75,9 +75,13 @@ public:
     // A typed price; nothing for a text that reads as no number.
     void setze_preis(int r, std::optional<double> preis);
     void benenne(int r, const QString& name);
+    // The supplier the document is taken over for, its memory and its price history, as
+    // the user sets it; empty for none.
+    void setze_lieferant(const QString& lieferant);
 
-    // The checked rows for uebernimm_preise. A row whose price is none, negative or
-    // beyond the highest is left out and counted in `ungueltig`.
+    // The checked rows for uebernimm_preise, each with the key its assignment is remembered
+    // under. A row whose price is none, negative or beyond the highest is left out and
+    // counted in `ungueltig`.
     QList<Uebernahmezeile> uebernahme(int* ungueltig = nullptr) const;
     // The prices the take-over would give existing ingredients (ingredient id -> price),
     // the later of two rows for one ingredient winning, as it does in the take-over.
@@ -85,6 +89,8 @@ public:
 
 private:
     void pruefe(Belegzeile& zeile) const;
+    // Rows that name the same ingredient get a note; the take-over applies the last.
+    void doppelte_markieren();
 
     Belegergebnis gelesen;
     std::vector<Belegzeile> reihe;

@@ -745,7 +745,7 @@ void TestBelegePage::uebernehmen_data() {
         << "Cheddar 1 kg 12,00\nCheddar 1 kg 13,00" << QStringList{"=", "="}
         << QList<bool>{true, true} << QStringList{"=", "="} << ""
         << beispiel_mit({{2, "Cheddar|kg|13|Großmarkt|neu"}})
-        << "2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.";
+        << "1 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.";
     QTest::addRow("two new ingredients of one name")
         << "Möhren 1 kg 1,00\nMöhren 2 kg 1,00" << QStringList{"=", "="} << QList<bool>{true, true}
         << QStringList{"=", "="} << ""
