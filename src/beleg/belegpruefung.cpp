@@ -67,16 +67,20 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     const ZuordnungStore gedaechtnis(con);
     // The supplier as the kitchen knows it, so that its memory and its history are one.
     Belegergebnis gelesen = gelesen_roh;
+    const QStringList lieferanten = gedaechtnis.lieferanten();
     if (!gelesen.lieferant.isEmpty())
-        gelesen.lieferant = bekannter_lieferant(gelesen.lieferant, gedaechtnis.lieferanten());
+        gelesen.lieferant = bekannter_lieferant(gelesen.lieferant, lieferanten);
     QHash<QString, qint64> gemerkt = gedaechtnis.von(gelesen.lieferant);
     // A supplier's own memory first, then what was assigned without a supplier.
     if (!gelesen.lieferant.isEmpty())
         for (auto [name, id] : gedaechtnis.von(QString()).asKeyValueRange())
             if (!gemerkt.contains(name))
                 gemerkt.insert(name, id);
-    if (!gelesen.aus_texterkennung())
-        return Belegpruefung(gelesen, zutaten, gemerkt);
+    if (!gelesen.aus_texterkennung()) {
+        Belegpruefung pruefung(gelesen, zutaten, gemerkt);
+        pruefung.lieferanten = lieferanten;
+        return pruefung;
+    }
     // A recognised name a letter or two from the kitchen's own words is read as those.
     QStringList bekannte_namen;
     bekannte_namen.reserve(static_cast<qsizetype>(zutaten.size()) + gemerkt.size());
@@ -85,7 +89,9 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     for (const QString& schluessel : gemerkt.keys())
         if (!ist_nummernschluessel(schluessel))
             bekannte_namen.append(schluessel);
-    return Belegpruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), zutaten, gemerkt);
+    Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), zutaten, gemerkt);
+    pruefung.lieferanten = lieferanten;
+    return pruefung;
 }
 
 Preisherkunft Belegpruefung::herkunft() const {

@@ -66,6 +66,8 @@ public:
     const Belegzeile& zeile(int r) const { return reihe.at(static_cast<std::size_t>(r)); }
     // What the document was read as, with its rows as read.
     const Belegergebnis& ergebnis() const { return gelesen; }
+    // The suppliers the kitchen knows, for choosing the document's; filled by lade.
+    const QStringList& bekannte_lieferanten() const { return lieferanten; }
     Preisherkunft herkunft() const;
 
     void hake(int r, bool an);
@@ -94,6 +96,7 @@ private:
 
     Belegergebnis gelesen;
     std::vector<Belegzeile> reihe;
+    QStringList lieferanten;
 };
 
 } // namespace zelvo

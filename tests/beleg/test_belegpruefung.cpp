@@ -14,10 +14,11 @@ using namespace zelvo;
 namespace {
 
 // A small kitchen: units and prices chosen so that the checks have something to say.
-const std::vector<Zutat> KUECHE{{11, QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35, {}},
-                                {12, QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5, {}},
-                                {13, QStringLiteral("Rinderhack"), QStringLiteral("kg"), 3.5, {}},
-                                {14, QStringLiteral("Salat"), QStringLiteral("kg"), 3.8, {}}};
+const std::vector<Zutat> KUECHE{
+    {11, QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35, {}},
+    {12, QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5, {}},
+    {13, QStringLiteral("Rinderhack"), QStringLiteral("kg"), 3.5, {}},
+    {14, QStringLiteral("Salat"), QStringLiteral("kg"), 3.8, {}}};
 
 QString name_von(qint64 id) {
     for (const Zutat& z : KUECHE)
@@ -64,6 +65,8 @@ private slots:
     void neue_preise();
     void leerer_beleg();
     void aus_dem_store();
+    void gedaechtnis_nach_artikelnummer_data();
+    void gedaechtnis_nach_artikelnummer();
 };
 
 void TestBelegpruefung::anfang_data() {
@@ -76,24 +79,27 @@ void TestBelegpruefung::anfang_data() {
     QTest::addColumn<bool>("angehakt");
 
     QTest::addRow("suggestion by a shared word")
-        << "Rinderhack 2 kg 8,00" << "" << false << "Rinderhack"
-        << Wahlherkunft::Vorschlag << "" << true;
+        << "Rinderhack 2 kg 8,00"
+        << "" << false << "Rinderhack" << Wahlherkunft::Vorschlag << "" << true;
     QTest::addRow("memory before the suggestion")
-        << "Rinderhack 2 kg 8,00" << "Cheddar" << false << "Cheddar"
-        << Wahlherkunft::Gedaechtnis << "-65 % gegenüber 11,50 €" << false;
+        << "Rinderhack 2 kg 8,00"
+        << "Cheddar" << false << "Cheddar" << Wahlherkunft::Gedaechtnis << "-65 % gegenüber 11,50 €"
+        << false;
     QTest::addRow("memory of a deleted ingredient is forgotten")
-        << "Rinderhack 2 kg 8,00" << "gelöscht" << false << "Rinderhack"
-        << Wahlherkunft::Vorschlag << "" << true;
-    QTest::addRow("neither: a new ingredient") << "Eisbergsalat 2 Stk 3,00" << "" << false << "neu"
-                                               << Wahlherkunft::Keine << "" << true;
-    QTest::addRow("a note starts unchecked") << "Salat 1 l 4,00" << "" << false << "Salat"
-                                             << Wahlherkunft::Vorschlag
-                                             << "Einheit l, Zutat in kg" << false;
+        << "Rinderhack 2 kg 8,00"
+        << "gelöscht" << false << "Rinderhack" << Wahlherkunft::Vorschlag << "" << true;
+    QTest::addRow("neither: a new ingredient")
+        << "Eisbergsalat 2 Stk 3,00"
+        << "" << false << "neu" << Wahlherkunft::Keine << "" << true;
+    QTest::addRow("a note starts unchecked")
+        << "Salat 1 l 4,00"
+        << "" << false << "Salat" << Wahlherkunft::Vorschlag << "Einheit l, Zutat in kg" << false;
     QTest::addRow("a price beyond the likely on a new ingredient")
-        << "Trüffel 1 kg 2000,00" << "" << false << "neu" << Wahlherkunft::Keine
-        << "Preis über 1.000,00 €" << false;
-    QTest::addRow("a credit note starts unchecked") << "Salat 1 kg 4,00" << "" << true << "Salat"
-                                                    << Wahlherkunft::Vorschlag << "" << false;
+        << "Trüffel 1 kg 2000,00"
+        << "" << false << "neu" << Wahlherkunft::Keine << "Preis über 1.000,00 €" << false;
+    QTest::addRow("a credit note starts unchecked")
+        << "Salat 1 kg 4,00"
+        << "" << true << "Salat" << Wahlherkunft::Vorschlag << "" << false;
 }
 
 void TestBelegpruefung::anfang() {
@@ -130,37 +136,59 @@ void TestBelegpruefung::bearbeiten_data() {
     // As the parser gives it, to four places, not the two the table shows.
     const QString exakt = QStringLiteral("3.3333");
     QTest::addRow("untouched: the exact unit price")
-        << "=" << "=" << "=" << true
-        << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Rinderhack"} << 0 << "";
-    QTest::addRow("typed price") << "3.34" << "=" << "=" << true
+        << "="
+        << "="
+        << "=" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Rinderhack"} << 0
+        << "";
+    QTest::addRow("typed price") << "3.34"
+                                 << "="
+                                 << "=" << true
                                  << QStringList{"Rinderhack|kg|3.34|Rinderhack|Rinderhack"} << 0
                                  << "";
     QTest::addRow("typed price far off has a note")
-        << "30" << "=" << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|Rinderhack"} << 0
+        << "30"
+        << "="
+        << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|Rinderhack"} << 0
         << "+757 % gegenüber 3,50 €";
     QTest::addRow("unreadable price is skipped and counted")
-        << "?" << "=" << "=" << true << QStringList{} << 1 << "Preis unlesbar";
+        << "?"
+        << "="
+        << "=" << true << QStringList{} << 1 << "Preis unlesbar";
     QTest::addRow("negative price is skipped and counted")
-        << "-2.5" << "=" << "=" << true << QStringList{} << 1 << "Preis negativ";
+        << "-2.5"
+        << "="
+        << "=" << true << QStringList{} << 1 << "Preis negativ";
     QTest::addRow("a million is still a price")
-        << "1000000" << "neu" << "=" << true << QStringList{"Rinderhack|kg|1e+06|Rinderhack|neu"}
-        << 0 << "Preis über 1.000,00 €";
+        << "1000000"
+        << "neu"
+        << "=" << true << QStringList{"Rinderhack|kg|1e+06|Rinderhack|neu"} << 0
+        << "Preis über 1.000,00 €";
     QTest::addRow("beyond a million is skipped")
-        << "1000000.01" << "neu" << "=" << true << QStringList{} << 1 << "Preis über 1.000,00 €";
+        << "1000000.01"
+        << "neu"
+        << "=" << true << QStringList{} << 1 << "Preis über 1.000,00 €";
     QTest::addRow("unchecked: nothing, nothing counted")
-        << "?" << "=" << "=" << false << QStringList{} << 0 << "Preis unlesbar";
+        << "?"
+        << "="
+        << "=" << false << QStringList{} << 0 << "Preis unlesbar";
     QTest::addRow("another ingredient: its note")
-        << "=" << "Burger-Bun" << "=" << true
-        << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Burger-Bun"} << 0
+        << "="
+        << "Burger-Bun"
+        << "=" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Burger-Bun"} << 0
         << "Einheit kg, Zutat in Stück; +852 % gegenüber 0,35 €";
     QTest::addRow("a new one has nothing to compare with")
-        << "30" << "neu" << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|neu"} << 0 << "";
+        << "30"
+        << "neu"
+        << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|neu"} << 0 << "";
     QTest::addRow("corrected name, trimmed; remembered under the read one")
-        << "=" << "neu" << "  Rinderhack frisch " << true
+        << "="
+        << "neu"
+        << "  Rinderhack frisch " << true
         << QStringList{"Rinderhack frisch|kg|" + exakt + "|Rinderhack|neu"} << 0 << "";
     QTest::addRow("a cleared name falls back to the read one")
-        << "=" << "neu" << " \t" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|neu"}
-        << 0 << "";
+        << "="
+        << "neu"
+        << " \t" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|neu"} << 0 << "";
 }
 
 void TestBelegpruefung::bearbeiten() {
@@ -246,6 +274,62 @@ void TestBelegpruefung::aus_dem_store() {
     QCOMPARE(Belegpruefung::lade(db.con, ergebnis).zeile(0).zutat_id(), *salat);
     ergebnis.e_rechnung.reset();
     QCOMPARE(Belegpruefung::lade(db.con, ergebnis).herkunft().quelle, Preisquelle::Beleg);
+}
+
+void TestBelegpruefung::gedaechtnis_nach_artikelnummer_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QStringList>("gemerkt"); // key=ingredient
+    QTest::addColumn<QString>("zutat");
+    QTest::addColumn<Wahlherkunft>("herkunft");
+    QTest::addColumn<QString>("hinweise");
+    QTest::addColumn<QString>("erkannt"); // what the take-over remembers it under
+
+    QTest::addRow("the article at another price and spelling")
+        << "600499 Brötchen Sesam 16 Stk 0,41 6,56" << QStringList{"nr:600499=Burger-Bun"}
+        << "Burger-Bun" << Wahlherkunft::Gedaechtnis << ""
+        << "nr:600499";
+    QTest::addRow("the number before the name")
+        << "600499 Brötchen 16 Stk 0,38 6,08"
+        << QStringList{"nr:600499=Burger-Bun", "brötchen=Cheddar"} << "Burger-Bun"
+        << Wahlherkunft::Gedaechtnis << ""
+        << "nr:600499";
+    QTest::addRow("an article not yet remembered by number, by its name")
+        << "600499 Burger Brötchen 16 Stk 0,38 6,08" << QStringList{"burger brötchen=Burger-Bun"}
+        << "Burger-Bun" << Wahlherkunft::Gedaechtnis << ""
+        << "nr:600499";
+    QTest::addRow("another number is another article")
+        << "700100 Cheddar 1 kg 11,50 11,50" << QStringList{"nr:600499=Burger-Bun"} << "Cheddar"
+        << Wahlherkunft::Vorschlag << ""
+        << "nr:700100";
+    QTest::addRow("without a number by the name as printed")
+        << "Brötchen 16 Stk 6,08" << QStringList{"brötchen=Burger-Bun"} << "Burger-Bun"
+        << Wahlherkunft::Gedaechtnis << ""
+        << "Brötchen";
+    QTest::addRow("figures that miss: a note, the printed unit price")
+        << "600499 Brötchen 16 Stk 0,35 7,00" << QStringList{"nr:600499=Burger-Bun"} << "Burger-Bun"
+        << Wahlherkunft::Gedaechtnis << "Menge × Einzelpreis ergibt nicht den Betrag"
+        << "nr:600499";
+}
+
+void TestBelegpruefung::gedaechtnis_nach_artikelnummer() {
+    QFETCH(QString, zeile);
+    QFETCH(QStringList, gemerkt);
+    QFETCH(QString, hinweise);
+    QHash<QString, qint64> gedaechtnis;
+    for (const QString& eintrag : gemerkt)
+        gedaechtnis.insert(eintrag.section(u'=', 0, 0), zutat(eintrag.section(u'=', 1))->id);
+    Belegpruefung pruefung(aus_text(zeile), KUECHE, gedaechtnis);
+    QCOMPARE(pruefung.anzahl(), 1);
+    const Belegzeile& z = pruefung.zeile(0);
+    QTEST(name_von(z.zutat_id()), "zutat");
+    QTEST(z.herkunft, "herkunft");
+    QCOMPARE(z.hinweise.join(QStringLiteral("; ")), hinweise);
+    QCOMPARE(z.angehakt, hinweise.isEmpty());
+    pruefung.hake(0, true);
+    const QList<Uebernahmezeile> genommen = pruefung.uebernahme();
+    QCOMPARE(genommen.size(), qsizetype(1));
+    QTEST(genommen[0].erkannt, "erkannt");
+    QCOMPARE(genommen[0].preis, z.position.einzelpreis);
 }
 
 QTEST_GUILESS_MAIN(TestBelegpruefung)
