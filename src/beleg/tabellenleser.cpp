@@ -193,6 +193,19 @@ Mengenzelle menge_der_zelle(const QString& text) {
     return {zahl_der_zelle(treffer.captured(1)), treffer.captured(2)};
 }
 
+// A quantity with a unit the unit table knows at the end of a name ("Olivenöl 8 l"), taken
+// off it; none where the name ends otherwise ("Mehl Type 550").
+std::optional<Mengenzelle> menge_am_namensende(QString& name) {
+    static const QRegularExpression AM_ENDE(
+        QStringLiteral(R"(\s(\d+(?:,\d+)?)\s*([^\d\s]{1,8})$)"));
+    const auto treffer = AM_ENDE.match(name);
+    if (!treffer.hasMatch() || !einheit_aus_wort(treffer.captured(2)))
+        return std::nullopt;
+    Mengenzelle menge{zahl_der_zelle(treffer.captured(1)), treffer.captured(2)};
+    name.truncate(treffer.capturedStart());
+    return menge;
+}
+
 bool ist_pfand(const QString& name) {
     const QString klein = name.toLower();
     return klein.startsWith(QStringLiteral("pfand")) || klein.startsWith(QStringLiteral("leergut"));
@@ -217,8 +230,31 @@ std::optional<std::vector<Tabellenspalte>> tabellenkopf(const std::vector<WortBo
         const WortBox* wort;
     };
     std::vector<Gelesen> woerter;
-    bool ware = false;
+    // Headings set close together may come as one word ("MengeEinheit"): each part where
+    // a capital follows a small letter gets its share of the box by its letters.
+    std::vector<WortBox> teile;
+    teile.reserve(reihe.size() * 2);
+    static const QRegularExpression FUGE(QStringLiteral(R"((?<=[a-zäöß.])(?=[A-ZÄÖÜ]))"));
     for (const WortBox& w : reihe) {
+        const QStringList stuecke = w.text.split(FUGE, Qt::SkipEmptyParts);
+        const bool zerlegbar = art_von(w.text) == Kopfwort::Keines && stuecke.size() > 1 &&
+                               std::all_of(stuecke.begin(), stuecke.end(), [](const QString& t) {
+                                   return art_von(t) != Kopfwort::Keines;
+                               });
+        if (!zerlegbar) {
+            teile.push_back(w);
+            continue;
+        }
+        const double je_zeichen = double(w.breite) / double(std::max<qsizetype>(1, w.text.size()));
+        double x = double(w.x);
+        for (const QString& t : stuecke) {
+            const double breite = je_zeichen * double(t.size());
+            teile.push_back({float(x), w.y, float(breite), w.hoehe, t});
+            x += breite;
+        }
+    }
+    bool ware = false;
+    for (const WortBox& w : teile) {
         const Kopfwort art = art_von(w.text);
         ware = ware || art == Kopfwort::Ware;
         woerter.push_back({art, &w});
@@ -336,8 +372,23 @@ std::optional<Tabellenseite> lies_tabelle(const std::vector<std::vector<WortBox>
         p.name = name;
         p.preis = *betrag;
         p.artikelnummer = zellen.von(Spaltenart::Artikelnummer).simplified();
-        const Mengenzelle menge = menge_der_zelle(zellen.von(Spaltenart::Menge));
+        Mengenzelle menge = menge_der_zelle(zellen.von(Spaltenart::Menge));
         QString einheitstext = zellen.von(Spaltenart::Einheit).trimmed();
+        if (!menge.menge && !einheitstext.isEmpty()) {
+            // The quantity read into the unit's column ("7 l" under "Einheit").
+            const Mengenzelle in_der_einheit = menge_der_zelle(einheitstext);
+            if (in_der_einheit.menge && !in_der_einheit.einheit.isEmpty()) {
+                menge = in_der_einheit;
+                einheitstext = in_der_einheit.einheit;
+            }
+        }
+        if (!menge.menge)
+            if (auto aus_dem_namen = menge_am_namensende(p.name)) {
+                // Read a little to the left, the quantity ran into the name's column.
+                menge = *aus_dem_namen;
+                if (einheitstext.isEmpty() || !einheit_aus_wort(einheitstext))
+                    einheitstext = menge.einheit;
+            }
         if (einheitstext.isEmpty())
             einheitstext = menge.einheit;
         double teiler = 1;

@@ -128,6 +128,11 @@ void TestTabellenleser::kopfzeilen_data() {
         << u"Nr Ware Menge Einheit EP Betrag"_qs;
     QTest::newRow("upper case") << u"ART-NR BEZEICHNUNG MENGE EINZELPREIS BETRAG"_qs
                                 << u"Nr Ware Menge EP Betrag"_qs;
+    QTest::newRow("two headings read as one word")
+        << u"Art.-Nr. Bezeichnung MengeEinheit Einzelpreis Gesamt"_qs
+        << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    QTest::newRow("a heading of two words of one kind is one column")
+        << u"Artikel Text Menge Preis Betrag"_qs << u"Nr Ware Menge EP Betrag"_qs;
     QTest::newRow("no goods column") << u"Menge Einzelpreis Betrag"_qs << QString();
     QTest::newRow("one figure only") << u"Bezeichnung Betrag"_qs << QString();
     QTest::newRow("quantity and unit but no price") << u"Artikel Menge Einheit"_qs << QString();
@@ -175,6 +180,30 @@ void TestTabellenleser::zeilen_data() {
                                                {540, u"> 16,15"}},
                                               120)}
         << QStringList{u"Kartoffeln festkochend vorwiegend|40433|kg|17|0.95|16.15|"_qs};
+    QTest::newRow("a quantity read into the name's column comes out of the name")
+        << Seite{grosshandelskopf(100), reihe({{10, u"40433"},
+                                               {80, u"Olivenöl extra 8 l"},
+                                               {450, u"> 8,45"},
+                                               {540, u"> 67,60"}},
+                                              120)}
+        << QStringList{u"Olivenöl extra|40433|l|8|8.45|67.6|"_qs};
+    QTest::newRow("a quantity read into the unit's column")
+        << Seite{grosshandelskopf(100), reihe({{10, u"40433"},
+                                               {80, u"Schlagsahne 30%"},
+                                               {310, u"7 l"},
+                                               {450, u"> 3,98"},
+                                               {540, u"> 27,86"}},
+                                              120)}
+        << QStringList{u"Schlagsahne 30%|40433|l|7|3.98|27.86|"_qs};
+    QTest::newRow("a number ending the name without a unit stays")
+        << Seite{grosshandelskopf(100), reihe({{10, u"40396"},
+                                               {80, u"Mehl Type 550"},
+                                               {300, u"> 16"},
+                                               {310, u"kg"},
+                                               {450, u"> 0,89"},
+                                               {540, u"> 14,24"}},
+                                              120)}
+        << QStringList{u"Mehl Type 550|40396|kg|16|0.89|14.24|"_qs};
     QTest::newRow("quantity and unit in one cell")
         << Seite{reihe({{10, u"Artikel"}, {250, u"Menge"}, {540, u"> Betrag"}}, 100),
                  reihe({{10, u"Basilikum frisch"}, {250, u"3 Bund"}, {540, u"> 3,60"}}, 120)}
