@@ -1402,6 +1402,7 @@ void TestBelegePage::lieferant_und_artikelnummer() {
                                    QStringLiteral("Metzgerei Bauer")}));
     QCOMPARE(zeigt(*page, 0, Spalte::Position), QStringLiteral("Brötchen"));
     QCOMPARE(zeigt(*page, 0, Spalte::Artikelnummer), QStringLiteral("600499"));
+    QVERIFY(!page->tabelle->isColumnHidden(Spalte::Artikelnummer));
 
     // Another supplier chosen: the take-over is that supplier's.
     page->lieferant_feld->setCurrentText(QStringLiteral("Großmarkt"));
@@ -1417,7 +1418,11 @@ void TestBelegePage::lieferant_und_artikelnummer() {
     naechste.lieferant = QStringLiteral("Großmarkt");
     page->ergebnis_gelesen(naechste);
     QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("Burger-Bun"));
+    QCOMPARE(page->lieferant_feld->currentText(), QStringLiteral("Großmarkt"));
     QCOMPARE(zelle(*page, 0, Spalte::Preis).data(Qt::EditRole).toDouble(), 0.41);
+    // A document without article numbers has no column for them.
+    page->text_gelesen(QStringLiteral("Salat 1 kg 4,00"));
+    QVERIFY(page->tabelle->isColumnHidden(Spalte::Artikelnummer));
 }
 
 QTEST_MAIN(TestBelegePage)

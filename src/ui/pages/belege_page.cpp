@@ -287,17 +287,19 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 120);
     tabelle->setColumnWidth(BelegzeilenModell::Menge,
                             std::max(110, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
+    // Shown only for a document that prints article numbers; the name and the chooser then
+    // give it a little of their room rather than the page scrolling.
     tabelle->setColumnWidth(BelegzeilenModell::Artikelnummer,
-                            std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Artikelnummer)));
+                            std::max(70, kopf->sectionSizeHint(BelegzeilenModell::Artikelnummer)));
+    tabelle->setColumnHidden(BelegzeilenModell::Artikelnummer, true);
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
     constexpr int NAME_UND_WAHL = 2 * 160;
     tabelle->setMinimumWidth(tabelle->columnWidth(BelegzeilenModell::Uebernehmen) +
                              tabelle->columnWidth(BelegzeilenModell::Preis) +
                              tabelle->columnWidth(BelegzeilenModell::Hinweis) +
-                             tabelle->columnWidth(BelegzeilenModell::Menge) +
-                             tabelle->columnWidth(BelegzeilenModell::Artikelnummer) +
-                             NAME_UND_WAHL + 2 * tabelle->frameWidth());
+                             tabelle->columnWidth(BelegzeilenModell::Menge) + NAME_UND_WAHL +
+                             2 * tabelle->frameWidth());
     layout->addWidget(tabelle, 1);
 
     auto* auswirkung_titel = new QLabel(QStringLiteral("Auswirkung auf Gerichte"), this);
@@ -568,6 +570,11 @@ void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
         lieferant_feld->addItems(pruefung.bekannte_lieferanten());
         lieferant_feld->setCurrentText(pruefung.ergebnis().lieferant);
     }
+    const auto& positionen = pruefung.ergebnis().positionen;
+    tabelle->setColumnHidden(
+        BelegzeilenModell::Artikelnummer,
+        std::none_of(positionen.begin(), positionen.end(),
+                     [](const Belegposition& p) { return !p.artikelnummer.isEmpty(); }));
     zeilen->setze(std::move(pruefung));
 }
 
