@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelvo {
@@ -315,6 +316,37 @@ double preis_aus(const QString& text) {
     return zahl.toDouble();
 }
 
+// A quantity in litres at the start of a name as recognition misreads it, and the length
+// of its text; none where no reading of it makes quantity × unit price the amount.
+std::optional<std::pair<double, qsizetype>> liter_vorn(const QString& name, double einzelpreis,
+                                                       double betrag) {
+    static const QRegularExpression VORN(
+        QStringLiteral(R"(^[\x{0131}|]?([\d,\x{0131}|Il ]+?)\s+(?=\w\w))"));
+    const auto treffer = VORN.match(name);
+    if (!treffer.hasMatch())
+        return std::nullopt;
+    QString zeichen = treffer.captured(1);
+    zeichen.remove(QLatin1Char(' '));
+    const auto wie_l = [](QChar c) {
+        return c == u'1' || c == u'\u0131' || c == u'|' || c == u'I' || c == u'l';
+    };
+    for (qsizetype k = 1; k < zeichen.size(); ++k) {
+        const QString zahl = zeichen.left(k);
+        const QStringView rest = QStringView(zeichen).mid(k);
+        if (!std::all_of(rest.begin(), rest.end(), wie_l))
+            continue;
+        bool nur_ziffern = !zahl.endsWith(QLatin1Char(','));
+        for (const QChar c : zahl)
+            nur_ziffern = nur_ziffern && (c.isDigit() || c == u',');
+        if (!nur_ziffern)
+            continue;
+        const double menge = preis_aus(zahl);
+        if (menge > 0 && betrag_stimmt(menge, einzelpreis, betrag))
+            return std::pair{menge, treffer.capturedLength()};
+    }
+    return std::nullopt;
+}
+
 bool hat_ziffer_oder_preiszeichen(const QString& name) {
     for (const QChar c : name)
         if (c.isDigit() || c == u'\u00E0' || c == u'@')
@@ -377,6 +409,15 @@ void kuechengerecht(Position& p) {
                betrag_stimmt(preis_aus(n.captured(1)), *gedruckt, p.preis)) {
         zaehler = preis_aus(n.captured(1));
         name.remove(0, n.capturedLength());
+    } else if (mit_a && !p.menge) {
+        // Recognition reads the "l" of "7 l" as "1", "ı" or "|" and runs it into the figure
+        // ("71 Schlagsahne"): the reading whose quantity times the printed price makes the
+        // amount is the quantity in litres.
+        if (const auto liter = liter_vorn(name, *gedruckt, p.preis)) {
+            zaehler = liter->first;
+            p.einheit = QStringLiteral("l");
+            name.remove(0, liter->second);
+        }
     }
     if (!zaehler)
         if (const auto nummer = NUMMER_VORN.match(name); nummer.hasMatch()) {

@@ -397,6 +397,18 @@ void TestBelegParser::wie_eine_kueche_liest_data() {
     QTest::newRow("number first that is no count is the article number")
         << u"4711 Limetten à 0,33 3,96"_qs << u"Limetten"_qs << u"4711"_qs << ohne << ohne << 0.33
         << false;
+    QTest::newRow("litre sign read as a one and run into the quantity")
+        << u"71 Schlagsahne 30% à 3,98 27,86"_qs << u"Schlagsahne 30%"_qs << QString()
+        << QVariant(7.0) << QVariant(u"l"_qs) << 3.98 << false;
+    QTest::newRow("litre sign read as a dotless i")
+        << u"8 ıl Olivenöl extra à 8,45 67,60"_qs << u"Olivenöl extra"_qs << QString()
+        << QVariant(8.0) << QVariant(u"l"_qs) << 8.45 << false;
+    QTest::newRow("quantity 1 with a litre sign misread on both sides")
+        << u"ı1ı Vollmilch 3,5% à 1,15 1,15"_qs << u"Vollmilch 3,5%"_qs << QString()
+        << QVariant(1.0) << QVariant(u"l"_qs) << 1.15 << false;
+    QTest::newRow("a figure that makes the amount as it stands is no misreading")
+        << u"11 Limetten à 0,33 3,63"_qs << u"Limetten"_qs << QString() << QVariant(11.0)
+        << QVariant(u"Stück"_qs) << 0.33 << false;
     QTest::newRow("à with a euro sign")
         << u"4 Stk Eisbergsalat à 0,89 € 3,56"_qs << u"Eisbergsalat"_qs << QString()
         << QVariant(4.0) << QVariant(u"Stück"_qs) << 0.89 << false;
