@@ -14,11 +14,10 @@ using namespace zelvo;
 namespace {
 
 // A small kitchen: units and prices chosen so that the checks have something to say.
-const std::vector<Zutat> KUECHE{
-    {11, QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35, {}},
-    {12, QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5, {}},
-    {13, QStringLiteral("Rinderhack"), QStringLiteral("kg"), 3.5, {}},
-    {14, QStringLiteral("Salat"), QStringLiteral("kg"), 3.8, {}}};
+const std::vector<Zutat> KUECHE{{11, QStringLiteral("Burger-Bun"), QStringLiteral("Stück"), 0.35, {}},
+                                {12, QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.5, {}},
+                                {13, QStringLiteral("Rinderhack"), QStringLiteral("kg"), 3.5, {}},
+                                {14, QStringLiteral("Salat"), QStringLiteral("kg"), 3.8, {}}};
 
 QString name_von(qint64 id) {
     for (const Zutat& z : KUECHE)
@@ -79,27 +78,24 @@ void TestBelegpruefung::anfang_data() {
     QTest::addColumn<bool>("angehakt");
 
     QTest::addRow("suggestion by a shared word")
-        << "Rinderhack 2 kg 8,00"
-        << "" << false << "Rinderhack" << Wahlherkunft::Vorschlag << "" << true;
+        << "Rinderhack 2 kg 8,00" << "" << false << "Rinderhack"
+        << Wahlherkunft::Vorschlag << "" << true;
     QTest::addRow("memory before the suggestion")
-        << "Rinderhack 2 kg 8,00"
-        << "Cheddar" << false << "Cheddar" << Wahlherkunft::Gedaechtnis << "-65 % gegenüber 11,50 €"
-        << false;
+        << "Rinderhack 2 kg 8,00" << "Cheddar" << false << "Cheddar"
+        << Wahlherkunft::Gedaechtnis << "-65 % gegenüber 11,50 €" << false;
     QTest::addRow("memory of a deleted ingredient is forgotten")
-        << "Rinderhack 2 kg 8,00"
-        << "gelöscht" << false << "Rinderhack" << Wahlherkunft::Vorschlag << "" << true;
-    QTest::addRow("neither: a new ingredient")
-        << "Eisbergsalat 2 Stk 3,00"
-        << "" << false << "neu" << Wahlherkunft::Keine << "" << true;
-    QTest::addRow("a note starts unchecked")
-        << "Salat 1 l 4,00"
-        << "" << false << "Salat" << Wahlherkunft::Vorschlag << "Einheit l, Zutat in kg" << false;
+        << "Rinderhack 2 kg 8,00" << "gelöscht" << false << "Rinderhack"
+        << Wahlherkunft::Vorschlag << "" << true;
+    QTest::addRow("neither: a new ingredient") << "Eisbergsalat 2 Stk 3,00" << "" << false << "neu"
+                                               << Wahlherkunft::Keine << "" << true;
+    QTest::addRow("a note starts unchecked") << "Salat 1 l 4,00" << "" << false << "Salat"
+                                             << Wahlherkunft::Vorschlag
+                                             << "Einheit l, Zutat in kg" << false;
     QTest::addRow("a price beyond the likely on a new ingredient")
-        << "Trüffel 1 kg 2000,00"
-        << "" << false << "neu" << Wahlherkunft::Keine << "Preis über 1.000,00 €" << false;
-    QTest::addRow("a credit note starts unchecked")
-        << "Salat 1 kg 4,00"
-        << "" << true << "Salat" << Wahlherkunft::Vorschlag << "" << false;
+        << "Trüffel 1 kg 2000,00" << "" << false << "neu" << Wahlherkunft::Keine
+        << "Preis über 1.000,00 €" << false;
+    QTest::addRow("a credit note starts unchecked") << "Salat 1 kg 4,00" << "" << true << "Salat"
+                                                    << Wahlherkunft::Vorschlag << "" << false;
 }
 
 void TestBelegpruefung::anfang() {
@@ -136,59 +132,37 @@ void TestBelegpruefung::bearbeiten_data() {
     // As the parser gives it, to four places, not the two the table shows.
     const QString exakt = QStringLiteral("3.3333");
     QTest::addRow("untouched: the exact unit price")
-        << "="
-        << "="
-        << "=" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Rinderhack"} << 0
-        << "";
-    QTest::addRow("typed price") << "3.34"
-                                 << "="
-                                 << "=" << true
+        << "=" << "=" << "=" << true
+        << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Rinderhack"} << 0 << "";
+    QTest::addRow("typed price") << "3.34" << "=" << "=" << true
                                  << QStringList{"Rinderhack|kg|3.34|Rinderhack|Rinderhack"} << 0
                                  << "";
     QTest::addRow("typed price far off has a note")
-        << "30"
-        << "="
-        << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|Rinderhack"} << 0
+        << "30" << "=" << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|Rinderhack"} << 0
         << "+757 % gegenüber 3,50 €";
     QTest::addRow("unreadable price is skipped and counted")
-        << "?"
-        << "="
-        << "=" << true << QStringList{} << 1 << "Preis unlesbar";
+        << "?" << "=" << "=" << true << QStringList{} << 1 << "Preis unlesbar";
     QTest::addRow("negative price is skipped and counted")
-        << "-2.5"
-        << "="
-        << "=" << true << QStringList{} << 1 << "Preis negativ";
+        << "-2.5" << "=" << "=" << true << QStringList{} << 1 << "Preis negativ";
     QTest::addRow("a million is still a price")
-        << "1000000"
-        << "neu"
-        << "=" << true << QStringList{"Rinderhack|kg|1e+06|Rinderhack|neu"} << 0
-        << "Preis über 1.000,00 €";
+        << "1000000" << "neu" << "=" << true << QStringList{"Rinderhack|kg|1e+06|Rinderhack|neu"}
+        << 0 << "Preis über 1.000,00 €";
     QTest::addRow("beyond a million is skipped")
-        << "1000000.01"
-        << "neu"
-        << "=" << true << QStringList{} << 1 << "Preis über 1.000,00 €";
+        << "1000000.01" << "neu" << "=" << true << QStringList{} << 1 << "Preis über 1.000,00 €";
     QTest::addRow("unchecked: nothing, nothing counted")
-        << "?"
-        << "="
-        << "=" << false << QStringList{} << 0 << "Preis unlesbar";
+        << "?" << "=" << "=" << false << QStringList{} << 0 << "Preis unlesbar";
     QTest::addRow("another ingredient: its note")
-        << "="
-        << "Burger-Bun"
-        << "=" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Burger-Bun"} << 0
+        << "=" << "Burger-Bun" << "=" << true
+        << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|Burger-Bun"} << 0
         << "Einheit kg, Zutat in Stück; +852 % gegenüber 0,35 €";
     QTest::addRow("a new one has nothing to compare with")
-        << "30"
-        << "neu"
-        << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|neu"} << 0 << "";
+        << "30" << "neu" << "=" << true << QStringList{"Rinderhack|kg|30|Rinderhack|neu"} << 0 << "";
     QTest::addRow("corrected name, trimmed; remembered under the read one")
-        << "="
-        << "neu"
-        << "  Rinderhack frisch " << true
+        << "=" << "neu" << "  Rinderhack frisch " << true
         << QStringList{"Rinderhack frisch|kg|" + exakt + "|Rinderhack|neu"} << 0 << "";
     QTest::addRow("a cleared name falls back to the read one")
-        << "="
-        << "neu"
-        << " \t" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|neu"} << 0 << "";
+        << "=" << "neu" << " \t" << true << QStringList{"Rinderhack|kg|" + exakt + "|Rinderhack|neu"}
+        << 0 << "";
 }
 
 void TestBelegpruefung::bearbeiten() {
