@@ -1,8 +1,9 @@
-// Reading quality of document recognition on invoices of our own making: the share of
-// article positions that come out with the same name and unit price as from the true
-// text. First, born-digital PDFs of several layouts, written both as QPdfWriter writes them
-// (a piece per glyph, embedded subset font) and as an invoicing system does (a text object
-// per cell, Courier), each read from its text layer and through recognition of its
+// Reading quality of document reading on invoices of our own making: the share of article
+// positions that come out as a kitchen reads them, the goods' name (no article number,
+// quantity or price in it), the unit and the unit price as printed, and the share of
+// invoices whose supplier is found. First, born-digital PDFs of several layouts, written both as
+// QPdfWriter writes them (a piece per glyph, embedded subset font) and as an invoicing system does
+// (a text object per cell, Courier), each read from its text layer and through recognition of its
 // rendered pages. Then recognition alone for each page segmentation mode, with and without
 // straightening, on clean PDFs (as pictures) and on photo-like JPEGs tilted by 1 to 2
 // degrees; `--nur-textlage` stops after the first table. `--bedingungen` instead reads
@@ -17,15 +18,14 @@
 // ZELVO_WORTSCHATZ=1 puts the recognised words right with the kitchen's own words, as the
 // receipts page does, here the names of every position of the measurement: a kitchen that
 // has taken these goods over before.
-//
-// While the invoice parser finds no positions, a position counts as read when its printed
-// row comes out as one recognised line, word for word (spaces aside).
 
-#include "beleg_parser.h"
+#include "beleg_lesen.h"
+#include "einheiten.h"
 #include "ocr.h"
 #include "ocr_plattform.h"
 #include "testrechnungen.h"
 #include "wortschatz.h"
+#include "zahlen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <vector>
 
 using namespace zelvo;
@@ -51,18 +52,58 @@ struct Dokument {
     bench::Rechnung rechnung;
 };
 
-QStringList schluessel_der_positionen(const QString& text) {
+// A position as a kitchen reads it: the goods' name, the unit the quantity counts in and the
+// unit price per that unit as printed.
+QString schluessel(const QString& name, const QString& einheit, double einzelpreis) {
+    return name.simplified().toLower() + QLatin1Char('|') + einheit + QLatin1Char('|') +
+           QString::number(einzelpreis, 'f', 4);
+}
+
+// The goods of an invoice as printed, whatever its layout: no article number, no quantity
+// and no price in the name, and the unit price as the invoice states it.
+QStringList wahre_schluessel(const bench::Rechnung& r) {
+    // Where no unit price is printed, a kitchen divides the amount by the quantity.
+    const bool gedruckt =
+        r.layout == bench::Layout::Einzelpreis || r.layout == bench::Layout::Grosshandel ||
+        r.layout == bench::Layout::MengeZuerst || r.layout == bench::Layout::Umbruch;
+    QStringList wahr;
+    for (const bench::Artikel& a : r.artikel) {
+        const Einheit* einheit = einheit_aus_wort(a.einheit);
+        const double einzelpreis = gedruckt ? *lies_zahl(a.einzelpreis, EINGEGEBENE_ZAHL)
+                                            : runde(*lies_zahl(a.preis, EINGEGEBENE_ZAHL) /
+                                                        *lies_zahl(a.menge, EINGEGEBENE_ZAHL),
+                                                    4);
+        wahr.append(schluessel(a.name, einheit ? einheit->grundeinheit.toString() : a.einheit,
+                               einzelpreis));
+    }
+    return wahr;
+}
+
+QStringList gelesene_schluessel(const Belegergebnis& ergebnis) {
+    QStringList gelesen;
+    for (const Belegposition& p : ergebnis.positionen)
+        gelesen.append(schluessel(p.name, p.einheit.value_or(QString()), p.einzelpreis));
+    return gelesen;
+}
+
+// What a build of the program reads, as it reads it: keys as gelesene_schluessel gives
+// them, one a line, then a last line with the supplier it names.
+struct Lesung {
     QStringList schluessel;
-    for (const Position& p : parse_positionen(text))
-        schluessel.append(p.name.toLower() + QLatin1Char('|') +
-                          QString::number(p.einzelpreis(), 'f', 4));
-    return schluessel;
+    QString lieferant;
+    int seiten_aus_textlage = 0;
+};
+
+Lesung lesung_von(const Belegergebnis& ergebnis) {
+    Lesung lesung{gelesene_schluessel(ergebnis), ergebnis.lieferant, 0};
+    lesung.seiten_aus_textlage = ergebnis.aus_textlage() ? 1 : 0;
+    return lesung;
 }
 
 // The positions another build of the program reads from a picture with `--lies-beleg`
-// (name, unit, quantity and unit price a line), one key a line as schluessel_der_positionen
-// gives them: for that build's figures on this measurement's pictures. Empty when it failed.
-QString schluessel_von_programm(const QString& programm, const QString& pfad) {
+// (name, unit, quantity and unit price a line, then what that build adds): for that build's
+// figures on this measurement's pictures. Empty when it failed.
+Lesung lesung_von_programm(const QString& programm, const QString& pfad) {
     QProcess leser;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -70,45 +111,33 @@ QString schluessel_von_programm(const QString& programm, const QString& pfad) {
     leser.start(programm, {QStringLiteral("--lies-beleg"), pfad});
     if (!leser.waitForFinished(120000) || leser.exitCode() != 0)
         return {};
-    QStringList schluessel;
+    Lesung lesung;
     for (const QString& zeile :
          QString::fromUtf8(leser.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QStringList felder = zeile.split(QLatin1Char('\t'));
-        if (felder.size() == 4)
-            schluessel.append(felder[0].toLower() + QLatin1Char('|') +
-                              QString::number(felder[3].toDouble(), 'f', 4));
+        if (felder.size() >= 4)
+            lesung.schluessel.append(schluessel(felder[0], felder[1], felder[3].toDouble()));
+        if (felder.size() >= 6 && lesung.lieferant.isEmpty())
+            lesung.lieferant = felder[5];
     }
-    return schluessel.join(QLatin1Char('\n'));
+    return lesung;
 }
 
-// Positions of the true text found again in the recognised one, and how many there are;
-// `falsch` counts what was read as a position but is none of them. `gelesen` is the text
-// recognised, or with `als_schluessel` the keys schluessel_von_programm gives.
-std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen, int* falsch = nullptr,
-                            bool als_schluessel = false) {
+// Positions of the invoice found again among those read, and how many there are; `falsch`
+// counts what was read as a position but is none of them.
+std::pair<int, int> treffer(const bench::Rechnung& r, const Lesung& gelesen,
+                            int* falsch = nullptr) {
     if (qEnvironmentVariable("ZELVO_ZEIGE") == QStringLiteral("text"))
-        std::printf("---\n%s\n", qPrintable(gelesen));
-    QStringList wahr = schluessel_der_positionen(r.wahrer_text());
-    QStringList erkannt;
-    if (wahr.isEmpty()) {
-        // Without spaces: "7kg" for "7 kg" costs no parser its position.
-        const auto ohne_leerraum = [](QString z) { return z.remove(QLatin1Char(' ')); };
-        for (const QString& zeile : r.wahre_zeilen())
-            wahr.append(ohne_leerraum(zeile));
-        for (const QString& zeile : gelesen.split(QLatin1Char('\n')))
-            erkannt.append(ohne_leerraum(zeile.simplified()));
-    } else if (als_schluessel) {
-        erkannt = gelesen.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    } else {
-        erkannt = schluessel_der_positionen(gelesen);
-    }
+        std::printf("---\n%s\n", qPrintable(gelesen.schluessel.join(QLatin1Char('\n'))));
+    const QStringList wahr = wahre_schluessel(r);
+    QStringList erkannt = gelesen.schluessel;
     int gefunden = 0;
     for (const QString& s : wahr)
         if (erkannt.removeOne(s))
             ++gefunden;
         else if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
             std::printf("  fehlt: %s\n", qPrintable(s));
-    if (falsch && !schluessel_der_positionen(r.wahrer_text()).isEmpty()) {
+    if (falsch) {
         *falsch += int(erkannt.size());
         if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
             for (const QString& s : std::as_const(erkannt))
@@ -117,15 +146,15 @@ std::pair<int, int> treffer(const bench::Rechnung& r, const QString& gelesen, in
     return {gefunden, int(wahr.size())};
 }
 
-// The text of every page read, joined, or empty when reading failed.
-QString gelesen(const QString& pfad, int& aus_textlage) {
+// Whether the supplier the invoice prints was read as its supplier.
+bool lieferant_gefunden(const bench::Rechnung& r, const Lesung& gelesen) {
+    return gelesen.lieferant == r.lieferant;
+}
+
+// Every page read, or nothing when reading failed.
+Lesung gelesen(const QString& pfad) {
     try {
-        QStringList texte;
-        for (const Seitentext& seite : lies_dokument(pfad).seiten) {
-            texte.append(seite.text);
-            aus_textlage += seite.aus_textlage ? 1 : 0;
-        }
-        return texte.join(QStringLiteral("\n\n"));
+        return lesung_von(lies_beleg(pfad));
     } catch (const std::exception& fehler) {
         std::printf("  %s: %s\n", qPrintable(pfad), fehler.what());
         return {};
@@ -144,8 +173,13 @@ void geboren_digital(const QTemporaryDir& dir) {
         {bench::Layout::Punktlinie, "Punktlinien"},
         {bench::Layout::Kleindruck, "Kleindruck 8 pt"},
         {bench::Layout::Tabelle, "Tabelle mit Linien"},
+        {bench::Layout::Grosshandel, "Großhandel mit Kopf"},
+        {bench::Layout::MengeZuerst, "Menge zuerst, à"},
+        {bench::Layout::Umbruch, "Namen umbrochen"},
         {bench::Layout::Kleinstdruck, "Kleinstdruck 6,5 pt"},
     };
+    // ZELVO_ZWEITER_SATZ=1: the nine invoices of other goods and headers nothing was tuned on.
+    const int erste = qEnvironmentVariableIntValue("ZELVO_ZWEITER_SATZ") == 1 ? 9 : 0;
     struct Beleg {
         size_t art;
         bool laeufe;
@@ -155,7 +189,7 @@ void geboren_digital(const QTemporaryDir& dir) {
     std::vector<Beleg> belege;
     for (size_t a = 0; a < std::size(arten); ++a)
         // Nine invoices each, in the three fonts and (but for small print) three sizes.
-        for (int nr = 0; nr < 9; ++nr)
+        for (int nr = erste; nr < erste + 9; ++nr)
             for (const bool laeufe : {false, true}) {
                 const bench::Rechnung r = bench::rechnung(arten[a].layout, nr);
                 const QString pfad = dir.filePath(
@@ -174,22 +208,23 @@ void geboren_digital(const QTemporaryDir& dir) {
     std::vector<std::array<std::array<std::pair<int, int>, 2>, 2>> tabelle(std::size(arten));
     double sekunden[2] = {0, 0};
     int seiten_aus_textlage[2] = {0, 0};
+    int lieferanten[2] = {0, 0};
     for (const int leser : {0, 1}) {
         const auto plattform = echte_plattform(LeseEinstellungen{6, true, leser == 0});
         const PlattformErsatz ersatz(*plattform);
         QElapsedTimer uhr;
         uhr.start();
-        std::vector<std::future<std::pair<QString, int>>> laeufe;
+        std::vector<std::future<Lesung>> laeufe;
         for (const Beleg& b : belege)
-            laeufe.push_back(std::async(std::launch::async, [&b] {
-                int aus_textlage = 0;
-                QString text = gelesen(b.pfad, aus_textlage);
-                return std::pair{text, aus_textlage};
-            }));
+            laeufe.push_back(std::async(std::launch::async, [&b] { return gelesen(b.pfad); }));
         for (size_t i = 0; i < belege.size(); ++i) {
-            const auto [text, aus_textlage] = laeufe[i].get();
-            seiten_aus_textlage[leser] += aus_textlage;
-            const auto [g, n] = treffer(belege[i].rechnung, text);
+            const Lesung lesung = laeufe[i].get();
+            seiten_aus_textlage[leser] += lesung.seiten_aus_textlage;
+            lieferanten[leser] += lieferant_gefunden(belege[i].rechnung, lesung) ? 1 : 0;
+            if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
+                std::printf("== %s %s\n", leser == 0 ? "Textlage" : "Erkennung",
+                            qPrintable(belege[i].pfad));
+            const auto [g, n] = treffer(belege[i].rechnung, lesung);
             auto& zelle = tabelle[belege[i].art][size_t(leser)][belege[i].laeufe ? 1 : 0];
             zelle.first += g;
             zelle.second += n;
@@ -201,8 +236,9 @@ void geboren_digital(const QTemporaryDir& dir) {
         return QStringLiteral("%1/%2").arg(z.first).arg(z.second);
     };
     std::printf(
-        "Geboren digitale PDFs (%zu, je Art 9 Rechnungen × 2 Erzeuger): Positionen richtig\n",
-        belege.size());
+        "Geboren digitale PDFs (%zu, je Art 9 Rechnungen × 2 Erzeuger%s): Positionen richtig, "
+        "wie eine Küche sie liest (Ware, Einheit, gedruckter Einzelpreis)\n",
+        belege.size(), erste ? ", zweiter Satz" : "");
     std::printf("%-22s %14s %14s %14s %14s\n", "Art", "Textlage Qt", "Textlage Läufe",
                 "Erkennung Qt", "Erkennung Läufe");
     std::pair<int, int> summe[2] = {{0, 0}, {0, 0}};
@@ -220,10 +256,11 @@ void geboren_digital(const QTemporaryDir& dir) {
         return z.second ? 100.0 * z.first / z.second : 0.0;
     };
     for (const int leser : {0, 1})
-        std::printf("%-10s %5d/%-4d %6.1f%%  %6.1fs  Seiten aus der Textlage: %d von %zu\n",
+        std::printf("%-10s %5d/%-4d %6.1f%%  %6.1fs  Seiten aus der Textlage: %d von %zu  "
+                    "Lieferant erkannt: %d von %zu\n",
                     leser == 0 ? "Textlage" : "Erkennung", summe[leser].first, summe[leser].second,
                     anteil(summe[leser]), sekunden[leser], seiten_aus_textlage[leser],
-                    belege.size());
+                    belege.size(), lieferanten[leser], belege.size());
     std::fflush(stdout);
 }
 
@@ -245,10 +282,12 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         {"Unschärfe 5×5", {200, 0, 0, false, 2, true}, 75},
         {"JPEG 60", {200, 0, 0, false, 1, true}, 60},
     };
+    // In the order of their enumerators, which index the columns.
     const bench::Layout layouts[] = {
-        bench::Layout::Spalten,   bench::Layout::Einzelpreis,  bench::Layout::Bon,
-        bench::Layout::ArtikelNr, bench::Layout::Punktlinie,   bench::Layout::Kleindruck,
-        bench::Layout::Tabelle,   bench::Layout::Kleinstdruck,
+        bench::Layout::Spalten,     bench::Layout::Einzelpreis,  bench::Layout::Bon,
+        bench::Layout::ArtikelNr,   bench::Layout::Punktlinie,   bench::Layout::Kleindruck,
+        bench::Layout::Tabelle,     bench::Layout::Kleinstdruck, bench::Layout::Grosshandel,
+        bench::Layout::MengeZuerst, bench::Layout::Umbruch,
     };
     // Print smaller than invoices come in is read to see where the reading gives up, and
     // counted apart: a condition's figures are those of the layouts invoices have.
@@ -295,8 +334,14 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
     const QString programm = qEnvironmentVariable("ZELVO_PROGRAMM");
     const auto plattform = echte_plattform(LeseEinstellungen{6, true, false});
     const PlattformErsatz ersatz(*plattform);
+    // ZELVO_WORTSCHATZ=1: the goods of every invoice measured are the kitchen's words.
+    QStringList namen;
+    for (const Dokument& d : dokumente)
+        for (const bench::Artikel& a : d.rechnung.artikel)
+            namen.append(a.name);
+    const auto kueche = std::make_unique<Wortschatz>(namen);
     // A fixed number of workers, so that time per page means the same from run to run.
-    std::vector<std::pair<QString, double>> ergebnisse(dokumente.size());
+    std::vector<std::pair<Lesung, double>> ergebnisse(dokumente.size());
     std::atomic<size_t> naechstes{0};
     std::vector<std::future<void>> arbeiter;
     for (int a = 0; a < 8; ++a)
@@ -304,44 +349,39 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
             for (size_t i; (i = naechstes++) < dokumente.size();) {
                 QElapsedTimer uhr;
                 uhr.start();
-                QString text;
+                Lesung lesung;
                 try {
-                    text = programm.isEmpty()
-                               ? lies_text(dokumente[i].pfad)
-                               : schluessel_von_programm(programm, dokumente[i].pfad);
+                    if (!programm.isEmpty())
+                        lesung = lesung_von_programm(programm, dokumente[i].pfad);
+                    else if (qEnvironmentVariable("ZELVO_WORTSCHATZ") == QStringLiteral("1"))
+                        lesung = lesung_von(mit_wortschatz(lies_beleg(dokumente[i].pfad), *kueche));
+                    else
+                        lesung = lesung_von(lies_beleg(dokumente[i].pfad));
                 } catch (const std::exception&) {
                 }
-                ergebnisse[i] = {text, double(uhr.elapsed()) / 1000};
+                ergebnisse[i] = {lesung, double(uhr.elapsed()) / 1000};
             }
         }));
     for (auto& a : arbeiter)
         a.get();
-    if (qEnvironmentVariable("ZELVO_WORTSCHATZ") == QStringLiteral("1") && programm.isEmpty()) {
-        QStringList namen;
-        for (const Dokument& d : dokumente)
-            for (const Position& p : parse_positionen(d.rechnung.wahrer_text()))
-                namen.append(p.name);
-        const Wortschatz kueche(namen);
-        for (auto& [text, sekunden] : ergebnisse)
-            text = mit_wortschatz(text, kueche);
-    }
     struct Zeile {
-        int richtig = 0, von = 0, falsch = 0, seiten = 0;
+        int richtig = 0, von = 0, falsch = 0, seiten = 0, lieferant = 0;
         double sekunden = 0;
     };
     std::vector<Zeile> zeilen(std::size(bedingungen));
     std::vector<std::vector<Zeile>> je_layout(std::size(bedingungen),
                                               std::vector<Zeile>(std::size(layouts)));
     for (size_t i = 0; i < dokumente.size(); ++i) {
-        const auto& [text, sekunden] = ergebnisse[i];
+        const auto& [lesung, sekunden] = ergebnisse[i];
         Zeile& l =
             je_layout[bedingung_von[i]][size_t(dokumente[i].rechnung.layout) % std::size(layouts)];
         int falsch = 0;
         if (qEnvironmentVariableIsSet("ZELVO_ZEIGE"))
             std::printf("== %s, Layout %d: %s\n", bedingungen[bedingung_von[i]].name,
                         int(dokumente[i].rechnung.layout), qPrintable(dokumente[i].pfad));
-        const auto [g, n] = treffer(dokumente[i].rechnung, text, &falsch, !programm.isEmpty());
+        const auto [g, n] = treffer(dokumente[i].rechnung, lesung, &falsch);
         for (Zeile* ziel : {&l, &zeilen[bedingung_von[i]]}) {
+            ziel->lieferant += lieferant_gefunden(dokumente[i].rechnung, lesung) ? 1 : 0;
             ziel->richtig += g;
             ziel->von += n;
             ziel->falsch += falsch;
@@ -356,15 +396,16 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
                 "richtig %% / falsch %% / s je Seite; dann richtig je Layout; zuletzt "
                 "Kleinstdruck 6,5 pt, nicht mitgezählt, richtig %% / falsch %%\n",
                 (std::size(layouts) - 1) * nummern.size());
-    std::printf("%-22s %8s %8s %7s  %s\n", "Bedingung", "richtig", "falsch", "s/Seite",
-                "Spalt Preis2 Bon ArtNr Punkt Klein Tabel | 6,5pt   falsch");
+    std::printf("%-22s %8s %8s %7s %6s  %s\n", "Bedingung", "richtig", "falsch", "s/Seite", "Lief.",
+                "Spalt Preis2 Bon ArtNr Punkt Klein Tabel Gross MengZ Umbr | 6,5pt   falsch");
     for (size_t b = 0; b < std::size(bedingungen); ++b) {
         const Zeile& z = zeilen[b];
         if (z.seiten == 0)
             continue; // left out by ZELVO_NUR
-        std::printf("%-22s %7.1f%% %7.1f%% %7.2f ", bedingungen[b].name,
+        std::printf("%-22s %7.1f%% %7.1f%% %7.2f %5.0f%% ", bedingungen[b].name,
                     z.von ? 100.0 * z.richtig / z.von : 0.0, z.von ? 100.0 * z.falsch / z.von : 0.0,
-                    z.seiten ? z.sekunden / z.seiten : 0.0);
+                    z.seiten ? z.sekunden / z.seiten : 0.0,
+                    z.seiten ? 100.0 * z.lieferant / z.seiten : 0.0);
         for (const bench::Layout layout : layouts) {
             if (!in_wertung(layout))
                 continue;
@@ -390,9 +431,7 @@ int main(int argc, char* argv[]) {
         dir.setAutoRemove(false);
         std::printf("Bilder in %s\n", qPrintable(dir.path()));
     }
-    const bool parser = !parse_positionen(bench::rechnung(0).wahrer_text()).isEmpty();
-    std::printf("Vergleich: %s\n", parser ? "parse_positionen (Name und Einzelpreis)"
-                                          : "Zeilen (Parser noch ohne Positionen)");
+    std::printf("Vergleich: die Waren der Rechnung (Name, Einheit, gedruckter Einzelpreis)\n");
 
     if (app.arguments().contains(QStringLiteral("--bedingungen"))) {
         aufnahmebedingungen(dir);
@@ -422,15 +461,9 @@ int main(int argc, char* argv[]) {
             const PlattformErsatz ersatz(*plattform);
             QElapsedTimer uhr;
             uhr.start();
-            std::vector<std::future<QString>> laeufe;
+            std::vector<std::future<Lesung>> laeufe;
             for (const Dokument& d : dokumente)
-                laeufe.push_back(std::async(std::launch::async, [&d] {
-                    try {
-                        return lies_text(d.pfad);
-                    } catch (const std::exception&) {
-                        return QString();
-                    }
-                }));
+                laeufe.push_back(std::async(std::launch::async, [&d] { return gelesen(d.pfad); }));
             int t[2] = {0, 0};
             int n[2] = {0, 0};
             for (size_t i = 0; i < dokumente.size(); ++i) {

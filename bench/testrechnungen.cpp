@@ -47,6 +47,46 @@ const Ware WAREN[] = {
     {"Paprika gelb", "kg", 3.40},
 };
 
+// The second set's goods, headers and run-on words: none of them was looked at while the
+// reading was tuned, so its figures show what tuning did not see.
+const Ware WAREN_ZWEI[] = {
+    {"Kabeljaufilet", "kg", 9.61},
+    {"Sahne 30% Fett", "l", 3.58},
+    {"Schweinenacken", "kg", 7.25},
+    {"Gouda jung", "kg", 8.15},
+    {"Limetten", "Stk", 0.33},
+    {"Crème fraîche", "kg", 5.40},
+    {"Eisbergsalat", "Stk", 0.89},
+    {"Spaghetti", "kg", 1.75},
+    {"Rapsöl", "l", 2.25},
+    {"Brötchen Sesam", "Stk", 0.38},
+    {"Putenbrust", "kg", 10.40},
+    {"Süßkartoffeln", "kg", 2.95},
+    {"Feta", "kg", 9.20},
+    {"Speisequark 20%", "kg", 2.10},
+    {"Weißkohl", "kg", 0.79},
+    {"Zitronen", "Stk", 0.29},
+    {"Basmatireis", "kg", 2.60},
+    {"Tomatenmark", "kg", 3.30},
+    {"Apfelsaft naturtrüb", "l", 1.49},
+    {"Karotten", "kg", 0.99},
+    {"Lauch", "Stk", 0.65},
+    {"Entenbrust", "kg", 18.50},
+};
+
+const QStringList KOEPFE[] = {
+    {"Art.-Nr.", "Bezeichnung", "Menge", "Einheit", "Einzelpreis", "Gesamt"},
+    {"Artikel", "Beschreibung", "Menge", "ME", "EP", "Betrag"},
+    {"Art-Nr", "Artikelbezeichnung", "Menge", "Einh.", "Preis", "Summe"},
+};
+const QStringList KOEPFE_ZWEI[] = {
+    {"Artikelnr.", "Warenbezeichnung", "Anzahl", "VE", "Preis/Einh.", "Gesamtpreis"},
+    {"Art.Nr.", "Artikel", "Liefermenge", "Einheit", "à", "Wert"},
+    {"ArtNr", "Produkt", "Menge", "ME", "E-Preis", "Betrag EUR"},
+};
+const char* const UMBRUECHE[] = {"Herkunft Deutschland", "Klasse I, gekühlt", "aus der Region"};
+const char* const UMBRUECHE_ZWEI[] = {"frisch vom Markt", "Handelsklasse A", "im Karton"};
+
 QString betrag(double euro) {
     return QString::number(euro, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -62,11 +102,32 @@ const QString PUNKTLINIE = QStringLiteral(". . . . . . . . . .");
 const QStringList TABELLENKOPF = {QStringLiteral("Artikel"), QStringLiteral("Menge"),
                                   QStringLiteral("Betrag")};
 
+bool mit_kopf(Layout layout) {
+    return layout == Layout::Grosshandel || layout == Layout::Umbruch;
+}
+
 } // namespace
 
 QStringList Rechnung::wahre_zeilen() const {
     QStringList zeilen;
     for (const Artikel& a : artikel) {
+        if (mit_kopf(layout)) {
+            QString name = a.name;
+            if (!a.umbruch.isEmpty())
+                name.chop(a.umbruch.size() + 1);
+            zeilen.append(
+                QStringList{a.nummer, name, a.menge, a.einheit, a.einzelpreis, a.preis}.join(
+                    QLatin1Char(' ')));
+            if (!a.umbruch.isEmpty())
+                zeilen.append(a.umbruch);
+            continue;
+        }
+        if (layout == Layout::MengeZuerst) {
+            zeilen.append(
+                QStringList{a.menge, a.einheit, a.name, QStringLiteral("à"), a.einzelpreis, a.preis}
+                    .join(QLatin1Char(' ')));
+            continue;
+        }
         QString zeile = a.name + QLatin1Char(' ') + a.menge + QLatin1Char(' ') + a.einheit;
         if (layout == Layout::ArtikelNr)
             zeile = a.nummer + QLatin1Char(' ') + zeile;
@@ -83,6 +144,8 @@ QString Rechnung::wahrer_text() const {
     QStringList alles{lieferant, QStringLiteral("Rechnung")};
     if (layout == Layout::Tabelle)
         alles.append(TABELLENKOPF.join(QLatin1Char(' ')));
+    if (!kopf.isEmpty())
+        alles.append(kopf.join(QLatin1Char(' ')));
     alles += wahre_zeilen();
     alles.append(QStringLiteral("Summe ") + summe);
     return alles.join(QLatin1Char('\n'));
@@ -120,9 +183,14 @@ Rechnung rechnung(Layout layout, int nr) {
     for (size_t i = 0; i < auswahl.size(); ++i)
         auswahl[i] = int(i);
     std::shuffle(auswahl.begin(), auswahl.end(), zufall);
+    // The second set (from invoice 9 on) has goods and header words of its own.
+    const bool zweiter_satz = nr >= 9;
+    const Ware* const waren = zweiter_satz ? WAREN_ZWEI : WAREN;
+    if (mit_kopf(layout))
+        r.kopf = (zweiter_satz ? KOEPFE_ZWEI : KOEPFE)[nr % 3];
     double summe = 0;
     for (int i = 0; i < anzahl; ++i) {
-        const Ware& w = WAREN[auswahl[size_t(i)]];
+        const Ware& w = waren[auswahl[size_t(i)]];
         const bool stueck = QString::fromLatin1(w.einheit) != QStringLiteral("kg") &&
                             QString::fromLatin1(w.einheit) != QStringLiteral("l");
         const double menge =
@@ -130,9 +198,19 @@ Rechnung rechnung(Layout layout, int nr) {
         const double preis = std::round(menge * w.preis * 100) / 100;
         summe += preis;
         const int ware = auswahl[size_t(i)];
-        r.artikel.append(Artikel{QString::number(40100 + 37 * ware), QString::fromUtf8(w.name),
-                                 menge_text(menge), QString::fromLatin1(w.einheit), betrag(w.preis),
-                                 betrag(preis)});
+        Artikel artikel{QString::number((zweiter_satz ? 600100 : 40100) + 37 * ware),
+                        QString::fromUtf8(w.name),
+                        menge_text(menge),
+                        QString::fromLatin1(w.einheit),
+                        betrag(w.preis),
+                        betrag(preis),
+                        {}};
+        if (layout == Layout::Umbruch && i % 3 == 1) {
+            artikel.umbruch =
+                QString::fromUtf8((zweiter_satz ? UMBRUECHE_ZWEI : UMBRUECHE)[(i / 3) % 3]);
+            artikel.name += QLatin1Char(' ') + artikel.umbruch;
+        }
+        r.artikel.append(artikel);
     }
     r.summe = betrag(summe);
     return r;
@@ -261,6 +339,31 @@ void anordnen(Flaeche& f, const Rechnung& r, double s) {
         rechts_auf_linie(rand + breite - innen, TABELLENKOPF[2], Qt::white);
         y += zeilenhoehe;
     }
+    // A wholesaler's columns: article number, name, quantity to the right, unit, unit price
+    // and amount to the right.
+    const std::array<double, 6> gross_spalten = {rand,
+                                                 rand + breite * 0.16,
+                                                 rand + breite * 0.56,
+                                                 rand + breite * 0.575,
+                                                 rand + breite * 0.84,
+                                                 rand + breite};
+    if (!r.kopf.isEmpty()) {
+        // In bold a little smaller than the rows, as headers are set.
+        const double kopfpunkt = punkt * 0.85;
+        const auto kopf = [&](double x, const QString& text, bool rechtsbuendig) {
+            f.text(QPointF(rechtsbuendig ? x - f.breite(text, kopfpunkt, true) : x, y), text,
+                   kopfpunkt, true, Qt::black);
+        };
+        kopf(gross_spalten[0], r.kopf[0], false);
+        kopf(gross_spalten[1], r.kopf[1], false);
+        kopf(gross_spalten[2], r.kopf[2], true);
+        kopf(gross_spalten[3], r.kopf[3], false);
+        kopf(gross_spalten[4], r.kopf[4], true);
+        kopf(gross_spalten[5], r.kopf[5], true);
+        f.linie(QPointF(rand, y + zeilenhoehe * 0.3), QPointF(rand + breite, y + zeilenhoehe * 0.3),
+                0.6 * s);
+        y += zeilenhoehe;
+    }
     for (const Artikel& a : r.artikel) {
         const QString menge = a.menge + QLatin1Char(' ') + a.einheit;
         switch (r.layout) {
@@ -292,11 +395,34 @@ void anordnen(Flaeche& f, const Rechnung& r, double s) {
             links(rand + innen, a.name);
             links(spalten[1] + innen, menge);
             break;
+        case Layout::Grosshandel:
+        case Layout::Umbruch: {
+            links(gross_spalten[0], a.nummer);
+            QString name = a.name;
+            if (!a.umbruch.isEmpty())
+                name.chop(a.umbruch.size() + 1);
+            links(gross_spalten[1], name);
+            rechts_auf_linie(gross_spalten[2], a.menge);
+            links(gross_spalten[3], a.einheit);
+            rechts_auf_linie(gross_spalten[4], a.einzelpreis);
+            break;
+        }
+        case Layout::MengeZuerst:
+            rechts_auf_linie(rand + breite * 0.06, a.menge);
+            links(rand + breite * 0.08, a.einheit);
+            links(rand + breite * 0.18, a.name);
+            links(rand + breite * 0.62, QStringLiteral("à ") + a.einzelpreis);
+            break;
         }
         rechts_auf_linie(rand + breite - innen, a.preis);
         if (r.layout == Layout::Tabelle)
             f.linie(QPointF(rand, y + zeilenhoehe * 0.25),
                     QPointF(rand + breite, y + zeilenhoehe * 0.25), 0.8 * s);
+        if (!a.umbruch.isEmpty()) {
+            // The run-on line sits closer under its row than the next row does.
+            y += zeilenhoehe * 0.75;
+            links(gross_spalten[1], a.umbruch);
+        }
         y += zeilenhoehe;
     }
     if (r.layout == Layout::Tabelle)

@@ -17,6 +17,9 @@ struct Artikel {
     QString einheit; // "kg", "Stk", ...
     QString einzelpreis;
     QString preis; // the line's amount
+    // Where Layout::Umbruch runs the name on to a second line: the words printed there,
+    // which are the end of `name`.
+    QString umbruch;
 };
 
 enum class Layout {
@@ -28,6 +31,10 @@ enum class Layout {
     Kleindruck,   // as Spalten in 8-point print
     Tabelle,      // ruled table under a dark heading bar with white headings
     Kleinstdruck, // as Spalten in 6.5-point print: where reading gives up
+    Grosshandel,  // a wholesaler's table under a header row: article number, name, quantity,
+                  // unit in its own column, unit price, amount; the header's words vary
+    MengeZuerst,  // quantity and unit first, then the name, "à" unit price, amount
+    Umbruch,      // as Grosshandel, with some names running on to a second line
 };
 
 struct Rechnung {
@@ -37,6 +44,8 @@ struct Rechnung {
     QString lieferant;
     QList<Artikel> artikel;
     QString summe;
+    // The header row's words where the layout prints one, left to right.
+    QStringList kopf;
 
     // The article rows as printed, left to right, one space between the cells.
     QStringList wahre_zeilen() const;

@@ -101,7 +101,7 @@ QList<Position> referenz(const QString& text) {
         }
         if (nur_ziffern)
             continue;
-        Position position{l, name, preis, {}, {}};
+        Position position{l, name, preis, {}, {}, {}, {}, false};
         auto einheit_von = [](const QString& wort) -> const EinheitZuordnung* {
             const QString klein = wort.toLower();
             for (const EinheitZuordnung& e : EINHEIT_MAP)
@@ -119,6 +119,8 @@ QList<Position> referenz(const QString& text) {
             if (const EinheitZuordnung* e = einheit_von(m.captured(1)))
                 position.einheit = e->einheit.toString();
         }
+        // The kitchen's reading of the name is one step after the patterns, the same here.
+        kuechengerecht(position);
         aus << position;
     }
     return aus;

@@ -2,9 +2,11 @@
 
 #include "beleg_parser.h"
 #include "e_rechnung.h"
+#include "lieferant.h"
 #include "ocr.h"
 #include "ocr_intern.h"
 #include "pdf_anhang.h"
+#include "tabellenleser.h"
 #include "zahlen.h"
 
 #include <QFile>
@@ -43,7 +45,7 @@ Belegergebnis aus_e_rechnung(const ERechnung& rechnung) {
     for (const ERechnungsposition& p : rechnung.positionen)
         ergebnis.positionen.append({p.rohtext, p.name,
                                     p.einheit.isEmpty() ? std::nullopt : std::optional(p.einheit),
-                                    p.menge, p.einzelpreis, Quelle::ERechnung});
+                                    p.menge, p.einzelpreis, Quelle::ERechnung, QString(), false});
     ergebnis.dokument = rechnung.nummer;
     ergebnis.lieferant = rechnung.lieferant;
     ergebnis.e_rechnung = ERechnungskopf{rechnung.nummer, rechnung.datum, rechnung.gutschrift};
@@ -72,13 +74,23 @@ bool Belegergebnis::aus_textlage() const {
                        [](const Belegposition& p) { return p.quelle == Quelle::Textlage; });
 }
 
+namespace {
+
+QList<Belegposition> belegpositionen(const QList<Position>& positionen, Quelle quelle) {
+    QList<Belegposition> aus;
+    aus.reserve(positionen.size());
+    for (const Position& p : positionen)
+        aus.append({p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle, p.artikelnummer,
+                    p.unstimmig});
+    return aus;
+}
+
+} // namespace
+
 Belegergebnis aus_text(const QString& text, Quelle quelle) {
     Belegergebnis ergebnis;
-    const QList<Position> positionen = parse_positionen(text);
-    ergebnis.positionen.reserve(positionen.size());
-    for (const Position& p : positionen)
-        ergebnis.positionen.append(
-            {p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle});
+    ergebnis.positionen = belegpositionen(parse_positionen(text), quelle);
+    ergebnis.lieferant = lieferant_aus_kopf(text, quelle != Quelle::Eingefuegt);
     return ergebnis;
 }
 
@@ -105,6 +117,10 @@ QByteArray als_json(const Belegergebnis& ergebnis) {
             o.insert(QStringLiteral("einheit"), *p.einheit);
         if (p.menge)
             o.insert(QStringLiteral("menge"), kurztext(*p.menge));
+        if (!p.artikelnummer.isEmpty())
+            o.insert(QStringLiteral("artikelnummer"), p.artikelnummer);
+        if (p.unstimmig)
+            o.insert(QStringLiteral("unstimmig"), true);
         positionen.append(o);
     }
     QJsonObject wurzel{{QStringLiteral("positionen"), positionen},
@@ -140,6 +156,8 @@ Belegergebnis aus_json(const QByteArray& json) {
         if (quelle < 0 || quelle > static_cast<int>(Quelle::ERechnung))
             throw std::runtime_error("Das Leseergebnis ist beschädigt.");
         p.quelle = static_cast<Quelle>(quelle);
+        p.artikelnummer = o.value(QStringLiteral("artikelnummer")).toString();
+        p.unstimmig = o.value(QStringLiteral("unstimmig")).toBool();
         ergebnis.positionen.append(std::move(p));
     }
     ergebnis.dokument = wurzel.value(QStringLiteral("dokument")).toString();
@@ -195,10 +213,16 @@ Belegergebnis lies_beleg(const QString& pfad) {
     // the joined text.
     const Dokumenttext dokument = lies_dokument(pfad);
     Belegergebnis ergebnis;
-    for (const Seitentext& seite : dokument.seiten)
-        ergebnis.positionen.append(
-            aus_text(seite.text, seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung)
-                .positionen);
+    for (const Seitentext& seite : dokument.seiten) {
+        const Quelle quelle = seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung;
+        // A page with a table under a header row is read by its columns; any other by lines.
+        if (const std::optional<Tabellenseite> tabelle = lies_tabelle(seite.reihen)) {
+            ergebnis.positionen.append(belegpositionen(tabelle->positionen, quelle));
+            hinweise += tabelle->hinweise;
+        } else {
+            ergebnis.positionen.append(aus_text(seite.text, quelle).positionen);
+        }
+    }
     constexpr int GELESENE_SEITEN = 10;
     if (dokument.seiten_gesamt > GELESENE_SEITEN)
         hinweise << QStringLiteral("Nur die ersten %1 von %2 Seiten wurden gelesen.")
@@ -206,6 +230,9 @@ Belegergebnis lies_beleg(const QString& pfad) {
                         .arg(dokument.seiten_gesamt);
     ergebnis.dokument = name;
     ergebnis.hinweise = hinweise;
+    // The letterhead is on the first page.
+    if (!dokument.seiten.empty())
+        ergebnis.lieferant = lieferant_aus_kopf(dokument.seiten.front().text, true);
     return ergebnis;
 }
 

@@ -28,6 +28,10 @@ struct Belegposition {
     // parser derives it from price and quantity.
     double einzelpreis = 0;
     Quelle quelle = Quelle::Eingefuegt;
+    // The supplier's number of the article, where the document prints one.
+    QString artikelnummer;
+    // The unit price printed times the quantity is not the amount printed.
+    bool unstimmig = false;
 };
 
 // The head of an e-invoice, for telling the user what was read.

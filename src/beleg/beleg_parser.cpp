@@ -6,6 +6,10 @@
 #include "zahlen.h"
 
 #include <QChar>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zelvo {
 
@@ -304,12 +308,148 @@ struct Zeilenleser {
     }
 };
 
+// A price as an invoice prints it: decimal comma, two or three decimals, maybe grouped.
+double preis_aus(const QString& text) {
+    QString zahl = text;
+    zahl.remove(QLatin1Char('.'));
+    zahl.replace(QLatin1Char(','), QLatin1Char('.'));
+    return zahl.toDouble();
+}
+
+// A quantity in litres at the start of a name as recognition misreads it, and the length
+// of its text; none where no reading of it makes quantity × unit price the amount.
+std::optional<std::pair<double, qsizetype>> liter_vorn(const QString& name, double einzelpreis,
+                                                       double betrag) {
+    static const QRegularExpression VORN(
+        QStringLiteral(R"(^[\x{0131}|]?([\d,\x{0131}|Il ]+?)\s+(?=\w\w))"));
+    const auto treffer = VORN.match(name);
+    if (!treffer.hasMatch())
+        return std::nullopt;
+    QString zeichen = treffer.captured(1);
+    zeichen.remove(QLatin1Char(' '));
+    const auto wie_l = [](QChar c) {
+        return c == u'1' || c == u'\u0131' || c == u'|' || c == u'I' || c == u'l';
+    };
+    for (qsizetype k = 1; k < zeichen.size(); ++k) {
+        const QString zahl = zeichen.left(k);
+        const QStringView rest = QStringView(zeichen).mid(k);
+        if (!std::all_of(rest.begin(), rest.end(), wie_l))
+            continue;
+        bool nur_ziffern = !zahl.endsWith(QLatin1Char(','));
+        for (const QChar c : zahl)
+            nur_ziffern = nur_ziffern && (c.isDigit() || c == u',');
+        if (!nur_ziffern)
+            continue;
+        const double menge = preis_aus(zahl);
+        if (menge > 0 && betrag_stimmt(menge, einzelpreis, betrag))
+            return std::pair{menge, treffer.capturedLength()};
+    }
+    return std::nullopt;
+}
+
+bool hat_ziffer_oder_preiszeichen(const QString& name) {
+    for (const QChar c : name)
+        if (c.isDigit() || c == u'\u00E0' || c == u'@')
+            return true;
+    return false;
+}
+
 } // namespace
 
 double Position::einzelpreis() const {
+    if (gedruckter_einzelpreis)
+        return *gedruckter_einzelpreis;
     if (menge && *menge > 0)
         return runde(preis / *menge, 4);
     return preis;
+}
+
+bool betrag_stimmt(double menge, double einzelpreis, double betrag) {
+    const double produkt = menge * einzelpreis;
+    return std::abs(produkt - betrag) <= std::max(0.011, 0.005 * std::abs(betrag));
+}
+
+void kuechengerecht(Position& p) {
+    if (!hat_ziffer_oder_preiszeichen(p.name))
+        return;
+    static const QRegularExpression NUMMER_VORN(QStringLiteral(R"(^(\d[\d./-]{3,})\s+(?=\w))"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression ZAEHLER_VORN(
+        QStringLiteral(R"(^(\d+)\s*[x\x{00D7}]\s*(?=\w))"));
+    static const QRegularExpression ZAHL_VORN(QStringLiteral(R"(^(\d+(?:,\d+)?)\s+(?=\w))"));
+    static const QRegularExpression A_PREIS(
+        QStringLiteral(
+            R"(\s+(?:[\x{00E0}\x{00E1}\x{00E4}a&@]{1,3}|je)\s*(\d{1,3}(?:\.\d{3})*,\d{2,4})\s*(?:\x{20AC}|EUR)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression PREIS_HINTEN(
+        QStringLiteral(R"(\s+(\d{1,3}(?:\.\d{3})*,\d{2,4})\s*(?:\x{20AC}|EUR)?$)"));
+
+    QString name = p.name;
+    std::optional<double> gedruckt;
+    bool mit_a = false;
+    if (const auto a = A_PREIS.match(name); a.hasMatch()) {
+        gedruckt = preis_aus(a.captured(1));
+        name.truncate(a.capturedStart());
+        mit_a = true;
+    } else if (p.menge && *p.menge > 0) {
+        // Between the quantity and the amount only the unit price stands.
+        if (const auto hinten = PREIS_HINTEN.match(name); hinten.hasMatch()) {
+            gedruckt = preis_aus(hinten.captured(1));
+            name.truncate(hinten.capturedStart());
+        }
+    }
+
+    // A count in front: "2 x Sahne 1 l" is two packs of 1 l, "6 Kabeljaufilet à 9,61" six.
+    std::optional<double> zaehler;
+    if (const auto z = ZAEHLER_VORN.match(name); z.hasMatch()) {
+        zaehler = z.captured(1).toDouble();
+        name.remove(0, z.capturedLength());
+    } else if (const auto n = ZAHL_VORN.match(name);
+               n.hasMatch() && mit_a && !p.menge &&
+               betrag_stimmt(preis_aus(n.captured(1)), *gedruckt, p.preis)) {
+        zaehler = preis_aus(n.captured(1));
+        name.remove(0, n.capturedLength());
+    } else if (mit_a && !p.menge) {
+        // Recognition reads the "l" of "7 l" as "1", "ı" or "|" and runs it into the figure
+        // ("71 Schlagsahne"): the reading whose quantity times the printed price makes the
+        // amount is the quantity in litres.
+        if (const auto liter = liter_vorn(name, *gedruckt, p.preis)) {
+            zaehler = liter->first;
+            p.einheit = QStringLiteral("l");
+            name.remove(0, liter->second);
+        }
+    }
+    if (!zaehler)
+        if (const auto nummer = NUMMER_VORN.match(name); nummer.hasMatch()) {
+            int ziffern = 0;
+            for (const QChar c : nummer.captured(1))
+                ziffern += c.isDigit() ? 1 : 0;
+            if (ziffern >= 4) {
+                p.artikelnummer = nummer.captured(1);
+                name.remove(0, nummer.capturedLength());
+            }
+        }
+    name = name.trimmed();
+    if (name.size() < 2)
+        return;
+    if (zaehler && *zaehler > 0) {
+        if (p.menge && *p.menge > 0) {
+            // The printed price is one pack's; the unit price is per kilogram, litre or piece.
+            const double pack = *p.menge;
+            p.menge = runde(*zaehler * pack, 6);
+            if (gedruckt)
+                gedruckt = runde(*gedruckt / pack, 4);
+        } else {
+            p.menge = *zaehler;
+            if (!p.einheit)
+                p.einheit = QStringLiteral("St\u00FCck");
+        }
+    }
+    p.name = name;
+    if (gedruckt && *gedruckt > 0) {
+        p.gedruckter_einzelpreis = gedruckt;
+        p.unstimmig = p.menge && !betrag_stimmt(*p.menge, *gedruckt, p.preis);
+    }
 }
 
 QList<Position> parse_positionen(const QString& text) {
@@ -325,8 +465,10 @@ QList<Position> parse_positionen(const QString& text) {
         qsizetype e = i;
         while (e < n && !ist_zeilenumbruch(u[e]))
             ++e;
-        if (auto position = leser.lies(t.sliced(i, e - i)))
+        if (auto position = leser.lies(t.sliced(i, e - i))) {
+            kuechengerecht(*position);
             positionen.append(std::move(*position));
+        }
         if (e == n)
             break;
         i = e + (u[e] == u'\r' && e + 1 < n && u[e + 1] == u'\n' ? 2 : 1);

@@ -16,12 +16,20 @@ namespace zelvo {
 // One recognised invoice line.
 struct Position {
     QString rohtext;
+    // The goods as a kitchen names them: no article number, quantity or price in it.
     QString name;
     double preis = 0;
     std::optional<QString> einheit;
     std::optional<double> menge;
+    // The supplier's number of the article, where the line starts with one.
+    QString artikelnummer;
+    // The unit price the line prints, per one of `einheit`.
+    std::optional<double> gedruckter_einzelpreis;
+    // The printed unit price times the quantity is not the amount.
+    bool unstimmig = false;
 
-    // The unit price: preis / menge rounded to 4 places when menge > 0, else preis.
+    // The printed unit price where the line has one; else preis / menge rounded to 4 places
+    // when menge > 0, else preis.
     double einzelpreis() const;
 };
 
@@ -35,6 +43,17 @@ namespace zelvo {
 
 // Pure, stateless and never failing: the positions of an invoice text, in line order.
 QList<Position> parse_positionen(const QString& text);
+
+// A position read from a line put as a kitchen reads it: an article number in front of the
+// name taken out ("600499 Brötchen"), a unit price printed between the quantity and the
+// amount ("16 Stk 0,38 6,08") or after "à" ("Kabeljaufilet à 9,61") taken out of the name as
+// the printed unit price, and a count in front ("2 x Sahne 1 l à 1,79") taken as the
+// quantity, times the pack where the name has one.
+void kuechengerecht(Position& position);
+
+// Whether quantity × unit price is the amount within the rounding of a printed line: to
+// the cent, or within half a percent for quantities with decimals.
+bool betrag_stimmt(double menge, double einzelpreis, double betrag);
 
 // Words that mark totals, tax and header lines wherever they occur in a lower-cased line.
 inline constexpr std::array<std::u32string_view, 20> SUMMENWOERTER = {

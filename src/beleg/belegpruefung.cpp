@@ -1,5 +1,6 @@
 #include "belegpruefung.h"
 
+#include "lieferant.h"
 #include "pruefung.h"
 #include "text.h"
 #include "wortschatz.h"
@@ -11,6 +12,10 @@
 #include <utility>
 
 namespace zelvo {
+
+namespace {
+const QString ZWEIMAL = QStringLiteral("Zutat zweimal auf dem Beleg");
+} // namespace
 
 Belegpruefung::Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zutat>& zutaten,
                              const QHash<QString, qint64>& gemerkt)
@@ -33,9 +38,12 @@ Belegpruefung::Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zu
         zeile.position = p;
         zeile.name = p.name;
         zeile.preis = p.einzelpreis;
-        // What this name went to last time comes before the word-overlap suggestion; an
-        // ingredient deleted since is forgotten.
-        const auto erinnert = platz_von.constFind(gemerkt.value(zuordnungsname(p.name), 0));
+        // What this article, else this name, went to last time comes before the
+        // word-overlap suggestion; an ingredient deleted since is forgotten.
+        auto erinnert =
+            platz_von.constFind(gemerkt.value(zuordnungsschluessel(p.artikelnummer, p.name), 0));
+        if (erinnert == platz_von.constEnd() && !p.artikelnummer.isEmpty())
+            erinnert = platz_von.constFind(gemerkt.value(zuordnungsname(p.name), 0));
         if (erinnert != platz_von.constEnd()) {
             zeile.zutat = zutaten[*erinnert];
             zeile.herkunft = Wahlherkunft::Gedaechtnis;
@@ -48,29 +56,42 @@ Belegpruefung::Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zu
         zeile.angehakt = zeile.hinweise.isEmpty() && !gutschrift;
         reihe.push_back(std::move(zeile));
     }
+    doppelte_markieren();
 }
 
-Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& gelesen) {
+Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& gelesen_roh) {
     // Nothing to match: a text without positions empties the table at once.
-    if (gelesen.positionen.isEmpty())
-        return Belegpruefung(gelesen, {}, {});
+    if (gelesen_roh.positionen.isEmpty())
+        return Belegpruefung(gelesen_roh, {}, {});
     const std::vector<Zutat> zutaten = ZutatenStore(con).alle();
     const ZuordnungStore gedaechtnis(con);
+    // The supplier as the kitchen knows it, so that its memory and its history are one.
+    Belegergebnis gelesen = gelesen_roh;
+    const QStringList lieferanten = gedaechtnis.lieferanten();
+    if (!gelesen.lieferant.isEmpty())
+        gelesen.lieferant = bekannter_lieferant(gelesen.lieferant, lieferanten);
     QHash<QString, qint64> gemerkt = gedaechtnis.von(gelesen.lieferant);
     // A supplier's own memory first, then what was assigned without a supplier.
     if (!gelesen.lieferant.isEmpty())
         for (auto [name, id] : gedaechtnis.von(QString()).asKeyValueRange())
             if (!gemerkt.contains(name))
                 gemerkt.insert(name, id);
-    if (!gelesen.aus_texterkennung())
-        return Belegpruefung(gelesen, zutaten, gemerkt);
+    if (!gelesen.aus_texterkennung()) {
+        Belegpruefung pruefung(gelesen, zutaten, gemerkt);
+        pruefung.lieferanten = lieferanten;
+        return pruefung;
+    }
     // A recognised name a letter or two from the kitchen's own words is read as those.
     QStringList bekannte_namen;
     bekannte_namen.reserve(static_cast<qsizetype>(zutaten.size()) + gemerkt.size());
     for (const Zutat& z : zutaten)
         bekannte_namen.append(z.name);
-    bekannte_namen += gemerkt.keys();
-    return Belegpruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), zutaten, gemerkt);
+    for (const QString& schluessel : gemerkt.keys())
+        if (!ist_nummernschluessel(schluessel))
+            bekannte_namen.append(schluessel);
+    Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), zutaten, gemerkt);
+    pruefung.lieferanten = lieferanten;
+    return pruefung;
 }
 
 Preisherkunft Belegpruefung::herkunft() const {
@@ -79,8 +100,12 @@ Preisherkunft Belegpruefung::herkunft() const {
 }
 
 void Belegpruefung::pruefe(Belegzeile& zeile) const {
-    zeile.hinweise = zeile.preis ? pruefe_position(zeile.position.einheit, *zeile.preis, zeile.zutat)
-                                 : QStringList{QStringLiteral("Preis unlesbar")};
+    zeile.hinweise = zeile.preis
+                         ? pruefe_position(zeile.position.einheit, *zeile.preis, zeile.zutat)
+                         : QStringList{QStringLiteral("Preis unlesbar")};
+    // The printed unit price is the one read; a typed one is the user's answer to this.
+    if (zeile.position.unstimmig && !zeile.preis_getippt)
+        zeile.hinweise << QStringLiteral("Menge × Einzelpreis ergibt nicht den Betrag");
 }
 
 void Belegpruefung::hake(int r, bool an) {
@@ -96,7 +121,31 @@ void Belegpruefung::waehle(int r, std::optional<Zutat> zutat) {
     Belegzeile& zeile = reihe.at(static_cast<std::size_t>(r));
     zeile.zutat = std::move(zutat);
     zeile.herkunft = Wahlherkunft::Hand;
-    pruefe(zeile);
+    // Another row may have named the same ingredient until now.
+    for (Belegzeile& z : reihe)
+        pruefe(z);
+    doppelte_markieren();
+}
+
+void Belegpruefung::setze_lieferant(const QString& lieferant) {
+    gelesen.lieferant = getrimmt(lieferant);
+}
+
+void Belegpruefung::doppelte_markieren() {
+    // An ingredient remembered or chosen for two rows; a suggestion is only the best overlap
+    // of words, which many names of a long paste may share.
+    const auto gewollt = [](const Belegzeile& zeile) {
+        return zeile.zutat && (zeile.herkunft == Wahlherkunft::Gedaechtnis ||
+                               zeile.herkunft == Wahlherkunft::Hand);
+    };
+    QHash<qint64, int> anzahl;
+    for (const Belegzeile& zeile : reihe)
+        if (gewollt(zeile))
+            ++anzahl[zeile.zutat->id];
+    for (Belegzeile& zeile : reihe)
+        if (gewollt(zeile) && anzahl.value(zeile.zutat->id) > 1 &&
+            !zeile.hinweise.contains(ZWEIMAL))
+            zeile.hinweise << ZWEIMAL;
 }
 
 void Belegpruefung::setze_preis(int r, std::optional<double> preis) {
@@ -104,6 +153,7 @@ void Belegpruefung::setze_preis(int r, std::optional<double> preis) {
     zeile.preis = preis;
     zeile.preis_getippt = true;
     pruefe(zeile);
+    doppelte_markieren();
 }
 
 void Belegpruefung::benenne(int r, const QString& name) {
@@ -127,8 +177,10 @@ QList<Uebernahmezeile> Belegpruefung::uebernahme(int* ungueltig) const {
         const QString name = ist_leer(zeile.name) ? zeile.position.name : getrimmt(zeile.name);
         const std::optional<QString>& einheit = zeile.position.einheit;
         gewaehlt.append({zeile.zutat_id(), name,
-                         einheit && !einheit->isEmpty() ? *einheit : STANDARDEINHEIT,
-                         *zeile.preis, zeile.position.name});
+                         einheit && !einheit->isEmpty() ? *einheit : STANDARDEINHEIT, *zeile.preis,
+                         zeile.position.artikelnummer.isEmpty()
+                             ? zeile.position.name
+                             : zuordnungsschluessel(zeile.position.artikelnummer, QString())});
     }
     return gewaehlt;
 }

@@ -66,6 +66,8 @@ public:
     const Belegzeile& zeile(int r) const { return reihe.at(static_cast<std::size_t>(r)); }
     // What the document was read as, with its rows as read.
     const Belegergebnis& ergebnis() const { return gelesen; }
+    // The suppliers the kitchen knows, for choosing the document's; filled by lade.
+    const QStringList& bekannte_lieferanten() const { return lieferanten; }
     Preisherkunft herkunft() const;
 
     void hake(int r, bool an);
@@ -75,9 +77,13 @@ public:
     // A typed price; nothing for a text that reads as no number.
     void setze_preis(int r, std::optional<double> preis);
     void benenne(int r, const QString& name);
+    // The supplier the document is taken over for, its memory and its price history, as
+    // the user sets it; empty for none.
+    void setze_lieferant(const QString& lieferant);
 
-    // The checked rows for uebernimm_preise. A row whose price is none, negative or
-    // beyond the highest is left out and counted in `ungueltig`.
+    // The checked rows for uebernimm_preise, each with the key its assignment is remembered
+    // under. A row whose price is none, negative or beyond the highest is left out and
+    // counted in `ungueltig`.
     QList<Uebernahmezeile> uebernahme(int* ungueltig = nullptr) const;
     // The prices the take-over would give existing ingredients (ingredient id -> price),
     // the later of two rows for one ingredient winning, as it does in the take-over.
@@ -85,9 +91,12 @@ public:
 
 private:
     void pruefe(Belegzeile& zeile) const;
+    // Rows that name the same ingredient get a note; the take-over applies the last.
+    void doppelte_markieren();
 
     Belegergebnis gelesen;
     std::vector<Belegzeile> reihe;
+    QStringList lieferanten;
 };
 
 } // namespace zelvo

@@ -66,4 +66,19 @@ QString zuordnungsname(const QString& name) {
     return aus.toCaseFolded();
 }
 
+namespace {
+const QString NUMMER_VORSATZ = QStringLiteral("nr:");
+} // namespace
+
+QString zuordnungsschluessel(const QString& artikelnummer, const QString& name) {
+    const QString nummer = zuordnungsname(artikelnummer);
+    if (nummer.isEmpty())
+        return zuordnungsname(name);
+    return NUMMER_VORSATZ + nummer;
+}
+
+bool ist_nummernschluessel(const QString& schluessel) {
+    return schluessel.startsWith(NUMMER_VORSATZ);
+}
+
 } // namespace zelvo

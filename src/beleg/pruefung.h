@@ -23,4 +23,12 @@ QStringList pruefe_position(const std::optional<QString>& einheit, double einzel
 // collapsed to one space, case-folded.
 QString zuordnungsname(const QString& name);
 
+// What the memory keys a position under: its article number where the document prints one
+// ("nr:600499"), which stays the same whatever the price or spelling of the next invoice;
+// else its name as zuordnungsname keys it.
+QString zuordnungsschluessel(const QString& artikelnummer, const QString& name);
+
+// Whether a key of the memory is an article number's rather than a name.
+bool ist_nummernschluessel(const QString& schluessel);
+
 } // namespace zelvo

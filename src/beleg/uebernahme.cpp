@@ -25,7 +25,19 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
     // the first of them.
     QHash<qint64, std::size_t> aenderung_von;
     ZuordnungStore gedaechtnis(con);
-    for (const Uebernahmezeile& zeile : zeilen) {
+    // Of rows for one ingredient the last is applied, once, and counted once; the others'
+    // assignments are still remembered.
+    QHash<qint64, qsizetype> letzte;
+    for (qsizetype i = 0; i < zeilen.size(); ++i)
+        if (zeilen[i].zutat_id != NEU)
+            letzte.insert(zeilen[i].zutat_id, i);
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        const Uebernahmezeile& zeile = zeilen[i];
+        if (zeile.zutat_id != NEU && letzte.value(zeile.zutat_id) != i) {
+            gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant,
+                              zeile.zutat_id);
+            continue;
+        }
         if (zeile.zutat_id == NEU) {
             const qint64 id = zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
                                               herkunft.lieferant, herkunft);

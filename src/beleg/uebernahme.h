@@ -23,8 +23,8 @@ struct Uebernahmezeile {
     QString name;    // a new ingredient's name
     QString einheit; // its unit
     double preis = 0;
-    // The name as the document gave it, under which the assignment is remembered; the
-    // same as `name` where empty.
+    // What the assignment is remembered under: the article number's key or the name as
+    // the document gave it (see zuordnungsschluessel); the same as `name` where empty.
     QString erkannt;
 };
 
@@ -49,7 +49,8 @@ struct Uebernahmebilanz {
 
 // Takes the rows over in one write transaction: each updates its ingredient's price or
 // creates a new ingredient (with the document's supplier), and the assignment of the row's
-// name is remembered for the next document. A failing statement throws and leaves nothing
+// name is remembered for the next document. Of several rows for one ingredient only the
+// last one's price is written and counted. A failing statement throws and leaves nothing
 // of the pass.
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}});

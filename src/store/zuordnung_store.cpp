@@ -27,4 +27,16 @@ QHash<QString, qint64> ZuordnungStore::von(const QString& lieferant) const {
     return gemerkt;
 }
 
+QStringList ZuordnungStore::lieferanten() const {
+    QStringList alle;
+    SQLite::Statement abfrage(con,
+                              "SELECT lieferant FROM zutat WHERE lieferant <> '' "
+                              "UNION SELECT lieferant FROM preis_historie WHERE lieferant <> '' "
+                              "UNION SELECT lieferant FROM zuordnung WHERE lieferant <> '' "
+                              "ORDER BY 1");
+    while (abfrage.executeStep())
+        alle.append(spalten::text(abfrage.getColumn(0)));
+    return alle;
+}
+
 } // namespace zelvo

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace SQLite {
 class Database;
@@ -21,6 +22,9 @@ public:
     void merke(const QString& name, const QString& lieferant, qint64 zutat_id);
     // Every remembered name of that supplier with its ingredient.
     QHash<QString, qint64> von(const QString& lieferant) const;
+    // Every supplier the kitchen has met: of an ingredient, a price or an assignment, in
+    // alphabetical order, none empty.
+    QStringList lieferanten() const;
 
 private:
     SQLite::Database& con;

@@ -97,16 +97,18 @@ int beleg_ausgeben(const QString& pfad, bool als_daten) {
             aus.flush();
             return 0;
         }
-        for (const Belegposition& p : ergebnis.positionen) {
-            // Tabs and line breaks inside a name would break the line's fields.
-            QString name = p.name;
-            for (QChar& c : name)
+        // Tabs and line breaks inside a field would break the line's fields.
+        const auto feld = [](QString text) {
+            for (QChar& c : text)
                 if (c == u'\t' || c == u'\n' || c == u'\r')
                     c = u' ';
-            aus << name << '\t' << p.einheit.value_or(QString()) << '\t'
+            return text;
+        };
+        for (const Belegposition& p : ergebnis.positionen)
+            aus << feld(p.name) << '\t' << p.einheit.value_or(QString()) << '\t'
                 << (p.menge ? mengentext(*p.menge) : QString()) << '\t'
-                << QString::fromStdString(dezimaltext(p.einzelpreis, 4)) << '\n';
-        }
+                << QString::fromStdString(dezimaltext(p.einzelpreis, 4)) << '\t'
+                << feld(p.artikelnummer) << '\t' << feld(ergebnis.lieferant) << '\n';
         aus.flush();
         return 0;
     } catch (const std::exception& fehler) {

@@ -90,6 +90,8 @@ private slots:
     void muster_wie_regex_engine();
     void ist_summenzeile_data();
     void ist_summenzeile();
+    void wie_eine_kueche_liest_data();
+    void wie_eine_kueche_liest();
 };
 
 void TestBelegParser::zeile_data() {
@@ -333,6 +335,107 @@ void TestBelegParser::ist_summenzeile_data() {
 void TestBelegParser::ist_summenzeile() {
     QFETCH(QString, low);
     QTEST(zelvo::ist_summenzeile(low), "summe");
+}
+
+void TestBelegParser::wie_eine_kueche_liest_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("artikelnummer");
+    QTest::addColumn<QVariant>("menge");   // invalid: absent
+    QTest::addColumn<QVariant>("einheit"); // invalid: absent
+    QTest::addColumn<double>("einzelpreis");
+    QTest::addColumn<bool>("unstimmig");
+    const QVariant ohne;
+
+    // Article numbers
+    QTest::newRow("article number, two price columns")
+        << u"600499  Brötchen  16 Stk  0,38  6,08"_qs << u"Brötchen"_qs << u"600499"_qs
+        << QVariant(16.0) << QVariant(u"Stück"_qs) << 0.38 << false;
+    QTest::newRow("article number with a dash")
+        << u"4213-67 Rapsöl 10 l 2,25 22,50"_qs << u"Rapsöl"_qs << u"4213-67"_qs << QVariant(10.0)
+        << QVariant(u"l"_qs) << 2.25 << false;
+    QTest::newRow("three digits are no article number")
+        << u"815 Rapsöl 10 l 22,50"_qs << u"815 Rapsöl"_qs << QString() << QVariant(10.0)
+        << QVariant(u"l"_qs) << 2.25 << false;
+    QTest::newRow("article number, one price column")
+        << u"40137 Rinderhack 2,5 kg 22,25"_qs << u"Rinderhack"_qs << u"40137"_qs << QVariant(2.5)
+        << QVariant(u"kg"_qs) << 8.9 << false;
+
+    // The printed unit price
+    QTest::newRow("two price columns without article number")
+        << u"Lachsfilet 3,5 kg 24,90 87,15"_qs << u"Lachsfilet"_qs << QString() << QVariant(3.5)
+        << QVariant(u"kg"_qs) << 24.9 << false;
+    QTest::newRow("printed unit price wins where the product misses")
+        << u"Lachsfilet 3,5 kg 24,90 80,00"_qs << u"Lachsfilet"_qs << QString() << QVariant(3.5)
+        << QVariant(u"kg"_qs) << 24.9 << true;
+    QTest::newRow("product rounded to the cent agrees")
+        << u"Kaffee 8 kg 1,0312 8,25"_qs << u"Kaffee"_qs << QString() << QVariant(8.0)
+        << QVariant(u"kg"_qs) << 1.0312 << false;
+    QTest::newRow("without a quantity a second amount stays in the name")
+        << u"Tomaten 12,50 3,00"_qs << u"Tomaten 12,50"_qs << QString() << ohne << ohne << 3.0
+        << false;
+
+    // Quantity first
+    QTest::newRow("quantity and unit first, à price")
+        << u"6 Stk Kabeljaufilet à 9,61 57,66"_qs << u"Kabeljaufilet"_qs << QString()
+        << QVariant(6.0) << QVariant(u"Stück"_qs) << 9.61 << false;
+    QTest::newRow("decimal quantity first")
+        << u"2,5 kg Rinderhack à 8,90 22,25"_qs << u"Rinderhack"_qs << QString() << QVariant(2.5)
+        << QVariant(u"kg"_qs) << 8.9 << false;
+    QTest::newRow("count times a pack, à per pack")
+        << u"2 x Sahne 1 l à 1,79 3,58"_qs << u"Sahne"_qs << QString() << QVariant(2.0)
+        << QVariant(u"l"_qs) << 1.79 << false;
+    QTest::newRow("count times a pack of grams")
+        << u"6 x Butter 250 g à 2,49 14,94"_qs << u"Butter"_qs << QString() << QVariant(1.5)
+        << QVariant(u"kg"_qs) << 9.96 << false;
+    QTest::newRow("count with a multiplication sign, no pack")
+        << u"3× Zitronen à 0,29 0,87"_qs << u"Zitronen"_qs << QString() << QVariant(3.0)
+        << QVariant(u"Stück"_qs) << 0.29 << false;
+    QTest::newRow("bare count first where the product agrees")
+        << u"12 Limetten à 0,33 3,96"_qs << u"Limetten"_qs << QString() << QVariant(12.0)
+        << QVariant(u"Stück"_qs) << 0.33 << false;
+    QTest::newRow("number first that is no count is the article number")
+        << u"4711 Limetten à 0,33 3,96"_qs << u"Limetten"_qs << u"4711"_qs << ohne << ohne << 0.33
+        << false;
+    QTest::newRow("litre sign read as a one and run into the quantity")
+        << u"71 Schlagsahne 30% à 3,98 27,86"_qs << u"Schlagsahne 30%"_qs << QString()
+        << QVariant(7.0) << QVariant(u"l"_qs) << 3.98 << false;
+    QTest::newRow("litre sign read as a dotless i")
+        << u"8 ıl Olivenöl extra à 8,45 67,60"_qs << u"Olivenöl extra"_qs << QString()
+        << QVariant(8.0) << QVariant(u"l"_qs) << 8.45 << false;
+    QTest::newRow("quantity 1 with a litre sign misread on both sides")
+        << u"ı1ı Vollmilch 3,5% à 1,15 1,15"_qs << u"Vollmilch 3,5%"_qs << QString()
+        << QVariant(1.0) << QVariant(u"l"_qs) << 1.15 << false;
+    QTest::newRow("a figure that makes the amount as it stands is no misreading")
+        << u"11 Limetten à 0,33 3,63"_qs << u"Limetten"_qs << QString() << QVariant(11.0)
+        << QVariant(u"Stück"_qs) << 0.33 << false;
+    QTest::newRow("à with a euro sign")
+        << u"4 Stk Eisbergsalat à 0,89 € 3,56"_qs << u"Eisbergsalat"_qs << QString()
+        << QVariant(4.0) << QVariant(u"Stück"_qs) << 0.89 << false;
+}
+
+void TestBelegParser::wie_eine_kueche_liest() {
+    QFETCH(QString, zeile);
+    QFETCH(QString, name);
+    QFETCH(QString, artikelnummer);
+    QFETCH(QVariant, menge);
+    QFETCH(QVariant, einheit);
+    QFETCH(double, einzelpreis);
+    QFETCH(bool, unstimmig);
+
+    const QList<Position> positionen = parse_positionen(zeile);
+    QCOMPARE(positionen.size(), qsizetype(1));
+    const Position& p = positionen.front();
+    QCOMPARE(p.name, name);
+    QCOMPARE(p.artikelnummer, artikelnummer);
+    QCOMPARE(p.menge.has_value(), menge.isValid());
+    if (p.menge)
+        QCOMPARE(zahl(*p.menge), zahl(menge.toDouble()));
+    QCOMPARE(p.einheit.has_value(), einheit.isValid());
+    if (p.einheit)
+        QCOMPARE(*p.einheit, einheit.toString());
+    QCOMPARE(zahl(p.einzelpreis()), zahl(einzelpreis));
+    QCOMPARE(p.unstimmig, unstimmig);
 }
 
 QTEST_GUILESS_MAIN(TestBelegParser)

@@ -64,6 +64,8 @@ private slots:
     void neue_preise();
     void leerer_beleg();
     void aus_dem_store();
+    void gedaechtnis_nach_artikelnummer_data();
+    void gedaechtnis_nach_artikelnummer();
 };
 
 void TestBelegpruefung::anfang_data() {
@@ -246,6 +248,62 @@ void TestBelegpruefung::aus_dem_store() {
     QCOMPARE(Belegpruefung::lade(db.con, ergebnis).zeile(0).zutat_id(), *salat);
     ergebnis.e_rechnung.reset();
     QCOMPARE(Belegpruefung::lade(db.con, ergebnis).herkunft().quelle, Preisquelle::Beleg);
+}
+
+void TestBelegpruefung::gedaechtnis_nach_artikelnummer_data() {
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QStringList>("gemerkt"); // key=ingredient
+    QTest::addColumn<QString>("zutat");
+    QTest::addColumn<Wahlherkunft>("herkunft");
+    QTest::addColumn<QString>("hinweise");
+    QTest::addColumn<QString>("erkannt"); // what the take-over remembers it under
+
+    QTest::addRow("the article at another price and spelling")
+        << "600499 Brötchen Sesam 16 Stk 0,41 6,56" << QStringList{"nr:600499=Burger-Bun"}
+        << "Burger-Bun" << Wahlherkunft::Gedaechtnis << ""
+        << "nr:600499";
+    QTest::addRow("the number before the name")
+        << "600499 Brötchen 16 Stk 0,38 6,08"
+        << QStringList{"nr:600499=Burger-Bun", "brötchen=Cheddar"} << "Burger-Bun"
+        << Wahlherkunft::Gedaechtnis << ""
+        << "nr:600499";
+    QTest::addRow("an article not yet remembered by number, by its name")
+        << "600499 Burger Brötchen 16 Stk 0,38 6,08" << QStringList{"burger brötchen=Burger-Bun"}
+        << "Burger-Bun" << Wahlherkunft::Gedaechtnis << ""
+        << "nr:600499";
+    QTest::addRow("another number is another article")
+        << "700100 Cheddar 1 kg 11,50 11,50" << QStringList{"nr:600499=Burger-Bun"} << "Cheddar"
+        << Wahlherkunft::Vorschlag << ""
+        << "nr:700100";
+    QTest::addRow("without a number by the name as printed")
+        << "Brötchen 16 Stk 6,08" << QStringList{"brötchen=Burger-Bun"} << "Burger-Bun"
+        << Wahlherkunft::Gedaechtnis << ""
+        << "Brötchen";
+    QTest::addRow("figures that miss: a note, the printed unit price")
+        << "600499 Brötchen 16 Stk 0,35 7,00" << QStringList{"nr:600499=Burger-Bun"} << "Burger-Bun"
+        << Wahlherkunft::Gedaechtnis << "Menge × Einzelpreis ergibt nicht den Betrag"
+        << "nr:600499";
+}
+
+void TestBelegpruefung::gedaechtnis_nach_artikelnummer() {
+    QFETCH(QString, zeile);
+    QFETCH(QStringList, gemerkt);
+    QFETCH(QString, hinweise);
+    QHash<QString, qint64> gedaechtnis;
+    for (const QString& eintrag : gemerkt)
+        gedaechtnis.insert(eintrag.section(u'=', 0, 0), zutat(eintrag.section(u'=', 1))->id);
+    Belegpruefung pruefung(aus_text(zeile), KUECHE, gedaechtnis);
+    QCOMPARE(pruefung.anzahl(), 1);
+    const Belegzeile& z = pruefung.zeile(0);
+    QTEST(name_von(z.zutat_id()), "zutat");
+    QTEST(z.herkunft, "herkunft");
+    QCOMPARE(z.hinweise.join(QStringLiteral("; ")), hinweise);
+    QCOMPARE(z.angehakt, hinweise.isEmpty());
+    pruefung.hake(0, true);
+    const QList<Uebernahmezeile> genommen = pruefung.uebernahme();
+    QCOMPARE(genommen.size(), qsizetype(1));
+    QTEST(genommen[0].erkannt, "erkannt");
+    QCOMPARE(genommen[0].preis, z.position.einzelpreis);
 }
 
 QTEST_GUILESS_MAIN(TestBelegpruefung)

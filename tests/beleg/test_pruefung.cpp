@@ -69,6 +69,9 @@ private slots:
     void zweiter_beleg_beginnt_wie_zugeordnet();
     void lieferant_hat_sein_eigenes_gedaechtnis();
     void erkannte_namen_in_eigenen_worten();
+    void gleicher_artikel_anderer_preis();
+    void bekannter_lieferant_wird_genommen();
+    void zutat_zweimal_auf_dem_beleg();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -223,6 +226,74 @@ void TestPruefung::erkannte_namen_in_eigenen_worten() {
     page.ergebnis_gelesen(aus_text(text, Quelle::Eingefuegt));
     QCOMPARE(zelle(page, 0, name).toString(), QStringLiteral("Rinderhackfleisch frlsch"));
     QCOMPARE(zelle(page, 1, name).toString(), QStringLiteral("Cheddsr"));
+}
+
+// The invoice that prints an article number finds the assignment again by it, however its
+// price or its spelling moves; one without the number still by its name.
+void TestPruefung::gleicher_artikel_anderer_preis() {
+    BelegePage page(db->con, ohne_erkennung());
+    Belegergebnis erste = aus_text(QStringLiteral("600499 Brötchen 16 Stk 0,38 6,08"));
+    erste.lieferant = QStringLiteral("Bäckerei Wolf");
+    page.ergebnis_gelesen(erste);
+    QCOMPARE(zelle(page, 0, BelegzeilenModell::Position).toString(), QStringLiteral("Brötchen"));
+    waehle(page, 0, id_von(db->con, QStringLiteral("Burger-Bun")));
+    page.uebernehmen_knopf->click();
+
+    Belegergebnis zweite = aus_text(QStringLiteral("600499 Brötchen Sesam 16 Stk 0,41 6,56"));
+    zweite.lieferant = QStringLiteral("Bäckerei Wolf");
+    page.ergebnis_gelesen(zweite);
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("Burger-Bun"));
+    QCOMPARE(wahl_tipp(page, 0), QStringLiteral("Zuletzt so zugeordnet"));
+    QCOMPARE(page.zeilen->pruefung().zeile(0).preis, std::optional<double>(0.41));
+    // Under the number, not under the name: another article of that name is not it.
+    Belegergebnis andere = aus_text(QStringLiteral("700100 Brötchen 16 Stk 0,38 6,08"));
+    andere.lieferant = QStringLiteral("Bäckerei Wolf");
+    page.ergebnis_gelesen(andere);
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("+ neu anlegen"));
+    // Another supplier's number 600499 is another article.
+    Belegergebnis fremd = aus_text(QStringLiteral("600499 Brötchen 16 Stk 0,38 6,08"));
+    fremd.lieferant = QStringLiteral("Großmarkt");
+    page.ergebnis_gelesen(fremd);
+    QCOMPARE(gewaehlt(page, 0), QStringLiteral("+ neu anlegen"));
+}
+
+// The supplier read from a letterhead is the one the kitchen knows, spelt as it knows it,
+// so that its memory applies.
+void TestPruefung::bekannter_lieferant_wird_genommen() {
+    const qint64 cheddar = id_von(db->con, QStringLiteral("Cheddar"));
+    ZuordnungStore(db->con).merke(QStringLiteral("käsemischung"), QStringLiteral("Käserei Alpen"),
+                                  cheddar);
+    Belegergebnis gelesen = aus_text(QStringLiteral("Käsemischung 1 kg 12,00"), Quelle::Textlage);
+    gelesen.lieferant = QStringLiteral("KÄSEREI  Alpen GmbH");
+    const Belegpruefung pruefung = Belegpruefung::lade(db->con, gelesen);
+    QCOMPARE(pruefung.ergebnis().lieferant, QStringLiteral("Käserei Alpen"));
+    QCOMPARE(pruefung.zeile(0).zutat_id(), cheddar);
+}
+
+// Two rows remembered for one ingredient: both say so, and only the last one checked is
+// applied and counted.
+void TestPruefung::zutat_zweimal_auf_dem_beleg() {
+    const qint64 cheddar = id_von(db->con, QStringLiteral("Cheddar"));
+    ZuordnungStore(db->con).merke(QStringLiteral("bergkäse"), QString(), cheddar);
+    ZuordnungStore(db->con).merke(QStringLiteral("cheddar gerieben"), QString(), cheddar);
+    BelegePage page(db->con, ohne_erkennung());
+    page.text_gelesen(QStringLiteral("Bergkäse 1 kg 12,00\nCheddar gerieben 1 kg 13,00\n"
+                                     "Salat 1 kg 4,00"));
+    const QString zweimal = QStringLiteral("Zutat zweimal auf dem Beleg");
+    QVERIFY(hinweis(page, 0).contains(zweimal));
+    QVERIFY(hinweis(page, 1).contains(zweimal));
+    QVERIFY(!hinweis(page, 2).contains(zweimal));
+    // Choosing another ingredient for one of them takes the note from both.
+    waehle(page, 0, id_von(db->con, QStringLiteral("Salat")));
+    QVERIFY(!hinweis(page, 0).contains(zweimal));
+    QVERIFY(!hinweis(page, 1).contains(zweimal));
+    waehle(page, 0, cheddar);
+    QVERIFY(hinweis(page, 0).contains(zweimal));
+    hake(page, 0);
+    hake(page, 1);
+    const Uebernahmebilanz bilanz = uebernimm_preise(db->con, page.zeilen->pruefung().uebernahme());
+    QCOMPARE(bilanz.aktualisiert, 2); // Cheddar once, Salat once
+    QCOMPARE(ZutatenStore(db->con).preis(cheddar), std::optional<double>(13.0));
 }
 
 QTEST_MAIN(TestPruefung)

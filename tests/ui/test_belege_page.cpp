@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -346,6 +347,7 @@ private slots:
     void schliessen_waehrend_erkennung();
     void beleg_bis_zur_kalkulation();
     void schliessen_waehrend_echter_erkennung();
+    void lieferant_und_artikelnummer();
 
 private:
     std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
@@ -456,7 +458,7 @@ void TestBelegePage::aufbau() {
     QVERIFY(!page->meldezeile->wordWrap());
     QCOMPARE(page->tabelle->model(), page->zeilen);
     QCOMPARE(page->zeilen->rowCount(), 0);
-    QCOMPARE(page->zeilen->columnCount(), 6);
+    QCOMPARE(page->zeilen->columnCount(), 7);
     QStringList koepfe;
     for (int c = 0; c < 6; ++c)
         koepfe << page->zeilen->headerData(c, Qt::Horizontal).toString();
@@ -747,7 +749,7 @@ void TestBelegePage::uebernehmen_data() {
         << "Cheddar 1 kg 12,00\nCheddar 1 kg 13,00" << QStringList{"=", "="}
         << QList<bool>{true, true} << QStringList{"=", "="} << ""
         << beispiel_mit({{2, "Cheddar|kg|13|Großmarkt|neu"}})
-        << "2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.";
+        << "1 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt.";
     QTest::addRow("two new ingredients of one name")
         << "Möhren 1 kg 1,00\nMöhren 2 kg 1,00" << QStringList{"=", "="} << QList<bool>{true, true}
         << QStringList{"=", "="} << ""
@@ -1430,6 +1432,45 @@ void TestBelegePage::schliessen_waehrend_echter_erkennung() {
     QVERIFY(laeuft.isNull());
     QTest::qWait(30);
     QCOMPARE(waechter.titel, QStringList());
+}
+
+// The supplier read stands above the rows, as the kitchen knows it, and may be chosen among
+// the known ones or typed; the take-over writes it into the history and remembers under it,
+// by article number where the document prints one.
+void TestBelegePage::lieferant_und_artikelnummer() {
+    const auto page = seite();
+    Belegergebnis gelesen = aus_text(QStringLiteral("600499 Brötchen 16 Stk 0,38 6,08"));
+    gelesen.lieferant = QStringLiteral("BÄCKEREI WOLF GmbH");
+    page->ergebnis_gelesen(gelesen);
+    QCOMPARE(page->lieferant_feld->currentText(), QStringLiteral("Bäckerei Wolf"));
+    QStringList bekannt;
+    for (int i = 0; i < page->lieferant_feld->count(); ++i)
+        bekannt << page->lieferant_feld->itemText(i);
+    QCOMPARE(bekannt, (QStringList{QStringLiteral("Bäckerei Wolf"), QStringLiteral("Großmarkt"),
+                                   QStringLiteral("Metzgerei Bauer")}));
+    QCOMPARE(zeigt(*page, 0, Spalte::Position), QStringLiteral("Brötchen"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Artikelnummer), QStringLiteral("600499"));
+    QVERIFY(!page->tabelle->isColumnHidden(Spalte::Artikelnummer));
+
+    // Another supplier chosen: the take-over is that supplier's.
+    page->lieferant_feld->setCurrentText(QStringLiteral("Großmarkt"));
+    waehle(*page, 0, QStringLiteral("Burger-Bun"));
+    page->uebernehmen_knopf->click();
+    SQLite::Statement historie(db->con, "SELECT lieferant FROM preis_historie ORDER BY id DESC");
+    QVERIFY(historie.executeStep());
+    QCOMPARE(QString::fromStdString(historie.getColumn(0).getString()),
+             QStringLiteral("Großmarkt"));
+
+    // The next invoice of that article, at another price: the remembered ingredient.
+    Belegergebnis naechste = aus_text(QStringLiteral("600499 Brötchen hell 16 Stk 0,41 6,56"));
+    naechste.lieferant = QStringLiteral("Großmarkt");
+    page->ergebnis_gelesen(naechste);
+    QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("Burger-Bun"));
+    QCOMPARE(page->lieferant_feld->currentText(), QStringLiteral("Großmarkt"));
+    QCOMPARE(zelle(*page, 0, Spalte::Preis).data(Qt::EditRole).toDouble(), 0.41);
+    // A document without article numbers has no column for them.
+    page->text_gelesen(QStringLiteral("Salat 1 kg 4,00"));
+    QVERIFY(page->tabelle->isColumnHidden(Spalte::Artikelnummer));
 }
 
 QTEST_MAIN(TestBelegePage)

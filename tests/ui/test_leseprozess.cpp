@@ -228,9 +228,10 @@ void TestLeseprozess::ergebnis_als_text_und_zurueck() {
     Belegergebnis ergebnis;
     ergebnis.positionen.append({QStringLiteral("Zahnstocher\t1000 Stk 3,50"),
                                 QStringLiteral("Zahnstocher \"spitz\""), QStringLiteral("Stück"),
-                                1000.0, 0.1 + 0.2, Quelle::Textlage});
+                                1000.0, 0.1 + 0.2, Quelle::Textlage, QStringLiteral("600-499"),
+                                true});
     ergebnis.positionen.append({QString(), QStringLiteral("Ohne"), std::nullopt, std::nullopt, 3.5,
-                                Quelle::Texterkennung});
+                                Quelle::Texterkennung, QString(), false});
     ergebnis.dokument = QStringLiteral("RE-1");
     ergebnis.lieferant = QStringLiteral("Großmarkt Süd");
     ergebnis.hinweise = {QStringLiteral("ein Hinweis")};
@@ -239,6 +240,8 @@ void TestLeseprozess::ergebnis_als_text_und_zurueck() {
     QCOMPARE(als_json(zurueck), als_json(ergebnis));
     QCOMPARE(zurueck.positionen[0].einzelpreis, 0.1 + 0.2); // the very same double
     QVERIFY(!zurueck.positionen[1].einheit && !zurueck.positionen[1].menge);
+    QCOMPARE(zurueck.positionen[0].artikelnummer, QStringLiteral("600-499"));
+    QVERIFY(zurueck.positionen[0].unstimmig && !zurueck.positionen[1].unstimmig);
     QCOMPARE(zurueck.e_rechnung->datum, QDate(2025, 3, 5));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              aus_json("{\"positionen\": [{\"einzelpreis\": \"x\"}]}"));

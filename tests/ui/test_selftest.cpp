@@ -131,15 +131,17 @@ void TestSelftest::beleg_lesen_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("ausgabe");
     QTest::addColumn<QByteArray>("fehler");
-    QTest::addRow("e-invoice")
-        << QStringLiteral(ZELVO_TESTDATEN "/e-rechnung/01.01a-INVOICE_ubl.xml") << QByteArray() << 0
-        << QByteArray(
-               "Zeitschrift [...]\tStück\t1\t288.7900\nPorto + Versandkosten\tStück\t1\t26.0700\n")
-        << QByteArray();
+    QTest::addRow("e-invoice") << QStringLiteral(ZELVO_TESTDATEN
+                                                 "/e-rechnung/01.01a-INVOICE_ubl.xml")
+                               << QByteArray() << 0
+                               << QByteArray(
+                                      "Zeitschrift [...]\tStück\t1\t288.7900\t\t[Seller name]\n"
+                                      "Porto + Versandkosten\tStück\t1\t26.0700\t\t[Seller name]\n")
+                               << QByteArray();
     QTest::addRow("quantities as short as they are exact")
         << QStringLiteral("mengen.xml") << mit_mengen("2.50", "1000") << 0
-        << QByteArray("Zeitschrift [...]\tStück\t2.5\t288.7900\n"
-                      "Porto + Versandkosten\tStück\t1000\t26.0700\n")
+        << QByteArray("Zeitschrift [...]\tStück\t2.5\t288.7900\t\t[Seller name]\n"
+                      "Porto + Versandkosten\tStück\t1000\t26.0700\t\t[Seller name]\n")
         << QByteArray();
     QTest::addRow("text file named .png")
         << QStringLiteral("rechnung.png") << QByteArray("Mehl 1 kg 0,89\n") << 1 << QByteArray()

@@ -52,7 +52,7 @@ void pruefe_abbruch(const AbbruchFrage& abgebrochen) {
 struct Wort {
     double mitte;
     double x;
-    const QString* text;
+    const WortBox* box;
 };
 
 } // namespace
@@ -70,13 +70,13 @@ bool ist_pdf_pfad(const QString& pfad) {
     return name.mid(punkt).toLower() == QStringLiteral(".pdf");
 }
 
-QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis) {
+std::vector<std::vector<WortBox>> gedruckte_reihen(const Erkennungsergebnis& ergebnis) {
     std::vector<Wort> woerter;
     std::vector<double> hoehen;
     for (const auto& zeile : ergebnis.zeilen)
         for (const WortBox& w : zeile) {
             const double hoehe = double(w.hoehe);
-            woerter.push_back(Wort{double(w.y) + hoehe / 2, double(w.x), &w.text});
+            woerter.push_back(Wort{double(w.y) + hoehe / 2, double(w.x), &w});
             hoehen.push_back(hoehe);
         }
     if (woerter.empty())
@@ -90,17 +90,13 @@ QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis) {
     std::stable_sort(woerter.begin(), woerter.end(),
                      [](const Wort& a, const Wort& b) { return a.mitte < b.mitte; });
 
-    QString text;
+    std::vector<std::vector<WortBox>> reihen;
     auto zeile_anfang = woerter.begin();
     const auto zeile_schreiben = [&](std::vector<Wort>::iterator bis) {
         std::stable_sort(zeile_anfang, bis, [](const Wort& a, const Wort& b) { return a.x < b.x; });
-        if (zeile_anfang != woerter.begin())
-            text += QLatin1Char('\n');
-        for (auto w = zeile_anfang; w != bis; ++w) {
-            if (w != zeile_anfang)
-                text += QLatin1Char(' ');
-            text += *w->text;
-        }
+        std::vector<WortBox>& reihe = reihen.emplace_back();
+        for (auto w = zeile_anfang; w != bis; ++w)
+            reihe.push_back(*w->box);
     };
     double referenz = zeile_anfang->mitte;
     for (auto w = woerter.begin() + 1; w != woerter.end(); ++w)
@@ -110,7 +106,25 @@ QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis) {
             referenz = w->mitte;
         }
     zeile_schreiben(woerter.end());
+    return reihen;
+}
+
+QString als_zeilen(const std::vector<std::vector<WortBox>>& reihen) {
+    QString text;
+    for (std::size_t r = 0; r < reihen.size(); ++r) {
+        if (r != 0)
+            text += QLatin1Char('\n');
+        for (std::size_t i = 0; i < reihen[r].size(); ++i) {
+            if (i != 0)
+                text += QLatin1Char(' ');
+            text += reihen[r][i].text;
+        }
+    }
     return text;
+}
+
+QString gedruckte_zeilen(const Erkennungsergebnis& ergebnis) {
+    return als_zeilen(gedruckte_reihen(ergebnis));
 }
 
 namespace {
@@ -126,8 +140,8 @@ std::unique_ptr<PlattformEngine> engine_waehlen() {
     throw OcrFehler(KEINE_SPRACHE);
 }
 
-// Reads one image file to its regrouped text, one platform step after the other.
-QString bild_lesen(const QString& pfad, const AbbruchFrage& abgebrochen) {
+// Reads one image file to its regrouped rows, one platform step after the other.
+std::vector<std::vector<WortBox>> bild_lesen(const QString& pfad, const AbbruchFrage& abgebrochen) {
     OcrPlattform& plattform = ocr_plattform();
     QImage bild;
     {
@@ -137,7 +151,7 @@ QString bild_lesen(const QString& pfad, const AbbruchFrage& abgebrochen) {
         bild = plattform.erstes_bild(*dekodierer);
     }
     const auto engine = engine_waehlen();
-    return gedruckte_zeilen(plattform.erkennen(*engine, bild, abgebrochen));
+    return gedruckte_reihen(plattform.erkennen(*engine, bild, abgebrochen));
 }
 
 // Renders page `i` onto white, in grey: the engine reads grey, and a grey page takes a
@@ -216,16 +230,18 @@ Dokumenttext lies_pdf(const QString& pfad, const AbbruchFrage& abgebrochen) {
         }
     }
     for (Seite& seite : seiten) {
-        QString text;
+        std::vector<std::vector<WortBox>> reihen;
         if (seite.woerter) {
-            text = gedruckte_zeilen(*seite.woerter);
+            reihen = gedruckte_reihen(*seite.woerter);
         } else {
             pruefe_abbruch(abgebrochen);
-            text = gedruckte_zeilen(plattform.erkennen(*engine, seite.bild, abgebrochen));
+            reihen = gedruckte_reihen(plattform.erkennen(*engine, seite.bild, abgebrochen));
             seite.bild = QImage();
         }
+        QString text = als_zeilen(reihen);
         if (!ist_leer(text))
-            dokument.seiten.push_back(Seitentext{text, bool(seite.woerter)});
+            dokument.seiten.push_back(
+                Seitentext{std::move(text), bool(seite.woerter), std::move(reihen)});
     }
     return dokument;
 }
@@ -259,7 +275,8 @@ Dokumenttext lies_dokument(const QString& pfad) {
     if (!ocr_plattform().vorhanden())
         throw OcrFehler(NICHT_VERFUEGBAR);
     Dokumenttext dokument;
-    dokument.seiten.push_back(Seitentext{bild_lesen(pfad, abgebrochen), false});
+    std::vector<std::vector<WortBox>> reihen = bild_lesen(pfad, abgebrochen);
+    dokument.seiten.push_back(Seitentext{als_zeilen(reihen), false, std::move(reihen)});
     return dokument;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ocr_plattform.h"
+
 #include <QString>
 #include <stdexcept>
 #include <string>
@@ -22,11 +24,13 @@ QString ocr_nicht_verfuegbar();
 // A PDF whose pages all carry their text is read without it (see lies_dokument).
 bool ocr_verfuegbar();
 
-
 // One page's text, one line per printed row.
 struct Seitentext {
     QString text;
     bool aus_textlage = false; // taken from the text the PDF page carries, not recognised
+    // The same rows as words with their places on the page, top to bottom, each left to
+    // right: for reading a table by its columns.
+    std::vector<std::vector<WortBox>> reihen;
 };
 
 struct Dokumenttext {

@@ -27,6 +27,10 @@ void BelegzeilenModell::hake_alle(bool an) {
     emit auswahl_geaendert();
 }
 
+void BelegzeilenModell::setze_lieferant(const QString& lieferant) {
+    inhalt.setze_lieferant(lieferant);
+}
+
 int BelegzeilenModell::rowCount(const QModelIndex& eltern) const {
     return eltern.isValid() ? 0 : inhalt.anzahl();
 }
@@ -75,10 +79,15 @@ QVariant BelegzeilenModell::data(const QModelIndex& index, int rolle) const {
         if (rolle == Qt::ForegroundRole)
             return QColor(AMPEL.gelb);
         break;
+    case Artikelnummer:
+        if (rolle == Qt::DisplayRole)
+            return p.artikelnummer;
+        break;
     case Menge:
         if (rolle == Qt::DisplayRole)
-            return p.menge ? QStringLiteral("%1 %2").arg(QString::fromStdString(dezimaltext(*p.menge, 3)),
-                                                        p.einheit.value_or(QString()))
+            return p.menge ? QStringLiteral("%1 %2").arg(
+                                 QString::fromStdString(dezimaltext(*p.menge, 3)),
+                                 p.einheit.value_or(QString()))
                            : p.einheit.value_or(QString());
         if (rolle == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -172,6 +181,8 @@ QVariant BelegzeilenModell::headerData(int abschnitt, Qt::Orientation richtung, 
         return QStringLiteral("Hinweis");
     case Menge:
         return QStringLiteral("Menge");
+    case Artikelnummer:
+        return QStringLiteral("Art.-Nr.");
     default:
         return {};
     }

@@ -14,7 +14,7 @@ class BelegzeilenModell final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Spalte { Uebernehmen, Position, Preis, Zutat, Hinweis, Menge, SPALTEN };
+    enum Spalte { Uebernehmen, Position, Preis, Zutat, Hinweis, Menge, Artikelnummer, SPALTEN };
 
     // The ingredient of an id as it is now; nothing for NEU or one that has gone.
     using Zutatensuche = std::function<std::optional<zelvo::Zutat>(qint64 id)>;
@@ -24,6 +24,8 @@ public:
     void setze(Belegpruefung neu);
     const Belegpruefung& pruefung() const { return inhalt; }
     void hake_alle(bool an);
+    // The document's supplier as the user sets it, for the take-over.
+    void setze_lieferant(const QString& lieferant);
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;

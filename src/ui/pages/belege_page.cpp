@@ -13,6 +13,7 @@
 #include "zahlen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,6 +24,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -30,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextDocument>
@@ -229,6 +232,22 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     statuszeile->addWidget(abbrechen_knopf);
     layout->addLayout(statuszeile);
 
+    auto* lieferantenzeile = new QHBoxLayout;
+    auto* lieferant_titel = new QLabel(QStringLiteral("Lieferant:"), this);
+    lieferantenzeile->addWidget(lieferant_titel);
+    lieferant_feld = new QComboBox(this);
+    lieferant_feld->setEditable(true);
+    lieferant_feld->setInsertPolicy(QComboBox::NoInsert);
+    lieferant_feld->setMinimumWidth(260);
+    lieferant_feld->lineEdit()->setPlaceholderText(QStringLiteral("kein Lieferant erkannt"));
+    lieferant_feld->setToolTip(
+        QStringLiteral("Für wen die Preise gelten: in der Preishistorie, bei neuen Zutaten und "
+                       "für die Zuordnungen, die sich Zelvo merkt"));
+    lieferant_titel->setBuddy(lieferant_feld);
+    lieferantenzeile->addWidget(lieferant_feld);
+    lieferantenzeile->addStretch(1);
+    layout->addLayout(lieferantenzeile);
+
     zeilen = new BelegzeilenModell(
         [this](qint64 id) -> std::optional<Zutat> {
             const std::optional<int> zeile = auswahl->zeile_von(id);
@@ -236,6 +255,8 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
         },
         this);
     connect(zeilen, &BelegzeilenModell::auswahl_geaendert, this, &BelegePage::zeige_auswirkung);
+    connect(lieferant_feld, &QComboBox::currentTextChanged, zeilen,
+            &BelegzeilenModell::setze_lieferant);
     tabelle = new QTableView(this);
     tabelle->setModel(zeilen);
     tabelle->setItemDelegateForColumn(BelegzeilenModell::Uebernehmen, new Hakenmitte(tabelle));
@@ -266,6 +287,11 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 120);
     tabelle->setColumnWidth(BelegzeilenModell::Menge,
                             std::max(110, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
+    // Shown only for a document that prints article numbers; the name and the chooser then
+    // give it a little of their room rather than the page scrolling.
+    tabelle->setColumnWidth(BelegzeilenModell::Artikelnummer,
+                            std::max(70, kopf->sectionSizeHint(BelegzeilenModell::Artikelnummer)));
+    tabelle->setColumnHidden(BelegzeilenModell::Artikelnummer, true);
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
     constexpr int NAME_UND_WAHL = 2 * 160;
@@ -538,6 +564,17 @@ void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
         return;
     meldezeile->setText(statuszeile(pruefung.ergebnis()));
     uebernehmen_knopf->setEnabled(!pruefung.leer());
+    {
+        const QSignalBlocker still(lieferant_feld);
+        lieferant_feld->clear();
+        lieferant_feld->addItems(pruefung.bekannte_lieferanten());
+        lieferant_feld->setCurrentText(pruefung.ergebnis().lieferant);
+    }
+    const auto& positionen = pruefung.ergebnis().positionen;
+    tabelle->setColumnHidden(
+        BelegzeilenModell::Artikelnummer,
+        std::none_of(positionen.begin(), positionen.end(),
+                     [](const Belegposition& p) { return !p.artikelnummer.isEmpty(); }));
     zeilen->setze(std::move(pruefung));
 }
 
@@ -563,6 +600,10 @@ void BelegePage::preise_uebernehmen() {
 
     rechner.reset();
     zeilen->setze({});
+    {
+        const QSignalBlocker still(lieferant_feld);
+        lieferant_feld->clear();
+    }
     uebernehmen_knopf->setEnabled(false);
     if (!bilanz.neue_zutaten.empty())
         auswahl->neu_laden();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QMimeData;
 class QProgressBar;
@@ -53,6 +54,9 @@ public:
     // The document being read; the newest one only, a former one is dropped.
     QPointer<Lesevorgang> lesung;
     QLabel* meldezeile = nullptr;
+    // The document's supplier: read, or chosen among the known ones, or typed; what the
+    // take-over writes into the history and remembers the assignments under.
+    QComboBox* lieferant_feld = nullptr;
     QTableView* tabelle = nullptr;
     // The rows of the document under review, and what they would do to the dishes.
     BelegzeilenModell* zeilen = nullptr;

@@ -1,0 +1,90 @@
+#include "beleg_lesen.h"
+#include "lieferant.h"
+
+#include <QTest>
+
+using namespace zelvo;
+
+class TestLieferant : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aus_dem_briefkopf_data();
+    void aus_dem_briefkopf();
+    void wie_die_kueche_ihn_kennt_data();
+    void wie_die_kueche_ihn_kennt();
+    void eingefuegter_text();
+};
+
+void TestLieferant::aus_dem_briefkopf_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("briefkopf");
+    QTest::addColumn<QString>("lieferant"); // empty: none
+
+    QTest::newRow("company with GmbH on its own line")
+        << u"Frischdienst Nord GmbH\nRechnung\nRinderhack 2 kg 17,80"_qs << true
+        << u"Frischdienst Nord GmbH"_qs;
+    QTest::newRow("legal form not in the first line")
+        << u"Rechnung Nr. 4711\nKunde 123\nGemüse Maier KG\nMöhren 1 kg 0,99"_qs << true
+        << u"Gemüse Maier KG"_qs;
+    QTest::newRow("address after a middle dot")
+        << u"Fleischerei Bauer e.K. · Hauptstr. 3 · 80331 München\nRechnung"_qs << true
+        << u"Fleischerei Bauer e.K."_qs;
+    QTest::newRow("address after a comma")
+        << u"Großmarkt Süd AG, Am Hafen 12, 20457 Hamburg"_qs << true << u"Großmarkt Süd AG"_qs;
+    QTest::newRow("two legal forms") << u"Müller & Söhne GmbH & Co. KG\nRechnung"_qs << true
+                                     << u"Müller & Söhne GmbH & Co. KG"_qs;
+    QTest::newRow("OHG in a footer-like line with a wide gap")
+        << u"Getränke Kurz OHG      Tel. 089 123456"_qs << true << u"Getränke Kurz OHG"_qs;
+    QTest::newRow("letterhead without a legal form")
+        << u"Metzgerei Huber\nRechnung\nRinderhack 2 kg 17,80"_qs << true << u"Metzgerei Huber"_qs;
+    QTest::newRow("first line with a figure is no letterhead")
+        << u"Rechnung 2025-118\nMöhren 1 kg 0,99"_qs << true << QString();
+    QTest::newRow("first line a title")
+        << u"Lieferschein\nMöhren 1 kg 0,99"_qs << true << QString();
+    QTest::newRow("pasted lines: only a legal form names the supplier")
+        << u"Kräutermix\nMöhren 1 kg 0,99"_qs << false << QString();
+    QTest::newRow("legal form inside a word is none")
+        << u"Agrarhof Kagel\n"_qs << false << QString();
+    QTest::newRow("legal form alone is no company") << u"GmbH\n"_qs << false << QString();
+    QTest::newRow("beyond the letterhead's lines")
+        << (u"Metzgerei Huber 1\n"_qs.repeated(12) + u"Käserei Alpen GmbH"_qs) << true << QString();
+}
+
+void TestLieferant::aus_dem_briefkopf() {
+    QFETCH(QString, text);
+    QFETCH(bool, briefkopf);
+    QFETCH(QString, lieferant);
+    QCOMPARE(lieferant_aus_kopf(text, briefkopf), lieferant);
+}
+
+void TestLieferant::wie_die_kueche_ihn_kennt_data() {
+    QTest::addColumn<QString>("gelesen");
+    QTest::addColumn<QString>("lieferant");
+    // Known: "Frischdienst Nord", "Großmarkt", "Käserei Alpen GmbH".
+    QTest::newRow("the same") << u"Großmarkt"_qs << u"Großmarkt"_qs;
+    QTest::newRow("case and spaces") << u"FRISCHDIENST  nord"_qs << u"Frischdienst Nord"_qs;
+    QTest::newRow("with its legal form") << u"Frischdienst Nord GmbH"_qs << u"Frischdienst Nord"_qs;
+    QTest::newRow("without its legal form") << u"Käserei Alpen"_qs << u"Käserei Alpen GmbH"_qs;
+    QTest::newRow("a longer name is another supplier")
+        << u"Großmarkt Süd GmbH"_qs << u"Großmarkt Süd GmbH"_qs;
+    QTest::newRow("unknown stays as read") << u"Metzgerei Huber"_qs << u"Metzgerei Huber"_qs;
+}
+
+void TestLieferant::wie_die_kueche_ihn_kennt() {
+    QFETCH(QString, gelesen);
+    QFETCH(QString, lieferant);
+    const QStringList bekannt = {u"Frischdienst Nord"_qs, u"Großmarkt"_qs,
+                                 u"Käserei Alpen GmbH"_qs};
+    QCOMPARE(bekannter_lieferant(gelesen, bekannt), lieferant);
+}
+
+// Text the user pasted names its supplier where a line gives the legal form.
+void TestLieferant::eingefuegter_text() {
+    QCOMPARE(aus_text(u"Frischdienst Nord GmbH\nMöhren 1 kg 0,99"_qs).lieferant,
+             u"Frischdienst Nord GmbH"_qs);
+    QCOMPARE(aus_text(u"Möhren 1 kg 0,99"_qs).lieferant, QString());
+}
+
+QTEST_GUILESS_MAIN(TestLieferant)
+#include "test_lieferant.moc"
