@@ -124,7 +124,7 @@ Kuechenimport::Kuechenimport(const Rezepturen& bestand, const QList<Tabellendate
                 continue;
             }
             rezepte_datei = datei.name;
-            lies_rezepte(datei);
+            lies_rezepte(datei.name, *tabelle);
         } else if (tabelle->spalte(QStringLiteral("Name"))) {
             if (!zutaten_datei.isEmpty()) {
                 melde(datei.name, 0, {}, QStringLiteral("Die Zutaten stehen schon in %1.")
@@ -132,7 +132,7 @@ Kuechenimport::Kuechenimport(const Rezepturen& bestand, const QList<Tabellendate
                 continue;
             }
             zutaten_datei = datei.name;
-            lies_zutaten(datei);
+            lies_zutaten(datei.name, *tabelle);
         } else {
             melde(datei.name, 0, {},
                   QStringLiteral("Weder Zutaten noch Rezepte: Es fehlt die Spalte „Name“ "
@@ -143,14 +143,12 @@ Kuechenimport::Kuechenimport(const Rezepturen& bestand, const QList<Tabellendate
         pruefe(bestand);
 }
 
-void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
-    QString fehler;
-    const Tabelle tabelle = *lies_csv(datei.inhalt, fehler);
+void Kuechenimport::lies_zutaten(const QString& datei, const Tabelle& tabelle) {
     bool vollstaendig = true;
     for (const QString& pflicht :
          {QStringLiteral("Name"), QStringLiteral("Einheit"), QStringLiteral("Preis")})
         if (!tabelle.spalte(pflicht)) {
-            melde(datei.name, 1, {}, QStringLiteral("Die Spalte %1 fehlt.").arg(in_zeichen(pflicht)));
+            melde(datei, 1, {}, QStringLiteral("Die Spalte %1 fehlt.").arg(in_zeichen(pflicht)));
             vollstaendig = false;
         }
     if (!vollstaendig)
@@ -170,7 +168,7 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
         const auto zahl = [&](int spalte, const QString& titel) -> std::optional<double> {
             const std::optional<double> wert = lies_tabellenzahl(feld(spalte));
             if (!wert)
-                melde(datei.name, z.nummer, titel,
+                melde(datei, z.nummer, titel,
                       QStringLiteral("%1 ist keine Zahl.").arg(in_zeichen(feld(spalte))));
             return wert;
         };
@@ -178,10 +176,10 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
         zeile.zeile = z.nummer;
         zeile.zutat.name = feld(name);
         if (zeile.zutat.name.isEmpty()) {
-            melde(datei.name, z.nummer, QStringLiteral("Name"), QStringLiteral("Der Name fehlt."));
+            melde(datei, z.nummer, QStringLiteral("Name"), QStringLiteral("Der Name fehlt."));
         } else if (const auto doppelt = erste_zeile.constFind(schluessel(zeile.zutat.name));
                    doppelt != erste_zeile.constEnd()) {
-            melde(datei.name, z.nummer, QStringLiteral("Name"),
+            melde(datei, z.nummer, QStringLiteral("Name"),
                   QStringLiteral("%1 steht schon in Zeile %2.")
                       .arg(in_zeichen(zeile.zutat.name))
                       .arg(*doppelt));
@@ -190,18 +188,18 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
         }
         zeile.zutat.einheit = feld(einheit);
         if (zeile.zutat.einheit.isEmpty())
-            melde(datei.name, z.nummer, QStringLiteral("Einheit"),
+            melde(datei, z.nummer, QStringLiteral("Einheit"),
                   QStringLiteral("Die Einheit fehlt."));
         // A number of its range, or a refusal saying which rule it breaks.
         const auto wert = [&](int spalte, const QString& titel, bool (*gueltig)(double),
                               const QString& regel) -> std::optional<double> {
             const std::optional<double> w = zahl(spalte, titel);
             if (w && !gueltig(*w))
-                melde(datei.name, z.nummer, titel, regel);
+                melde(datei, z.nummer, titel, regel);
             return w;
         };
         if (feld(preis).isEmpty())
-            melde(datei.name, z.nummer, QStringLiteral("Preis"), QStringLiteral("Der Preis fehlt."));
+            melde(datei, z.nummer, QStringLiteral("Preis"), QStringLiteral("Der Preis fehlt."));
         else if (const auto p = wert(preis, QStringLiteral("Preis"), ist_gueltiger_preis,
                                      QStringLiteral("Ein Preis liegt zwischen 0 und 1.000.000 €.")))
             zeile.zutat.preis_pro_einheit = *p;
@@ -222,7 +220,7 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
             if (const std::optional<quint16> a = lies_allergene(feld(*allergene)))
                 zeile.zutat.kennzeichen.allergene = *a;
             else
-                melde(datei.name, z.nummer, QStringLiteral("Allergene"),
+                melde(datei, z.nummer, QStringLiteral("Allergene"),
                       QStringLiteral("%1: Allergene sind die Buchstaben A, B, C, D, E, F, G, H, "
                                      "L, M, N, O, P und R.")
                           .arg(in_zeichen(feld(*allergene))));
@@ -231,7 +229,7 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
             if (const std::optional<quint16> n = lies_zusatzstoffe(feld(*zusatzstoffe)))
                 zeile.zutat.kennzeichen.zusatzstoffe = *n;
             else
-                melde(datei.name, z.nummer, QStringLiteral("Zusatzstoffe"),
+                melde(datei, z.nummer, QStringLiteral("Zusatzstoffe"),
                       QStringLiteral("%1: Zusatzstoffe sind die Nummern 1 bis 12.")
                           .arg(in_zeichen(feld(*zusatzstoffe))));
         }
@@ -239,9 +237,7 @@ void Kuechenimport::lies_zutaten(const Tabellendatei& datei) {
     }
 }
 
-void Kuechenimport::lies_rezepte(const Tabellendatei& datei) {
-    QString fehler;
-    const Tabelle tabelle = *lies_csv(datei.inhalt, fehler);
+void Kuechenimport::lies_rezepte(const QString& datei, const Tabelle& tabelle) {
     const int rezept = *tabelle.spalte(QStringLiteral("Rezept"));
     const std::optional<int> art = tabelle.spalte(QStringLiteral("Art"));
     const std::optional<int> ergibt = tabelle.spalte(QStringLiteral("Ergibt"));
@@ -258,7 +254,7 @@ void Kuechenimport::lies_rezepte(const Tabellendatei& datei) {
         };
         const QString name = feld(rezept);
         if (name.isEmpty()) {
-            melde(datei.name, z.nummer, QStringLiteral("Rezept"),
+            melde(datei, z.nummer, QStringLiteral("Rezept"),
                   QStringLiteral("Der Name des Rezepts fehlt."));
             continue;
         }
@@ -267,7 +263,7 @@ void Kuechenimport::lies_rezepte(const Tabellendatei& datei) {
         if (neu) {
             if (const auto doppelt = erste_zeile.constFind(schluessel(name));
                 doppelt != erste_zeile.constEnd()) {
-                melde(datei.name, z.nummer, QStringLiteral("Rezept"),
+                melde(datei, z.nummer, QStringLiteral("Rezept"),
                       QStringLiteral("%1 steht schon ab Zeile %2; die Zeilen eines Rezepts "
                                      "folgen aufeinander.")
                           .arg(in_zeichen(name))
@@ -282,40 +278,40 @@ void Kuechenimport::lies_rezepte(const Tabellendatei& datei) {
             const bool grundrezept = art_text.compare(GRUNDREZEPT, Qt::CaseInsensitive) == 0;
             if (!art_text.isEmpty() && !grundrezept &&
                 art_text.compare(GERICHT, Qt::CaseInsensitive) != 0)
-                melde(datei.name, z.nummer, QStringLiteral("Art"),
+                melde(datei, z.nummer, QStringLiteral("Art"),
                       QStringLiteral("%1: Die Art ist „Gericht“ oder „Grundrezept“.")
                           .arg(in_zeichen(art_text)));
             const QString ergibt_text = feld(ergibt);
             if (grundrezept) {
                 if (ergibt_text.isEmpty()) {
-                    melde(datei.name, z.nummer, QStringLiteral("Ergibt"),
+                    melde(datei, z.nummer, QStringLiteral("Ergibt"),
                           QStringLiteral("Ein Grundrezept sagt, was es ergibt, etwa „1,2 l“, "
                                          "„2,5 kg“ oder „12 Portionen“."));
                 } else if (const auto e = lies_ergibt(ergibt_text)) {
                     r.kopf.ergibt_menge = e->first;
                     r.kopf.ergibt_einheit = e->second;
                 } else {
-                    melde(datei.name, z.nummer, QStringLiteral("Ergibt"),
+                    melde(datei, z.nummer, QStringLiteral("Ergibt"),
                           QStringLiteral("%1: Ein Grundrezept ergibt eine Menge über 0 in kg, "
                                          "l oder Portionen, etwa „1,2 l“.")
                               .arg(in_zeichen(ergibt_text)));
                 }
                 if (!feld(verkaufspreis).isEmpty())
-                    melde(datei.name, z.nummer, QStringLiteral("Verkaufspreis"),
+                    melde(datei, z.nummer, QStringLiteral("Verkaufspreis"),
                           QStringLiteral("Ein Grundrezept hat keinen Verkaufspreis."));
             } else {
                 if (!ergibt_text.isEmpty())
-                    melde(datei.name, z.nummer, QStringLiteral("Ergibt"),
+                    melde(datei, z.nummer, QStringLiteral("Ergibt"),
                           QStringLiteral("Nur ein Grundrezept ergibt eine Menge; die Art ist "
                                          "dann „Grundrezept“."));
                 const QString preis = feld(verkaufspreis);
                 if (!preis.isEmpty()) {
                     const std::optional<double> p = lies_tabellenzahl(preis);
                     if (!p)
-                        melde(datei.name, z.nummer, QStringLiteral("Verkaufspreis"),
+                        melde(datei, z.nummer, QStringLiteral("Verkaufspreis"),
                               QStringLiteral("%1 ist keine Zahl.").arg(in_zeichen(preis)));
                     else if (!ist_gueltiger_preis(*p))
-                        melde(datei.name, z.nummer, QStringLiteral("Verkaufspreis"),
+                        melde(datei, z.nummer, QStringLiteral("Verkaufspreis"),
                               QStringLiteral("Ein Preis liegt zwischen 0 und 1.000.000 €."));
                     else
                         r.kopf.verkaufspreis = *p;
@@ -324,7 +320,7 @@ void Kuechenimport::lies_rezepte(const Tabellendatei& datei) {
                 if (satz == QLatin1String("7") || satz == QLatin1String("19"))
                     r.kopf.mwst_satz = satz.toInt();
                 else if (!satz.isEmpty())
-                    melde(datei.name, z.nummer, QStringLiteral("MwSt"),
+                    melde(datei, z.nummer, QStringLiteral("MwSt"),
                           QStringLiteral("%1: Die MwSt ist 7 oder 19.").arg(in_zeichen(satz)));
             }
             rezepte.push_back(std::move(r));
@@ -339,22 +335,22 @@ void Kuechenimport::lies_rezepte(const Tabellendatei& datei) {
         zeile.zeile = z.nummer;
         zeile.bestandteil = was;
         if (was.isEmpty())
-            melde(datei.name, z.nummer, QStringLiteral("Zutat"), QStringLiteral("Die Zutat fehlt."));
+            melde(datei, z.nummer, QStringLiteral("Zutat"), QStringLiteral("Die Zutat fehlt."));
         const std::optional<double> m = lies_tabellenzahl(wie_viel);
         if (wie_viel.isEmpty())
-            melde(datei.name, z.nummer, QStringLiteral("Menge"), QStringLiteral("Die Menge fehlt."));
+            melde(datei, z.nummer, QStringLiteral("Menge"), QStringLiteral("Die Menge fehlt."));
         else if (!m)
-            melde(datei.name, z.nummer, QStringLiteral("Menge"),
+            melde(datei, z.nummer, QStringLiteral("Menge"),
                   QStringLiteral("%1 ist keine Zahl.").arg(in_zeichen(wie_viel)));
         else if (!(*m > 0) || *m > HOECHSTER_WERT)
-            melde(datei.name, z.nummer, QStringLiteral("Menge"),
+            melde(datei, z.nummer, QStringLiteral("Menge"),
                   QStringLiteral("Eine Menge ist größer als 0."));
         else
             zeile.menge = *m;
         if (const std::optional<QString> e = zeileneinheit(einheit_text))
             zeile.einheit = *e;
         else
-            melde(datei.name, z.nummer, QStringLiteral("Einheit"),
+            melde(datei, z.nummer, QStringLiteral("Einheit"),
                   QStringLiteral("%1: Eine Zeile ist in g, kg, ml, l, Stück oder Portion, oder "
                                  "leer für die Einheit der Zutat.")
                       .arg(in_zeichen(einheit_text)));

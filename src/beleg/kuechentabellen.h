@@ -19,6 +19,8 @@ class Database;
 
 namespace zelvo {
 
+struct Tabelle;
+
 // A file as it was read, under the name its messages give it.
 struct Tabellendatei {
     QString name;
@@ -77,8 +79,8 @@ public:
     };
 
 private:
-    void lies_zutaten(const Tabellendatei& datei);
-    void lies_rezepte(const Tabellendatei& datei);
+    void lies_zutaten(const QString& datei, const Tabelle& tabelle);
+    void lies_rezepte(const QString& datei, const Tabelle& tabelle);
     void pruefe(const Rezepturen& bestand);
 
     void melde(const QString& datei, int zeile, const QString& feld, const QString& text);
