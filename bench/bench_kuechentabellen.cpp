@@ -102,6 +102,21 @@ BENCHMARK(BM_import)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The checking alone: every row read and held against an empty kitchen, nothing written.
+void BM_import_pruefen(benchmark::State& state) {
+    const Tabellen tabellen = erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const zelvo::Rezepturen leer;
+    for (auto _ : state) {
+        const zelvo::Kuechenimport import(leer, {{QStringLiteral("Zutaten.csv"), tabellen.zutaten},
+                                                 {QStringLiteral("Rezepte.csv"), tabellen.rezepte}});
+        benchmark::DoNotOptimize(import.gueltig());
+    }
+}
+BENCHMARK(BM_import_pruefen)
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->ArgNames({"faktor", "form"})
+    ->Unit(benchmark::kMillisecond);
+
 // What "zelvo --kalkulation" does once the file is open: read the kitchen, cost every dish.
 void BM_kalkulationstabelle(benchmark::State& state) {
     const Tabellen tabellen = erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
