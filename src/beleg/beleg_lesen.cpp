@@ -45,7 +45,8 @@ Belegergebnis aus_e_rechnung(const ERechnung& rechnung) {
     for (const ERechnungsposition& p : rechnung.positionen)
         ergebnis.positionen.append({p.rohtext, p.name,
                                     p.einheit.isEmpty() ? std::nullopt : std::optional(p.einheit),
-                                    p.menge, p.einzelpreis, Quelle::ERechnung, QString(), false});
+                                    p.menge, p.einzelpreis, Quelle::ERechnung, p.artikelnummer,
+                                    false});
     ergebnis.dokument = rechnung.nummer;
     ergebnis.lieferant = rechnung.lieferant;
     ergebnis.e_rechnung = ERechnungskopf{rechnung.nummer, rechnung.datum, rechnung.gutschrift};

@@ -14,6 +14,9 @@ namespace zelvo {
 // One line item of an e-invoice, with its price already per one unit of `einheit`.
 struct ERechnungsposition {
     QString name;
+    // The seller's number of the article (its own identifier of the item); empty where the
+    // line gives none.
+    QString artikelnummer;
     // Billed quantity in `einheit`: grams and millilitres arrive as kg and l.
     std::optional<double> menge;
     // "kg", "l", "Stück", a German unit name ("Std.", "Tag", "m", "Karton", ...), the

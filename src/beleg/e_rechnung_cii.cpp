@@ -39,6 +39,8 @@ Rohzeile lies_cii_zeile(Leser& l, const CiiNamen& n) {
             while (l.naechstes_kind()) {
                 if (l.ist(n.ram, u"Name"))
                     l.nimm(z.name);
+                else if (l.ist(n.ram, u"SellerAssignedID"))
+                    l.nimm(z.artikelnummer);
                 else
                     l.ueberspringen();
             }

@@ -124,6 +124,7 @@ std::optional<ERechnungsposition> bewerte(const Rohzeile& z, QString& grund) {
 
     ERechnungsposition p;
     p.name = name;
+    p.artikelnummer = z.artikelnummer.value_or(QString()).simplified();
     p.einheit = e_menge.name.toString();
     p.menge = *menge * e_menge.vielfaches / e_menge.teiler;
     p.einzelpreis = *preis * e_basis.teiler / (basis * e_basis.vielfaches);

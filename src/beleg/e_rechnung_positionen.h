@@ -15,6 +15,7 @@ namespace zelvo::erechnung {
 // A line item as the XML gives it, before anything is checked or converted.
 struct Rohzeile {
     std::optional<QString> name;
+    std::optional<QString> artikelnummer; // the seller's identifier of the item
     std::optional<QString> menge;
     QString mengen_code;
     std::optional<QString> preis;

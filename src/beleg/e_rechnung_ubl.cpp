@@ -44,10 +44,18 @@ Rohzeile lies_ubl_zeile(Leser& l) {
             z.menge = l.text();
         } else if (l.ist(CAC, u"Item")) {
             while (l.naechstes_kind()) {
-                if (l.ist(CBC, u"Name"))
+                if (l.ist(CBC, u"Name")) {
                     l.nimm(z.name);
-                else
+                } else if (l.ist(CAC, u"SellersItemIdentification")) {
+                    while (l.naechstes_kind()) {
+                        if (l.ist(CBC, u"ID"))
+                            l.nimm(z.artikelnummer);
+                        else
+                            l.ueberspringen();
+                    }
+                } else {
                     l.ueberspringen();
+                }
             }
         } else if (l.ist(CAC, u"Price")) {
             lies_ubl_preis(l, z);

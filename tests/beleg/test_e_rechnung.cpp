@@ -465,13 +465,15 @@ struct Beispielposition {
     double menge;
     const char16_t* einheit;
     double einzelpreis;
+    // The seller's item identifier, where the line gives one.
+    const char16_t* artikelnummer = u"";
 };
 
 const Beispielposition BEISPIEL_POSITIONEN[] = {
-    {"01.01a", 0, u"Zeitschrift [...]", 1, u"Stück", 288.79},
+    {"01.01a", 0, u"Zeitschrift [...]", 1, u"Stück", 288.79, u"246"},
     {"01.01a", 1, u"Porto + Versandkosten", 1, u"Stück", 26.07},
-    {"01.02a", 0, u"Denk doch, wie du willst", 1, u"Stück", 11.78},
-    {"01.03a", 0, u"Deutsches Verwaltungsblatt", 1, u"Stück", 152.34},
+    {"01.02a", 0, u"Denk doch, wie du willst", 1, u"Stück", 11.78, u"SZ300540"},
+    {"01.03a", 0, u"Deutsches Verwaltungsblatt", 1, u"Stück", 152.34, u"55849000"},
     {"01.03a", 1, u"Versandkosten", 1, u"Stück", 17.94},
     {"01.04a", 0, u"Teilnahmegebühr", 1, u"Stück", 120},
     {"01.05a", 0, u"Seminar", 5, u"Tag", 1340},
@@ -536,12 +538,14 @@ void TestERechnung::beispiel_positionen_data() {
     QTest::addColumn<double>("menge");
     QTest::addColumn<QString>("einheit");
     QTest::addColumn<double>("einzelpreis");
+    QTest::addColumn<QString>("artikelnummer");
     for (const Syntaxdatei& s : SYNTAXEN)
         for (const Beispielposition& p : BEISPIEL_POSITIONEN) {
             const QString name = QString::fromUtf16(p.name);
             QTest::addRow("%s %s Pos. %d %s", p.fall, s.anzeige, p.index + 1, qPrintable(name))
                 << beispieldatei(p.fall, s) << p.index << name << p.menge
-                << QString::fromUtf16(p.einheit) << p.einzelpreis;
+                << QString::fromUtf16(p.einheit) << p.einzelpreis
+                << QString::fromUtf16(p.artikelnummer);
         }
 }
 
@@ -552,11 +556,13 @@ void TestERechnung::beispiel_positionen() {
     QFETCH(double, menge);
     QFETCH(QString, einheit);
     QFETCH(double, einzelpreis);
+    QFETCH(QString, artikelnummer);
 
     const ERechnung r = lies_e_rechnung(beispiel(datei));
     QVERIFY(index < r.positionen.size());
     const ERechnungsposition& p = r.positionen[index];
     QCOMPARE(p.name, name);
+    QCOMPARE(p.artikelnummer, artikelnummer);
     QVERIFY(p.menge.has_value());
     QCOMPARE(*p.menge, menge);
     QCOMPARE(p.einheit, einheit);

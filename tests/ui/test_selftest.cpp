@@ -135,12 +135,12 @@ void TestSelftest::beleg_lesen_data() {
                                                  "/e-rechnung/01.01a-INVOICE_ubl.xml")
                                << QByteArray() << 0
                                << QByteArray(
-                                      "Zeitschrift [...]\tStück\t1\t288.7900\t\t[Seller name]\n"
+                                      "Zeitschrift [...]\tStück\t1\t288.7900\t246\t[Seller name]\n"
                                       "Porto + Versandkosten\tStück\t1\t26.0700\t\t[Seller name]\n")
                                << QByteArray();
     QTest::addRow("quantities as short as they are exact")
         << QStringLiteral("mengen.xml") << mit_mengen("2.50", "1000") << 0
-        << QByteArray("Zeitschrift [...]\tStück\t2.5\t288.7900\t\t[Seller name]\n"
+        << QByteArray("Zeitschrift [...]\tStück\t2.5\t288.7900\t246\t[Seller name]\n"
                       "Porto + Versandkosten\tStück\t1000\t26.0700\t\t[Seller name]\n")
         << QByteArray();
     QTest::addRow("text file named .png")
