@@ -46,10 +46,12 @@ Belegergebnis aus_e_rechnung(const ERechnung& rechnung) {
         ergebnis.positionen.append({p.rohtext, p.name,
                                     p.einheit.isEmpty() ? std::nullopt : std::optional(p.einheit),
                                     p.menge, p.einzelpreis, Quelle::ERechnung, p.artikelnummer,
-                                    false});
+                                    false, p.waehrung, p.hinweise});
     ergebnis.dokument = rechnung.nummer;
     ergebnis.lieferant = rechnung.lieferant;
     ergebnis.e_rechnung = ERechnungskopf{rechnung.nummer, rechnung.datum, rechnung.gutschrift};
+    ergebnis.datum = rechnung.datum;
+    ergebnis.waehrung = rechnung.waehrung;
     ergebnis.hinweise = rechnung.hinweise;
     return ergebnis;
 }
@@ -92,6 +94,8 @@ Belegergebnis aus_text(const QString& text, Quelle quelle) {
     Belegergebnis ergebnis;
     ergebnis.positionen = belegpositionen(parse_positionen(text), quelle);
     ergebnis.lieferant = lieferant_aus_kopf(text, quelle != Quelle::Eingefuegt);
+    ergebnis.datum = belegdatum_aus_text(text);
+    ergebnis.waehrung = waehrung_aus_text(text);
     return ergebnis;
 }
 
@@ -122,12 +126,20 @@ QByteArray als_json(const Belegergebnis& ergebnis) {
             o.insert(QStringLiteral("artikelnummer"), p.artikelnummer);
         if (p.unstimmig)
             o.insert(QStringLiteral("unstimmig"), true);
+        if (!p.waehrung.isEmpty())
+            o.insert(QStringLiteral("waehrung"), p.waehrung);
+        if (!p.hinweise.isEmpty())
+            o.insert(QStringLiteral("hinweise"), QJsonArray::fromStringList(p.hinweise));
         positionen.append(o);
     }
     QJsonObject wurzel{{QStringLiteral("positionen"), positionen},
                        {QStringLiteral("dokument"), ergebnis.dokument},
                        {QStringLiteral("lieferant"), ergebnis.lieferant},
                        {QStringLiteral("hinweise"), QJsonArray::fromStringList(ergebnis.hinweise)}};
+    if (ergebnis.datum.isValid())
+        wurzel.insert(QStringLiteral("datum"), ergebnis.datum.toString(Qt::ISODate));
+    if (!ergebnis.waehrung.isEmpty())
+        wurzel.insert(QStringLiteral("waehrung"), ergebnis.waehrung);
     if (const auto& kopf = ergebnis.e_rechnung)
         wurzel.insert(QStringLiteral("e_rechnung"),
                       QJsonObject{{QStringLiteral("nummer"), kopf->nummer},
@@ -159,10 +171,16 @@ Belegergebnis aus_json(const QByteArray& json) {
         p.quelle = static_cast<Quelle>(quelle);
         p.artikelnummer = o.value(QStringLiteral("artikelnummer")).toString();
         p.unstimmig = o.value(QStringLiteral("unstimmig")).toBool();
+        p.waehrung = o.value(QStringLiteral("waehrung")).toString();
+        for (const QJsonValue& h : o.value(QStringLiteral("hinweise")).toArray())
+            p.hinweise << h.toString();
         ergebnis.positionen.append(std::move(p));
     }
     ergebnis.dokument = wurzel.value(QStringLiteral("dokument")).toString();
     ergebnis.lieferant = wurzel.value(QStringLiteral("lieferant")).toString();
+    ergebnis.datum =
+        QDate::fromString(wurzel.value(QStringLiteral("datum")).toString(), Qt::ISODate);
+    ergebnis.waehrung = wurzel.value(QStringLiteral("waehrung")).toString();
     for (const QJsonValue& h : wurzel.value(QStringLiteral("hinweise")).toArray())
         ergebnis.hinweise << h.toString();
     if (wurzel.contains(QStringLiteral("e_rechnung"))) {
@@ -232,8 +250,14 @@ Belegergebnis lies_beleg(const QString& pfad) {
     ergebnis.dokument = name;
     ergebnis.hinweise = hinweise;
     // The letterhead is on the first page.
-    if (!dokument.seiten.empty())
+    if (!dokument.seiten.empty()) {
         ergebnis.lieferant = lieferant_aus_kopf(dokument.seiten.front().text, true);
+        ergebnis.datum = belegdatum_aus_text(dokument.seiten.front().text);
+        QString alles;
+        for (const Seitentext& seite : dokument.seiten)
+            alles += seite.text + u'\n';
+        ergebnis.waehrung = waehrung_aus_text(alles);
+    }
     return ergebnis;
 }
 

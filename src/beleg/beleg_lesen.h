@@ -32,6 +32,11 @@ struct Belegposition {
     QString artikelnummer;
     // The unit price printed times the quantity is not the amount printed.
     bool unstimmig = false;
+    // The currency of its price where the document names one for it ("CHF"); else the
+    // document's.
+    QString waehrung;
+    // What the reader saw that makes it no purchase at its price ("kostenlos", "Rücknahme").
+    QStringList hinweise;
 };
 
 // The head of an e-invoice, for telling the user what was read.
@@ -49,6 +54,11 @@ struct Belegergebnis {
     QString dokument;
     // The supplier the document names, where it names one.
     QString lieferant;
+    // The document's date, invalid where none was read.
+    QDate datum;
+    // The currency its amounts are in (ISO 4217: "EUR", "CHF"); empty where it names none,
+    // which a German kitchen's invoice means as euros.
+    QString waehrung;
     // Set when the positions are an e-invoice's line items.
     std::optional<ERechnungskopf> e_rechnung;
     // German notes on what was left out or fell back, for the status line.

@@ -3,12 +3,17 @@
 #include "beleg_lesen.h"
 #include "datensaetze.h"
 #include "uebernahme.h"
+#include "zuordnung_store.h"
+#include "zutaten_store.h"
+#include "zutaten_abgleich.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -25,6 +30,15 @@ enum class Wahlherkunft {
     Hand,        // chosen by the user
 };
 
+// Where a row's pack content came from.
+enum class Faktorherkunft {
+    Keine,       // none needed, or none known yet
+    Einheit,     // the unit table: a price per g is a thousandth of one per kg
+    Name,        // read from the article's name ("10 × 1 kg"), to be confirmed
+    Gedaechtnis, // said for this article of this supplier before
+    Hand,        // typed by the user
+};
+
 // One position of a document as the user reviews it before its price is taken over.
 struct Belegzeile {
     Belegposition position; // as read
@@ -38,11 +52,38 @@ struct Belegzeile {
     // nothing when it reads as no number.
     std::optional<double> preis;
     bool preis_getippt = false;
+    // How many of the ingredient's unit one of the document's unit is ("1 Dose = 2,5 kg"):
+    // the price read is divided by it. A typed price is the ingredient's already.
+    std::optional<double> faktor;
+    Faktorherkunft faktor_herkunft = Faktorherkunft::Keine;
+    // Where a remembered factor was said, for its tooltip.
+    QString faktor_quelle;
     // What looks wrong about the row, see pruefe_position; "Preis unlesbar" for a price
-    // that is none.
+    // that is none. A row with a note starts unchecked.
     QStringList hinweise;
+    // What is worth knowing but no fault: another supplier's lower last price.
+    QStringList auskuenfte;
 
     qint64 zutat_id() const { return zutat ? zutat->id : NEU; }
+    // The price the take-over would write: a typed one as it is, a read one through the
+    // pack factor; nothing for none.
+    std::optional<double> wirksamer_preis() const;
+    // Whether the row's unit is not its ingredient's, so that its price needs a factor.
+    bool braucht_faktor() const;
+};
+
+// What the kitchen knew when a document is reviewed: the assignments remembered (name as
+// zuordnungsschluessel keys it -> ingredient id), the pack contents remembered with them,
+// and each ingredient's price situation.
+struct Vorwissen {
+    Vorwissen() = default;
+    // Only remembered assignments, as a kitchen without prices or packs knows them.
+    Vorwissen(QHash<QString, qint64> gemerkt)
+        : gemerkt(std::move(gemerkt)) {}
+
+    QHash<QString, qint64> gemerkt;
+    QHash<QString, Gemerkterfaktor> faktoren;
+    QHash<qint64, Preislage> preislagen;
 };
 
 // The review of one document: its rows, each with its tick, ingredient and price, and the
@@ -50,15 +91,17 @@ struct Belegzeile {
 class Belegpruefung final {
 public:
     Belegpruefung() = default;
-    // `zutaten` are the kitchen's ingredients in name order; `gemerkt` the remembered
-    // assignments, name as zuordnungsname keys it -> ingredient id.
+    // `zutaten` are the kitchen's ingredients in name order.
     Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zutat>& zutaten,
-                  const QHash<QString, qint64>& gemerkt);
+                  Vorwissen vorwissen);
 
     // Reads the ingredients and the supplier's memory (then the memory without a supplier)
     // from the store; recognised names a letter or two from the kitchen's words are read
     // as those first. Throws what the store throws.
     static Belegpruefung lade(SQLite::Database& con, const Belegergebnis& gelesen);
+    // What the store knows for a document of that supplier: its own memory first, then
+    // what was assigned without a supplier. Throws what the store throws.
+    static Vorwissen lade_vorwissen(SQLite::Database& con, const QString& lieferant);
 
     const std::vector<Belegzeile>& zeilen() const { return reihe; }
     int anzahl() const { return static_cast<int>(reihe.size()); }
@@ -80,6 +123,11 @@ public:
     // The supplier the document is taken over for, its memory and its price history, as
     // the user sets it; empty for none.
     void setze_lieferant(const QString& lieferant);
+    // The same, with that supplier's memory: every row the user has not chosen for by
+    // hand starts again from what is remembered for it.
+    void wechsle_lieferant(const QString& lieferant, Vorwissen vorwissen);
+    // A pack factor typed for a row; nothing clears it.
+    void setze_faktor(int r, std::optional<double> faktor);
 
     // The checked rows for uebernimm_preise, each with the key its assignment is remembered
     // under. A row whose price is none, negative or beyond the highest is left out and
@@ -90,13 +138,21 @@ public:
     QHash<qint64, double> neue_preise() const;
 
 private:
+    // The ingredient and the pack factor a row starts with, from what is known.
+    void beginne(Belegzeile& zeile) const;
     void pruefe(Belegzeile& zeile) const;
+    // Every row checked again, and the ticks set as a row starts.
+    void alle_pruefen();
     // Rows that name the same ingredient get a note; the take-over applies the last.
     void doppelte_markieren();
 
     Belegergebnis gelesen;
     std::vector<Belegzeile> reihe;
     QStringList lieferanten;
+    std::vector<Zutat> zutaten;
+    QHash<qint64, std::size_t> platz_von;
+    std::shared_ptr<const Zutatenliste> liste;
+    Vorwissen wissen;
 };
 
 } // namespace zelvo

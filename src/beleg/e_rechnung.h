@@ -27,6 +27,10 @@ struct ERechnungsposition {
     double einzelpreis = 0;
     // One readable German line with name, quantity, unit and price, for a tooltip.
     QString rohtext;
+    // The currency of the line's price where it names one ("USD"); else the invoice's.
+    QString waehrung;
+    // Why the line is no purchase at its price: "kostenlos", "Rücknahme", "Nachlass".
+    QStringList hinweise;
 };
 
 struct ERechnung {
@@ -34,6 +38,8 @@ struct ERechnung {
     QDate datum; // invalid when the invoice gives no date in a form read here
     QString lieferant;
     bool gutschrift = false;
+    // ISO 4217, as the invoice names it ("EUR", "CHF"); empty where it names none.
+    QString waehrung;
     QList<ERechnungsposition> positionen;
     // German notes, one per line item that was skipped, e.g.
     // "Position 3 („Pfand“) übersprungen: kein Preis."

@@ -22,6 +22,7 @@ QDate cii_datum(const QString& text, const QString& format) {
 void lies_cii_nettopreis(Leser& l, const CiiNamen& n, Rohzeile& z) {
     while (l.naechstes_kind()) {
         if (l.ist(n.ram, u"ChargeAmount")) {
+            z.waehrung = l.attribut(QLatin1StringView("currencyID"));
             l.nimm(z.preis);
         } else if (l.ist(n.ram, u"BasisQuantity") && !z.basis) {
             z.basis_code = l.attribut(QLatin1StringView("unitCode"));
@@ -106,11 +107,20 @@ void lies_cii_verkaeufer(Leser& l, const CiiNamen& n, std::optional<QString>& li
     }
 }
 
+void lies_cii_waehrung(Leser& l, const CiiNamen& n, std::optional<QString>& waehrung) {
+    while (l.naechstes_kind()) {
+        if (l.ist(n.ram, u"InvoiceCurrencyCode"))
+            l.nimm(waehrung);
+        else
+            l.ueberspringen();
+    }
+}
+
 } // namespace
 
 void lies_cii(Leser& l, const CiiNamen& n, ERechnung& r) {
     Positionen positionen(r);
-    std::optional<QString> nummer, typ, lieferant;
+    std::optional<QString> nummer, typ, lieferant, waehrung;
     while (l.naechstes_kind()) {
         if (l.ist(n.rsm, n.dokument)) {
             lies_cii_dokument(l, n, nummer, typ, r.datum);
@@ -120,6 +130,8 @@ void lies_cii(Leser& l, const CiiNamen& n, ERechnung& r) {
                     positionen.aufnehmen(lies_cii_zeile(l, n));
                 else if (l.ist(n.ram, n.kopf_vereinbarung))
                     lies_cii_verkaeufer(l, n, lieferant);
+                else if (l.ist(n.ram, n.kopf_abrechnung))
+                    lies_cii_waehrung(l, n, waehrung);
                 else
                     l.ueberspringen();
             }
@@ -130,6 +142,7 @@ void lies_cii(Leser& l, const CiiNamen& n, ERechnung& r) {
     r.nummer = nummer.value_or(QString()).trimmed();
     r.gutschrift = r.gutschrift || ist_gutschrift_code(typ.value_or(QString()).trimmed());
     r.lieferant = lieferant.value_or(QString()).simplified();
+    r.waehrung = waehrung.value_or(QString()).trimmed().toUpper();
 }
 
 } // namespace zelvo::erechnung

@@ -38,6 +38,7 @@ struct CiiNamen {
     QStringView dokument;
     QStringView vorgang;
     QStringView kopf_vereinbarung;
+    QStringView kopf_abrechnung;
     QStringView zeilen_vereinbarung;
     QStringView zeilen_lieferung;
 };
@@ -48,6 +49,7 @@ inline constexpr CiiNamen CII{CII_RSM,
                               u"ExchangedDocument",
                               u"SupplyChainTradeTransaction",
                               u"ApplicableHeaderTradeAgreement",
+                              u"ApplicableHeaderTradeSettlement",
                               u"SpecifiedLineTradeAgreement",
                               u"SpecifiedLineTradeDelivery"};
 

@@ -68,16 +68,6 @@ std::optional<ERechnungsposition> bewerte(const Rohzeile& z, QString& grund) {
         grund = QStringLiteral("Preis „%1“ ist keine Zahl").arg(zitat(*z.preis));
         return std::nullopt;
     }
-    // Allowances come as negative prices; as an ingredient's price they would be wrong.
-    if (*preis < 0) {
-        grund = QStringLiteral("negativer Preis (Nachlass)");
-        return std::nullopt;
-    }
-    // Free goods: a price of 0 would overwrite what the ingredient really costs.
-    if (*preis == 0) {
-        grund = QStringLiteral("Preis ist 0");
-        return std::nullopt;
-    }
     if (!z.menge) {
         grund = QStringLiteral("keine Menge");
         return std::nullopt;
@@ -85,11 +75,6 @@ std::optional<ERechnungsposition> bewerte(const Rohzeile& z, QString& grund) {
     const auto menge = lies_zahl(*z.menge, XML_DEZIMALZAHL);
     if (!menge) {
         grund = QStringLiteral("Menge „%1“ ist keine Zahl").arg(zitat(*z.menge));
-        return std::nullopt;
-    }
-    // Returns and deposit refunds: no purchase, and often a deposit rather than a price.
-    if (*menge < 0) {
-        grund = QStringLiteral("negative Menge (Rückgabe oder Nachlass)");
         return std::nullopt;
     }
     double basis = 1;
@@ -129,6 +114,15 @@ std::optional<ERechnungsposition> bewerte(const Rohzeile& z, QString& grund) {
     p.menge = *menge * e_menge.vielfaches / e_menge.teiler;
     p.einzelpreis = *preis * e_basis.teiler / (basis * e_basis.vielfaches);
     p.rohtext = rohtext(p, *menge, e_menge, *preis, basis, e_basis);
+    p.waehrung = z.waehrung;
+    // Shown, so that the invoice is seen whole, but no purchase price: an allowance, free
+    // goods (whose 0 would overwrite what the ingredient costs), a return or deposit refund.
+    if (*preis < 0)
+        p.hinweise << QStringLiteral("Nachlass");
+    else if (*preis == 0)
+        p.hinweise << QStringLiteral("kostenlos");
+    if (*menge < 0)
+        p.hinweise << QStringLiteral("Rücknahme");
     return p;
 }
 

@@ -19,6 +19,7 @@ struct Rohzeile {
     std::optional<QString> menge;
     QString mengen_code;
     std::optional<QString> preis;
+    QString waehrung; // of the price, where it names one
     std::optional<QString> basis;
     QString basis_code;
 };

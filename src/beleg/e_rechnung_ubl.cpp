@@ -26,6 +26,7 @@ QDate ubl_datum(const QString& text) {
 void lies_ubl_preis(Leser& l, Rohzeile& z) {
     while (l.naechstes_kind()) {
         if (l.ist(CBC, u"PriceAmount")) {
+            z.waehrung = l.attribut(QLatin1StringView("currencyID"));
             l.nimm(z.preis);
         } else if (l.ist(CBC, u"BaseQuantity") && !z.basis) {
             z.basis_code = l.attribut(QLatin1StringView("unitCode"));
@@ -96,12 +97,14 @@ void lies_ubl_lieferant(Leser& l, std::optional<QString>& name, std::optional<QS
 
 void lies_ubl(Leser& l, ERechnung& r) {
     Positionen positionen(r);
-    std::optional<QString> nummer, datum, typ, lieferant, handelsname;
+    std::optional<QString> nummer, datum, typ, lieferant, handelsname, waehrung;
     while (l.naechstes_kind()) {
         if (l.ist(CBC, u"ID"))
             l.nimm(nummer);
         else if (l.ist(CBC, u"IssueDate"))
             l.nimm(datum);
+        else if (l.ist(CBC, u"DocumentCurrencyCode"))
+            l.nimm(waehrung);
         else if (l.ist(CBC, u"InvoiceTypeCode") || l.ist(CBC, u"CreditNoteTypeCode"))
             l.nimm(typ);
         else if (l.ist(CAC, u"AccountingSupplierParty"))
@@ -114,6 +117,7 @@ void lies_ubl(Leser& l, ERechnung& r) {
     r.nummer = nummer.value_or(QString()).trimmed();
     r.datum = ubl_datum(datum.value_or(QString()));
     r.gutschrift = r.gutschrift || ist_gutschrift_code(typ.value_or(QString()).trimmed());
+    r.waehrung = waehrung.value_or(QString()).trimmed().toUpper();
     r.lieferant = lieferant.value_or(QString()).simplified();
     if (r.lieferant.isEmpty())
         r.lieferant = handelsname.value_or(QString()).simplified();

@@ -10,6 +10,7 @@ constexpr CiiNamen ZUGFERD1{ZF1_RSM,
                             u"HeaderExchangedDocument",
                             u"SpecifiedSupplyChainTradeTransaction",
                             u"ApplicableSupplyChainTradeAgreement",
+                            u"ApplicableSupplyChainTradeSettlement",
                             u"SpecifiedSupplyChainTradeAgreement",
                             u"SpecifiedSupplyChainTradeDelivery"};
 

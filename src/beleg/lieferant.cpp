@@ -93,4 +93,87 @@ QString bekannter_lieferant(const QString& gelesen, const QStringList& bekannte)
     return bester.isEmpty() ? gelesen : bester;
 }
 
+namespace {
+
+QDate datum_aus(const QRegularExpressionMatch& m) {
+    if (!m.captured(QStringLiteral("jahr4")).isEmpty())
+        return QDate(m.captured(QStringLiteral("jahr4")).toInt(),
+                     m.captured(QStringLiteral("monat4")).toInt(),
+                     m.captured(QStringLiteral("tag4")).toInt());
+    int jahr = m.captured(QStringLiteral("jahr")).toInt();
+    if (m.captured(QStringLiteral("jahr")).size() == 2)
+        jahr += 2000;
+    return QDate(jahr, m.captured(QStringLiteral("monat")).toInt(),
+                 m.captured(QStringLiteral("tag")).toInt());
+}
+
+} // namespace
+
+QDate belegdatum_aus_text(const QString& text) {
+    static const QString DATUM = QStringLiteral(
+        R"((?:(?<tag>\d{1,2})\.\s?(?<monat>\d{1,2})\.\s?(?<jahr>\d{4}|\d{2})(?!\d)|)"
+        R"((?<jahr4>\d{4})-(?<monat4>\d{2})-(?<tag4>\d{2})))");
+    static const QRegularExpression BENANNT(
+        QStringLiteral(R"((?:(?:rechnungs|beleg|liefer)?datum|date\b|vom\b))") +
+            QStringLiteral(R"([^\d\n]{0,20}?(?<!\d))") + DATUM,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression IRGENDEIN(QStringLiteral(R"((?<![\d.]))") + DATUM);
+    // A named date first: "Rechnungsdatum" before a "Lieferdatum" that may come earlier.
+    QDate liefer;
+    for (auto it = BENANNT.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QDate d = datum_aus(m);
+        if (!d.isValid())
+            continue;
+        if (m.captured(0).startsWith(QStringLiteral("liefer"), Qt::CaseInsensitive)) {
+            if (!liefer.isValid())
+                liefer = d;
+            continue;
+        }
+        return d;
+    }
+    if (liefer.isValid())
+        return liefer;
+    const QStringList zeilen =
+        text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < zeilen.size() && i < KOPFZEILEN * 2; ++i)
+        if (const QRegularExpressionMatch m = IRGENDEIN.match(zeilen[i]); m.hasMatch())
+            if (const QDate d = datum_aus(m); d.isValid())
+                return d;
+    return {};
+}
+
+QString waehrung_aus_text(const QString& text) {
+    struct Zeichen {
+        QRegularExpression muster;
+        QString code;
+    };
+    // Symbols and the Swiss "Fr." count only beside an amount: "Fr. Müller" is a contact.
+    static const Zeichen ZEICHEN[] = {
+        {QRegularExpression(QStringLiteral(R"((?<!\w)(?:EUR|Euro)(?!\w)|€)"),
+                            QRegularExpression::CaseInsensitiveOption),
+         QString()},
+        {QRegularExpression(
+             QStringLiteral(R"((?<!\w)(?:CHF|SFr\.?)(?!\w)|Fr\.\s?\d|\d\s?Fr\.)")),
+         QStringLiteral("CHF")},
+        {QRegularExpression(QStringLiteral(R"((?<!\w)(?:USD|US\$)(?!\w)|\$\s?\d|\d\s?\$)")),
+         QStringLiteral("USD")},
+        {QRegularExpression(QStringLiteral(R"((?<!\w)GBP(?!\w)|£)")), QStringLiteral("GBP")},
+    };
+    // The mark the amounts carry most, and more than once: a stray sign of a misreading
+    // does not make a German invoice foreign.
+    qsizetype meiste = 1;
+    QString code;
+    for (const Zeichen& z : ZEICHEN) {
+        qsizetype n = 0;
+        for (auto it = z.muster.globalMatch(text); it.hasNext(); it.next())
+            ++n;
+        if (n > meiste || (n == meiste && z.code.isEmpty())) {
+            meiste = n;
+            code = z.code;
+        }
+    }
+    return code;
+}
+
 } // namespace zelvo

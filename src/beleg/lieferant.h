@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,15 @@ QString lieferant_aus_kopf(const QString& text, bool briefkopf);
 // known name that is the same without its legal form ("Frischdienst Nord" for "Frischdienst
 // Nord GmbH"). The read name itself where none is.
 QString bekannter_lieferant(const QString& gelesen, const QStringList& bekannte);
+
+// The date a document's text gives itself: the one after "Rechnungsdatum", "Belegdatum",
+// "Datum" (and their like), else the first date of its head; "19.12.2026", "19.12.26" and
+// "2026-12-19" are read. Invalid where there is none.
+QDate belegdatum_aus_text(const QString& text);
+
+// The currency a document's amounts are marked in, where that is not the euro: "CHF" for
+// "CHF" or "Fr.", "USD" for "USD" or "$", "GBP" for "GBP" or "£". Empty for euros and for
+// a text that marks none, which a German kitchen's invoice means as euros.
+QString waehrung_aus_text(const QString& text);
 
 } // namespace zelvo

@@ -23,6 +23,10 @@ QStringList pruefe_position(const std::optional<QString>& einheit, double einzel
         hinweise << (einzelpreis < 0 ? QStringLiteral("Preis negativ") : QStringLiteral("Preis 0"));
     else if (einzelpreis > HOECHSTER_EINZELPREIS)
         hinweise << QStringLiteral("Preis über %1").arg(euro(HOECHSTER_EINZELPREIS));
+    // Shown to the cent it would read as nothing; as a price it is a misreading or a price
+    // per gram taken for one per kilogram.
+    else if (einzelpreis < 0.01)
+        hinweise << QStringLiteral("Preis unter 1 Cent");
     if (!zutat)
         return hinweise;
 

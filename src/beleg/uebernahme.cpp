@@ -35,14 +35,15 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
         const Uebernahmezeile& zeile = zeilen[i];
         if (zeile.zutat_id != NEU && letzte.value(zeile.zutat_id) != i) {
             gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant,
-                              zeile.zutat_id);
+                              zeile.zutat_id, zeile.faktor);
             continue;
         }
         if (zeile.zutat_id == NEU) {
             const qint64 id = zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
                                               herkunft.lieferant, herkunft);
             bilanz.neue_zutaten.push_back(id);
-            gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, id);
+            gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, id,
+                              zeile.faktor);
             ++bilanz.angelegt;
             continue;
         }
@@ -51,7 +52,8 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
             ++bilanz.uebersprungen;
             continue;
         }
-        gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, zeile.zutat_id);
+        gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, zeile.zutat_id,
+                          zeile.faktor);
         ++bilanz.aktualisiert;
         const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
         if (bekannt == aenderung_von.constEnd()) {

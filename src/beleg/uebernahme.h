@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Uebernahmezeile {
     // What the assignment is remembered under: the article number's key or the name as
     // the document gave it (see zuordnungsschluessel); the same as `name` where empty.
     QString erkannt;
+    // What one pack of the document's unit held in the ingredient's unit, where the row
+    // converted its price by it; remembered with the assignment.
+    std::optional<double> faktor;
 };
 
 // What one take-over did, with what undoing it needs.
@@ -53,7 +57,7 @@ struct Uebernahmebilanz {
 // last one's price is written and counted. A failing statement throws and leaves nothing
 // of the pass.
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
-                                  const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}});
+                                  const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}, {}});
 
 struct Rueckgaengigbilanz {
     int zurueckgesetzt = 0;

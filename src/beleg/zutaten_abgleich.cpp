@@ -69,12 +69,23 @@ std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
     // each of the position's few words; the rest of a long list is never looked at.
     QVarLengthArray<Lauf, 8> laeufe;
     qsizetype treffer_gesamt = 0;
-    for (const QString& wort : woerter(name)) {
+    const QList<QString> eigene = woerter(name);
+    for (const QString& wort : eigene) {
         const auto treffer = wort_index.constFind(wort);
         if (treffer == wort_index.constEnd())
             continue;
         laeufe.append({treffer->constBegin(), treffer->constEnd()});
         treffer_gesamt += treffer->size();
+    }
+    // Only where no word is shared whole: a stem's hits then stand for the word, one run
+    // for each of the position's words.
+    std::vector<QList<qsizetype>> stammtreffer;
+    if (laeufe.isEmpty()) {
+        stammtreffer = stammverwandte(eigene);
+        for (const QList<qsizetype>& t : stammtreffer) {
+            laeufe.append({t.constBegin(), t.constEnd()});
+            treffer_gesamt += t.size();
+        }
     }
     if (laeufe.isEmpty())
         return std::nullopt;
@@ -136,6 +147,47 @@ std::optional<qsizetype> Zutatenliste::bester_index(const QString& name) const {
         }
     }
     return bester;
+}
+
+std::vector<QList<qsizetype>> Zutatenliste::stammverwandte(const QList<QString>& eigene) const {
+    // German plurals and their singulars: Bun/Buns, Tomate/Tomaten, Zwiebel/Zwiebeln.
+    static const QString ENDUNGEN[] = {QStringLiteral("s"), QStringLiteral("n"),
+                                       QStringLiteral("en"), QStringLiteral("e")};
+    // A compound is read from an ingredient's word of this many letters on; shorter ones
+    // ("Eis", "Öl") end too many words by chance.
+    constexpr qsizetype KLEINSTER_WORTTEIL = 4;
+    std::vector<QList<qsizetype>> laeufe;
+    for (const QString& wort : eigene) {
+        QList<QString> formen;
+        for (const QString& endung : ENDUNGEN) {
+            formen.append(wort + endung);
+            if (wort.endsWith(endung) && zeichen_anzahl(wort) - endung.size() >= 3)
+                formen.append(wort.left(wort.size() - endung.size()));
+        }
+        QList<qsizetype> treffer;
+        for (const QString& form : formen)
+            if (const auto t = wort_index.constFind(form); t != wort_index.constEnd())
+                treffer += *t;
+        for (auto it = wort_index.constBegin(); it != wort_index.constEnd(); ++it) {
+            const QString& teil = it.key();
+            if (zeichen_anzahl(teil) < KLEINSTER_WORTTEIL || wort.size() <= teil.size())
+                continue;
+            const bool endet = wort.endsWith(teil) ||
+                               std::any_of(std::begin(ENDUNGEN), std::end(ENDUNGEN),
+                                           [&](const QString& e) {
+                                               return wort.size() > teil.size() + e.size() &&
+                                                      wort.endsWith(teil + e);
+                                           });
+            if (endet)
+                treffer += it.value();
+        }
+        if (treffer.isEmpty())
+            continue;
+        std::sort(treffer.begin(), treffer.end());
+        treffer.erase(std::unique(treffer.begin(), treffer.end()), treffer.end());
+        laeufe.push_back(std::move(treffer));
+    }
+    return laeufe;
 }
 
 std::optional<qint64> _match_zutat(const QString& name, const Zutatenliste& zutaten) {

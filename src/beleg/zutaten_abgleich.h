@@ -24,11 +24,18 @@ public:
     const QList<ZutatZeile>& zeilen() const { return zutaten; }
 
     // Index into zeilen() of the ingredient sharing the most words with `name`, the
-    // earliest on a tie; nothing when none shares a word. Counts in a table the list keeps
-    // between calls, so one list is asked from one thread at a time.
+    // earliest on a tie. Where no word is shared whole, words of one stem count instead:
+    // a plural or singular of the other ("Burger-Buns", "Tomate"), or a compound ending in
+    // an ingredient's word ("Schlagsahne" for "Sahne"). Nothing when neither is found.
+    // Counts in a table the list keeps between calls, so one list is asked from one thread
+    // at a time.
     std::optional<qsizetype> bester_index(const QString& name) const;
 
 private:
+    // For each of a name's words that shares a stem with some ingredient's, the indices of
+    // those ingredients, ascending.
+    std::vector<QList<qsizetype>> stammverwandte(const QList<QString>& eigene) const;
+
     QList<ZutatZeile> zutaten;
     // word -> indices of the ingredients whose name has it, ascending
     QHash<QString, QList<qsizetype>> wort_index;

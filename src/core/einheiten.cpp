@@ -40,4 +40,11 @@ QString tausendstel_einheit(QStringView einheit) {
     return QString();
 }
 
+bool ist_gebinde(QStringView einheit) {
+    const Einheit* e = einheit_aus_wort(einheit);
+    if (!e)
+        e = einheit_aus_code(getrimmt_ansicht(einheit));
+    return e && e->art == Einheitsart::Gebinde;
+}
+
 } // namespace zelvo

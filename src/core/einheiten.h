@@ -7,7 +7,9 @@ namespace zelvo {
 
 // What a unit measures. Masses are counted in kg and volumes in l, so that the prices of one
 // article compare whatever unit a supplier billed it in.
-enum class Einheitsart { Masse, Volumen, Stueck, Sonstige };
+// A pack (Dose, Karton, Flasche, …) holds what only the supplier's article says; it converts
+// into nothing until a cook says how much one holds.
+enum class Einheitsart { Masse, Volumen, Stueck, Sonstige, Gebinde };
 
 // Whether a spelling is a word as a kitchen and its paper invoices write it, or a code of
 // UN/ECE Recommendations 20 and 21 as an e-invoice gives it.
@@ -32,8 +34,8 @@ struct Einheit {
 // Every unit the application reads. The words come in the order in which the invoice
 // parser tries them; a unit is added here and nowhere else.
 //
-// On paper a can or a pack counts as a piece, as a kitchen counts it; an e-invoice names its
-// package unit, and a quantity in it stays in that unit.
+// A can, a carton or a bottle is a pack, on paper as in an e-invoice: a quantity in it stays
+// in that unit, and what one holds is asked for (or read from the article's name).
 inline constexpr Einheit EINHEITEN[] = {
     // The words of paper invoices.
     {u"kg", Schreibart::Wort, u"kg", u"kg", Einheitsart::Masse},
@@ -45,9 +47,23 @@ inline constexpr Einheit EINHEITEN[] = {
     {u"stueck", Schreibart::Wort, u"Stück", u"Stück", Einheitsart::Stueck},
     {u"st", Schreibart::Wort, u"St.", u"Stück", Einheitsart::Stueck},
     {u"portion", Schreibart::Wort, u"Portion", u"Portion", Einheitsart::Sonstige},
-    {u"dose", Schreibart::Wort, u"Dose", u"Stück", Einheitsart::Stueck},
-    {u"pkg", Schreibart::Wort, u"Pkg.", u"Stück", Einheitsart::Stueck},
-    {u"packung", Schreibart::Wort, u"Packung", u"Stück", Einheitsart::Stueck},
+    {u"dose", Schreibart::Wort, u"Dose", u"Dose", Einheitsart::Gebinde},
+    {u"pkg", Schreibart::Wort, u"Packung", u"Packung", Einheitsart::Gebinde},
+    {u"packung", Schreibart::Wort, u"Packung", u"Packung", Einheitsart::Gebinde},
+    {u"pck", Schreibart::Wort, u"Packung", u"Packung", Einheitsart::Gebinde},
+    {u"karton", Schreibart::Wort, u"Karton", u"Karton", Einheitsart::Gebinde},
+    {u"ktn", Schreibart::Wort, u"Karton", u"Karton", Einheitsart::Gebinde},
+    {u"krt", Schreibart::Wort, u"Karton", u"Karton", Einheitsart::Gebinde},
+    {u"kiste", Schreibart::Wort, u"Kiste", u"Kiste", Einheitsart::Gebinde},
+    {u"flasche", Schreibart::Wort, u"Flasche", u"Flasche", Einheitsart::Gebinde},
+    {u"fl", Schreibart::Wort, u"Flasche", u"Flasche", Einheitsart::Gebinde},
+    {u"eimer", Schreibart::Wort, u"Eimer", u"Eimer", Einheitsart::Gebinde},
+    {u"sack", Schreibart::Wort, u"Sack", u"Sack", Einheitsart::Gebinde},
+    {u"beutel", Schreibart::Wort, u"Beutel", u"Beutel", Einheitsart::Gebinde},
+    {u"btl", Schreibart::Wort, u"Beutel", u"Beutel", Einheitsart::Gebinde},
+    {u"glas", Schreibart::Wort, u"Glas", u"Glas", Einheitsart::Gebinde},
+    {u"schale", Schreibart::Wort, u"Schale", u"Schale", Einheitsart::Gebinde},
+    {u"bund", Schreibart::Wort, u"Bund", u"Bund", Einheitsart::Gebinde},
     // The codes a kitchen's suppliers use.
     {u"KGM", Schreibart::Code, u"kg", u"kg", Einheitsart::Masse},
     {u"GRM", Schreibart::Code, u"g", u"kg", Einheitsart::Masse, 1000},
@@ -62,7 +78,7 @@ inline constexpr Einheit EINHEITEN[] = {
     {u"HLT", Schreibart::Code, u"hl", u"l", Einheitsart::Volumen, 1, 100},
     {u"H87", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Stueck},
     {u"C62", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Stueck},
-    {u"XPP", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Stueck},
+    {u"XPP", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Gebinde},
     {u"PCE", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Stueck},
     {u"EA", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Stueck},
     {u"NAR", Schreibart::Code, u"Stück", u"Stück", Einheitsart::Stueck},
@@ -83,29 +99,29 @@ inline constexpr Einheit EINHEITEN[] = {
     {u"MTK", Schreibart::Code, u"m²", u"m²", Einheitsart::Sonstige},
     {u"MTQ", Schreibart::Code, u"m³", u"m³", Einheitsart::Sonstige},
     {u"KWH", Schreibart::Code, u"kWh", u"kWh", Einheitsart::Sonstige},
-    {u"XBX", Schreibart::Code, u"Box", u"Box", Einheitsart::Stueck},
-    {u"XCT", Schreibart::Code, u"Karton", u"Karton", Einheitsart::Stueck},
-    {u"XCS", Schreibart::Code, u"Kiste", u"Kiste", Einheitsart::Stueck},
-    {u"XCR", Schreibart::Code, u"Kiste", u"Kiste", Einheitsart::Stueck},
-    {u"XBO", Schreibart::Code, u"Flasche", u"Flasche", Einheitsart::Stueck},
-    {u"XCA", Schreibart::Code, u"Dose", u"Dose", Einheitsart::Stueck},
-    {u"XTN", Schreibart::Code, u"Dose", u"Dose", Einheitsart::Stueck},
-    {u"XJR", Schreibart::Code, u"Glas", u"Glas", Einheitsart::Stueck},
-    {u"XBG", Schreibart::Code, u"Beutel", u"Beutel", Einheitsart::Stueck},
-    {u"XSA", Schreibart::Code, u"Sack", u"Sack", Einheitsart::Stueck},
-    {u"XBA", Schreibart::Code, u"Fass", u"Fass", Einheitsart::Stueck},
-    {u"XKG", Schreibart::Code, u"Fass", u"Fass", Einheitsart::Stueck},
-    {u"XBJ", Schreibart::Code, u"Eimer", u"Eimer", Einheitsart::Stueck},
-    {u"XJC", Schreibart::Code, u"Kanister", u"Kanister", Einheitsart::Stueck},
-    {u"XTU", Schreibart::Code, u"Tube", u"Tube", Einheitsart::Stueck},
-    {u"XPK", Schreibart::Code, u"Packung", u"Packung", Einheitsart::Stueck},
-    {u"XPA", Schreibart::Code, u"Päckchen", u"Päckchen", Einheitsart::Stueck},
-    {u"XPU", Schreibart::Code, u"Schale", u"Schale", Einheitsart::Stueck},
-    {u"XBE", Schreibart::Code, u"Bund", u"Bund", Einheitsart::Stueck},
-    {u"XNT", Schreibart::Code, u"Netz", u"Netz", Einheitsart::Stueck},
-    {u"XBK", Schreibart::Code, u"Korb", u"Korb", Einheitsart::Stueck},
-    {u"XRO", Schreibart::Code, u"Rolle", u"Rolle", Einheitsart::Stueck},
-    {u"XPX", Schreibart::Code, u"Palette", u"Palette", Einheitsart::Stueck},
+    {u"XBX", Schreibart::Code, u"Box", u"Box", Einheitsart::Gebinde},
+    {u"XCT", Schreibart::Code, u"Karton", u"Karton", Einheitsart::Gebinde},
+    {u"XCS", Schreibart::Code, u"Kiste", u"Kiste", Einheitsart::Gebinde},
+    {u"XCR", Schreibart::Code, u"Kiste", u"Kiste", Einheitsart::Gebinde},
+    {u"XBO", Schreibart::Code, u"Flasche", u"Flasche", Einheitsart::Gebinde},
+    {u"XCA", Schreibart::Code, u"Dose", u"Dose", Einheitsart::Gebinde},
+    {u"XTN", Schreibart::Code, u"Dose", u"Dose", Einheitsart::Gebinde},
+    {u"XJR", Schreibart::Code, u"Glas", u"Glas", Einheitsart::Gebinde},
+    {u"XBG", Schreibart::Code, u"Beutel", u"Beutel", Einheitsart::Gebinde},
+    {u"XSA", Schreibart::Code, u"Sack", u"Sack", Einheitsart::Gebinde},
+    {u"XBA", Schreibart::Code, u"Fass", u"Fass", Einheitsart::Gebinde},
+    {u"XKG", Schreibart::Code, u"Fass", u"Fass", Einheitsart::Gebinde},
+    {u"XBJ", Schreibart::Code, u"Eimer", u"Eimer", Einheitsart::Gebinde},
+    {u"XJC", Schreibart::Code, u"Kanister", u"Kanister", Einheitsart::Gebinde},
+    {u"XTU", Schreibart::Code, u"Tube", u"Tube", Einheitsart::Gebinde},
+    {u"XPK", Schreibart::Code, u"Packung", u"Packung", Einheitsart::Gebinde},
+    {u"XPA", Schreibart::Code, u"Päckchen", u"Päckchen", Einheitsart::Gebinde},
+    {u"XPU", Schreibart::Code, u"Schale", u"Schale", Einheitsart::Gebinde},
+    {u"XBE", Schreibart::Code, u"Bund", u"Bund", Einheitsart::Gebinde},
+    {u"XNT", Schreibart::Code, u"Netz", u"Netz", Einheitsart::Gebinde},
+    {u"XBK", Schreibart::Code, u"Korb", u"Korb", Einheitsart::Gebinde},
+    {u"XRO", Schreibart::Code, u"Rolle", u"Rolle", Einheitsart::Gebinde},
+    {u"XPX", Schreibart::Code, u"Palette", u"Palette", Einheitsart::Gebinde},
 };
 
 // The unit a word stands for, ignoring case and surrounding white space ("KG" is "kg");
@@ -122,5 +138,8 @@ bool gleiche_einheit(QStringView a, QStringView b);
 // The unit a thousand of which make this one, as its word is written: "g" for "kg", "ml"
 // for "l"; empty for any unit that is not itself the kg or l its kind counts in.
 QString tausendstel_einheit(QStringView einheit);
+
+// Whether a unit as written is a pack, by word or code ("Dose", "KTN", "XBX").
+bool ist_gebinde(QStringView einheit);
 
 } // namespace zelvo

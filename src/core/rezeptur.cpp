@@ -28,7 +28,8 @@ std::optional<Mass> mass_von(QStringView einheit) {
     // A portion is counted as one piece.
     if (e->grundeinheit == u"Portion")
         return Mass{Einheitsart::Stueck, 1, 1};
-    if (e->art == Einheitsart::Sonstige)
+    // What a pack holds is the supplier's article's, not the unit's.
+    if (e->art == Einheitsart::Sonstige || e->art == Einheitsart::Gebinde)
         return std::nullopt;
     return Mass{e->art, e->vielfaches, e->teiler};
 }

@@ -125,6 +125,13 @@ CREATE INDEX IF NOT EXISTS idx_rezeptzeile_grundrezept_verwendet
     ON rezeptzeile_grundrezept(grundrezept_id);
 CREATE INDEX IF NOT EXISTS idx_rezeptzeile_zutat ON rezeptzeile(zutat_id);
 )sql",
+    // 6: what a pack of a supplier's article holds in the unit of its ingredient (NULL where
+    // the row needed none), and the date of the document a price came from ('' for none),
+    // so that an older invoice is told from a newer one whenever it is read.
+    R"sql(
+ALTER TABLE zuordnung ADD COLUMN faktor REAL; -- Einheiten der Zutat je Gebinde
+ALTER TABLE preis_historie ADD COLUMN belegdatum TEXT NOT NULL DEFAULT ''; -- JJJJ-MM-TT
+)sql",
 };
 
 } // namespace

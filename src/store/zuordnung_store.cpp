@@ -7,15 +7,32 @@
 
 namespace zelvo {
 
-void ZuordnungStore::merke(const QString& name, const QString& lieferant, qint64 zutat_id) {
+void ZuordnungStore::merke(const QString& name, const QString& lieferant, qint64 zutat_id,
+                           std::optional<double> faktor) {
     SQLite::Statement merken(
-        con, "INSERT INTO zuordnung (name, lieferant, zutat_id) VALUES (?, ?, ?) "
+        con, "INSERT INTO zuordnung (name, lieferant, zutat_id, faktor) VALUES (?, ?, ?, ?) "
              "ON CONFLICT (name, lieferant) DO UPDATE SET zutat_id = excluded.zutat_id, "
-             "zugeordnet_am = datetime('now')");
+             "faktor = excluded.faktor, zugeordnet_am = datetime('now')");
     merken.bind(1, name.toStdString());
     merken.bind(2, lieferant.toStdString());
     merken.bind(3, spalten::id(zutat_id));
+    if (faktor)
+        merken.bind(4, *faktor);
+    else
+        merken.bind(4);
     merken.exec();
+}
+
+QHash<QString, Gemerkterfaktor> ZuordnungStore::faktoren_von(const QString& lieferant) const {
+    QHash<QString, Gemerkterfaktor> gemerkt;
+    SQLite::Statement abfrage(con, "SELECT name, faktor, zugeordnet_am FROM zuordnung "
+                                   "WHERE lieferant = ? AND faktor IS NOT NULL");
+    abfrage.bind(1, lieferant.toStdString());
+    while (abfrage.executeStep())
+        gemerkt.insert(spalten::text(abfrage, "name"),
+                       {abfrage.getColumn("faktor").getDouble(),
+                        spalten::text(abfrage, "zugeordnet_am")});
+    return gemerkt;
 }
 
 QHash<QString, qint64> ZuordnungStore::von(const QString& lieferant) const {

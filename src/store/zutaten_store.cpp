@@ -53,12 +53,16 @@ bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
     aendern.exec();
     if (aenderung) {
         SQLite::Statement eintragen(
-            con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant) "
-                 "SELECT id, preis_pro_einheit, einheit, ?, ?, ? FROM zutat WHERE id = ?");
+            con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant, "
+                 "belegdatum) SELECT id, preis_pro_einheit, einheit, ?, ?, ?, ? FROM zutat "
+                 "WHERE id = ?");
         eintragen.bind(1, quelle_text(herkunft.quelle).toStdString());
         eintragen.bind(2, herkunft.beleg.toStdString());
         eintragen.bind(3, herkunft.lieferant.toStdString());
-        eintragen.bind(4, spalten::id(zutat_id));
+        eintragen.bind(4, herkunft.belegdatum.isValid()
+                              ? herkunft.belegdatum.toString(Qt::ISODate).toStdString()
+                              : std::string());
+        eintragen.bind(5, spalten::id(zutat_id));
         eintragen.exec();
     }
     zusammen.freigeben();
@@ -68,16 +72,54 @@ bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
 std::vector<Preiseintrag> ZutatenStore::preisverlauf(qint64 id) const {
     std::vector<Preiseintrag> eintraege;
     SQLite::Statement abfrage(con, "SELECT id, preis, einheit, quelle, beleg, lieferant, "
-                                   "geaendert_am FROM preis_historie WHERE zutat_id = ? "
-                                   "ORDER BY id DESC");
+                                   "geaendert_am, belegdatum FROM preis_historie "
+                                   "WHERE zutat_id = ? ORDER BY id DESC");
     abfrage.bind(1, spalten::id(id));
     while (abfrage.executeStep())
         eintraege.push_back({abfrage.getColumn("id").getInt64(),
                              abfrage.getColumn("preis").getDouble(),
                              spalten::text(abfrage, "einheit"), spalten::text(abfrage, "quelle"),
                              spalten::text(abfrage, "beleg"), spalten::text(abfrage, "lieferant"),
-                             spalten::text(abfrage, "geaendert_am")});
+                             spalten::text(abfrage, "geaendert_am"),
+                             QDate::fromString(spalten::text(abfrage, "belegdatum"), Qt::ISODate)});
     return eintraege;
+}
+
+namespace {
+
+// The day a history entry stands for: its document's, else the day it was written.
+QDate tag_des_eintrags(const QString& belegdatum, const QString& geaendert_am) {
+    const QDate beleg = QDate::fromString(belegdatum, Qt::ISODate);
+    return beleg.isValid() ? beleg : QDate::fromString(geaendert_am.left(10), Qt::ISODate);
+}
+
+} // namespace
+
+QHash<qint64, Preislage> ZutatenStore::preislagen() const {
+    QHash<qint64, Preislage> lagen;
+    {
+        SQLite::Statement stand(con, "SELECT h.zutat_id, h.belegdatum, h.geaendert_am "
+                                     "FROM preis_historie h WHERE h.id IN "
+                                     "(SELECT MAX(id) FROM preis_historie GROUP BY zutat_id)");
+        while (stand.executeStep())
+            lagen[stand.getColumn(0).getInt64()].stand =
+                tag_des_eintrags(spalten::text(stand, "belegdatum"),
+                                 spalten::text(stand, "geaendert_am"));
+    }
+    // Only what a document gave: a hand price or an undo names a supplier it was not bought
+    // from.
+    SQLite::Statement letzte(
+        con, "SELECT h.zutat_id, h.lieferant, h.preis, h.einheit, h.belegdatum, h.geaendert_am "
+             "FROM preis_historie h WHERE h.id IN (SELECT MAX(id) FROM preis_historie "
+             "WHERE lieferant <> '' AND quelle IN ('Beleg', 'E-Rechnung') "
+             "GROUP BY zutat_id, lieferant) ORDER BY h.lieferant");
+    while (letzte.executeStep())
+        lagen[letzte.getColumn(0).getInt64()].lieferanten.push_back(
+            {spalten::text(letzte, "lieferant"), letzte.getColumn("preis").getDouble(),
+             spalten::text(letzte, "einheit"),
+             tag_des_eintrags(spalten::text(letzte, "belegdatum"),
+                              spalten::text(letzte, "geaendert_am"))});
+    return lagen;
 }
 
 std::optional<double> ZutatenStore::preis(qint64 id) const {

@@ -2,6 +2,8 @@
 
 #include "datensaetze.h"
 
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -32,6 +34,7 @@ struct Preisherkunft {
     Preisquelle quelle = Preisquelle::Hand;
     QString beleg;     // the document: file name, or an e-invoice's number
     QString lieferant; // the supplier the document names
+    QDate belegdatum;  // the document's date, invalid where it gives none
 };
 
 // One entry of an ingredient's price history.
@@ -43,6 +46,23 @@ struct Preiseintrag {
     QString beleg;
     QString lieferant;
     QString geaendert_am; // UTC, as SQLite's datetime('now') writes it
+    QDate belegdatum;     // the document's date, invalid where it had none
+};
+
+// The last price a supplier's document gave an ingredient.
+struct Lieferantenpreis {
+    QString lieferant;
+    double preis = 0;
+    QString einheit;
+    QDate datum; // the document's date, else the day it was taken over
+};
+
+// What the kitchen knows of an ingredient's prices when an invoice is reviewed: the day of
+// its current price (the document's date, else the day it was written), and the last price
+// of each supplier whose documents gave it one.
+struct Preislage {
+    QDate stand;
+    std::vector<Lieferantenpreis> lieferanten;
 };
 
 // Writes an ingredient's price and nothing else; every price change of the application
@@ -87,6 +107,8 @@ public:
     void setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen);
     // Its price now, nothing when it does not exist.
     std::optional<double> preis(qint64 id) const;
+    // Every ingredient's price situation, by id; one read for a whole review.
+    QHash<qint64, Preislage> preislagen() const;
     // Its price history, newest first.
     std::vector<Preiseintrag> preisverlauf(qint64 id) const;
     // The id of its newest history entry, 0 when it has none.

@@ -38,7 +38,7 @@ const Beispielzeile BEISPIEL[] = {
     {u"Burger-Bun 24 Stk 8,40", u"Burger-Bun", 8.4, 24, u"Stück", 0.35},
     {u"Rotwein Bordeaux 0,75 l 8,99", u"Rotwein Bordeau", 8.99, 0.75, u"l", 11.9867},
     {u"Kräutermix 3,49", u"Kräutermi", 3.49, {}, nullptr, 3.49},
-    {u"Eier Packung 10 3,29", u"Eier Packung 10", 3.29, {}, u"Stück", 3.29},
+    {u"Eier Packung 10 3,29", u"Eier Packung 10", 3.29, {}, u"Packung", 3.29},
     {u"Rapsöl Kanister 15,99", u"Rapsöl Kanister", 15.99, {}, nullptr, 15.99},
     {u"Schweineseite 2 kg 12,50", nullptr, 0, {}, nullptr, 0},
     {u"Mehl 1.5 kg 3,00", u"Mehl 1", 3, 5, u"kg", 0.6},
@@ -163,7 +163,7 @@ void TestBelegParser::zeile_data() {
     reihe("no-break space is no trim character", u"Tomaten\u00A02,99"_qs, u"Tomaten\u00A0"_qs, 2.99,
           ohne, ohne, 2.99);
     reihe("single em space stays", u"Bier\u2003Dose 0,89"_qs, u"Bier\u2003Dose"_qs, 0.89, ohne,
-          u"Stück"_qs, 0.89);
+          u"Dose"_qs, 0.89);
     reihe("white-space run becomes one space", u"Bier 0,5l\u2003 Dose 0,89"_qs, u"Bier Dose"_qs,
           0.89, 0.5, u"l"_qs, 1.78);
     nichts("superscript and circled digits are digits", u"² ① 1,00"_qs);
@@ -197,7 +197,11 @@ void TestBelegParser::zeile_data() {
           2.97);
     reihe("Portionen is no unit", u"Pommes 3 Portionen 7,50"_qs, u"Pommes 3 Portionen"_qs, 7.5,
           ohne, ohne, 7.5);
-    reihe("Dose is a unit", u"Mais 3 Dose 2,97"_qs, u"Mais"_qs, 2.97, 3.0, u"Stück"_qs, 0.99);
+    reihe("a can is a pack of its own", u"Mais 3 Dose 2,97"_qs, u"Mais"_qs, 2.97, 3.0, u"Dose"_qs,
+          0.99);
+    reihe("a carton", u"Tomaten passiert 2 Karton 29,88"_qs, u"Tomaten passiert"_qs, 29.88, 2.0,
+          u"Karton"_qs, 14.94);
+    reihe("a bunch", u"Petersilie 5 Bund 4,50"_qs, u"Petersilie"_qs, 4.5, 5.0, u"Bund"_qs, 0.9);
     reihe("St. is a unit", u"Salat 2 St. 0,99"_qs, u"Salat"_qs, 0.99, 2.0, u"Stück"_qs, 0.495);
     reihe("letter after the unit outside the BMP", u"Mehl 5 kg𝐀 2,00"_qs, u"Mehl 5 kg𝐀"_qs, 2, ohne,
           ohne, 2);

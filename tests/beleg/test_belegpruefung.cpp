@@ -86,8 +86,14 @@ void TestBelegpruefung::anfang_data() {
     QTest::addRow("memory of a deleted ingredient is forgotten")
         << "Rinderhack 2 kg 8,00" << "gelöscht" << false << "Rinderhack"
         << Wahlherkunft::Vorschlag << "" << true;
-    QTest::addRow("neither: a new ingredient") << "Eisbergsalat 2 Stk 3,00" << "" << false << "neu"
-                                               << Wahlherkunft::Keine << "" << true;
+    QTest::addRow("neither: a new ingredient, which is not created unasked")
+        << "Kohlrabi 2 Stk 3,00" << "" << false << "neu" << Wahlherkunft::Keine << "" << false;
+    QTest::addRow("a compound ending in an ingredient's name")
+        << "Eisbergsalat 1 kg 3,90" << "" << false << "Salat" << Wahlherkunft::Vorschlag << ""
+        << true;
+    QTest::addRow("postage is no goods and no ingredient")
+        << "Porto + Versandkosten 1 Stk 4,90" << "" << false << "neu" << Wahlherkunft::Keine
+        << "keine Ware" << false;
     QTest::addRow("a note starts unchecked") << "Salat 1 l 4,00" << "" << false << "Salat"
                                              << Wahlherkunft::Vorschlag
                                              << "Einheit l, Zutat in kg" << false;
@@ -213,7 +219,10 @@ void TestBelegpruefung::leerer_beleg() {
     QVERIFY(keine.uebernahme().isEmpty());
     const Belegpruefung ohne_zutaten(aus_text(QStringLiteral("Cheddar 1 kg 12,00")), {}, {});
     QCOMPARE(ohne_zutaten.zeile(0).herkunft, Wahlherkunft::Keine);
-    QCOMPARE(genommen(ohne_zutaten.uebernahme()), QStringList{"Cheddar|kg|12|Cheddar|neu"});
+    QVERIFY(ohne_zutaten.uebernahme().isEmpty());
+    Belegpruefung angehakt = ohne_zutaten;
+    angehakt.hake(0, true);
+    QCOMPARE(genommen(angehakt.uebernahme()), QStringList{"Cheddar|kg|12|Cheddar|neu"});
 }
 
 void TestBelegpruefung::aus_dem_store() {

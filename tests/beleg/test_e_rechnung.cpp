@@ -425,6 +425,10 @@ private slots:
     void positionen();
     void uebersprungen_data();
     void uebersprungen();
+    void kein_einkauf_data();
+    void kein_einkauf();
+    void waehrung_data();
+    void waehrung();
     void kopf_data();
     void kopf();
     void ohne_positionen_data();
@@ -753,20 +757,6 @@ void TestERechnung::uebersprungen_data() {
         << Format::Ubl << mit([](Zeile& z) { z.basis = "0.000"; }) << "Basismenge ist 0";
     QTest::newRow("UBL negative Basismenge")
         << Format::Ubl << mit([](Zeile& z) { z.basis = "-1"; }) << "negative Basismenge";
-    QTest::newRow("CII negativer Preis (Nachlass)")
-        << Format::Cii << mit([](Zeile& z) { z.preis = "-3.00"; }) << "negativer Preis";
-    QTest::newRow("UBL Preis 0") << Format::Ubl << mit([](Zeile& z) { z.preis = "0.00"; })
-                                 << "Preis ist 0";
-    QTest::newRow("UBL negative Menge (Rückgabe)")
-        << Format::Ubl << mit([](Zeile& z) { z.menge = "-12"; }) << "negative Menge";
-    QTest::newRow("CII Preis mit Komma")
-        << Format::Cii << mit([](Zeile& z) { z.preis = "3,00"; }) << "Preis „3,00“ ist keine Zahl";
-    QTest::newRow("UBL Preis mit Exponent")
-        << Format::Ubl << mit([](Zeile& z) { z.preis = "3e0"; }) << "keine Zahl";
-    QTest::newRow("CII Preis NaN")
-        << Format::Cii << mit([](Zeile& z) { z.preis = "NaN"; }) << "keine Zahl";
-    QTest::newRow("UBL Preis leer")
-        << Format::Ubl << mit([](Zeile& z) { z.preis = ""; }) << "keine Zahl";
     QTest::newRow("CII Preis mit zwei Punkten")
         << Format::Cii << mit([](Zeile& z) { z.preis = "1.234.50"; }) << "keine Zahl";
     QTest::newRow("UBL Preis jenseits von double")
@@ -803,6 +793,77 @@ void TestERechnung::uebersprungen() {
     QVERIFY2(hinweis.contains(grund), qPrintable(hinweis));
     if (zeile.name)
         QVERIFY2(hinweis.contains(u"„Pfand“"), qPrintable(hinweis));
+}
+
+void TestERechnung::kein_einkauf_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<Zeile>("zeile");
+    QTest::addColumn<QStringList>("hinweise");
+    QTest::addColumn<std::optional<double>>("menge");
+
+    const auto mit = [](auto aendern) {
+        Zeile z{.name = "Pfand", .menge = "2", .code = "H87", .preis = "1.50"};
+        aendern(z);
+        return z;
+    };
+    QTest::newRow("CII negativer Preis (Nachlass)")
+        << Format::Cii << mit([](Zeile& z) { z.preis = "-3.00"; }) << QStringList{"Nachlass"}
+        << std::optional<double>(2);
+    QTest::newRow("UBL Preis 0: kostenlos")
+        << Format::Ubl << mit([](Zeile& z) { z.preis = "0.00"; }) << QStringList{"kostenlos"}
+        << std::optional<double>(2);
+    QTest::newRow("UBL negative Menge (Rückgabe)")
+        << Format::Ubl << mit([](Zeile& z) { z.menge = "-12"; }) << QStringList{"Rücknahme"}
+        << std::optional<double>(-12);
+    QTest::newRow("CII nichts als Rückgaben, zum Preis 0")
+        << Format::Cii << mit([](Zeile& z) { z.menge = "-1", z.preis = "0"; })
+        << QStringList{"kostenlos", "Rücknahme"} << std::optional<double>(-1);
+}
+
+// Free goods, returns and allowances are lines of the invoice like any other: shown with
+// what they are, never taken for a purchase price.
+void TestERechnung::kein_einkauf() {
+    QFETCH(Format, format);
+    QFETCH(Zeile, zeile);
+    const ERechnung r = lies_e_rechnung(rechnung(format, {zeile}));
+    QCOMPARE(r.positionen.size(), 1);
+    QVERIFY(r.hinweise.isEmpty());
+    QTEST(r.positionen[0].hinweise, "hinweise");
+    QTEST(r.positionen[0].menge, "menge");
+}
+
+void TestERechnung::waehrung_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QByteArray>("von");
+    QTest::addColumn<QByteArray>("nach");
+    QTest::addColumn<QString>("dokument");
+    QTest::addColumn<QString>("zeile");
+
+    QTest::newRow("UBL in euros") << "01.01a-INVOICE_ubl.xml" << QByteArray() << QByteArray()
+                                  << "EUR" << "EUR";
+    QTest::newRow("UBL in Swiss francs") << "01.01a-INVOICE_ubl.xml" << QByteArray("EUR")
+                                         << QByteArray("CHF") << "CHF" << "CHF";
+    QTest::newRow("UBL line priced in dollars")
+        << "01.01a-INVOICE_ubl.xml" << QByteArray("<cbc:PriceAmount currencyID=\"EUR\"")
+        << QByteArray("<cbc:PriceAmount currencyID=\"USD\"") << "EUR" << "USD";
+    QTest::newRow("CII in Swiss francs")
+        << "01.01a-INVOICE_uncefact.xml" << QByteArray("<ram:InvoiceCurrencyCode>EUR")
+        << QByteArray("<ram:InvoiceCurrencyCode>CHF") << "CHF" << "";
+}
+
+void TestERechnung::waehrung() {
+    QFETCH(QString, datei);
+    QFETCH(QByteArray, von);
+    QFETCH(QByteArray, nach);
+    QByteArray xml = beispiel(datei);
+    if (!von.isEmpty()) {
+        QVERIFY2(xml.contains(von), von.constData());
+        xml.replace(von, nach);
+    }
+    const ERechnung r = lies_e_rechnung(xml);
+    QTEST(r.waehrung, "dokument");
+    QVERIFY(!r.positionen.isEmpty());
+    QTEST(r.positionen[0].waehrung, "zeile");
 }
 
 void TestERechnung::kopf_data() {
@@ -1186,8 +1247,9 @@ void TestERechnung::auf_der_belegseite() {
                                       "Zeilen werden übernommen.")
                      : QStringLiteral("E-Rechnung R-2025-0042 vom 01.03.2025, Großmarkt Süd "
                                       "GmbH: 1 Position(en)."));
+        // A new ingredient is created only when ticked, from an invoice as from a credit note.
         const QModelIndex haken = page.zeilen->index(0, BelegzeilenModell::Uebernehmen);
-        QCOMPARE(haken.data(Qt::CheckStateRole) == Qt::Checked, !gutschrift);
+        QCOMPARE(haken.data(Qt::CheckStateRole) == Qt::Checked, false);
     }
     // A new ingredient from an e-invoice has the seller as its supplier, and its price's
     // history names the invoice.

@@ -14,6 +14,10 @@ private slots:
     void wie_die_kueche_ihn_kennt_data();
     void wie_die_kueche_ihn_kennt();
     void eingefuegter_text();
+    void belegdatum_data();
+    void belegdatum();
+    void waehrung_data();
+    void waehrung();
 };
 
 void TestLieferant::aus_dem_briefkopf_data() {
@@ -84,6 +88,52 @@ void TestLieferant::eingefuegter_text() {
     QCOMPARE(aus_text(u"Frischdienst Nord GmbH\nMöhren 1 kg 0,99"_qs).lieferant,
              u"Frischdienst Nord GmbH"_qs);
     QCOMPARE(aus_text(u"Möhren 1 kg 0,99"_qs).lieferant, QString());
+}
+
+void TestLieferant::belegdatum_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("datum");
+
+    QTest::addRow("after Rechnungsdatum")
+        << "Frischdienst Süd GmbH\nRechnungsdatum: 19.12.2026\nSahne 1 l 1,80" << QDate(2026, 12, 19);
+    QTest::addRow("the invoice's date before a delivery date above it")
+        << "Lieferdatum 17.12.2026\nDatum 19.12.2026" << QDate(2026, 12, 19);
+    QTest::addRow("a delivery date where it is the only one")
+        << "Lieferdatum: 17.12.2026\nSahne 1 l 1,80" << QDate(2026, 12, 17);
+    QTest::addRow("two-digit year") << "Datum: 3.1.27" << QDate(2027, 1, 3);
+    QTest::addRow("ISO form") << "Invoice date 2026-12-19" << QDate(2026, 12, 19);
+    QTest::addRow("an unnamed date in the head")
+        << "Metzgerei Huber\nMünchen, 28.12.2026\nRinderhack 5 kg 48,00" << QDate(2026, 12, 28);
+    QTest::addRow("no day 31 in November") << "Datum: 31.11.2026" << QDate();
+    QTest::addRow("an amount is no date") << "Sahne 1 l 1,80\nSumme 12,50" << QDate();
+    QTest::addRow("none") << "Sahne 1 l 1,80" << QDate();
+}
+
+void TestLieferant::belegdatum() {
+    QFETCH(QString, text);
+    QTEST(belegdatum_aus_text(text), "datum");
+}
+
+void TestLieferant::waehrung_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("waehrung");
+
+    QTest::addRow("euros") << "Sahne 1 l 1,80 €\nSumme 1,80 EUR" << "";
+    QTest::addRow("no mark at all") << "Sahne 1 l 1,80\nSumme 1,80" << "";
+    QTest::addRow("Swiss francs") << "Rahm 1 l CHF 2.40\nTotal CHF 2.40" << "CHF";
+    QTest::addRow("Fr. beside amounts") << "Rahm 1 l Fr. 2.40\nTotal 2.40 Fr." << "CHF";
+    QTest::addRow("a contact's Fr. is no franc")
+        << "Ansprechpartnerin Fr. Müller\nSahne 1 l 1,80 €\nFr. Huber" << "";
+    QTest::addRow("dollars") << "Vanilla $ 12.00\nTotal $12.00" << "USD";
+    QTest::addRow("pounds") << "Cheddar 1 kg £8.00\nTotal £8.00" << "GBP";
+    QTest::addRow("one stray sign") << "Sahne 1 l 1,80\nS$ 3" << "";
+    QTest::addRow("euros outnumber a dollar line")
+        << "Sahne 1 l 1,80 €\nButter 1 kg 7,40 €\nSumme 9,20 €\nUSD 10,00 USD" << "";
+}
+
+void TestLieferant::waehrung() {
+    QFETCH(QString, text);
+    QTEST(waehrung_aus_text(text), "waehrung");
 }
 
 QTEST_GUILESS_MAIN(TestLieferant)

@@ -325,7 +325,7 @@ void TestOcrWoerter::unstimmige_zeile_data() {
         << QStringList{"Schlagsahne", "21,5", "l", "3,98", "85,57"} << "";
     QTest::addRow("grams, which a price per kilogram nearly always fits")
         << QStringList{"Safran", "3", "g", "9,99"} << "";
-    QTest::addRow("no unit") << QStringList{"Basilikum", "22", "Bund", "26,41"} << "";
+    QTest::addRow("no unit") << QStringList{"Basilikum", "22", "Topf", "26,41"} << "";
     QTest::addRow("no quantity") << QStringList{"Pfand", "0,25"} << "";
     QTest::addRow("nothing but the quantity") << QStringList{"25", "Stk", "2,23"} << "";
     QTest::addRow("amount with a thousands point")

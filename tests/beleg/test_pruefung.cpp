@@ -103,7 +103,13 @@ void TestPruefung::hinweise_data() {
                        "+99900 % gegenüber 2,90 € – Preis je g statt je kg?"};
     QTest::addRow("a thousandth") << "kg" << 0.0029 << false
                                   << QStringList{
+                                         "Preis unter 1 Cent",
                                          "-100 % gegenüber 2,90 € – Preis je kg statt je g?"};
+    QTest::addRow("below a cent on a new ingredient")
+        << "kg" << 0.004 << true << QStringList{"Preis unter 1 Cent"};
+    QTest::addRow("far below a cent") << "kg" << 1e-40 << true
+                                      << QStringList{"Preis unter 1 Cent"};
+    QTest::addRow("a cent is a price") << "kg" << 0.01 << true << QStringList{};
     QTest::addRow("zero") << "kg" << 0.0 << false << QStringList{"Preis 0"};
     QTest::addRow("negative") << "kg" << -2.5 << false << QStringList{"Preis negativ"};
     QTest::addRow("new ingredient, no price warning") << "l" << 9.86 << true << QStringList{};

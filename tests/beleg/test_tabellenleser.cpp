@@ -220,7 +220,7 @@ void TestTabellenleser::zeilen_data() {
                  grosshandelszeile(u"40200", u"Mineralwasser", u"12", u"Fl.", u"0,45", u"5,40",
                                    120),
                  grosshandelszeile(u"", u"Pfand", u"12", u"Stk", u"0,15", u"1,80", 135)}
-        << QStringList{u"Mineralwasser|40200|Fl.|12|0.45|5.4|"_qs};
+        << QStringList{u"Mineralwasser|40200|Flasche|12|0.45|5.4|"_qs};
     QTest::newRow("quantity times unit price missing the amount: printed price, flagged")
         << Seite{grosshandelskopf(100),
                  grosshandelszeile(u"40100", u"Rinderhack", u"2,5", u"kg", u"8,90", u"24,25", 120)}

@@ -60,7 +60,11 @@ void TestEinheiten::wort_data() {
     QTest::addRow("space around does not count")
         << "  Stk\t" << true << "Stück" << stueck << 1.0 << 1.0;
     QTest::addRow("spelt without umlaut") << "Stueck" << true << "Stück" << stueck << 1.0 << 1.0;
-    QTest::addRow("a can on paper is a piece") << "Dose" << true << "Stück" << stueck << 1.0 << 1.0;
+    const auto gebinde = Einheitsart::Gebinde;
+    QTest::addRow("a can is a pack") << "Dose" << true << "Dose" << gebinde << 1.0 << 1.0;
+    QTest::addRow("a carton's short form") << "Ktn" << true << "Karton" << gebinde << 1.0 << 1.0;
+    QTest::addRow("a bunch") << "Bund" << true << "Bund" << gebinde << 1.0 << 1.0;
+    QTest::addRow("a bottle's short form") << "FL" << true << "Flasche" << gebinde << 1.0 << 1.0;
     QTest::addRow("a portion stays a portion")
         << "portion" << true << "Portion" << Einheitsart::Sonstige << 1.0 << 1.0;
     QTest::addRow("a code is no word") << "KGM" << false << "" << masse << 0.0 << 0.0;
@@ -87,7 +91,9 @@ void TestEinheiten::code_data() {
     QTest::addRow("H87 is a piece") << "H87" << true << "Stück" << stueck << 1.0 << 1.0;
     QTest::addRow("C62 is a piece") << "C62" << true << "Stück" << stueck << 1.0 << 1.0;
     QTest::addRow("an e-invoice's can stays a can")
-        << "XCA" << true << "Dose" << stueck << 1.0 << 1.0;
+        << "XCA" << true << "Dose" << Einheitsart::Gebinde << 1.0 << 1.0;
+    QTest::addRow("an e-invoice's carton")
+        << "XCT" << true << "Karton" << Einheitsart::Gebinde << 1.0 << 1.0;
     QTest::addRow("hours") << "HUR" << true << "Std." << Einheitsart::Sonstige << 1.0 << 1.0;
     QTest::addRow("a word is no code") << "kg" << false << "" << masse << 0.0 << 0.0;
     QTest::addRow("unknown code") << "ZZZ" << false << "" << masse << 0.0 << 0.0;

@@ -89,7 +89,8 @@ private slots:
     void zutaten_nach_namen_ohne_sortieren();
     void fruehere_version_wird_erweitert_data();
     void fruehere_version_wird_erweitert();
-    void aktuelle_version_bleibt_wie_sie_ist();
+    void letzte_versionen_data();
+    void letzte_versionen();
     void datenstand_folgt_dem_schreiben_data();
     void datenstand_folgt_dem_schreiben();
 };
@@ -294,20 +295,50 @@ void TestDb::fruehere_version_wird_erweitert() {
     QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
 }
 
-void TestDb::aktuelle_version_bleibt_wie_sie_ist() {
+void TestDb::letzte_versionen_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<bool>("erweitert");
+    QTest::addRow("version 4: packs and document dates added") << "version4.sqlite3" << true;
+    QTest::addRow("version 5, the current one, stays as it is") << "version5.sqlite3" << false;
+}
+
+// The kitchen of base recipes and marks reads the same before and after the upgrade; the
+// current version is opened without a single write.
+void TestDb::letzte_versionen() {
+    QFETCH(QString, datei);
+    QFETCH(bool, erweitert);
     QTemporaryDir ordner;
-    const QString pfad = kopiere_testdatei(ordner, QStringLiteral("version4.sqlite3"));
+    const QString pfad = kopiere_testdatei(ordner, datei);
     QVERIFY(!pfad.isEmpty());
     QMap<QString, QList<QVariantList>> alt;
     {
         SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
-        QCOMPARE(anzahl(original, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
+        QCOMPARE(anzahl(original, "PRAGMA user_version") < SCHEMA_VERSION, erweitert);
         alt = inhalt(original);
     }
     Datenbankverbindung verbindung(pfad);
     SQLite::Database& con = verbindung.con();
-    QCOMPARE(anzahl(con, "SELECT total_changes()"), 0);
-    QCOMPARE(inhalt(con), alt);
+    QCOMPARE(anzahl(con, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
+    if (erweitert) {
+        const QMap<QString, QList<QVariantList>> neu = inhalt(con);
+        for (auto it = alt.constBegin(); it != alt.constEnd(); ++it) {
+            const QList<QVariantList>& jetzt = neu.value(it.key());
+            QCOMPARE(jetzt.size(), it->size());
+            for (qsizetype i = 0; i < it->size(); ++i)
+                QCOMPARE(jetzt[i].mid(0, it->at(i).size()), it->at(i));
+        }
+        // No assignment knew a pack, no price a document's date.
+        QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM zuordnung WHERE faktor IS NOT NULL"), 0);
+        QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM preis_historie WHERE belegdatum <> ''"), 0);
+    } else {
+        QCOMPARE(anzahl(con, "SELECT total_changes()"), 0);
+        QCOMPARE(inhalt(con), alt);
+        // What the file remembers of a supplier's cans and of its invoice's date.
+        const QHash<QString, Gemerkterfaktor> faktoren =
+            ZuordnungStore(con).faktoren_von(QStringLiteral("Großmarkt"));
+        QCOMPARE(faktoren.value(QStringLiteral("nr:4711")).faktor, 2.5);
+        QCOMPARE(ZutatenStore(con).preisverlauf(3).front().belegdatum, QDate(2026, 12, 19));
+    }
 
     // Read as the stores read it: the sauce by the ml in the pancakes, the eggs bought by
     // the piece used by the g through their weight, the yields of eggs and vanilla.

@@ -129,6 +129,9 @@ void TestPreise::verlauf_aus_dem_beleg() {
     BelegePage page(db->con, ohne_erkennung());
     page.ergebnis_gelesen(beleg(QStringLiteral("Salat 2 kg 9,00\nGurken 3 Stk 1,50"),
                                 QStringLiteral("metro-0312.pdf")));
+    // A new ingredient is taken over only when ticked.
+    page.zeilen->setData(page.zeilen->index(1, BelegzeilenModell::Uebernehmen), Qt::Checked,
+                         Qt::CheckStateRole);
     page.uebernehmen_knopf->click();
     QCOMPARE(verlauf(db->con, QStringLiteral("Salat")),
              (QStringList{"4.5|kg|Beleg|metro-0312.pdf", "3.8|kg|Beispieldaten|"}));

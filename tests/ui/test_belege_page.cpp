@@ -389,8 +389,10 @@ void TestBelegePage::vorschlag_data() {
                                                  << "";
     QTest::addRow("comma stays part of the word") << kueche << "Cheddar, gerieben"
                                                   << "";
-    QTest::addRow("no partial words") << kueche << "Eisbergsalat"
-                                      << "";
+    QTest::addRow("a compound ending in an ingredient's name") << kueche << "Eisbergsalat"
+                                                               << "Salat";
+    QTest::addRow("a plural") << kueche << "Burger-Buns" << "Burger-Bun";
+    QTest::addRow("no word's beginning") << kueche << "Salatschüssel" << "";
     QTest::addRow("too short for any word") << kueche << "Ei"
                                             << "";
     QTest::addRow("tie goes to the first") << gouda << "Tomaten stückig"
@@ -553,9 +555,11 @@ void TestBelegePage::zeilen_aus_text() {
     QVERIFY(page->uebernehmen_knopf->isEnabled());
     const QList<QStringList> erwartet{
         {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "8"},
-        {"x", "Eisbergsalat", "1.50", "+ neu anlegen", "-1", "Eisbergsalat", "Stück", "8"},
-        {"x", "Kräutermi", "3.49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
-        {"x", "Salz", "0.00", "+ neu anlegen", "-1", "Salz", "kg", "8"},
+        // A compound of an ingredient's name is suggested; its unit is not the salad's.
+        {"-", "Eisbergsalat", "1.50", "Salat", "5", "Eisbergsalat", "Stück", "8"},
+        // New ingredients are created only when ticked.
+        {"-", "Kräutermi", "3.49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
+        {"-", "Salz", "0.00", "+ neu anlegen", "-1", "Salz", "kg", "8"},
         {"x", "rot Mischung", "3.00", "Zwiebel rot", "7", "rot Mischung", "kg", "8"},
     };
     QCOMPARE(tabelle(*page), erwartet);
@@ -734,7 +738,7 @@ void TestBelegePage::uebernehmen_data() {
         << beispiel_mit({{4, "Salat|kg|4|Großmarkt|neu"}}) << eins;
     QTest::addRow("new ingredients with the recognised unit or kg")
         << "Eisbergsalat 2 Stk 3,00\nKräutermix 3,49" << QStringList{"=", "="}
-        << QList<bool>{true, true} << QStringList{"=", "="} << ""
+        << QList<bool>{true, true} << QStringList{"+ neu anlegen", "="} << ""
         << beispiel_mit({}, {"Eisbergsalat|Stück|1.5||neu", "Kräutermi|kg|3.49||neu"})
         << "0 Preis(e) aktualisiert, 2 Zutat(en) neu angelegt.";
     QTest::addRow("suggestion changed to a new ingredient")
@@ -849,6 +853,7 @@ void TestBelegePage::bearbeiteter_name_legt_an() {
     const auto page = seite();
     page->text_gelesen(QStringLiteral("Kräutermix 3,49"));
     setze(*page, 0, Spalte::Position, QStringLiteral("  Kräutermix  "));
+    hake(*page, 0, true);
     KeinDialog waechter;
     page->uebernehmen_knopf->click();
     QCOMPARE(::zutaten(db->con).last(), QStringLiteral("Kräutermix|kg|3.49||neu"));
@@ -1008,6 +1013,7 @@ void TestBelegePage::fehlschlag_schreibt_nichts() {
     alle_stempel_alt(db->con);
     const auto page = seite();
     page->text_gelesen(QStringLiteral("Cheddar 1 kg 12,00\nMöhren 1 kg 1,00\nSalat 1 kg 4,00"));
+    hake(*page, 1, true);
     page->meldezeile->setText(QStringLiteral("vorher"));
 
     std::optional<SQLite::Database> andere;
@@ -1035,6 +1041,7 @@ void TestBelegePage::fehlschlag_schreibt_nichts() {
 
     // The rows are still there for another try once the cause is gone.
     db->con.exec("DROP TRIGGER IF EXISTS sperre");
+    hake(*page, 1, true);
     KeinDialog waechter;
     page->uebernehmen_knopf->click();
     QCOMPARE(zutaten(db->con),
