@@ -9,6 +9,7 @@
 #include "rezeptur.h"
 #include "test_support.h"
 #include "theme.h"
+#include "zuordnung_store.h"
 #include "zutaten_abgleich.h"
 #include "zutaten_store.h"
 
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -348,6 +351,10 @@ private slots:
     void beleg_bis_zur_kalkulation();
     void schliessen_waehrend_echter_erkennung();
     void lieferant_und_artikelnummer();
+    void gebinde_durch_die_seite();
+    void lieferant_gewechselt_bringt_sein_gedaechtnis();
+    void passt_ins_fenster_data();
+    void passt_ins_fenster();
 
 private:
     std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
@@ -457,10 +464,11 @@ void TestBelegePage::aufbau() {
     QCOMPARE(steuerung->gefragt, 1);
     QCOMPARE(page->meldezeile->text(), status);
     QCOMPARE(page->meldezeile->objectName(), QStringLiteral("sub"));
-    QVERIFY(!page->meldezeile->wordWrap());
+    // A long status wraps instead of widening the page beyond the window.
+    QVERIFY(page->meldezeile->wordWrap());
     QCOMPARE(page->tabelle->model(), page->zeilen);
     QCOMPARE(page->zeilen->rowCount(), 0);
-    QCOMPARE(page->zeilen->columnCount(), 7);
+    QCOMPARE(page->zeilen->columnCount(), 8);
     QStringList koepfe;
     for (int c = 0; c < 6; ++c)
         koepfe << page->zeilen->headerData(c, Qt::Horizontal).toString();
@@ -473,7 +481,8 @@ void TestBelegePage::aufbau() {
     QCOMPARE(page->tabelle->columnWidth(0),
              std::max(90, page->tabelle->horizontalHeader()->sectionSizeHint(0)));
     QVERIFY(page->tabelle->columnWidth(0) >= 90);
-    QCOMPARE(page->tabelle->columnWidth(2), 110);
+    QCOMPARE(page->tabelle->columnWidth(2),
+             std::max(90, page->tabelle->horizontalHeader()->sectionSizeHint(2)));
     QCOMPARE(page->uebernehmen_knopf->text(), QStringLiteral("Preise übernehmen"));
     QCOMPARE(page->uebernehmen_knopf->objectName(), QStringLiteral("primary"));
     QVERIFY(!page->uebernehmen_knopf->isEnabled());
@@ -1229,7 +1238,7 @@ void TestBelegePage::fehler_behaelt_die_zeilen() {
         QVERIFY(QTest::qWaitFor(
             [&] { return page->meldezeile->text() == QStringLiteral("Fehler beim Lesen."); }));
     });
-    QCOMPARE(box.titel, QStringLiteral("OCR-Fehler"));
+    QCOMPARE(box.titel, QStringLiteral("Beleg nicht lesbar"));
     QCOMPARE(box.text, meldung);
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(page->meldezeile->text(), QStringLiteral("Fehler beim Lesen."));
@@ -1288,7 +1297,11 @@ void TestBelegePage::lesen_abbrechen() {
     page->waehle_beleg();
     QVERIFY(steuerung->begonnen(1));
     QTest::mouseClick(page->abbrechen_knopf, Qt::LeftButton);
-    QCOMPARE(page->meldezeile->text(), QStringLiteral("Lesen abgebrochen."));
+    // The rows still shown are the pasted text's, and the page says so.
+    QCOMPARE(page->meldezeile->text(),
+             QStringLiteral("Lesen abgebrochen. Die Tabelle zeigt weiter den vorigen Beleg."));
+    QCOMPARE(page->beleg_zeile->text(), QStringLiteral("Zeilen aus: eingefügter Text"));
+    QVERIFY(page->beleg_zeile->isVisibleTo(page.get()));
     QVERIFY(page->abbrechen_knopf->isHidden());
     QTRY_VERIFY(steuerung->beendet(QStringLiteral("/beleg/lang.pdf")));
     // Its failure on stopping reaches nobody; the rows read before stay.
@@ -1478,6 +1491,134 @@ void TestBelegePage::lieferant_und_artikelnummer() {
     // A document without article numbers has no column for them.
     page->text_gelesen(QStringLiteral("Salat 1 kg 4,00"));
     QVERIFY(page->tabelle->isColumnHidden(Spalte::Artikelnummer));
+}
+
+// A wholesale invoice in cans and cartons: what one holds is typed once, and the next
+// invoice of that supplier's article starts converted.
+void TestBelegePage::gebinde_durch_die_seite() {
+    ZutatenStore(db->con).anlegen(QStringLiteral("Tomaten passiert"), QStringLiteral("kg"), 1.0);
+    ZutatenStore(db->con).anlegen(QStringLiteral("Sahne"), QStringLiteral("l"), 1.8);
+    alle_stempel_alt(db->con);
+    db->con.exec("UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
+    const auto rechnung = [](double dose, double karton) {
+        Belegergebnis e;
+        Belegposition tomaten;
+        tomaten.artikelnummer = QStringLiteral("4711");
+        tomaten.name = tomaten.rohtext = QStringLiteral("Tomaten passiert");
+        tomaten.menge = 6;
+        tomaten.einheit = QStringLiteral("Dose");
+        tomaten.einzelpreis = dose;
+        tomaten.quelle = Quelle::Textlage;
+        Belegposition sahne = tomaten;
+        sahne.artikelnummer = QStringLiteral("815");
+        sahne.name = sahne.rohtext = QStringLiteral("Sahne 30 % 12 x 1 l");
+        sahne.menge = 2;
+        sahne.einheit = QStringLiteral("Karton");
+        sahne.einzelpreis = karton;
+        e.positionen = {tomaten, sahne};
+        e.lieferant = QStringLiteral("Frischdienst Süd");
+        e.dokument = QStringLiteral("fd-0312.pdf");
+        return e;
+    };
+    const auto page = seite();
+    page->ergebnis_gelesen(rechnung(2.49, 21.60));
+    QVERIFY(!page->tabelle->isColumnHidden(Spalte::Gebinde));
+    QCOMPARE(zeigt(*page, 0, Spalte::Gebinde), QStringLiteral("1 Dose = ? kg"));
+    QVERIFY(!angehakt(*page, 0));
+    QCOMPARE(zeigt(*page, 1, Spalte::Gebinde), QStringLiteral("1 Karton = 12 l"));
+    QCOMPARE(zelle(*page, 1, Spalte::Gebinde).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Aus dem Namen: „12 x 1 l“"));
+    QCOMPARE(zeigt(*page, 1, Spalte::Preis), QStringLiteral("1.80"));
+
+    setze(*page, 0, Spalte::Gebinde, QStringLiteral("2,5"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Gebinde), QStringLiteral("1 Dose = 2,5 kg"));
+    QCOMPARE(zelle(*page, 0, Spalte::Preis).data(Qt::EditRole).toDouble(), 0.996);
+    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis), QString());
+    hake(*page, 0, true);
+    hake(*page, 1, true);
+    KeinDialog waechter;
+    page->uebernehmen_knopf->click();
+    QCOMPARE(page->meldezeile->text(),
+             QStringLiteral("2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt."));
+
+    page->ergebnis_gelesen(rechnung(2.59, 22.80));
+    QCOMPARE(zeigt(*page, 0, Spalte::Gebinde), QStringLiteral("1 Dose = 2,5 kg"));
+    QVERIFY(zelle(*page, 0, Spalte::Gebinde).data(Qt::ToolTipRole).toString().startsWith(
+        u"Gemerkt vom "));
+    QCOMPARE(zelle(*page, 0, Spalte::Preis).data(Qt::EditRole).toDouble(), 1.036);
+    QCOMPARE(zeigt(*page, 1, Spalte::Gebinde), QStringLiteral("1 Karton = 12 l"));
+    QCOMPARE(zelle(*page, 1, Spalte::Preis).data(Qt::EditRole).toDouble(), 1.9);
+    QVERIFY(angehakt(*page, 0) && angehakt(*page, 1));
+    QCOMPARE(waechter.titel, QStringList());
+}
+
+void TestBelegePage::lieferant_gewechselt_bringt_sein_gedaechtnis() {
+    qint64 cheddar = 0;
+    for (const Zutat& z : ZutatenStore(db->con).alle())
+        if (z.name == u"Cheddar")
+            cheddar = z.id;
+    ZuordnungStore(db->con).merke(QStringLiteral("bergkäse würzig"), QStringLiteral("Käserei Alpen"),
+                                  cheddar);
+    const auto page = seite();
+    page->text_gelesen(QStringLiteral("Bergkäse würzig 1 kg 12,00"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("+ neu anlegen"));
+    page->lieferant_feld->setFocus();
+    page->lieferant_feld->setCurrentText(QStringLiteral("Käserei Alpen"));
+    emit page->lieferant_feld->lineEdit()->editingFinished();
+    QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("Cheddar"));
+    QCOMPARE(zelle(*page, 0, Spalte::Zutat).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Zuletzt so zugeordnet"));
+    QVERIFY(angehakt(*page, 0));
+    QCOMPARE(page->zeilen->pruefung().herkunft().lieferant, QStringLiteral("Käserei Alpen"));
+}
+
+void TestBelegePage::passt_ins_fenster_data() {
+    QTest::addColumn<QSize>("groesse");
+    QTest::addRow("the default window") << QSize(1040, 680);
+    QTest::addRow("a small screen") << QSize(800, 600);
+}
+
+// A long status (a credit note's, a 28-page PDF's) wraps: the buttons stay in the window
+// and the page needs no scrolling sideways.
+void TestBelegePage::passt_ins_fenster() {
+    QFETCH(QSize, groesse);
+    MainWindow fenster(db->con);
+    auto* page = qobject_cast<BelegePage*>(fenster.seiten->widget(2));
+    QVERIFY(page);
+    fenster.resize(groesse);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    fenster.zeige_seite(2);
+    Belegergebnis e = aus_text(QStringLiteral("Salat 1 kg 4,00\nCheddar 1 kg 12,00"));
+    e.dokument = QStringLiteral("sehr-langer-dateiname-einer-sammelrechnung-des-grossmarkts-"
+                                "fuer-den-ganzen-dezember-2026.pdf");
+    e.positionen[0].artikelnummer = QStringLiteral("600499");
+    e.positionen[0].einheit = QStringLiteral("Karton");
+    for (int i = 0; i < 3; ++i)
+        e.hinweise << QStringLiteral("Position %1 („Artikelrabatt 1: 2,00 %% Basis: -3,00 € "
+                                     "Rabatt“) übersprungen: negativer Preis (Nachlass).")
+                          .arg(i + 1);
+    page->ergebnis_gelesen(e);
+    QCoreApplication::processEvents();
+    QCOMPARE(fenster.size(), groesse);
+    const auto* bereich = fenster.findChild<QScrollArea*>();
+    QVERIFY(bereich);
+    QVERIFY2(!bereich->horizontalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("Seite braucht %1, Tabelle %2, Fenster zeigt %3")
+                            .arg(page->minimumSizeHint().width())
+                            .arg(page->tabelle->minimumWidth())
+                            .arg(bereich->viewport()->width())));
+    const QRect innen = bereich->viewport()->rect();
+    for (QWidget* w : std::initializer_list<QWidget*>{page->uebernehmen_knopf, page->meldezeile,
+                                                     page->tabelle, page->lieferant_feld}) {
+        const QRect wo(w->mapTo(bereich->viewport(), QPoint(0, 0)), w->size());
+        QVERIFY2(innen.contains(wo), qPrintable(QStringLiteral("%1 reicht bis %2, %3 von %4, %5")
+                                                    .arg(w->metaObject()->className())
+                                                    .arg(wo.right())
+                                                    .arg(wo.bottom())
+                                                    .arg(innen.right())
+                                                    .arg(innen.bottom())));
+    }
 }
 
 QTEST_MAIN(TestBelegePage)

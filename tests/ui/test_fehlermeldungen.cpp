@@ -219,7 +219,7 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {
                                                    << "Lege zuerst unter 'Zutaten' eine Zutat an.";
     QTest::addRow("reading an invoice failed")
         << "beleg_fehler"
-        << "OCR-Fehler" << QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH;
+        << "Beleg nicht lesbar" << QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH;
     QTest::addRow("no text recognition") << "beleg_ohne_ocr"
                                          << "OCR" << ohne_ocr_meldung();
 }

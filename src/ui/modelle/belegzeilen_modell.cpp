@@ -1,5 +1,6 @@
 #include "modelle/belegzeilen_modell.h"
 
+#include "gebinde.h"
 #include "theme.h"
 #include "zahlen.h"
 
@@ -31,6 +32,13 @@ void BelegzeilenModell::setze_lieferant(const QString& lieferant) {
     inhalt.setze_lieferant(lieferant);
 }
 
+void BelegzeilenModell::wechsle_lieferant(const QString& lieferant, Vorwissen vorwissen) {
+    inhalt.wechsle_lieferant(lieferant, std::move(vorwissen));
+    if (!inhalt.leer())
+        emit dataChanged(index(0, 0), index(inhalt.anzahl() - 1, SPALTEN - 1));
+    emit auswahl_geaendert();
+}
+
 int BelegzeilenModell::rowCount(const QModelIndex& eltern) const {
     return eltern.isValid() ? 0 : inhalt.anzahl();
 }
@@ -56,15 +64,22 @@ QVariant BelegzeilenModell::data(const QModelIndex& index, int rolle) const {
         if (rolle == Qt::ToolTipRole)
             return p.rohtext;
         break;
-    case Preis:
-        // Two places shown; the exact price read stays underneath until one is typed.
+    case Preis: {
+        // Two places shown; the exact price read stays underneath until one is typed. With
+        // a pack factor it is the price of the ingredient's unit.
+        const std::optional<double> preis = z.wirksamer_preis();
         if (rolle == Qt::DisplayRole)
-            return z.preis ? preis_text(*z.preis) : QString();
+            return preis ? preis_text(*preis) : QString();
         if (rolle == Qt::EditRole)
-            return z.preis ? QVariant(*z.preis) : QVariant();
+            return preis ? QVariant(*preis) : QVariant();
+        if (rolle == Qt::ToolTipRole && z.faktor && z.preis && !z.preis_getippt && z.zutat)
+            return QStringLiteral("%1 je %2 ÷ %3 = %4 je %5")
+                .arg(euro(*z.preis), p.einheit.value_or(QStringLiteral("Gebinde")),
+                     kurztext_ohne_exponent(*z.faktor, u','), euro(*preis), z.zutat->einheit);
         if (rolle == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
+    }
     case Zutat:
         if (rolle == Qt::DisplayRole)
             return z.zutat ? z.zutat->name : QStringLiteral("+ neu anlegen");
@@ -74,14 +89,29 @@ QVariant BelegzeilenModell::data(const QModelIndex& index, int rolle) const {
             return QStringLiteral("Zuletzt so zugeordnet");
         break;
     case Hinweis:
+        // What is worth knowing follows what looks wrong.
         if (rolle == Qt::DisplayRole || rolle == Qt::ToolTipRole)
-            return z.hinweise.join(QStringLiteral("; "));
+            return (z.hinweise + z.auskuenfte).join(QStringLiteral("; "));
         if (rolle == Qt::ForegroundRole)
             return QColor(AMPEL.gelb);
         break;
     case Artikelnummer:
         if (rolle == Qt::DisplayRole)
             return p.artikelnummer;
+        break;
+    case Gebinde:
+        if (!z.braucht_faktor())
+            break;
+        if (rolle == Qt::DisplayRole)
+            return gebindetext(p.einheit.value_or(QString()), z.faktor, z.zutat->einheit);
+        if (rolle == Qt::EditRole)
+            return z.faktor ? QVariant(*z.faktor) : QVariant();
+        if (rolle == Qt::ToolTipRole)
+            return z.faktor_quelle.isEmpty()
+                       ? QStringLiteral("Wie viel %1 ein(e) %2 enthält; Zelvo merkt es sich für "
+                                        "diesen Artikel")
+                             .arg(z.zutat->einheit, p.einheit.value_or(QStringLiteral("Gebinde")))
+                       : z.faktor_quelle;
         break;
     case Menge:
         if (rolle == Qt::DisplayRole)
@@ -131,6 +161,17 @@ bool BelegzeilenModell::setData(const QModelIndex& index, const QVariant& wert, 
         emit dataChanged(index, index.siblingAtColumn(Hinweis));
         break;
     }
+    case Gebinde: {
+        if (rolle != Qt::EditRole || !inhalt.zeile(r).braucht_faktor())
+            return false;
+        const std::optional<double> faktor =
+            wert.typeId() == QMetaType::QString ? lies_tabellenzahl(wert.toString())
+            : wert.canConvert<double>()         ? std::optional<double>(wert.toDouble())
+                                                : std::nullopt;
+        inhalt.setze_faktor(r, faktor);
+        emit dataChanged(index.siblingAtColumn(Preis), index.siblingAtColumn(Gebinde));
+        break;
+    }
     case Zutat: {
         if (rolle != Qt::EditRole)
             return false;
@@ -139,7 +180,8 @@ bool BelegzeilenModell::setData(const QModelIndex& index, const QVariant& wert, 
         if (id != NEU && !gewaehlt)
             return false;
         inhalt.waehle(r, std::move(gewaehlt));
-        emit dataChanged(index, index.siblingAtColumn(Hinweis));
+        // The tick, the price through a pack and the pack's own cell follow the choice.
+        emit dataChanged(index.siblingAtColumn(Uebernehmen), index.siblingAtColumn(Gebinde));
         break;
     }
     default:
@@ -160,6 +202,8 @@ Qt::ItemFlags BelegzeilenModell::flags(const QModelIndex& index) const {
     case Preis:
     case Zutat:
         return f | Qt::ItemIsEditable;
+    case Gebinde:
+        return inhalt.zeile(index.row()).braucht_faktor() ? f | Qt::ItemIsEditable : f;
     default:
         return f;
     }
@@ -183,6 +227,8 @@ QVariant BelegzeilenModell::headerData(int abschnitt, Qt::Orientation richtung, 
         return QStringLiteral("Menge");
     case Artikelnummer:
         return QStringLiteral("Art.-Nr.");
+    case Gebinde:
+        return QStringLiteral("Gebinde");
     default:
         return {};
     }

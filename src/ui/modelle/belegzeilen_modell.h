@@ -14,7 +14,17 @@ class BelegzeilenModell final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Spalte { Uebernehmen, Position, Preis, Zutat, Hinweis, Menge, Artikelnummer, SPALTEN };
+    enum Spalte {
+        Uebernehmen,
+        Position,
+        Preis,
+        Zutat,
+        Hinweis,
+        Menge,
+        Gebinde,
+        Artikelnummer,
+        SPALTEN
+    };
 
     // The ingredient of an id as it is now; nothing for NEU or one that has gone.
     using Zutatensuche = std::function<std::optional<zelvo::Zutat>(qint64 id)>;
@@ -26,13 +36,17 @@ public:
     void hake_alle(bool an);
     // The document's supplier as the user sets it, for the take-over.
     void setze_lieferant(const QString& lieferant);
+    // The same, with that supplier's memory, which the rows not chosen by hand start from.
+    void wechsle_lieferant(const QString& lieferant, Vorwissen vorwissen);
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
     QVariant data(const QModelIndex& index, int rolle = Qt::DisplayRole) const override;
     // Uebernehmen: Qt::CheckStateRole. Position: the name as text. Preis: Qt::EditRole the
     // unit price as a double (a text is read as a price; one that is none leaves the row
-    // without a price). Zutat: Qt::EditRole the ingredient id, NEU for a new one.
+    // without a price). Zutat: Qt::EditRole the ingredient id, NEU for a new one. Gebinde:
+    // Qt::EditRole how many of the ingredient's unit one of the row's is, as a double or a
+    // text; one that is no number above 0 clears it.
     bool setData(const QModelIndex& index, const QVariant& wert, int rolle = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int abschnitt, Qt::Orientation richtung,

@@ -153,6 +153,24 @@ public:
     }
 };
 
+// One line that shows as much of its text as fits, the middle left out: a long file name
+// keeps its beginning and its ending, and never widens the page.
+class Kurzzeile final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter maler(this);
+        const QRect feld = contentsRect();
+        style()->drawItemText(&maler, feld, int(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideMiddle, feld.width()),
+                              foregroundRole());
+    }
+};
+
 } // namespace
 
 BelegePage::BelegePage(SQLite::Database& con, QWidget* parent)
@@ -177,9 +195,10 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     };
     setAcceptDrops(true);
 
+    // Room for the table at 800 × 600: tighter than the other pages, which have less to say.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 28);
-    layout->setSpacing(14);
+    layout->setContentsMargins(24, 12, 24, 12);
+    layout->setSpacing(6);
 
     auto* titel = new QLabel(QStringLiteral("Belege"), this);
     titel->setObjectName(QStringLiteral("h1"));
@@ -210,6 +229,11 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
 
     meldezeile = new QLabel(this);
     meldezeile->setObjectName(QStringLiteral("sub"));
+    // A credit note's or a long PDF's status runs long: it wraps rather than widen the page
+    // beyond the window. File names and suppliers in it are shown as they are.
+    meldezeile->setWordWrap(true);
+    meldezeile->setTextFormat(Qt::PlainText);
+    meldezeile->setMinimumWidth(200);
     if (!this->erkennung.verfuegbar())
         meldezeile->setText(ohne_ocr_hinweis());
     auto* statuszeile = new QHBoxLayout;
@@ -245,7 +269,12 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
                        "für die Zuordnungen, die sich Zelvo merkt"));
     lieferant_titel->setBuddy(lieferant_feld);
     lieferantenzeile->addWidget(lieferant_feld);
-    lieferantenzeile->addStretch(1);
+    lieferantenzeile->addSpacing(12);
+    beleg_zeile = new Kurzzeile(this);
+    beleg_zeile->setObjectName(QStringLiteral("sub"));
+    beleg_zeile->setTextFormat(Qt::PlainText);
+    beleg_zeile->hide();
+    lieferantenzeile->addWidget(beleg_zeile, 1);
     layout->addLayout(lieferantenzeile);
 
     zeilen = new BelegzeilenModell(
@@ -257,6 +286,12 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     connect(zeilen, &BelegzeilenModell::auswahl_geaendert, this, &BelegePage::zeige_auswirkung);
     connect(lieferant_feld, &QComboBox::currentTextChanged, zeilen,
             &BelegzeilenModell::setze_lieferant);
+    // The memory follows a supplier once it is set, not every letter typed into its name.
+    connect(lieferant_feld, &QComboBox::activated, this, &BelegePage::lieferant_gewaehlt);
+    connect(lieferant_feld->lineEdit(), &QLineEdit::editingFinished, this,
+            &BelegePage::lieferant_gewaehlt);
+    connect(zeilen, &BelegzeilenModell::auswahl_geaendert, this, &BelegePage::zeige_gebinde);
+
     tabelle = new QTableView(this);
     tabelle->setModel(zeilen);
     tabelle->setItemDelegateForColumn(BelegzeilenModell::Uebernehmen, new Hakenmitte(tabelle));
@@ -272,6 +307,11 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     // Every row is one line high: the view then lays out only what it shows.
     tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tabelle->setWordWrap(false);
+    // A long name keeps its beginning and its end ("Tomaten passiert … 2,5 kg"), not only
+    // the article number it may start with.
+    tabelle->setTextElideMode(Qt::ElideMiddle);
+    tabelle->setItemDelegateForColumn(BelegzeilenModell::Gebinde,
+                                      new Zahlendelegat(3, HOECHSTER_WERT, {}, tabelle));
     QHeaderView* kopf = tabelle->horizontalHeader();
     // The name and the chooser share what is left; a note is cut with "…" and shown whole
     // in its tooltip. With three columns stretching alike, at 1040 × 680 neither the name
@@ -283,18 +323,23 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     kopf->ensurePolished();
     tabelle->setColumnWidth(BelegzeilenModell::Uebernehmen,
                             std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Uebernehmen)));
-    tabelle->setColumnWidth(BelegzeilenModell::Preis, 110);
-    tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 120);
+    // Narrow enough that the page fits beside the sidebar of an 800 px window.
+    tabelle->setColumnWidth(BelegzeilenModell::Preis,
+                            std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Preis)));
+    tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 100);
     tabelle->setColumnWidth(BelegzeilenModell::Menge,
-                            std::max(110, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
+                            std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
     // Shown only for a document that prints article numbers; the name and the chooser then
     // give it a little of their room rather than the page scrolling.
     tabelle->setColumnWidth(BelegzeilenModell::Artikelnummer,
                             std::max(70, kopf->sectionSizeHint(BelegzeilenModell::Artikelnummer)));
     tabelle->setColumnHidden(BelegzeilenModell::Artikelnummer, true);
+    tabelle->setColumnWidth(BelegzeilenModell::Gebinde,
+                            std::max(130, kopf->sectionSizeHint(BelegzeilenModell::Gebinde)));
+    tabelle->setColumnHidden(BelegzeilenModell::Gebinde, true);
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
-    constexpr int NAME_UND_WAHL = 2 * 160;
+    constexpr int NAME_UND_WAHL = 2 * 80;
     tabelle->setMinimumWidth(tabelle->columnWidth(BelegzeilenModell::Uebernehmen) +
                              tabelle->columnWidth(BelegzeilenModell::Preis) +
                              tabelle->columnWidth(BelegzeilenModell::Hinweis) +
@@ -302,12 +347,15 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
                              2 * tabelle->frameWidth());
     layout->addWidget(tabelle, 1);
 
+    auto* auswirkung_kopf = new QHBoxLayout;
     auto* auswirkung_titel = new QLabel(QStringLiteral("Auswirkung auf Gerichte"), this);
     auswirkung_titel->setObjectName(QStringLiteral("h2"));
-    layout->addWidget(auswirkung_titel);
+    auswirkung_kopf->addWidget(auswirkung_titel);
     auswirkung_leer = new QLabel(QStringLiteral("Keine Gerichte betroffen."), this);
     auswirkung_leer->setObjectName(QStringLiteral("sub"));
-    layout->addWidget(auswirkung_leer);
+    auswirkung_kopf->addWidget(auswirkung_leer);
+    auswirkung_kopf->addStretch(1);
+    layout->addLayout(auswirkung_kopf);
     wirkung = new AuswirkungModell(this);
     auswirkung = new QTableView(this);
     auswirkung->setModel(wirkung);
@@ -487,14 +535,54 @@ void BelegePage::lesen_abbrechen() {
     // It ends in its own time; nothing it delivers reaches the tabelle.
     laufend->abbrechen();
     zeige_lesen(false);
-    meldezeile->setText(QStringLiteral("Lesen abgebrochen."));
+    // The rows still there are the former document's, and say so.
+    meldezeile->setText(zeilen->pruefung().leer()
+                            ? QStringLiteral("Lesen abgebrochen.")
+                            : QStringLiteral("Lesen abgebrochen. Die Tabelle zeigt weiter den "
+                                             "vorigen Beleg."));
     uebernehmen_knopf->setEnabled(!zeilen->pruefung().leer());
 }
 
 void BelegePage::zeige_lesen(bool liest) {
     lese_anzeige->setVisible(liest);
     abbrechen_knopf->setVisible(liest);
+    // Undoing the last take-over beside the button that stops a reading is one slip away.
+    rueckgaengig_knopf->setVisible(!liest && letzte_uebernahme.has_value());
 }
+
+void BelegePage::lieferant_gewaehlt() {
+    const QString lieferant = getrimmt(lieferant_feld->currentText());
+    if (zeilen->pruefung().leer() || lieferant == gedaechtnis_von)
+        return;
+    Vorwissen vorwissen;
+    if (!mit_fehlermeldung(this,
+                           [&] { vorwissen = Belegpruefung::lade_vorwissen(con, lieferant); }))
+        return;
+    gedaechtnis_von = lieferant;
+    zeilen->wechsle_lieferant(lieferant, std::move(vorwissen));
+}
+
+void BelegePage::zeige_gebinde() {
+    const auto& reihe = zeilen->pruefung().zeilen();
+    tabelle->setColumnHidden(BelegzeilenModell::Gebinde,
+                             std::none_of(reihe.begin(), reihe.end(), [](const Belegzeile& z) {
+                                 return z.braucht_faktor();
+                             }));
+}
+
+namespace {
+
+// "rechnung-0312.pdf · Frischdienst Süd · 19.12.2026"
+QString belegname(const Belegergebnis& e) {
+    QStringList teile{e.dokument.isEmpty() ? QStringLiteral("eingefügter Text") : e.dokument};
+    if (!e.lieferant.isEmpty())
+        teile << e.lieferant;
+    if (e.datum.isValid())
+        teile << e.datum.toString(QStringLiteral("dd.MM.yyyy"));
+    return QStringLiteral("Zeilen aus: ") + teile.join(QStringLiteral(" · "));
+}
+
+} // namespace
 
 void BelegePage::fuege_text_ein() {
     bool angenommen = false;
@@ -508,7 +596,7 @@ void BelegePage::fuege_text_ein() {
 
 void BelegePage::lesefehler(const QString& meldung) {
     meldezeile->setText(QStringLiteral("Fehler beim Lesen."));
-    zeige_meldung(this, QMessageBox::Warning, QStringLiteral("OCR-Fehler"), meldung);
+    zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Beleg nicht lesbar"), meldung);
 }
 
 QString statuszeile(const Belegergebnis& ergebnis) {
@@ -575,6 +663,10 @@ void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
         BelegzeilenModell::Artikelnummer,
         std::none_of(positionen.begin(), positionen.end(),
                      [](const Belegposition& p) { return !p.artikelnummer.isEmpty(); }));
+    gedaechtnis_von = pruefung.ergebnis().lieferant;
+    beleg_zeile->setText(belegname(pruefung.ergebnis()));
+    beleg_zeile->setToolTip(beleg_zeile->text().toHtmlEscaped());
+    beleg_zeile->setVisible(!pruefung.leer());
     zeilen->setze(std::move(pruefung));
 }
 
@@ -600,6 +692,7 @@ void BelegePage::preise_uebernehmen() {
 
     rechner.reset();
     zeilen->setze({});
+    beleg_zeile->hide();
     {
         const QSignalBlocker still(lieferant_feld);
         lieferant_feld->clear();

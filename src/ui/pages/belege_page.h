@@ -57,6 +57,8 @@ public:
     // The document's supplier: read, or chosen among the known ones, or typed; what the
     // take-over writes into the history and remembers the assignments under.
     QComboBox* lieferant_feld = nullptr;
+    // Which document the rows below come from; hidden while there are none.
+    QLabel* beleg_zeile = nullptr;
     QTableView* tabelle = nullptr;
     // The rows of the document under review, and what they would do to the dishes.
     BelegzeilenModell* zeilen = nullptr;
@@ -113,6 +115,12 @@ private:
     std::optional<Uebernahmebilanz> letzte_uebernahme;
     void zeige_auswirkung();
     void zeige_lesen(bool liest);
+    // The supplier typed or chosen: the rows start from its memory.
+    void lieferant_gewaehlt();
+    // The supplier whose memory the rows started from.
+    QString gedaechtnis_von;
+    // The pack column shows while a row needs a pack's content.
+    void zeige_gebinde();
 };
 
 } // namespace zelvo
