@@ -355,6 +355,8 @@ private slots:
     void lieferant_gewechselt_bringt_sein_gedaechtnis();
     void passt_ins_fenster_data();
     void passt_ins_fenster();
+    void preis_unter_einem_cent_data();
+    void preis_unter_einem_cent();
 
 private:
     std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
@@ -568,7 +570,7 @@ void TestBelegePage::zeilen_aus_text() {
         {"-", "Eisbergsalat", "1.50", "Salat", "5", "Eisbergsalat", "Stück", "8"},
         // New ingredients are created only when ticked.
         {"-", "Kräutermi", "3.49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
-        {"-", "Salz", "0.00", "+ neu anlegen", "-1", "Salz", "kg", "8"},
+        {"-", "Salz", "0,001", "+ neu anlegen", "-1", "Salz", "kg", "8"},
         {"x", "rot Mischung", "3.00", "Zwiebel rot", "7", "rot Mischung", "kg", "8"},
     };
     QCOMPARE(tabelle(*page), erwartet);
@@ -1619,6 +1621,30 @@ void TestBelegePage::passt_ins_fenster() {
                                                     .arg(innen.right())
                                                     .arg(innen.bottom())));
     }
+}
+
+void TestBelegePage::preis_unter_einem_cent_data() {
+    QTest::addColumn<double>("preis");
+    QTest::addColumn<QString>("gezeigt");
+    QTest::addColumn<bool>("angehakt");
+    QTest::addRow("four tenths of a cent") << 0.004 << "0,004" << false;
+    QTest::addRow("beyond what a number shows") << 1e-40 << "< 0,000001" << false;
+    QTest::addRow("a cent") << 0.01 << preis_text(0.01) << true;
+}
+
+// Shown at two places it would read as 0,00; a misread price must be seen for what it is.
+void TestBelegePage::preis_unter_einem_cent() {
+    QFETCH(double, preis);
+    const auto page = seite();
+    Belegergebnis e = aus_text(QStringLiteral("Salat 1 kg 4,00"));
+    e.positionen[0].einzelpreis = preis;
+    db->con.exec("UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
+    db->con.exec("UPDATE zutat SET preis_pro_einheit = 0.01 WHERE name = 'Salat'");
+    page->ergebnis_gelesen(e);
+    QTEST(zeigt(*page, 0, Spalte::Preis), "gezeigt");
+    QTEST(angehakt(*page, 0), "angehakt");
+    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis).contains(u"Preis unter 1 Cent"),
+             !angehakt(*page, 0));
 }
 
 QTEST_MAIN(TestBelegePage)

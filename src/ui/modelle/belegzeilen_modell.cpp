@@ -9,6 +9,20 @@
 
 namespace zelvo {
 
+namespace {
+
+// A price below a cent would show as nothing at two places: it shows its own digits, so
+// that a misread 0,004 is told from 0.
+QString preistext_der_zeile(double preis) {
+    if (!(preis > 0 && preis < 0.005))
+        return preis_text(preis);
+    if (preis < 0.000001)
+        return QStringLiteral("< 0,000001");
+    return zahltext(preis, 2, 6);
+}
+
+} // namespace
+
 BelegzeilenModell::BelegzeilenModell(Zutatensuche suche, QObject* parent)
     : QAbstractTableModel(parent)
     , suche(std::move(suche)) {}
@@ -69,7 +83,7 @@ QVariant BelegzeilenModell::data(const QModelIndex& index, int rolle) const {
         // a pack factor it is the price of the ingredient's unit.
         const std::optional<double> preis = z.wirksamer_preis();
         if (rolle == Qt::DisplayRole)
-            return preis ? preis_text(*preis) : QString();
+            return preis ? preistext_der_zeile(*preis) : QString();
         if (rolle == Qt::EditRole)
             return preis ? QVariant(*preis) : QVariant();
         if (rolle == Qt::ToolTipRole && z.faktor && z.preis && !z.preis_getippt && z.zutat)
