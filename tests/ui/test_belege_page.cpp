@@ -1312,6 +1312,9 @@ void TestBelegePage::lesen_abbrechen() {
     QCOMPARE(waechter.titel, QStringList());
     QCOMPARE(positionsnamen(*page), QStringList{"Salat"});
     QVERIFY(page->uebernehmen_knopf->isEnabled());
+    // No rows, no document named.
+    page->text_gelesen(QStringLiteral("Summe 4,00"));
+    QCOMPARE(page->beleg_zeile->text(), QString());
 }
 
 void TestBelegePage::schliessen_waehrend_erkennung_data() {

@@ -153,6 +153,18 @@ public:
     }
 };
 
+// Cells whose text too long for them loses its middle.
+class MitteAuslassen final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
 // One line that shows as much of its text as fits, the middle left out: a long file name
 // keeps its beginning and its ending, and never widens the page.
 class Kurzzeile final : public QLabel {
@@ -273,7 +285,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     beleg_zeile = new Kurzzeile(this);
     beleg_zeile->setObjectName(QStringLiteral("sub"));
     beleg_zeile->setTextFormat(Qt::PlainText);
-    beleg_zeile->hide();
+    // Empty while there are no rows; it holds the room to the right either way.
     lieferantenzeile->addWidget(beleg_zeile, 1);
     layout->addLayout(lieferantenzeile);
 
@@ -308,8 +320,8 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tabelle->setWordWrap(false);
     // A long name keeps its beginning and its end ("Tomaten passiert … 2,5 kg"), not only
-    // the article number it may start with.
-    tabelle->setTextElideMode(Qt::ElideMiddle);
+    // the article number it may start with; a quantity keeps its figure.
+    tabelle->setItemDelegateForColumn(BelegzeilenModell::Position, new MitteAuslassen(tabelle));
     tabelle->setItemDelegateForColumn(BelegzeilenModell::Gebinde,
                                       new Zahlendelegat(3, HOECHSTER_WERT, {}, tabelle));
     QHeaderView* kopf = tabelle->horizontalHeader();
@@ -665,8 +677,9 @@ void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
                      [](const Belegposition& p) { return !p.artikelnummer.isEmpty(); }));
     gedaechtnis_von = pruefung.ergebnis().lieferant;
     beleg_zeile->setText(belegname(pruefung.ergebnis()));
+    if (pruefung.leer())
+        beleg_zeile->clear();
     beleg_zeile->setToolTip(beleg_zeile->text().toHtmlEscaped());
-    beleg_zeile->setVisible(!pruefung.leer());
     zeilen->setze(std::move(pruefung));
 }
 
@@ -692,7 +705,8 @@ void BelegePage::preise_uebernehmen() {
 
     rechner.reset();
     zeilen->setze({});
-    beleg_zeile->hide();
+    beleg_zeile->clear();
+    beleg_zeile->setToolTip(QString());
     {
         const QSignalBlocker still(lieferant_feld);
         lieferant_feld->clear();

@@ -57,7 +57,7 @@ public:
     // The document's supplier: read, or chosen among the known ones, or typed; what the
     // take-over writes into the history and remembers the assignments under.
     QComboBox* lieferant_feld = nullptr;
-    // Which document the rows below come from; hidden while there are none.
+    // Which document the rows below come from; empty while there are none.
     QLabel* beleg_zeile = nullptr;
     QTableView* tabelle = nullptr;
     // The rows of the document under review, and what they would do to the dishes.
