@@ -96,6 +96,7 @@ Belegergebnis aus_text(const QString& text, Quelle quelle) {
     ergebnis.lieferant = lieferant_aus_kopf(text, quelle != Quelle::Eingefuegt);
     ergebnis.datum = belegdatum_aus_text(text);
     ergebnis.waehrung = waehrung_aus_text(text);
+    ergebnis.lieferantenkennungen = lieferantenkennungen(text);
     return ergebnis;
 }
 
@@ -140,6 +141,9 @@ QByteArray als_json(const Belegergebnis& ergebnis) {
         wurzel.insert(QStringLiteral("datum"), ergebnis.datum.toString(Qt::ISODate));
     if (!ergebnis.waehrung.isEmpty())
         wurzel.insert(QStringLiteral("waehrung"), ergebnis.waehrung);
+    if (!ergebnis.lieferantenkennungen.isEmpty())
+        wurzel.insert(QStringLiteral("kennungen"),
+                      QJsonArray::fromStringList(ergebnis.lieferantenkennungen));
     if (const auto& kopf = ergebnis.e_rechnung)
         wurzel.insert(QStringLiteral("e_rechnung"),
                       QJsonObject{{QStringLiteral("nummer"), kopf->nummer},
@@ -181,6 +185,8 @@ Belegergebnis aus_json(const QByteArray& json) {
     ergebnis.datum =
         QDate::fromString(wurzel.value(QStringLiteral("datum")).toString(), Qt::ISODate);
     ergebnis.waehrung = wurzel.value(QStringLiteral("waehrung")).toString();
+    for (const QJsonValue& k : wurzel.value(QStringLiteral("kennungen")).toArray())
+        ergebnis.lieferantenkennungen << k.toString();
     for (const QJsonValue& h : wurzel.value(QStringLiteral("hinweise")).toArray())
         ergebnis.hinweise << h.toString();
     if (wurzel.contains(QStringLiteral("e_rechnung"))) {
@@ -253,6 +259,7 @@ Belegergebnis lies_beleg(const QString& pfad) {
     if (!dokument.seiten.empty()) {
         ergebnis.lieferant = lieferant_aus_kopf(dokument.seiten.front().text, true);
         ergebnis.datum = belegdatum_aus_text(dokument.seiten.front().text);
+        ergebnis.lieferantenkennungen = lieferantenkennungen(dokument.seiten.front().text);
         QString alles;
         for (const Seitentext& seite : dokument.seiten)
             alles += seite.text + u'\n';

@@ -56,6 +56,9 @@ struct Belegergebnis {
     QString lieferant;
     // The document's date, invalid where none was read.
     QDate datum;
+    // The supplier's VAT number and IBAN as the document prints them (see
+    // lieferantenkennungen), by which a supplier is known again.
+    QStringList lieferantenkennungen;
     // The currency its amounts are in (ISO 4217: "EUR", "CHF"); empty where it names none,
     // which a German kitchen's invoice means as euros.
     QString waehrung;

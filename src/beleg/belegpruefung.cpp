@@ -184,8 +184,13 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     const std::vector<Zutat> zutaten = ZutatenStore(con).alle();
     // The supplier as the kitchen knows it, so that its memory and its history are one.
     Belegergebnis gelesen = gelesen_roh;
-    const QStringList lieferanten = ZuordnungStore(con).lieferanten();
-    if (!gelesen.lieferant.isEmpty())
+    const ZuordnungStore gedaechtnis(con);
+    const QStringList lieferanten = gedaechtnis.lieferanten();
+    // A VAT number or IBAN met before names the supplier however its letterhead reads.
+    if (const QString bekannt = gedaechtnis.lieferant_mit(gelesen.lieferantenkennungen);
+        !bekannt.isEmpty())
+        gelesen.lieferant = bekannt;
+    else if (!gelesen.lieferant.isEmpty())
         gelesen.lieferant = bekannter_lieferant(gelesen.lieferant, lieferanten);
     Vorwissen vorwissen = lade_vorwissen(con, gelesen.lieferant);
     if (!gelesen.aus_texterkennung()) {

@@ -176,4 +176,29 @@ QString waehrung_aus_text(const QString& text) {
     return code;
 }
 
+QStringList lieferantenkennungen(const QString& text) {
+    // A German VAT number; the IBAN of any country, its groups of four as printed.
+    static const QRegularExpression UST(QStringLiteral(R"((?<![A-Z0-9])DE\s?(\d{3})\s?(\d{3})\s?(\d{3})(?!\d))"));
+    static const QRegularExpression IBAN(
+        QStringLiteral(R"((?<![A-Z0-9])([A-Z]{2}\d{2}(?:\s?[A-Z0-9]{4}){3,7}(?:\s?[A-Z0-9]{1,4})?)(?![A-Z0-9]))"));
+    QStringList kennungen;
+    const auto nimm = [&](QString k) {
+        k.remove(u' ');
+        if (!kennungen.contains(k))
+            kennungen << k;
+    };
+    for (auto it = UST.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        nimm(QStringLiteral("DE") + m.captured(1) + m.captured(2) + m.captured(3));
+    }
+    for (auto it = IBAN.globalMatch(text); it.hasNext();) {
+        QString iban = it.next().captured(1);
+        iban.remove(u' ');
+        // A VAT number is no IBAN; an IBAN is at least 15 and at most 34 characters.
+        if (iban.size() >= 15 && iban.size() <= 34)
+            nimm(iban);
+    }
+    return kennungen;
+}
+
 } // namespace zelvo

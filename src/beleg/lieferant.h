@@ -22,6 +22,11 @@ QString lieferant_aus_kopf(const QString& text, bool briefkopf);
 // Nord GmbH"). The read name itself where none is.
 QString bekannter_lieferant(const QString& gelesen, const QStringList& bekannte);
 
+// What identifies a supplier whatever its letterhead says: its VAT number ("DE" and nine
+// digits, after "USt-IdNr." or standing alone) and its IBAN, each without spaces and in
+// capitals, in the order the text gives them, each once.
+QStringList lieferantenkennungen(const QString& text);
+
 // The date a document's text gives itself: the one after "Rechnungsdatum", "Belegdatum",
 // "Datum" (and their like), else the first date of its head; "19.12.2026", "19.12.26" and
 // "2026-12-19" are read. Invalid where there is none.

@@ -17,7 +17,7 @@ const QString& erkannt_von(const Uebernahmezeile& zeile) {
 } // namespace
 
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
-                                  const Preisherkunft& herkunft) {
+                                  const Preisherkunft& herkunft, const QStringList& kennungen) {
     Uebernahmebilanz bilanz;
     Schreibtransaktion transaktion(con);
     ZutatenStore zutaten(con);
@@ -65,6 +65,9 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
     }
     for (Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
         aenderung.letzter_eintrag = zutaten.letzter_preiseintrag(aenderung.zutat_id);
+    if (!herkunft.lieferant.isEmpty() && !zeilen.isEmpty())
+        for (const QString& kennung : kennungen)
+            gedaechtnis.merke_kennung(kennung, herkunft.lieferant);
     transaktion.commit();
     return bilanz;
 }

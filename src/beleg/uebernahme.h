@@ -56,8 +56,10 @@ struct Uebernahmebilanz {
 // name is remembered for the next document. Of several rows for one ingredient only the
 // last one's price is written and counted. A failing statement throws and leaves nothing
 // of the pass.
+// The document's VAT numbers and IBANs (`kennungen`) are remembered as its supplier's.
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
-                                  const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}, {}});
+                                  const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}, {}},
+                                  const QStringList& kennungen = {});
 
 struct Rueckgaengigbilanz {
     int zurueckgesetzt = 0;

@@ -126,11 +126,16 @@ CREATE INDEX IF NOT EXISTS idx_rezeptzeile_grundrezept_verwendet
 CREATE INDEX IF NOT EXISTS idx_rezeptzeile_zutat ON rezeptzeile(zutat_id);
 )sql",
     // 6: what a pack of a supplier's article holds in the unit of its ingredient (NULL where
-    // the row needed none), and the date of the document a price came from ('' for none),
-    // so that an older invoice is told from a newer one whenever it is read.
+    // the row needed none), the date of the document a price came from ('' for none), so
+    // that an older invoice is told from a newer one whenever it is read, and the VAT
+    // numbers and IBANs by which a supplier is known again whatever its letterhead says.
     R"sql(
 ALTER TABLE zuordnung ADD COLUMN faktor REAL; -- Einheiten der Zutat je Gebinde
 ALTER TABLE preis_historie ADD COLUMN belegdatum TEXT NOT NULL DEFAULT ''; -- JJJJ-MM-TT
+CREATE TABLE IF NOT EXISTS lieferant_kennung (
+    kennung TEXT PRIMARY KEY, -- USt-IdNr. oder IBAN, ohne Leerzeichen
+    lieferant TEXT NOT NULL
+);
 )sql",
 };
 

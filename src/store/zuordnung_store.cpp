@@ -44,6 +44,25 @@ QHash<QString, qint64> ZuordnungStore::von(const QString& lieferant) const {
     return gemerkt;
 }
 
+void ZuordnungStore::merke_kennung(const QString& kennung, const QString& lieferant) {
+    SQLite::Statement merken(con, "INSERT INTO lieferant_kennung (kennung, lieferant) VALUES (?, ?) "
+                                  "ON CONFLICT (kennung) DO UPDATE SET lieferant = excluded.lieferant");
+    merken.bind(1, kennung.toStdString());
+    merken.bind(2, lieferant.toStdString());
+    merken.exec();
+}
+
+QString ZuordnungStore::lieferant_mit(const QStringList& kennungen) const {
+    SQLite::Statement abfrage(con, "SELECT lieferant FROM lieferant_kennung WHERE kennung = ?");
+    for (const QString& kennung : kennungen) {
+        abfrage.reset();
+        abfrage.bind(1, kennung.toStdString());
+        if (abfrage.executeStep())
+            return spalten::text(abfrage.getColumn(0));
+    }
+    return QString();
+}
+
 QStringList ZuordnungStore::lieferanten() const {
     QStringList alle;
     SQLite::Statement abfrage(con,

@@ -34,6 +34,10 @@ public:
     QHash<QString, qint64> von(const QString& lieferant) const;
     // The remembered pack contents of that supplier's articles, by name as `von` keys them.
     QHash<QString, Gemerkterfaktor> faktoren_von(const QString& lieferant) const;
+    // Remembers that documents with this VAT number or IBAN are the supplier's.
+    void merke_kennung(const QString& kennung, const QString& lieferant);
+    // The supplier the first known of these identifiers belongs to; empty for none.
+    QString lieferant_mit(const QStringList& kennungen) const;
     // Every supplier the kitchen has met: of an ingredient, a price or an assignment, in
     // alphabetical order, none empty.
     QStringList lieferanten() const;

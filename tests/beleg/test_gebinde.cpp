@@ -82,6 +82,7 @@ private slots:
     void fremde_waehrung();
     void lieferant_wechseln();
     void riesiger_name();
+    void lieferant_an_seiner_kennung();
 };
 
 void TestGebinde::aus_dem_namen_data() {
@@ -360,6 +361,36 @@ void TestGebinde::riesiger_name() {
     QVERIFY(pruefung.zeile(0).position.rohtext.size() <= 1001);
     QVERIFY(pruefung.zeile(0).hinweise.contains(QStringLiteral("Name gekürzt (über 500 Zeichen)")));
     QVERIFY(pruefung.ergebnis().hinweise[0].size() <= 301);
+}
+
+// Once taken over for a supplier, a document with the same VAT number is that supplier's,
+// whatever its letterhead reads.
+void TestGebinde::lieferant_an_seiner_kennung() {
+    test::TestDatenbank db(false);
+    ZutatenStore(db.con).anlegen(QStringLiteral("Sahne"), QStringLiteral("l"), 1.7);
+    alles_alt(db.con);
+    Belegergebnis erste = aus_text(QStringLiteral("Frischdienst Süd GmbH\nUSt-IdNr. DE123456789\n"
+                                                  "Sahne 6 l 10,80"),
+                                   Quelle::Textlage);
+    QCOMPARE(erste.lieferant, QStringLiteral("Frischdienst Süd GmbH"));
+    QCOMPARE(erste.lieferantenkennungen, QStringList{"DE123456789"});
+    Belegpruefung pruefung = Belegpruefung::lade(db.con, erste);
+    uebernimm_preise(db.con, pruefung.uebernahme(), pruefung.herkunft(),
+                     pruefung.ergebnis().lieferantenkennungen);
+    const Belegergebnis zweite = aus_text(
+        QStringLiteral("FDS Frischdienst · Logistik KG\nUSt-IdNr.: DE 123 456 789\nSahne 6 l 11,40"),
+        Quelle::Textlage);
+    QCOMPARE(Belegpruefung::lade(db.con, zweite).ergebnis().lieferant,
+             QStringLiteral("Frischdienst Süd GmbH"));
+    // Nothing taken over, nothing remembered.
+    const Belegergebnis dritte = aus_text(
+        QStringLiteral("Metzgerei Huber e.K.\nUSt-IdNr. DE555666777\nSahne 6 l 11,40"),
+        Quelle::Textlage);
+    Belegpruefung keine = Belegpruefung::lade(db.con, dritte);
+    keine.hake_alle(false);
+    uebernimm_preise(db.con, keine.uebernahme(), keine.herkunft(),
+                     keine.ergebnis().lieferantenkennungen);
+    QCOMPARE(ZuordnungStore(db.con).lieferant_mit({QStringLiteral("DE555666777")}), QString());
 }
 
 QTEST_GUILESS_MAIN(TestGebinde)

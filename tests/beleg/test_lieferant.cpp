@@ -18,6 +18,8 @@ private slots:
     void belegdatum();
     void waehrung_data();
     void waehrung();
+    void kennungen_data();
+    void kennungen();
 };
 
 void TestLieferant::aus_dem_briefkopf_data() {
@@ -129,6 +131,25 @@ void TestLieferant::waehrung_data() {
     QTest::addRow("one stray sign") << "Sahne 1 l 1,80\nS$ 3" << "";
     QTest::addRow("euros outnumber a dollar line")
         << "Sahne 1 l 1,80 €\nButter 1 kg 7,40 €\nSumme 9,20 €\nUSD 10,00 USD" << "";
+}
+
+void TestLieferant::kennungen_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kennungen");
+    QTest::addRow("VAT number after its label")
+        << "USt-IdNr.: DE 123 456 789" << QStringList{"DE123456789"};
+    QTest::addRow("VAT number and IBAN in the footer")
+        << "Frischdienst Süd GmbH · USt-IdNr. DE987654321\nIBAN: DE89 3704 0044 0532 0130 00"
+        << QStringList{"DE987654321", "DE89370400440532013000"};
+    QTest::addRow("the same number twice counts once")
+        << "DE123456789 … DE123456789" << QStringList{"DE123456789"};
+    QTest::addRow("ten digits are no VAT number") << "DE1234567890" << QStringList{};
+    QTest::addRow("an amount is none") << "Summe 1.234,56" << QStringList{};
+}
+
+void TestLieferant::kennungen() {
+    QFETCH(QString, text);
+    QTEST(lieferantenkennungen(text), "kennungen");
 }
 
 void TestLieferant::waehrung() {

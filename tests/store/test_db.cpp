@@ -330,6 +330,7 @@ void TestDb::letzte_versionen() {
         // No assignment knew a pack, no price a document's date.
         QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM zuordnung WHERE faktor IS NOT NULL"), 0);
         QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM preis_historie WHERE belegdatum <> ''"), 0);
+        QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM lieferant_kennung"), 0);
     } else {
         QCOMPARE(anzahl(con, "SELECT total_changes()"), 0);
         QCOMPARE(inhalt(con), alt);
@@ -338,6 +339,8 @@ void TestDb::letzte_versionen() {
             ZuordnungStore(con).faktoren_von(QStringLiteral("Großmarkt"));
         QCOMPARE(faktoren.value(QStringLiteral("nr:4711")).faktor, 2.5);
         QCOMPARE(ZutatenStore(con).preisverlauf(3).front().belegdatum, QDate(2026, 12, 19));
+        QCOMPARE(ZuordnungStore(con).lieferant_mit({QStringLiteral("DE123456789")}),
+                 QStringLiteral("Großmarkt"));
     }
 
     // Read as the stores read it: the sauce by the ml in the pancakes, the eggs bought by

@@ -696,10 +696,11 @@ void BelegePage::preise_uebernehmen() {
     int ungueltig = 0;
     const QList<Uebernahmezeile> gewaehlt = zeilen->pruefung().uebernahme(&ungueltig);
     const Preisherkunft herkunft = zeilen->pruefung().herkunft();
+    const QStringList kennungen = zeilen->pruefung().ergebnis().lieferantenkennungen;
 
     Uebernahmebilanz bilanz;
     const bool geschrieben =
-        mit_fehlermeldung(this, [&] { bilanz = uebernimm_preise(con, gewaehlt, herkunft); });
+        mit_fehlermeldung(this, [&] { bilanz = uebernimm_preise(con, gewaehlt, herkunft, kennungen); });
     if (!geschrieben)
         return;
 
