@@ -168,19 +168,20 @@ std::vector<QList<qsizetype>> Zutatenliste::stammverwandte(const QList<QString>&
         for (const QString& form : formen)
             if (const auto t = wort_index.constFind(form); t != wort_index.constEnd())
                 treffer += *t;
-        for (auto it = wort_index.constBegin(); it != wort_index.constEnd(); ++it) {
-            const QString& teil = it.key();
-            if (zeichen_anzahl(teil) < KLEINSTER_WORTTEIL || wort.size() <= teil.size())
-                continue;
-            const bool endet = wort.endsWith(teil) ||
-                               std::any_of(std::begin(ENDUNGEN), std::end(ENDUNGEN),
-                                           [&](const QString& e) {
-                                               return wort.size() > teil.size() + e.size() &&
-                                                      wort.endsWith(teil + e);
-                                           });
-            if (endet)
-                treffer += it.value();
-        }
+        // Each ending of the word, and of the word without a plural's ending, looked up as
+        // a whole word of the list: a handful of lookups, however long the list.
+        QList<QString> staemme{wort};
+        for (const QString& endung : ENDUNGEN)
+            if (wort.endsWith(endung))
+                staemme.append(wort.chopped(endung.size()));
+        for (const QString& stamm : staemme)
+            for (qsizetype ab = 1; stamm.size() - ab >= KLEINSTER_WORTTEIL; ++ab) {
+                // Never from the middle of a character outside the first plane.
+                if (stamm[ab].isLowSurrogate())
+                    continue;
+                if (const auto t = wort_index.constFind(stamm.mid(ab)); t != wort_index.constEnd())
+                    treffer += *t;
+            }
         if (treffer.isEmpty())
             continue;
         std::sort(treffer.begin(), treffer.end());
