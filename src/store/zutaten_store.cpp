@@ -98,9 +98,12 @@ QDate tag_des_eintrags(const QString& belegdatum, const QString& geaendert_am) {
 QHash<qint64, Preislage> ZutatenStore::preislagen() const {
     QHash<qint64, Preislage> lagen;
     {
+        // Only a current price that a document gave has a date to compare documents with: the
+        // sample kitchen's or a typed price is written on the day, not bought on it.
         SQLite::Statement stand(con, "SELECT h.zutat_id, h.belegdatum, h.geaendert_am "
                                      "FROM preis_historie h WHERE h.id IN "
-                                     "(SELECT MAX(id) FROM preis_historie GROUP BY zutat_id)");
+                                     "(SELECT MAX(id) FROM preis_historie GROUP BY zutat_id) "
+                                     "AND h.quelle IN ('Beleg', 'E-Rechnung')");
         while (stand.executeStep())
             lagen[stand.getColumn(0).getInt64()].stand =
                 tag_des_eintrags(spalten::text(stand, "belegdatum"),

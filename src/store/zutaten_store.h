@@ -58,8 +58,9 @@ struct Lieferantenpreis {
 };
 
 // What the kitchen knows of an ingredient's prices when an invoice is reviewed: the day of
-// its current price (the document's date, else the day it was written), and the last price
-// of each supplier whose documents gave it one.
+// its current price where a document gave it (the document's date, else the day it was
+// taken over; invalid for a typed, imported or sample price), and the last price of each
+// supplier whose documents gave it one.
 struct Preislage {
     QDate stand;
     std::vector<Lieferantenpreis> lieferanten;

@@ -252,7 +252,11 @@ void TestGebinde::aeltere_rechnung() {
     test::TestDatenbank db(false);
     const qint64 hack = ZutatenStore(db.con).anlegen(QStringLiteral("Rinderhack"),
                                                      QStringLiteral("kg"), 9.0);
-    alles_alt(db.con);
+    // A price typed today was not bought today: last week's invoice is no older than it.
+    const Belegpruefung nach_getipptem = Belegpruefung::lade(
+        db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"), QString(),
+                      QDate::currentDate().addDays(-7)));
+    QVERIFY(nach_getipptem.zeile(0).hinweise.isEmpty());
     Belegpruefung neuere = Belegpruefung::lade(
         db.con, beleg(QStringLiteral("Rinderhack 5 kg 48,00"), QStringLiteral("Metzgerei Huber"),
                       QDate(2026, 12, 28)));
