@@ -1,3 +1,4 @@
+#include "archiv_store.h"
 #include "db.h"
 #include "gerichte_store.h"
 #include "kennzeichnung.h"
@@ -89,6 +90,7 @@ private slots:
     void zutaten_nach_namen_ohne_sortieren();
     void fruehere_version_wird_erweitert_data();
     void fruehere_version_wird_erweitert();
+    void version4_bekommt_das_archiv();
     void aktuelle_version_bleibt_wie_sie_ist();
     void datenstand_folgt_dem_schreiben_data();
     void datenstand_folgt_dem_schreiben();
@@ -294,9 +296,37 @@ void TestDb::fruehere_version_wird_erweitert() {
     QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
 }
 
-void TestDb::aktuelle_version_bleibt_wie_sie_ist() {
+// The kitchen of version 4 (base recipes, yields, marks) is the one the upgrade rows above
+// cannot hold; its upgrade adds the tables of kept documents, empty, and changes no row.
+void TestDb::version4_bekommt_das_archiv() {
     QTemporaryDir ordner;
     const QString pfad = kopiere_testdatei(ordner, QStringLiteral("version4.sqlite3"));
+    QVERIFY(!pfad.isEmpty());
+    QMap<QString, QList<QVariantList>> alt;
+    {
+        SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(anzahl(original, "PRAGMA user_version"), qint64(4));
+        alt = inhalt(original);
+    }
+    Datenbankverbindung verbindung(pfad);
+    SQLite::Database& con = verbindung.con();
+    QCOMPARE(anzahl(con, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
+    QMap<QString, QList<QVariantList>> neu = inhalt(con);
+    for (const char* tabelle : {"archivbeleg", "beleguebernahme", "belegposition", "belegpreis"}) {
+        QVERIFY2(neu.contains(QLatin1String(tabelle)), tabelle);
+        QVERIFY2(neu.take(QLatin1String(tabelle)).isEmpty(), tabelle);
+    }
+    for (auto it = alt.constBegin(); it != alt.constEnd(); ++it)
+        QCOMPARE(neu.value(it.key()), *it);
+    QVERIFY(ArchivStore(con).liste().empty());
+    const qint64 aenderungen = anzahl(con, "SELECT total_changes()");
+    ensure_schema(con);
+    QCOMPARE(anzahl(con, "SELECT total_changes()"), aenderungen);
+}
+
+void TestDb::aktuelle_version_bleibt_wie_sie_ist() {
+    QTemporaryDir ordner;
+    const QString pfad = kopiere_testdatei(ordner, QStringLiteral("version5.sqlite3"));
     QVERIFY(!pfad.isEmpty());
     QMap<QString, QList<QVariantList>> alt;
     {
@@ -328,6 +358,22 @@ void TestDb::aktuelle_version_bleibt_wie_sie_ist() {
     QCOMPARE(buch.zeilen_ohne_kosten(1), 0);
     QCOMPARE(kennzeichen_text(buch.kennzeichen(1)), u"A, C, G · 5"_qs);
     QCOMPARE(Rezeptbuch(gerichte.rezepturen()).wareneinsatz(1), 1.19);
+
+    // The kept e-invoice as the archive reads it: found again by its supplier and number,
+    // listed with its two positions and the ingredient it took over.
+    const ArchivStore archiv(con);
+    const std::optional<Archivtreffer> frueher =
+        archiv.frueher_mit_nummer(u"großmarkt"_qs, u" RE-2024-0815"_qs);
+    QVERIFY(frueher);
+    QCOMPARE(frueher->am, u"2024-09-03 07:30:00"_qs);
+    const std::vector<Archiveintrag> liste = archiv.liste();
+    QCOMPARE(liste.size(), std::size_t(1));
+    QCOMPARE(liste[0].beleg.datum, QDate(2024, 9, 2));
+    QCOMPARE(liste[0].beleg.art, u"E-Rechnung"_qs);
+    QCOMPARE(liste[0].positionen, 2);
+    QCOMPARE(liste[0].summe, 5 * 7.4 + 12 * 1.1);
+    QCOMPARE(liste[0].zutaten, QStringList{u"Butter"_qs});
+    QVERIFY(!liste[0].zurueckgenommen);
 }
 
 namespace {
