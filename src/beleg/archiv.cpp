@@ -119,7 +119,8 @@ std::optional<QString> nummer_im_text(const QString& text) {
 // "Rechnungsdatum: 12.11.2026", "Datum 12.11.26".
 std::optional<QDate> datum_im_text(const QString& text) {
     static const QRegularExpression muster(
-        QStringLiteral(R"((?:Rechnungs|Beleg|Liefer)?datum\s*:?\s*(\d{1,2})\.(\d{1,2})\.(\d{2,4}))"),
+        QStringLiteral(
+            R"((?:Rechnungs|Beleg|Liefer)?datum\s*:?\s*(\d{1,2})\.(\d{1,2})\.(\d{2,4}))"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch treffer = muster.match(text);
     if (!treffer.hasMatch())
@@ -209,7 +210,8 @@ Ablage lege_datei_ab(const QString& ordner, const Belegquelle& quelle, const QSt
     // This one answers for it now, note and all.
     if (da)
         return {datei, sha256, true};
-    const QString teil = QFileInfo(ziel).absoluteDir().filePath(u'.' + QFileInfo(ziel).fileName() + TEIL);
+    const QString teil =
+        QFileInfo(ziel).absoluteDir().filePath(u'.' + QFileInfo(ziel).fileName() + TEIL);
     QFile::remove(teil);
     try {
         schreibe_neu(teil, quelle.inhalt);
@@ -263,9 +265,8 @@ void Belegablage::lege_ab(SQLite::Database& con) {
     if (bekannt && QFileInfo::exists(QDir(ordner).filePath(bekannt->datei)))
         ablage = Ablage{bekannt->datei, sha256, false};
     else
-        ablage = lege_datei_ab(ordner, quelle,
-                               bekannt ? bekannt->datei
-                                       : archivname(angaben, sha256, quelle.endung));
+        ablage = lege_datei_ab(
+            ordner, quelle, bekannt ? bekannt->datei : archivname(angaben, sha256, quelle.endung));
 }
 
 qint64 Belegablage::vermerke(SQLite::Database& con, const Uebernahmebilanz& bilanz) {
@@ -284,8 +285,8 @@ qint64 Belegablage::vermerke(SQLite::Database& con, const Uebernahmebilanz& bila
     }
     std::vector<Archivposition> positionen;
     for (const Belegposition& p : gelesen.positionen)
-        positionen.push_back({p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis,
-                              p.artikelnummer});
+        positionen.push_back(
+            {p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis, p.artikelnummer});
     ZutatenStore zutaten(con);
     std::vector<Archivpreis> preise;
     const auto preis_von = [&](qint64 id, bool neu, qint64 eintrag) {
@@ -306,9 +307,8 @@ void Belegablage::abschliessen() {
         schliesse_ab(ordner, *ablage);
 }
 
-std::optional<FruehereUebernahme> fruehere_uebernahme(SQLite::Database& con,
-                                                      const Belegquelle& quelle,
-                                                      const Belegangaben& angaben) {
+std::optional<FruehereUebernahme>
+fruehere_uebernahme(SQLite::Database& con, const Belegquelle& quelle, const Belegangaben& angaben) {
     const ArchivStore archiv(con);
     if (const std::optional<Archivtreffer> t = archiv.frueher_mit_hash(sha256_von(quelle.inhalt)))
         return FruehereUebernahme{t->beleg_id, ortszeit(t->am), true};
@@ -357,7 +357,8 @@ Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner) {
         const QRegularExpressionMatch name = zelvo_name.match(datei);
         const QDate datum = QDate::fromString(name.captured(3), Qt::ISODate);
         if (!name.hasMatch() || !sha256.startsWith(name.captured(5)) || !datum.isValid() ||
-            datum.toString(QStringLiteral("yyyy/MM")) != name.captured(1) + u'/' + name.captured(2) ||
+            datum.toString(QStringLiteral("yyyy/MM")) !=
+                name.captured(1) + u'/' + name.captured(2) ||
             archiv.mit_hash(sha256))
             continue; // not Zelvo's, or a copy of a document kept under its own name
         Archivbeleg beleg;
@@ -367,8 +368,8 @@ Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner) {
         beleg.art = art_der_endung(name.captured(6));
         beleg.lieferant = name.captured(4) == u"ohne-Lieferant" ? QString() : name.captured(4);
         beleg.datum = datum;
-        beleg.abgelegt_am = QFileInfo(pfad).lastModified().toUTC().toString(
-            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        beleg.abgelegt_am =
+            QFileInfo(pfad).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         archiv.lege_an(beleg);
         ++abgleich.aufgenommen;
     }

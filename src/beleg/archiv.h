@@ -105,9 +105,8 @@ struct FruehereUebernahme {
     QDateTime am; // local time
     bool gleiche_datei = false;
 };
-std::optional<FruehereUebernahme> fruehere_uebernahme(SQLite::Database& con,
-                                                      const Belegquelle& quelle,
-                                                      const Belegangaben& angaben);
+std::optional<FruehereUebernahme>
+fruehere_uebernahme(SQLite::Database& con, const Belegquelle& quelle, const Belegangaben& angaben);
 // "Diese Rechnung wurde am 12.11.2026 schon übernommen."
 QString dublettenfrage(const FruehereUebernahme& frueher);
 

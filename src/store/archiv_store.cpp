@@ -2,9 +2,9 @@
 
 #include "spalten.h"
 
+#include <QHash>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <QHash>
 #include <string>
 
 namespace zelvo {
@@ -87,8 +87,9 @@ std::optional<Archivtreffer> ArchivStore::frueher_mit_nummer(const QString& lief
                                        "lower(?) AND am IS NOT NULL ORDER BY am");
     abfrage.bind(1, n.toStdString());
     while (abfrage.executeStep())
-        if (spalten::text(abfrage.getColumn(1)).trimmed().compare(lieferant.trimmed(),
-                                                                   Qt::CaseInsensitive) == 0)
+        if (spalten::text(abfrage.getColumn(1))
+                .trimmed()
+                .compare(lieferant.trimmed(), Qt::CaseInsensitive) == 0)
             return Archivtreffer{abfrage.getColumn(0).getInt64(),
                                  spalten::text(abfrage.getColumn(2))};
     return std::nullopt;
@@ -164,8 +165,9 @@ qint64 ArchivStore::vermerke_uebernahme(qint64 beleg_id,
 }
 
 void ArchivStore::vermerke_ruecknahme(qint64 uebernahme_id) {
-    SQLite::Statement ruecknahme(con, "UPDATE beleguebernahme SET zurueckgenommen_am = "
-                                      "datetime('now') WHERE id = ? AND zurueckgenommen_am IS NULL");
+    SQLite::Statement ruecknahme(con,
+                                 "UPDATE beleguebernahme SET zurueckgenommen_am = "
+                                 "datetime('now') WHERE id = ? AND zurueckgenommen_am IS NULL");
     ruecknahme.bind(1, spalten::id(uebernahme_id));
     ruecknahme.exec();
 }

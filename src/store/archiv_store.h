@@ -61,9 +61,9 @@ struct Archiveintrag {
     // The first take-over that stands, empty when every one was undone or none is known
     // (a file taken back into the list).
     QString uebernommen_am;
-    int positionen = 0;     // of the last take-over, as read
-    double summe = 0;       // quantity times unit price of those positions
-    QStringList zutaten;    // whose prices its standing take-overs wrote, by name
+    int positionen = 0;           // of the last take-over, as read
+    double summe = 0;             // quantity times unit price of those positions
+    QStringList zutaten;          // whose prices its standing take-overs wrote, by name
     bool zurueckgenommen = false; // it had take-overs, and every one was undone
 };
 

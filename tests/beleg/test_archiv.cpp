@@ -32,8 +32,7 @@ const QString EINGEFUEGT = QStringLiteral("Großmarkt Hamburg GmbH\n"
                                           "Rechnungsdatum: 12.11.2026\n"
                                           "Cheddar 2 kg 11,90 23,80\n");
 
-Belegergebnis gelesen_mit(const QString& name, const QString& einheit, double menge,
-                          double preis) {
+Belegergebnis gelesen_mit(const QString& name, const QString& einheit, double menge, double preis) {
     Belegergebnis gelesen;
     Belegposition p;
     p.rohtext = name + QStringLiteral(" … ");
@@ -149,17 +148,21 @@ void TestArchiv::uebernahme_legt_einmal_ab_data() {
     const QDate heute = QDate::currentDate();
     QTest::addRow("pasted text, number and date from its head")
         << text_als_quelle(EINGEFUEGT) << gelesen_mit(QStringLiteral("Cheddar"), "kg", 2, 11.9)
-        << "Großmarkt" << QDate(2026, 11, 12) << "2026/11/2026-11-12_Großmarkt_%1.txt" << "Text"
+        << "Großmarkt" << QDate(2026, 11, 12) << "2026/11/2026-11-12_Großmarkt_%1.txt"
+        << "Text"
         << "RE-2026-114";
     QTest::addRow("photo, dated the day it is taken over")
         << datei(QByteArray("\xff\xd8\xff\xe0 JFIF Rinderhack", 20), QStringLiteral("IMG_2041.JPG"))
         << gelesen_mit(QStringLiteral("Rinderhack"), "kg", 5, 9.2) << "Metzgerei Bauer & Söhne"
         << heute << heute.toString("yyyy/MM/yyyy-MM-dd") + "_Metzgerei-Bauer-Söhne_%1.jpg"
-        << "Bild" << "";
+        << "Bild"
+        << "";
     QTest::addRow("e-invoice without a supplier")
         << datei("<Invoice>RE-77</Invoice>", QStringLiteral("RE-77.xml"))
         << e_rechnung(QStringLiteral("RE-77"), QDate(2026, 10, 31)) << "" << QDate(2026, 10, 31)
-        << "2026/10/2026-10-31_ohne-Lieferant_%1.xml" << "E-Rechnung" << "RE-77";
+        << "2026/10/2026-10-31_ohne-Lieferant_%1.xml"
+        << "E-Rechnung"
+        << "RE-77";
 }
 
 void TestArchiv::uebernahme_legt_einmal_ab() {
@@ -174,8 +177,8 @@ void TestArchiv::uebernahme_legt_einmal_ab() {
     const qint64 zutat = gelesen.positionen[0].name == u"Rinderhack" ? RINDERHACK : CHEDDAR;
     const double preis = gelesen.positionen[0].einzelpreis;
 
-    const Uebernahmebilanz bilanz = uebernimm(db.con, quelle, gelesen, lieferant,
-                                              {{zutat, {}, {}, preis, {}}});
+    const Uebernahmebilanz bilanz =
+        uebernimm(db.con, quelle, gelesen, lieferant, {{zutat, {}, {}, preis, {}}});
     QVERIFY(bilanz.archivuebernahme > 0);
     QCOMPARE(im_ordner(), QStringList{erwartet});
     const QString pfad = QDir(belegordner()).filePath(erwartet);
@@ -255,12 +258,12 @@ namespace {
 
 // What a take-over had done to the folder and the database when the program ended.
 enum class Zustand {
-    DateiOhneCommit,   // file written, the transaction never committed
+    DateiOhneCommit,     // file written, the transaction never committed
     CommitOhneAbschluss, // committed, the pending note not yet removed
-    Wiederhergestellt, // committed, the record then lost to a restore
-    HalbeKopie,        // the copy cut off while being written
-    FremdeDatei,       // a file of the user's own in the folder
-    UmbenannteKopie,   // a kept file copied under another Zelvo-like name
+    Wiederhergestellt,   // committed, the record then lost to a restore
+    HalbeKopie,          // the copy cut off while being written
+    FremdeDatei,         // a file of the user's own in the folder
+    UmbenannteKopie,     // a kept file copied under another Zelvo-like name
 };
 
 } // namespace
@@ -385,10 +388,9 @@ void TestArchiv::dublette() {
     QFETCH(QString, lieferant);
     QFETCH(bool, rueckgaengig);
     test::TestDatenbank db;
-    const Uebernahmebilanz erste =
-        uebernimm(db.con, text_als_quelle(EINGEFUEGT),
-                  gelesen_mit(QStringLiteral("Cheddar"), "kg", 2, 11.9), u"Großmarkt"_qs,
-                  {{CHEDDAR, {}, {}, 11.9, {}}});
+    const Uebernahmebilanz erste = uebernimm(db.con, text_als_quelle(EINGEFUEGT),
+                                             gelesen_mit(QStringLiteral("Cheddar"), "kg", 2, 11.9),
+                                             u"Großmarkt"_qs, {{CHEDDAR, {}, {}, 11.9, {}}});
     db.con.exec("UPDATE beleguebernahme SET uebernommen_am = '2026-11-12 10:00:00'");
     if (rueckgaengig)
         mache_rueckgaengig(db.con, erste);
@@ -411,8 +413,8 @@ void TestArchiv::zip_fuer_den_steuerberater() {
     test::TestDatenbank db;
     const Belegquelle oktober = datei("<Invoice>RE-77</Invoice>", QStringLiteral("RE-77.xml"));
     const Belegquelle november = text_als_quelle(EINGEFUEGT);
-    const Belegquelle metzger = datei(QByteArray("%PDF-1.4 Rinderhack;5 kg"),
-                                      QStringLiteral("Rechnung 0815.pdf"));
+    const Belegquelle metzger =
+        datei(QByteArray("%PDF-1.4 Rinderhack;5 kg"), QStringLiteral("Rechnung 0815.pdf"));
     uebernimm(db.con, oktober, e_rechnung(QStringLiteral("RE-77"), QDate(2026, 10, 31)),
               u"Großmarkt"_qs, {{CHEDDAR, {}, {}, 11.7, {}}});
     uebernimm(db.con, november, gelesen_mit(QStringLiteral("Cheddar"), "kg", 2, 11.9),
@@ -422,7 +424,8 @@ void TestArchiv::zip_fuer_den_steuerberater() {
     db.con.exec("UPDATE archivbeleg SET belegdatum = '2026-11-20' WHERE art = 'PDF'");
     const QString datei_von_november =
         archivname(belegangaben(november, {}, u"Großmarkt"_qs), sha256_von(november.inhalt), "txt");
-    const QString datei_des_metzgers = ArchivStore(db.con).mit_hash(sha256_von(metzger.inhalt))->datei;
+    const QString datei_des_metzgers =
+        ArchivStore(db.con).mit_hash(sha256_von(metzger.inhalt))->datei;
 
     // November: two documents, oldest first, each under its path and in the index.
     const QString ziel = QDir::temp().filePath(QStringLiteral("Belege November.zip"));
@@ -440,7 +443,8 @@ void TestArchiv::zip_fuer_den_steuerberater() {
         lies_csv(zip.value(QStringLiteral("Belegverzeichnis.csv")), fehler);
     QVERIFY2(gelesen, qPrintable(fehler));
     const Tabelle& verzeichnis = *gelesen;
-    QCOMPARE(verzeichnis.spalten, (QStringList{"Datum", "Lieferant", "Nummer", "Datei", "SHA-256"}));
+    QCOMPARE(verzeichnis.spalten,
+             (QStringList{"Datum", "Lieferant", "Nummer", "Datei", "SHA-256"}));
     QCOMPARE(verzeichnis.zeilen.size(), 2);
     QCOMPARE(verzeichnis.zeilen[0].felder,
              (QStringList{"12.11.2026", "Großmarkt", "RE-2026-114", datei_von_november,

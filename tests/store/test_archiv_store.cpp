@@ -45,20 +45,20 @@ void TestArchivStore::fruehere_uebernahme_data() {
     QTest::addColumn<QString>("nummer");
     QTest::addColumn<bool>("per_hash");
     QTest::addColumn<bool>("per_nummer");
-    QTest::addRow("taken over: by hash and by number")
-        << true << false << "Großmarkt" << "RE-1" << true << true;
-    QTest::addRow("supplier's case and spaces do not matter")
-        << true << false << " GROßMARKT " << "re-1 " << true << true;
+    QTest::addRow("taken over: by hash and by number") << true << false << "Großmarkt"
+                                                       << "RE-1" << true << true;
+    QTest::addRow("supplier's case and spaces do not matter") << true << false << " GROßMARKT "
+                                                              << "re-1 " << true << true;
     QTest::addRow("another supplier's same number") << true << false << "Metzgerei Bauer"
                                                     << "RE-1" << true << false;
-    QTest::addRow("another number of the supplier") << true << false << "Großmarkt" << "RE-2"
-                                                    << true << false;
-    QTest::addRow("no number finds nothing by number") << true << false << "Großmarkt" << ""
-                                                       << true << false;
-    QTest::addRow("its only take-over undone") << true << true << "Großmarkt" << "RE-1" << false
-                                               << false;
-    QTest::addRow("taken back into the list without a take-over")
-        << false << false << "Großmarkt" << "RE-1" << true << true;
+    QTest::addRow("another number of the supplier") << true << false << "Großmarkt"
+                                                    << "RE-2" << true << false;
+    QTest::addRow("no number finds nothing by number") << true << false << "Großmarkt"
+                                                       << "" << true << false;
+    QTest::addRow("its only take-over undone") << true << true << "Großmarkt"
+                                               << "RE-1" << false << false;
+    QTest::addRow("taken back into the list without a take-over") << false << false << "Großmarkt"
+                                                                  << "RE-1" << true << true;
 }
 
 void TestArchivStore::fruehere_uebernahme() {
@@ -94,16 +94,16 @@ void TestArchivStore::liste_nach_lieferant_und_zeitraum_data() {
     QTest::addColumn<QDate>("von");
     QTest::addColumn<QDate>("bis");
     QTest::addColumn<QStringList>("nummern");
-    QTest::addRow("all, newest first") << QString() << QDate() << QDate()
-                                       << QStringList{"B-7", "RE-2", "RE-1"};
+    QTest::addRow("all, newest first")
+        << QString() << QDate() << QDate() << QStringList{"B-7", "RE-2", "RE-1"};
     QTest::addRow("one supplier") << "Großmarkt" << QDate() << QDate()
                                   << QStringList{"RE-2", "RE-1"};
     QTest::addRow("a period, both days counted")
         << QString() << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QStringList{"RE-2", "RE-1"};
-    QTest::addRow("from a day on") << QString() << QDate(2026, 11, 2) << QDate()
-                                   << QStringList{"B-7", "RE-2"};
-    QTest::addRow("supplier and period") << "Bäckerei Wolf" << QDate(2026, 11, 1)
-                                         << QDate(2026, 11, 30) << QStringList{};
+    QTest::addRow("from a day on")
+        << QString() << QDate(2026, 11, 2) << QDate() << QStringList{"B-7", "RE-2"};
+    QTest::addRow("supplier and period")
+        << "Bäckerei Wolf" << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QStringList{};
 }
 
 void TestArchivStore::liste_nach_lieferant_und_zeitraum() {
@@ -116,16 +116,15 @@ void TestArchivStore::liste_nach_lieferant_und_zeitraum() {
                                             QStringLiteral("RE-1"), QDate(2026, 11, 1)));
     archiv.lege_an(beleg(QString(64, u'2'), QStringLiteral("Großmarkt"), QStringLiteral("RE-2"),
                          QDate(2026, 11, 30)));
-    archiv.lege_an(beleg(QString(64, u'3'), QStringLiteral("Bäckerei Wolf"),
-                         QStringLiteral("B-7"), QDate(2026, 12, 1)));
+    archiv.lege_an(beleg(QString(64, u'3'), QStringLiteral("Bäckerei Wolf"), QStringLiteral("B-7"),
+                         QDate(2026, 12, 1)));
     // Cheddar (3) and Salat (5) of the sample kitchen; the second take-over read one row.
-    archiv.vermerke_uebernahme(re1,
-                               {{QString(), QStringLiteral("Cheddar"), QStringLiteral("kg"), 2.0,
-                                 11.0, QString()},
-                                {QString(), QStringLiteral("Salat"), std::nullopt, std::nullopt,
-                                 3.5, QString()}},
-                               {{3, QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.0, 0},
-                                {5, QStringLiteral("Salat"), QStringLiteral("kg"), 3.5, 0}});
+    archiv.vermerke_uebernahme(
+        re1,
+        {{QString(), QStringLiteral("Cheddar"), QStringLiteral("kg"), 2.0, 11.0, QString()},
+         {QString(), QStringLiteral("Salat"), std::nullopt, std::nullopt, 3.5, QString()}},
+        {{3, QStringLiteral("Cheddar"), QStringLiteral("kg"), 11.0, 0},
+         {5, QStringLiteral("Salat"), QStringLiteral("kg"), 3.5, 0}});
 
     const std::vector<Archiveintrag> liste = archiv.liste({lieferant, von, bis});
     QStringList nummern;
@@ -154,8 +153,8 @@ void TestArchivStore::preis_fuehrt_zu_seinem_beleg() {
                                            QStringLiteral("RE-9"), QDate(2026, 11, 12)));
     QVERIFY(zutaten.setze_preis(3, 12.0, {Preisquelle::Beleg, u"RE-9"_qs, u"Großmarkt"_qs}));
     const qint64 eintrag = zutaten.letzter_preiseintrag(3);
-    archiv.vermerke_uebernahme(id, {}, {{3, QStringLiteral("Cheddar"), QStringLiteral("kg"), 12.0,
-                                         eintrag}});
+    archiv.vermerke_uebernahme(
+        id, {}, {{3, QStringLiteral("Cheddar"), QStringLiteral("kg"), 12.0, eintrag}});
     QVERIFY(zutaten.setze_preis(3, 12.5));
     zutaten.aendere(3, Zutatenfeld::Name, QStringLiteral("Cheddar, gereift"));
 
@@ -174,8 +173,8 @@ void TestArchivStore::preis_fuehrt_zu_seinem_beleg() {
 void TestArchivStore::datei_nur_einmal() {
     test::TestDatenbank db;
     ArchivStore archiv(db.con);
-    const Archivbeleg b = beleg(QString(64, u'd'), QStringLiteral("Großmarkt"), QString(),
-                                QDate(2026, 11, 12));
+    const Archivbeleg b =
+        beleg(QString(64, u'd'), QStringLiteral("Großmarkt"), QString(), QDate(2026, 11, 12));
     archiv.lege_an(b);
     Archivbeleg gleicher_inhalt = b;
     gleicher_inhalt.datei = QStringLiteral("2026/11/anders.pdf");
