@@ -85,7 +85,7 @@ QString namensteil(const QString& lieferant) {
     for (const QChar c : lieferant.trimmed()) {
         if (c.isLetterOrNumber())
             teil += c;
-        else if (!teil.endsWith(u'-'))
+        else if (!teil.isEmpty() && !teil.endsWith(u'-'))
             teil += u'-';
     }
     while (teil.endsWith(u'-'))
@@ -366,8 +366,18 @@ Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner) {
         beleg.datei = datei;
         beleg.groesse = QFileInfo(pfad).size();
         beleg.art = art_der_endung(name.captured(6));
-        beleg.lieferant = name.captured(4) == u"ohne-Lieferant" ? QString() : name.captured(4);
+        // The name holds the supplier with hyphens for spaces and signs; a pasted text
+        // still tells its number.
+        beleg.lieferant = name.captured(4) == u"ohne-Lieferant"
+                              ? QString()
+                              : QString(name.captured(4)).replace(u'-', u' ');
         beleg.datum = datum;
+        if (beleg.art == u"Text") {
+            QFile text(pfad);
+            if (text.open(QIODevice::ReadOnly))
+                beleg.nummer = nummer_im_text(QString::fromUtf8(text.read(8000)).left(2000))
+                                   .value_or(QString());
+        }
         beleg.abgelegt_am =
             QFileInfo(pfad).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         archiv.lege_an(beleg);
@@ -415,6 +425,8 @@ Belegexport exportiere_belege(SQLite::Database& con, const Archivfilter& filter,
                           .arg(QString::fromLocal8Bit(archive_error_string(zip.get()))));
     };
     pruefe(archive_write_set_format_zip(zip.get()));
+    // A ZIP ends where its directory ends, without padding to a tape's block.
+    pruefe(archive_write_set_bytes_in_last_block(zip.get(), 1));
     // Names as UTF-8, flagged so, whatever the program's locale.
     pruefe(archive_write_set_options(zip.get(), "zip:hdrcharset=UTF-8"));
     pruefe(archive_write_open(zip.get(), &schreiber, nullptr, &ZipSchreiber::schreibe, nullptr));

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zelvo {
 
@@ -90,7 +91,8 @@ QVariant ArchivModell::data(const QModelIndex& index, int rolle) const {
     case Nummer:
         return b.nummer;
     case Positionen:
-        return e.positionen;
+        // A file taken back into the list has no reading to count.
+        return e.positionen > 0 ? QVariant(e.positionen) : QVariant(QString());
     case Summe:
         return e.positionen > 0 ? euro(e.summe) : QString();
     case Zutaten:
@@ -123,7 +125,7 @@ ArchivDialog::ArchivDialog(SQLite::Database& con, qint64 beleg_id, QWidget* pare
     , con(con)
     , ordner(belegordner()) {
     setWindowTitle(QStringLiteral("Belegarchiv"));
-    resize(900, 520);
+    resize(980, 540);
     oeffne_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     waehle_exportziel = [this](const QString& vorschlag) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Belege exportieren"), vorschlag,
@@ -181,9 +183,14 @@ ArchivDialog::ArchivDialog(SQLite::Database& con, qint64 beleg_id, QWidget* pare
     tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tabelle->horizontalHeader()->setSectionResizeMode(ArchivModell::Zutaten, QHeaderView::Stretch);
     tabelle->setColumnWidth(ArchivModell::Datum, 95);
-    tabelle->setColumnWidth(ArchivModell::Lieferant, 170);
-    tabelle->setColumnWidth(ArchivModell::Nummer, 130);
-    tabelle->setColumnWidth(ArchivModell::Art, 130);
+    tabelle->setColumnWidth(ArchivModell::Lieferant, 160);
+    tabelle->setColumnWidth(ArchivModell::Nummer, 120);
+    tabelle->setColumnWidth(ArchivModell::Art, 120);
+    // The headers of the number columns are wider than their figures.
+    QHeaderView* kopf = tabelle->horizontalHeader();
+    kopf->ensurePolished();
+    for (const int c : {ArchivModell::Positionen, ArchivModell::Summe})
+        tabelle->setColumnWidth(c, std::max(90, kopf->sectionSizeHint(c)));
     layout->addWidget(tabelle, 1);
     leer = new QLabel(QStringLiteral("Keine Belege in dieser Auswahl."), this);
     leer->setObjectName(QStringLiteral("sub"));
@@ -216,6 +223,13 @@ ArchivDialog::ArchivDialog(SQLite::Database& con, qint64 beleg_id, QWidget* pare
     connect(bis, &QDateEdit::dateChanged, this, &ArchivDialog::neu_laden);
     connect(lieferant_wahl, &QComboBox::currentIndexChanged, this, &ArchivDialog::neu_laden);
 
+    // Files a restore took the records of come back into the list at once, not only at
+    // the next start; no take-over can be half done while the window waits here.
+    try {
+        gleiche_archiv_ab(con, ordner);
+    } catch (const std::exception& fehler) {
+        qWarning("Zelvo: Belegordner nicht abgeglichen: %s", fehler.what());
+    }
     QStringList lieferanten;
     mit_fehlermeldung(this, [&] { lieferanten = ArchivStore(con).lieferanten(); });
     {

@@ -163,6 +163,12 @@ void TestArchiv::uebernahme_legt_einmal_ab_data() {
         << "2026/10/2026-10-31_ohne-Lieferant_%1.xml"
         << "E-Rechnung"
         << "RE-77";
+    QTest::addRow("supplier in brackets")
+        << datei("<Invoice>RE-78</Invoice>", QStringLiteral("RE-78.XML"))
+        << e_rechnung(QStringLiteral("RE-78"), QDate(2026, 10, 31)) << "[Seller name]"
+        << QDate(2026, 10, 31) << "2026/10/2026-10-31_Seller-name_%1.xml"
+        << "E-Rechnung"
+        << "RE-78";
 }
 
 void TestArchiv::uebernahme_legt_einmal_ab() {
@@ -292,7 +298,7 @@ void TestArchiv::start_nach_absturz() {
     test::TestDatenbank db;
     const QString ordner = belegordner();
     const Belegquelle quelle = text_als_quelle(EINGEFUEGT);
-    const Belegangaben angaben = belegangaben(quelle, {}, QStringLiteral("Großmarkt"));
+    const Belegangaben angaben = belegangaben(quelle, {}, QStringLiteral("Großmarkt Hamburg"));
     const QString sha256 = sha256_von(quelle.inhalt);
     QString datei = archivname(angaben, sha256, quelle.endung);
     const auto schreibe = [&](const QString& name, const QByteArray& inhalt) {
@@ -357,8 +363,9 @@ void TestArchiv::start_nach_absturz() {
         const std::optional<Archivbeleg> b = ArchivStore(db.con).mit_datei(datei);
         QCOMPARE(b->sha256, sha256);
         QCOMPARE(b->datum, QDate(2026, 11, 12));
-        QCOMPARE(b->lieferant, u"Großmarkt"_qs);
+        QCOMPARE(b->lieferant, u"Großmarkt Hamburg"_qs);
         QCOMPARE(b->art, u"Text"_qs);
+        QCOMPARE(b->nummer, u"RE-2026-114"_qs);
         QVERIFY(fruehere_uebernahme(db.con, quelle, angaben));
     }
 }
