@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <archive.h>
 #include <archive_entry.h>
@@ -329,7 +330,9 @@ Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner) {
     if (!wurzel.exists())
         return abgleich;
     ArchivStore archiv(con);
-    const QStringList bekannt = archiv.dateien();
+    // Eight years of invoices are thousands of files; each is looked up once.
+    const QStringList dateiliste = archiv.dateien();
+    const QSet<QString> bekannt(dateiliste.cbegin(), dateiliste.cend());
     static const QRegularExpression zelvo_name(QStringLiteral(
         R"(^(\d{4})/(\d{2})/(\d{4}-\d{2}-\d{2})_(.+)_([0-9a-f]{16})\.([a-z0-9]+)$)"));
 
@@ -386,7 +389,7 @@ Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner) {
     transaktion.commit();
     // Every note has done its work now: its take-over committed, or its file is gone.
     QDir(wurzel.filePath(OFFEN)).removeRecursively();
-    for (const QString& datei : bekannt)
+    for (const QString& datei : dateiliste)
         if (!QFileInfo::exists(wurzel.filePath(datei)))
             abgleich.fehlend << datei;
     return abgleich;

@@ -1,5 +1,6 @@
 #include "archiv.h"
 #include "archiv_store.h"
+#include "db.h"
 #include "sicherung.h"
 #include "tabellen_lesen.h"
 #include "test_support.h"
@@ -16,6 +17,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <archive.h>
 #include <archive_entry.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zelvo;
 
@@ -131,6 +135,7 @@ private slots:
     void dublette();
     void zip_fuer_den_steuerberater();
     void wiederherstellung_behaelt_belege();
+    void getoetet_zwischen_kopie_und_commit();
 };
 
 void TestArchiv::init() {
@@ -500,6 +505,56 @@ void TestArchiv::wiederherstellung_behaelt_belege() {
     QCOMPARE(im_ordner(), abgelegt);
     QCOMPARE(ArchivStore(db.con).liste().size(), std::size_t(1));
     QVERIFY(fruehere_uebernahme(db.con, quelle, belegangaben(quelle, {}, u"Großmarkt"_qs)));
+
+    // The daily snapshots prune their own folder, never the documents.
+    for (int tag = 0; tag < SICHERUNGEN_BEHALTEN + 3; ++tag)
+        sichere_taeglich(db.con, sicherungen, QDate(2026, 12, 1).addDays(tag));
+    QCOMPARE(zelvo::sicherungen(sicherungen).size(), std::size_t(SICHERUNGEN_BEHALTEN));
+    QCOMPARE(im_ordner(), abgelegt);
+}
+
+// The program killed for real between the copy and the commit: no destructor runs, the
+// transaction holding the record never commits. The next start leaves no record without
+// its file and the stray file gone.
+void TestArchiv::getoetet_zwischen_kopie_und_commit() {
+    test::TestDatenbank db;
+    const Belegquelle quelle = text_als_quelle(EINGEFUEGT);
+    const Belegergebnis gelesen = gelesen_mit(QStringLiteral("Cheddar"), "kg", 2, 11.9);
+    const pid_t kind = ::fork();
+    QVERIFY(kind >= 0);
+    if (kind == 0) {
+        // The take-over's steps in uebernimm_preise's order, on a connection of its own.
+        SQLite::Database con = zelvo::connect(db.pfad());
+        Belegablage ablage(quelle, gelesen, QStringLiteral("Großmarkt"));
+        ablage.lege_ab(con);
+        Schreibtransaktion transaktion(con);
+        ZutatenStore(con).setze_preis(CHEDDAR, 11.9);
+        Uebernahmebilanz bilanz;
+        bilanz.geaendert.push_back(
+            {CHEDDAR, 11.5, 11.9, ZutatenStore(con).letzter_preiseintrag(CHEDDAR)});
+        ablage.vermerke(con, bilanz);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(kind, &status, 0), kind);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QString datei = archivname(belegangaben(quelle, gelesen, u"Großmarkt"_qs),
+                                     sha256_von(quelle.inhalt), quelle.endung);
+    QCOMPARE(im_ordner(),
+             (QStringList{QStringLiteral(".offen/") + sha256_von(quelle.inhalt), datei}));
+    QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM archivbeleg"), 0);
+    QCOMPARE(ZutatenStore(db.con).preis(CHEDDAR), 11.5);
+
+    const Archivabgleich abgleich = gleiche_archiv_ab(db.con);
+    QCOMPARE(abgleich.entfernt, 1);
+    QCOMPARE(abgleich.aufgenommen, 0);
+    QCOMPARE(im_ordner(), QStringList());
+    QVERIFY(jeder_eintrag_hat_seine_datei(db.con));
+
+    // Taken over again, the document is kept as if the first try had never been.
+    uebernimm(db.con, quelle, gelesen, u"Großmarkt"_qs, {{CHEDDAR, {}, {}, 11.9, {}}});
+    QCOMPARE(im_ordner(), QStringList{datei});
+    QVERIFY(jeder_eintrag_hat_seine_datei(db.con));
 }
 
 QTEST_GUILESS_MAIN(TestArchiv)
