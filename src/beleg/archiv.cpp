@@ -111,17 +111,22 @@ std::optional<QString> nummer_im_text(const QString& text) {
         QStringLiteral(R"((?:Rechnungs?|Beleg|Rg\.?)[- ]?(?:nummer|nr\.?|no\.?)\s*[:.#]?\s*)"
                        R"(([A-Za-z0-9][A-Za-z0-9/._-]*(?: ?[0-9][A-Za-z0-9/._-]*)?))"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch treffer = muster.match(text);
-    if (!treffer.hasMatch())
-        return std::nullopt;
-    return treffer.captured(1);
+    // "Rechnungsnummer bitte bei Zahlung angeben" names none: a number has a digit.
+    static const QRegularExpression ziffer(QStringLiteral("[0-9]"));
+    QRegularExpressionMatchIterator treffer = muster.globalMatch(text);
+    while (treffer.hasNext()) {
+        const QString nummer = treffer.next().captured(1);
+        if (nummer.contains(ziffer))
+            return nummer;
+    }
+    return std::nullopt;
 }
 
-// "Rechnungsdatum: 12.11.2026", "Datum 12.11.26".
+// "Rechnungsdatum: 12.11.2026", "Datum 12.11.26", "Rechnung Nr. 4711 vom 03.11.2026".
 std::optional<QDate> datum_im_text(const QString& text) {
     static const QRegularExpression muster(
         QStringLiteral(
-            R"((?:Rechnungs|Beleg|Liefer)?datum\s*:?\s*(\d{1,2})\.(\d{1,2})\.(\d{2,4}))"),
+            R"((?:(?:Rechnungs|Beleg|Liefer)?datum|vom)\s*:?\s*(\d{1,2})\.(\d{1,2})\.(\d{2,4}))"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch treffer = muster.match(text);
     if (!treffer.hasMatch())

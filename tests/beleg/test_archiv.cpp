@@ -125,6 +125,8 @@ class TestArchiv : public QObject {
 
 private slots:
     void init();
+    void kopf_eines_eingefuegten_textes_data();
+    void kopf_eines_eingefuegten_textes();
     void uebernahme_legt_einmal_ab_data();
     void uebernahme_legt_einmal_ab();
     void ohne_uebernahme_bleibt_nichts_data();
@@ -140,6 +142,39 @@ private slots:
 
 void TestArchiv::init() {
     QDir(belegordner()).removeRecursively();
+}
+
+void TestArchiv::kopf_eines_eingefuegten_textes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("nummer");
+    QTest::addColumn<QDate>("datum");
+    const QDate heute = QDate::currentDate();
+    QTest::addRow("number and date in lines of their own")
+        << EINGEFUEGT << "RE-2026-114" << QDate(2026, 11, 12);
+    QTest::addRow("number and date in one line, year of two digits")
+        << "Bäckerei Wolf\nRechnung Nr. 4711 vom 03.11.26\nBrötchen 40 Stk 0,35 14,00"
+        << "4711" << QDate(2026, 11, 3);
+    QTest::addRow("a word where the number would be")
+        << "Rechnungsnummer bitte bei Zahlung angeben\nRg.-Nr.: 2026/0815"
+        << "2026/0815" << heute;
+    QTest::addRow("a day that does not exist") << "Beleg-Nr. 12/26, Datum 31.02.2026"
+                                               << "12/26" << heute;
+    QTest::addRow("no head at all") << "Cheddar 2 kg 11,90 23,80"
+                                    << "" << heute;
+}
+
+void TestArchiv::kopf_eines_eingefuegten_textes() {
+    QFETCH(QString, text);
+    const Belegangaben angaben = belegangaben(text_als_quelle(text), {}, u" Großmarkt "_qs);
+    QTEST(angaben.nummer, "nummer");
+    QTEST(angaben.datum, "datum");
+    QCOMPARE(angaben.lieferant, u"Großmarkt"_qs);
+    QCOMPARE(angaben.art, u"Text"_qs);
+    // A file's bytes are not searched: its number comes from an e-invoice's head only.
+    const Belegangaben datei_angaben =
+        belegangaben(datei(text.toUtf8(), QStringLiteral("scan.png")), {}, u"Großmarkt"_qs);
+    QCOMPARE(datei_angaben.nummer, QString());
+    QCOMPARE(datei_angaben.art, u"Bild"_qs);
 }
 
 void TestArchiv::uebernahme_legt_einmal_ab_data() {
