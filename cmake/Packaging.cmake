@@ -41,6 +41,7 @@ set(zelvo_depends
   qt6-image-formats-plugins
   qt6-translations-l10n
   libqpdf29
+  libarchive13
   libtesseract5
   liblept5
   tesseract-ocr-deu

@@ -1,5 +1,7 @@
 #include "uebernahme.h"
 
+#include "archiv.h"
+#include "archiv_store.h"
 #include "pruefung.h"
 #include "transaktion.h"
 #include "zuordnung_store.h"
@@ -17,8 +19,14 @@ const QString& erkannt_von(const Uebernahmezeile& zeile) {
 } // namespace
 
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
-                                  const Preisherkunft& herkunft, const QStringList& kennungen) {
+                                  const Preisherkunft& herkunft, Belegablage* ablage,
+                                  const QStringList& kennungen) {
     Uebernahmebilanz bilanz;
+    if (zeilen.isEmpty())
+        ablage = nullptr;
+    // The file is on the disk before the prices it brought can commit.
+    if (ablage)
+        ablage->lege_ab(con);
     Schreibtransaktion transaktion(con);
     ZutatenStore zutaten(con);
     // The same ingredient may stand in several rows; undo must go back to the price before
@@ -68,7 +76,11 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
     if (!herkunft.lieferant.isEmpty() && !zeilen.isEmpty())
         for (const QString& kennung : kennungen)
             gedaechtnis.merke_kennung(kennung, herkunft.lieferant);
+    if (ablage)
+        bilanz.archivuebernahme = ablage->vermerke(con, bilanz);
     transaktion.commit();
+    if (ablage)
+        ablage->abschliessen();
     return bilanz;
 }
 
@@ -101,6 +113,8 @@ Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebil
         zutaten.entfernen(id);
         ++ergebnis.entfernt;
     }
+    if (bilanz.archivuebernahme > 0)
+        ArchivStore(con).vermerke_ruecknahme(bilanz.archivuebernahme);
     transaktion.commit();
     return ergebnis;
 }

@@ -18,6 +18,8 @@ namespace zelvo {
 // take-over row that creates one. Row ids of zutat are positive, so this never names one.
 inline constexpr int NEU = -1;
 
+class Belegablage;
+
 // One checked row of an invoice as the user leaves it.
 struct Uebernahmezeile {
     qint64 zutat_id = NEU;
@@ -49,17 +51,21 @@ struct Uebernahmebilanz {
     };
     std::vector<Preisaenderung> geaendert;
     std::vector<qint64> neue_zutaten;
+    // The take-over as the archive of documents records it; 0 where none was kept.
+    qint64 archivuebernahme = 0;
 };
 
 // Takes the rows over in one write transaction: each updates its ingredient's price or
 // creates a new ingredient (with the document's supplier), and the assignment of the row's
 // name is remembered for the next document. Of several rows for one ingredient only the
 // last one's price is written and counted. A failing statement throws and leaves nothing
-// of the pass.
-// The document's VAT numbers and IBANs (`kennungen`) are remembered as its supplier's.
+// of the pass. With `ablage`, the document is kept: its file written and synced before the
+// transaction, its record written in it; a pass that fails leaves no file behind. Without
+// rows nothing is kept. The document's VAT numbers and IBANs (`kennungen`) are remembered
+// as its supplier's.
 Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}, {}},
-                                  const QStringList& kennungen = {});
+                                  Belegablage* ablage = nullptr, const QStringList& kennungen = {});
 
 struct Rueckgaengigbilanz {
     int zurueckgesetzt = 0;
@@ -76,7 +82,8 @@ public:
 
 // Undoes a take-over in one write transaction: every price it changed goes back to its
 // value before (with a history entry "rückgängig"), and the ingredients it created are
-// removed unless a recipe line uses them. Throws NichtRueckgaengig, changing nothing, when
+// removed unless a recipe line uses them; the kept document stays, its take-over marked as
+// undone. Throws NichtRueckgaengig, changing nothing, when
 // one of those prices has changed since; a failing statement throws and changes nothing.
 Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebilanz& bilanz);
 

@@ -125,6 +125,56 @@ CREATE INDEX IF NOT EXISTS idx_rezeptzeile_grundrezept_verwendet
     ON rezeptzeile_grundrezept(grundrezept_id);
 CREATE INDEX IF NOT EXISTS idx_rezeptzeile_zutat ON rezeptzeile(zutat_id);
 )sql",
+    // 5: every document a take-over kept, once per file (by its SHA-256), with its path
+    // below the folder of documents; each take-over of it, with the positions as the
+    // document gave them and the prices as they were taken; a price's history entry leads
+    // back to its document. The date is the document's own, else the day it was taken.
+    R"sql(
+CREATE TABLE IF NOT EXISTS archivbeleg (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    sha256 TEXT NOT NULL UNIQUE,
+    datei TEXT NOT NULL UNIQUE, -- "JJJJ/MM/Name" unter dem Belegordner
+    originalname TEXT NOT NULL DEFAULT '', -- '' für eingefügten Text
+    groesse INTEGER NOT NULL,
+    art TEXT NOT NULL, -- 'E-Rechnung', 'PDF', 'Bild', 'Text'
+    lieferant TEXT NOT NULL DEFAULT '',
+    nummer TEXT NOT NULL DEFAULT '',
+    belegdatum TEXT NOT NULL, -- JJJJ-MM-TT
+    abgelegt_am TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE INDEX IF NOT EXISTS idx_archivbeleg_nummer ON archivbeleg(lieferant, nummer);
+CREATE INDEX IF NOT EXISTS idx_archivbeleg_datum ON archivbeleg(belegdatum);
+CREATE TABLE IF NOT EXISTS beleguebernahme (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    beleg_id INTEGER NOT NULL REFERENCES archivbeleg(id) ON DELETE CASCADE,
+    uebernommen_am TEXT NOT NULL DEFAULT (datetime('now')),
+    zurueckgenommen_am TEXT -- NULL, solange sie gilt
+);
+CREATE INDEX IF NOT EXISTS idx_beleguebernahme_beleg ON beleguebernahme(beleg_id);
+CREATE TABLE IF NOT EXISTS belegposition (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uebernahme_id INTEGER NOT NULL REFERENCES beleguebernahme(id) ON DELETE CASCADE,
+    rohtext TEXT NOT NULL DEFAULT '',
+    name TEXT NOT NULL,
+    einheit TEXT, -- NULL, wo der Beleg keine nennt
+    menge REAL,
+    einzelpreis REAL NOT NULL,
+    artikelnummer TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS idx_belegposition_uebernahme ON belegposition(uebernahme_id);
+CREATE TABLE IF NOT EXISTS belegpreis (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uebernahme_id INTEGER NOT NULL REFERENCES beleguebernahme(id) ON DELETE CASCADE,
+    zutat_id INTEGER REFERENCES zutat(id) ON DELETE SET NULL,
+    zutat TEXT NOT NULL, -- ihr Name bei der Übernahme
+    einheit TEXT NOT NULL,
+    preis REAL NOT NULL,
+    preiseintrag_id INTEGER REFERENCES preis_historie(id) ON DELETE SET NULL,
+    neu INTEGER NOT NULL DEFAULT 0 -- 1: die Zutat wurde dabei angelegt
+);
+CREATE INDEX IF NOT EXISTS idx_belegpreis_uebernahme ON belegpreis(uebernahme_id);
+CREATE INDEX IF NOT EXISTS idx_belegpreis_eintrag ON belegpreis(preiseintrag_id);
+)sql",
     // 6: what a pack of a supplier's article holds in the unit of its ingredient (NULL where
     // the row needed none), the date of the document a price came from ('' for none), so
     // that an older invoice is told from a newer one whenever it is read, and the VAT

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "archiv.h"
 #include "db.h"
 #include "kommandozeile.h"
 #include "main_window.h"
@@ -97,6 +98,14 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& fehler) {
         // A failing backup must not keep the kitchen from working; the next start tries again.
         qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+    }
+    try {
+        // The folder of documents after a crash or a restore: see gleiche_archiv_ab.
+        const Archivabgleich abgleich = gleiche_archiv_ab(verbindung->con());
+        for (const QString& datei : abgleich.fehlend)
+            qWarning("Zelvo: Beleg fehlt im Belegordner: %s", qPrintable(datei));
+    } catch (const std::exception& fehler) {
+        qWarning("Zelvo: Belegordner nicht abgeglichen: %s", fehler.what());
     }
 
     // Documents are read by this very program in a process of its own, which a hanging

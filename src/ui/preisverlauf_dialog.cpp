@@ -1,15 +1,24 @@
 #include "preisverlauf_dialog.h"
 
+#include "archiv.h"
+#include "archiv_store.h"
+#include "pages/datenbankfehler.h"
 #include "theme.h"
 #include "zahlen.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -89,9 +98,11 @@ class Verlaufsmodell final : public QAbstractTableModel {
 public:
     enum Spalte { Datum, Preis, Einheit, Quelle, Beleg, Spaltenzahl };
 
-    Verlaufsmodell(std::vector<Preiseintrag> eintraege, QObject* eltern)
+    Verlaufsmodell(std::vector<Preiseintrag> eintraege, QHash<qint64, QString> belege,
+                   QObject* eltern)
         : QAbstractTableModel(eltern)
-        , eintraege(std::move(eintraege)) {}
+        , eintraege(std::move(eintraege))
+        , belege(std::move(belege)) {}
 
     int rowCount(const QModelIndex& eltern = {}) const override {
         return eltern.isValid() ? 0 : static_cast<int>(eintraege.size());
@@ -106,6 +117,21 @@ public:
         const Preiseintrag& e = eintraege[static_cast<std::size_t>(index.row())];
         if (rolle == Qt::TextAlignmentRole && index.column() == Preis)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        // A price from a kept document reads as a link to it.
+        if (index.column() == Beleg && belege.contains(e.id)) {
+            if (rolle == Qt::ForegroundRole)
+                return QColor(ACCENT);
+            if (rolle == Qt::ToolTipRole)
+                return QStringLiteral("Doppelklick öffnet den Beleg\n%1")
+                    .arg(QDir::toNativeSeparators(belege.value(e.id)));
+            if (rolle == Qt::FontRole) {
+                QFont unterstrichen;
+                unterstrichen.setUnderline(true);
+                return unterstrichen;
+            }
+            if (rolle == Qt::DisplayRole && e.beleg.isEmpty())
+                return QFileInfo(belege.value(e.id)).fileName();
+        }
         if (rolle != Qt::DisplayRole)
             return {};
         switch (index.column()) {
@@ -135,13 +161,43 @@ public:
 
 private:
     std::vector<Preiseintrag> eintraege;
+    QHash<qint64, QString> belege;
 };
+
+QHash<qint64, QString> belege_der_preise(SQLite::Database& con,
+                                         const std::vector<Preiseintrag>& eintraege) {
+    QHash<qint64, QString> belege;
+    const ArchivStore archiv(con);
+    const QDir ordner(belegordner());
+    for (const Preiseintrag& e : eintraege)
+        if (const std::optional<Archivbeleg> b = archiv.zum_preiseintrag(e.id))
+            belege.insert(e.id, ordner.filePath(b->datei));
+    return belege;
+}
 
 } // namespace
 
+PreisverlaufDialog::PreisverlaufDialog(SQLite::Database& con, const QString& zutat,
+                                       std::vector<Preiseintrag> eintraege, QWidget* parent)
+    : PreisverlaufDialog(zutat, eintraege,
+                         [&] {
+                             try {
+                                 return belege_der_preise(con, eintraege);
+                             } catch (const std::exception& fehler) {
+                                 qWarning("Zelvo: Belege der Preise nicht gelesen: %s",
+                                          fehler.what());
+                                 return QHash<qint64, QString>();
+                             }
+                         }(),
+                         parent) {}
+
 PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
-                                       QWidget* parent)
-    : QDialog(parent) {
+                                       QHash<qint64, QString> belege, QWidget* parent)
+    : QDialog(parent)
+    , belege(std::move(belege)) {
+    oeffne_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    for (const Preiseintrag& e : eintraege)
+        ids.push_back(e.id);
     setWindowTitle(QStringLiteral("Preisverlauf – %1").arg(zutat));
     resize(620, 460);
     auto* layout = new QVBoxLayout(this);
@@ -149,12 +205,50 @@ PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preisei
         layout->addWidget(new Preislinie(eintraege, this));
 
     tabelle = new QTableView(this);
-    tabelle->setModel(new Verlaufsmodell(std::move(eintraege), tabelle));
+    tabelle->setModel(new Verlaufsmodell(std::move(eintraege), this->belege, tabelle));
     tabelle->verticalHeader()->setVisible(false);
     tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabelle->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabelle->setSelectionMode(QAbstractItemView::SingleSelection);
     tabelle->resizeColumnsToContents();
     tabelle->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     layout->addWidget(tabelle, 1);
+
+    auto* knoepfe = new QHBoxLayout;
+    beleg_knopf = new QPushButton(QStringLiteral("Beleg öffnen"), this);
+    beleg_knopf->setToolTip(QStringLiteral("Die Rechnung öffnen, aus der dieser Preis stammt"));
+    beleg_knopf->setEnabled(false);
+    knoepfe->addWidget(beleg_knopf);
+    knoepfe->addStretch(1);
+    layout->addLayout(knoepfe);
+    connect(beleg_knopf, &QPushButton::clicked, this, &PreisverlaufDialog::oeffne_beleg);
+    connect(tabelle, &QTableView::doubleClicked, this, &PreisverlaufDialog::oeffne_beleg);
+    connect(tabelle->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& jetzt) {
+                beleg_knopf->setEnabled(!beleg_der_zeile(jetzt.row()).isEmpty());
+            });
+}
+
+QString PreisverlaufDialog::beleg_der_zeile(int zeile) const {
+    if (zeile < 0 || zeile >= static_cast<int>(ids.size()))
+        return QString();
+    return belege.value(ids[static_cast<std::size_t>(zeile)]);
+}
+
+void PreisverlaufDialog::oeffne_beleg() {
+    const QString pfad = beleg_der_zeile(tabelle->currentIndex().row());
+    if (pfad.isEmpty())
+        return;
+    if (!QFileInfo::exists(pfad)) {
+        zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Preisverlauf"),
+                      QStringLiteral("Die Datei %1 fehlt im Belegordner.")
+                          .arg(QDir::toNativeSeparators(pfad)));
+        return;
+    }
+    if (!oeffne_url(QUrl::fromLocalFile(pfad)))
+        zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Preisverlauf"),
+                      QStringLiteral("Kein Programm gefunden, das %1 öffnet.")
+                          .arg(QDir::toNativeSeparators(pfad)));
 }
 
 } // namespace zelvo

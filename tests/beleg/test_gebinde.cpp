@@ -379,7 +379,7 @@ void TestGebinde::lieferant_an_seiner_kennung() {
     QCOMPARE(erste.lieferant, QStringLiteral("Frischdienst Süd GmbH"));
     QCOMPARE(erste.lieferantenkennungen, QStringList{"DE123456789"});
     Belegpruefung pruefung = Belegpruefung::lade(db.con, erste);
-    uebernimm_preise(db.con, pruefung.uebernahme(), pruefung.herkunft(),
+    uebernimm_preise(db.con, pruefung.uebernahme(), pruefung.herkunft(), nullptr,
                      pruefung.ergebnis().lieferantenkennungen);
     const Belegergebnis zweite = aus_text(
         QStringLiteral("FDS Frischdienst · Logistik KG\nUSt-IdNr.: DE 123 456 789\nSahne 6 l 11,40"),
@@ -392,7 +392,7 @@ void TestGebinde::lieferant_an_seiner_kennung() {
         Quelle::Textlage);
     Belegpruefung keine = Belegpruefung::lade(db.con, dritte);
     keine.hake_alle(false);
-    uebernimm_preise(db.con, keine.uebernahme(), keine.herkunft(),
+    uebernimm_preise(db.con, keine.uebernahme(), keine.herkunft(), nullptr,
                      keine.ergebnis().lieferantenkennungen);
     QCOMPARE(ZuordnungStore(db.con).lieferant_mit({QStringLiteral("DE555666777")}), QString());
 }

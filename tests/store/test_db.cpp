@@ -1,3 +1,4 @@
+#include "archiv_store.h"
 #include "db.h"
 #include "gerichte_store.h"
 #include "kennzeichnung.h"
@@ -297,23 +298,27 @@ void TestDb::fruehere_version_wird_erweitert() {
 
 void TestDb::letzte_versionen_data() {
     QTest::addColumn<QString>("datei");
-    QTest::addColumn<bool>("erweitert");
-    QTest::addRow("version 4: packs and document dates added") << "version4.sqlite3" << true;
-    QTest::addRow("version 5, the current one, stays as it is") << "version5.sqlite3" << false;
+    QTest::addColumn<int>("version");
+    QTest::addRow("version 4: the archive, packs and document dates added")
+        << "version4.sqlite3" << 4;
+    QTest::addRow("version 5: packs and document dates added to the archive")
+        << "version5.sqlite3" << 5;
+    QTest::addRow("version 6, the current one, stays as it is") << "version6.sqlite3" << 6;
 }
 
-// The kitchen of base recipes and marks reads the same before and after the upgrade; the
-// current version is opened without a single write.
+// The kitchen of base recipes and marks reads the same before and after the upgrade, and so
+// does the document it kept; the current version is opened without a single write.
 void TestDb::letzte_versionen() {
     QFETCH(QString, datei);
-    QFETCH(bool, erweitert);
+    QFETCH(int, version);
+    const bool erweitert = version < SCHEMA_VERSION;
     QTemporaryDir ordner;
     const QString pfad = kopiere_testdatei(ordner, datei);
     QVERIFY(!pfad.isEmpty());
     QMap<QString, QList<QVariantList>> alt;
     {
         SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
-        QCOMPARE(anzahl(original, "PRAGMA user_version") < SCHEMA_VERSION, erweitert);
+        QCOMPARE(anzahl(original, "PRAGMA user_version"), qint64(version));
         alt = inhalt(original);
     }
     Datenbankverbindung verbindung(pfad);
@@ -362,6 +367,26 @@ void TestDb::letzte_versionen() {
     QCOMPARE(buch.zeilen_ohne_kosten(1), 0);
     QCOMPARE(kennzeichen_text(buch.kennzeichen(1)), u"A, C, G · 5"_qs);
     QCOMPARE(Rezeptbuch(gerichte.rezepturen()).wareneinsatz(1), 1.19);
+
+    // The kept e-invoice as the archive reads it: found again by its supplier and number,
+    // listed with its two positions and the ingredient it took over.
+    const ArchivStore archiv(con);
+    if (version < 5) {
+        QVERIFY(archiv.liste().empty());
+        return;
+    }
+    const std::optional<Archivtreffer> frueher =
+        archiv.frueher_mit_nummer(u"großmarkt"_qs, u" RE-2024-0815"_qs);
+    QVERIFY(frueher);
+    QCOMPARE(frueher->am, u"2024-09-03 07:30:00"_qs);
+    const std::vector<Archiveintrag> liste = archiv.liste();
+    QCOMPARE(liste.size(), std::size_t(1));
+    QCOMPARE(liste[0].beleg.datum, QDate(2024, 9, 2));
+    QCOMPARE(liste[0].beleg.art, u"E-Rechnung"_qs);
+    QCOMPARE(liste[0].positionen, 2);
+    QCOMPARE(liste[0].summe, 5 * 7.4 + 12 * 1.1);
+    QCOMPARE(liste[0].zutaten, QStringList{u"Butter"_qs});
+    QVERIFY(!liste[0].zurueckgenommen);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "pages/belege_page.h"
 
+#include "archiv_dialog.h"
 #include "belegpruefung.h"
 #include "delegaten.h"
 #include "modelle/auswirkung_modell.h"
@@ -205,6 +206,10 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
             this, QStringLiteral("Beleg wählen"), belegordner(),
             QStringLiteral("Belege (*.pdf *.xml *.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
     };
+    zeige_archiv = [this](qint64 beleg_id) {
+        ArchivDialog archiv(this->con, beleg_id, this);
+        archiv.exec();
+    };
     setAcceptDrops(true);
 
     // Room for the table at 800 × 600: tighter than the other pages, which have less to say.
@@ -237,6 +242,11 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     connect(einfuegen_btn, &QPushButton::clicked, this, &BelegePage::fuege_text_ein);
     knoepfe->addWidget(einfuegen_btn);
     knoepfe->addStretch(1);
+    auto* archiv_btn = new QPushButton(QStringLiteral("Belegarchiv…"), this);
+    archiv_btn->setToolTip(QStringLiteral(
+        "Jede übernommene Rechnung: öffnen, nach Lieferant und Zeitraum suchen, exportieren"));
+    connect(archiv_btn, &QPushButton::clicked, this, [this] { zeige_archiv(0); });
+    knoepfe->addWidget(archiv_btn);
     layout->addLayout(knoepfe);
 
     meldezeile = new QLabel(this);
@@ -516,12 +526,19 @@ void BelegePage::lies_datei(const QString& pfad) {
     // Each reading is the page's own until it has reported; a newer one may replace it as
     // `lesung` while it still reads.
     Lesevorgang* neu = erkennung.lies(pfad, this);
-    connect(neu, &Lesevorgang::fertig, this, [this, neu](const Belegergebnis& ergebnis) {
+    connect(neu, &Lesevorgang::fertig, this, [this, neu, pfad](const Belegergebnis& ergebnis) {
         neu->deleteLater();
         if (neu != lesung)
             return;
         lesung = nullptr;
         zeige_lesen(false);
+        // The file as read is what the take-over keeps, whatever happens to it meanwhile.
+        // One gone since it was read leaves its prices to be taken over all the same.
+        try {
+            naechste_quelle = datei_als_quelle(pfad);
+        } catch (const std::exception& fehler) {
+            qWarning("Zelvo: Beleg nicht aufzubewahren: %s", fehler.what());
+        }
         ergebnis_gelesen(ergebnis);
     });
     connect(neu, &Lesevorgang::fehler, this, [this, neu](const QString& meldung) {
@@ -650,10 +667,13 @@ QString statuszeile(const Belegergebnis& ergebnis) {
 }
 
 void BelegePage::text_gelesen(const QString& text) {
+    naechste_quelle = text_als_quelle(text);
     ergebnis_gelesen(aus_text(text));
 }
 
 void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
+    // Rows handed over without a document (there is none to keep) keep nothing.
+    quelle = std::exchange(naechste_quelle, std::nullopt);
     Belegpruefung pruefung;
     const bool geladen = mit_fehlermeldung(this, [&] {
         pruefung = Belegpruefung::lade(con, gelesen);
@@ -697,12 +717,36 @@ void BelegePage::preise_uebernehmen() {
     const QList<Uebernahmezeile> gewaehlt = zeilen->pruefung().uebernahme(&ungueltig);
     const Preisherkunft herkunft = zeilen->pruefung().herkunft();
     const QStringList kennungen = zeilen->pruefung().ergebnis().lieferantenkennungen;
+    const std::optional<Belegquelle> beleg = quelle;
+    const Belegergebnis gelesen = zeilen->pruefung().ergebnis();
+
+    // Asked before anything is taken: a document taken over before.
+    std::optional<Belegablage> ablage;
+    if (beleg && !gewaehlt.isEmpty()) {
+        std::optional<FruehereUebernahme> frueher;
+        if (!mit_fehlermeldung(this, [&] {
+                frueher = fruehere_uebernahme(con, *beleg,
+                                              belegangaben(*beleg, gelesen, herkunft.lieferant));
+            }))
+            return;
+        if (frueher) {
+            const QMessageBox::StandardButton antwort = frage_dublette(*frueher);
+            if (antwort == QMessageBox::Open)
+                zeige_archiv(frueher->beleg_id);
+            if (antwort != QMessageBox::Yes)
+                return;
+        }
+        ablage.emplace(*beleg, gelesen, herkunft.lieferant);
+    }
 
     Uebernahmebilanz bilanz;
-    const bool geschrieben =
-        mit_fehlermeldung(this, [&] { bilanz = uebernimm_preise(con, gewaehlt, herkunft, kennungen); });
+    const bool geschrieben = mit_fehlermeldung(this, [&] {
+        bilanz =
+            uebernimm_preise(con, gewaehlt, herkunft, ablage ? &*ablage : nullptr, kennungen);
+    });
     if (!geschrieben)
         return;
+    quelle.reset();
 
     rechner.reset();
     zeilen->setze({});
@@ -728,6 +772,22 @@ void BelegePage::preise_uebernehmen() {
     if (ungueltig > 0)
         meldung += QStringLiteral(" %1 Zeile(n) übersprungen: Preis ungültig.").arg(ungueltig);
     meldezeile->setText(meldung);
+}
+
+QMessageBox::StandardButton BelegePage::frage_dublette(const FruehereUebernahme& frueher) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Schon übernommen"),
+                    dublettenfrage(frueher), QMessageBox::Open | QMessageBox::Yes |
+                                                 QMessageBox::Cancel,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(frueher.gleiche_datei
+                               ? QStringLiteral("Es ist dieselbe Datei.")
+                               : QStringLiteral("Lieferant und Rechnungsnummer sind dieselben."));
+    box.button(QMessageBox::Open)->setText(QStringLiteral("Frühere Übernahme öffnen"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Trotzdem übernehmen"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void BelegePage::preise_zuruecknehmen() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archiv.h"
 #include "auswirkung.h"
 #include "beleg_lesen.h"
 #include "db.h"
@@ -7,6 +8,7 @@
 #include "seite.h"
 #include "uebernahme.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -79,6 +81,11 @@ public:
     static QString belegdatei_aus(const QMimeData* daten);
     // Asks for the invoice file; an empty text means none was chosen.
     std::function<QString()> waehle_datei;
+    // Shows the list of kept documents, the given one selected (0 for none).
+    std::function<void(qint64 beleg_id)> zeige_archiv;
+    // Asks whether a document taken over before is taken over again: QMessageBox::Yes to
+    // go on, QMessageBox::Open to see the earlier take-over, anything else to stop.
+    QMessageBox::StandardButton frage_dublette(const FruehereUebernahme& frueher);
 
 public slots:
     void neu_laden();
@@ -113,6 +120,10 @@ private:
     // store throws, the former one kept.
     void rechner_auffrischen();
     std::optional<Uebernahmebilanz> letzte_uebernahme;
+    // The document as received, kept by the take-over: of the rows shown, and of the
+    // reading about to fill them.
+    std::optional<Belegquelle> quelle;
+    std::optional<Belegquelle> naechste_quelle;
     void zeige_auswirkung();
     void zeige_lesen(bool liest);
     // The supplier typed or chosen: the rows start from its memory.

@@ -255,7 +255,7 @@ void ZutatenPage::zeige_preisverlauf() {
     std::vector<Preiseintrag> eintraege;
     if (!mit_fehlermeldung(this, [&] { eintraege = ZutatenStore(con).preisverlauf(zutat.id); }))
         return;
-    PreisverlaufDialog dialog(zutat.name, std::move(eintraege), this);
+    PreisverlaufDialog dialog(con, zutat.name, std::move(eintraege), this);
     dialog.exec();
 }
 
