@@ -1,5 +1,6 @@
 #include "archiv.h"
 
+#include "lieferant.h"
 #include "tabellen_export.h"
 #include "transaktion.h"
 #include "uebernahme.h"
@@ -122,22 +123,6 @@ std::optional<QString> nummer_im_text(const QString& text) {
     return std::nullopt;
 }
 
-// "Rechnungsdatum: 12.11.2026", "Datum 12.11.26", "Rechnung Nr. 4711 vom 03.11.2026".
-std::optional<QDate> datum_im_text(const QString& text) {
-    static const QRegularExpression muster(
-        QStringLiteral(
-            R"((?:(?:Rechnungs|Beleg|Liefer)?datum|vom)\s*:?\s*(\d{1,2})\.(\d{1,2})\.(\d{2,4}))"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch treffer = muster.match(text);
-    if (!treffer.hasMatch())
-        return std::nullopt;
-    int jahr = treffer.captured(3).toInt();
-    if (jahr < 100)
-        jahr += 2000;
-    const QDate datum(jahr, treffer.captured(2).toInt(), treffer.captured(1).toInt());
-    return datum.isValid() ? std::optional<QDate>(datum) : std::nullopt;
-}
-
 QDateTime ortszeit(const QString& utc) {
     QDateTime zeit = QDateTime::fromString(utc, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     zeit.setTimeSpec(Qt::UTC);
@@ -174,14 +159,16 @@ Belegangaben belegangaben(const Belegquelle& quelle, const Belegergebnis& gelese
     Belegangaben angaben;
     angaben.lieferant = lieferant.trimmed();
     angaben.art = gelesen.e_rechnung ? QStringLiteral("E-Rechnung") : art_der_endung(quelle.endung);
+    // The date the reading found: an e-invoice's, or the one a page or a pasted text gives.
+    angaben.datum = gelesen.e_rechnung ? gelesen.e_rechnung->datum : gelesen.datum;
     if (gelesen.e_rechnung) {
         angaben.nummer = gelesen.e_rechnung->nummer.trimmed();
-        angaben.datum = gelesen.e_rechnung->datum;
     } else if (quelle.originalname.isEmpty()) {
         // Only the head of a pasted text: a position may hold a number of its own.
         const QString kopf = QString::fromUtf8(quelle.inhalt).left(2000);
         angaben.nummer = nummer_im_text(kopf).value_or(QString());
-        angaben.datum = datum_im_text(kopf).value_or(QDate());
+        if (!angaben.datum.isValid())
+            angaben.datum = belegdatum_aus_text(kopf);
     }
     if (!angaben.datum.isValid())
         angaben.datum = heute;
