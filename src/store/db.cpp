@@ -205,8 +205,22 @@ void seed_if_empty(SQLite::Database& con) {
     tx.commit();
 }
 
+namespace {
+
+// SQLite takes an empty file for a new database; the application's file, once there, is
+// never empty, so one that is has lost its contents (a full disk, a copy broken off) and
+// must not be filled with the sample kitchen as if it were new.
+const QString& nicht_leer(const QString& datenbankpfad) {
+    const QFileInfo datei(datenbankpfad);
+    if (datei.exists() && datei.isFile() && datei.size() == 0)
+        throw SQLite::Exception("Die Datenbankdatei ist leer (0 Byte).", SQLITE_NOTADB);
+    return datenbankpfad;
+}
+
+} // namespace
+
 Datenbankverbindung::Datenbankverbindung(const QString& datenbankpfad)
-    : verbindung(std::make_unique<SQLite::Database>(connect(datenbankpfad))) {
+    : verbindung(std::make_unique<SQLite::Database>(connect(nicht_leer(datenbankpfad)))) {
     ensure_schema(*verbindung);
     seed_if_empty(*verbindung);
 }

@@ -7,6 +7,7 @@
 #include "pages/datenbankfehler.h"
 #include "ressourcen.h"
 #include "sicherung.h"
+#include "sicherung_dialog.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -76,14 +77,15 @@ int main(int argc, char* argv[]) {
     }
 
     std::optional<Datenbankverbindung> verbindung;
-    try {
-        verbindung.emplace();
-    } catch (const std::exception& fehler) {
-        // Nothing of the application can work without its file: say which and why, then end.
-        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"),
-                      QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n\n%2")
-                          .arg(QDir::toNativeSeparators(DB_PATH), datenbankfehler_text(fehler)));
-        return 1;
+    while (!verbindung) {
+        try {
+            verbindung.emplace();
+        } catch (const std::exception& fehler) {
+            // Nothing of the application can work without its file: say which and why, and
+            // for a damaged one offer a backup in its place; otherwise end.
+            if (!biete_wiederherstellung_an(DB_PATH, fehler))
+                return 1;
+        }
     }
 
     // Said now, not at the first edit that fails.
@@ -92,11 +94,14 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Die Datenbank ist schreibgeschützt: Änderungen werden "
                                      "nicht gespeichert."));
 
+    // A failing backup must not keep the kitchen from working; the window says so, and the
+    // next start tries again.
+    std::exception_ptr sicherungsfehler;
     try {
         sichere_taeglich(verbindung->con(), sicherungsordner(DB_PATH));
     } catch (const std::exception& fehler) {
-        // A failing backup must not keep the kitchen from working; the next start tries again.
         qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+        sicherungsfehler = std::current_exception();
     }
 
     // Documents are read by this very program in a process of its own, which a hanging
@@ -106,6 +111,13 @@ int main(int argc, char* argv[]) {
     MainWindow fenster(verbindung->con());
     fenster.setWindowIcon(icon);
     fenster.resize(1040, 680);
+    if (sicherungsfehler) {
+        try {
+            std::rethrow_exception(sicherungsfehler);
+        } catch (const std::exception& fehler) {
+            zeige_sicherungsfehler(fenster, fehler);
+        }
+    }
     fenster.showNormal();
     return app.exec();
 }
