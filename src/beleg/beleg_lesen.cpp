@@ -9,6 +9,7 @@
 #include "tabellenleser.h"
 #include "zahlen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,13 +25,25 @@ namespace {
 // Larger than any real e-invoice; reading it whole stays within memory.
 constexpr qint64 GROESSTE_XML_DATEI = 200LL * 1024 * 1024;
 
+// Before anything opens the file, for every kind: opening a FIFO (say one named f.pdf) for
+// reading blocks until someone writes to it, and a device (/dev/zero linked as x.pdf) never
+// ends.
+void pruefe_normale_datei(const QString& pfad) {
+    // Worded as the reading of pages and pictures words it, which checks the same again.
+    const QFileInfo info(pfad);
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    if (!info.exists())
+        throw OcrFehler(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(anzeige));
+    if (info.isDir())
+        throw OcrFehler(QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige));
+    if (!info.isFile())
+        throw OcrFehler(QStringLiteral("„%1“ ist keine normale Datei.").arg(anzeige));
+    if (!info.isReadable())
+        throw OcrFehler(QStringLiteral("Die Datei „%1“ darf nicht gelesen werden.").arg(anzeige));
+}
+
 QByteArray lies_xml_datei(const QString& pfad) {
     const QFileInfo info(pfad);
-    if (!info.exists())
-        throw OcrFehler(QStringLiteral("Datei nicht gefunden: %1").arg(pfad));
-    // A FIFO or a device would block or never end.
-    if (!info.isFile())
-        throw OcrFehler(QStringLiteral("%1 ist keine normale Datei.").arg(info.fileName()));
     if (info.size() > GROESSTE_XML_DATEI)
         throw OcrFehler(QStringLiteral("%1 ist zu groß für eine E-Rechnung.").arg(info.fileName()));
     QFile datei(pfad);
@@ -142,6 +155,8 @@ Belegergebnis aus_json(const QByteArray& json) {
     if (fehler.error != QJsonParseError::NoError || !dokument.isObject())
         throw std::runtime_error("Das Leseergebnis ist beschädigt.");
     const QJsonObject wurzel = dokument.object();
+    if (const QJsonValue fehler = wurzel.value(QStringLiteral("fehler")); fehler.isString())
+        throw OcrFehler(fehler.toString());
     Belegergebnis ergebnis;
     for (const QJsonValue& wert : wurzel.value(QStringLiteral("positionen")).toArray()) {
         const QJsonObject o = wert.toObject();
@@ -175,12 +190,18 @@ Belegergebnis aus_json(const QByteArray& json) {
     return ergebnis;
 }
 
+QByteArray fehler_als_json(const QString& meldung) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("fehler"), meldung}})
+        .toJson(QJsonDocument::Compact);
+}
+
 bool ist_xml_pfad(const QString& pfad) {
     return pfad.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
 }
 
 Belegergebnis lies_beleg(const QString& pfad) {
     const QString name = QFileInfo(pfad).fileName();
+    pruefe_normale_datei(pfad);
     if (ist_xml_pfad(pfad)) {
         const QByteArray xml = lies_xml_datei(pfad);
         if (!ist_e_rechnung(xml))
@@ -195,6 +216,8 @@ Belegergebnis lies_beleg(const QString& pfad) {
 
     QStringList hinweise;
     if (ist_pdf_pfad(pfad)) {
+        if (const std::optional<QString> fehler = pdf_aufbaufehler(pfad))
+            throw OcrFehler(*fehler);
         // A ZUGFeRD / Factur-X PDF is read from the invoice it carries, not from its pages.
         if (const std::optional<QByteArray> xml =
                 als_lesefehler([&] { return eingebettete_e_rechnung(pfad); })) {

@@ -107,6 +107,7 @@ int main(int argc, char* argv[]) {
     // Documents are read by this very program in a process of its own, which a hanging
     // or crashing document library cannot take the window with.
     setze_leseprogramm(programmdatei());
+    raeume_lesereste_auf();
 
     MainWindow fenster(verbindung->con());
     fenster.setWindowIcon(icon);

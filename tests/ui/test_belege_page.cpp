@@ -1222,7 +1222,7 @@ void TestBelegePage::fehler_behaelt_die_zeilen() {
         QVERIFY(QTest::qWaitFor(
             [&] { return page->meldezeile->text() == QStringLiteral("Fehler beim Lesen."); }));
     });
-    QCOMPARE(box.titel, QStringLiteral("OCR-Fehler"));
+    QCOMPARE(box.titel, QStringLiteral("Beleg nicht lesbar"));
     QCOMPARE(box.text, meldung);
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(page->meldezeile->text(), QStringLiteral("Fehler beim Lesen."));

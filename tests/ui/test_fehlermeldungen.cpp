@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <functional>
 #include <memory>
@@ -88,6 +89,7 @@ private slots:
 
     void deutsch_mit_sqlites_text_darunter_data();
     void deutsch_mit_sqlites_text_darunter();
+    void sqlites_text_in_den_details();
     void jede_meldung_als_reiner_text_data();
     void jede_meldung_als_reiner_text();
     void schreibschutz_wird_erkannt_data();
@@ -202,6 +204,33 @@ void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter() {
     QCOMPARE(meldung_fuer(Fehlerfall(fall)), erwartet);
 }
 
+void TestFehlermeldungen::sqlites_text_in_den_details() {
+    struct Gesehen {
+        QString text, details;
+    };
+    const auto box_zu = [](const std::exception& fehler) {
+        Gesehen gesehen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            gesehen = {box->text(), box->detailedText()};
+            box->reject();
+        });
+        zeige_datenbankfehler(nullptr, fehler);
+        return gesehen;
+    };
+    // The sentence says what to do; SQLite's English is for whoever looks behind "Details".
+    const Gesehen voll = box_zu(SQLite::Exception("database or disk is full", SQLITE_FULL));
+    QCOMPARE(voll.text, QStringLiteral("Der Speicherplatz ist voll: die Änderung wurde nicht "
+                                       "gespeichert. Bitte Platz auf dem Datenträger freigeben "
+                                       "und es dann noch einmal versuchen."));
+    QCOMPARE(voll.details, QStringLiteral("database or disk is full"));
+    // A failure of the program's own is its sentence, with nothing behind it.
+    const Gesehen eigen = box_zu(std::runtime_error("Ordner kann nicht angelegt werden: /x"));
+    QCOMPARE(eigen.text, QStringLiteral("Ordner kann nicht angelegt werden: /x"));
+    QCOMPARE(eigen.details, QString());
+}
+
 void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {
     QTest::addColumn<QString>("stelle");
     QTest::addColumn<QString>("titel");
@@ -219,7 +248,7 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {
                                                    << "Lege zuerst unter 'Zutaten' eine Zutat an.";
     QTest::addRow("reading an invoice failed")
         << "beleg_fehler"
-        << "OCR-Fehler" << QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH;
+        << "Beleg nicht lesbar" << QStringLiteral("Datei nicht lesbar: /belege/") + FEINDLICH;
     QTest::addRow("no text recognition") << "beleg_ohne_ocr"
                                          << "OCR" << ohne_ocr_meldung();
 }

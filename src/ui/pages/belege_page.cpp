@@ -508,7 +508,7 @@ void BelegePage::fuege_text_ein() {
 
 void BelegePage::lesefehler(const QString& meldung) {
     meldezeile->setText(QStringLiteral("Fehler beim Lesen."));
-    zeige_meldung(this, QMessageBox::Warning, QStringLiteral("OCR-Fehler"), meldung);
+    zeige_meldung(this, QMessageBox::Warning, QStringLiteral("Beleg nicht lesbar"), meldung);
 }
 
 QString statuszeile(const Belegergebnis& ergebnis) {
