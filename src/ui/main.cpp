@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "kommandozeile.h"
+#include "kurzinfo.h"
 #include "main_window.h"
 #include "ocr_worker.h"
 #include "pages/datenbankfehler.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     lade_deutsche_qt_texte();
+    kurzinfos_als_reiner_text(app);
     // The one setting kept: the folder of the last invoice (QSettings).
     QCoreApplication::setOrganizationName(QStringLiteral("Morvalden"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));

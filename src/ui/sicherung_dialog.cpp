@@ -135,8 +135,7 @@ void zeige_sicherungsfehler(QMainWindow& fenster, const std::exception& fehler) 
     zeile->setTextFormat(Qt::PlainText);
     zeile->setWordWrap(true);
     zeile->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    // The failure's text names files; as a tooltip it would be read as rich text.
-    zeile->setToolTip(QString::fromUtf8(fehler.what()).toHtmlEscaped());
+    zeile->setToolTip(QString::fromUtf8(fehler.what()));
     fenster.statusBar()->addPermanentWidget(zeile, 1);
 }
 

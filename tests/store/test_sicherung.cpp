@@ -382,7 +382,7 @@ void TestSicherung::gescheiterte_sicherung_steht_im_fenster() {
         QVERIFY(zeile);
         QCOMPARE(zeile->text(), erwartet);
         QCOMPARE(zeile->textFormat(), Qt::PlainText);
-        QCOMPARE(zeile->toolTip(), fehlertext.toHtmlEscaped());
+        QCOMPARE(zeile->toolTip(), fehlertext);
     }
     // Nothing half-written is left to be taken for a backup.
     if (QFileInfo(fremder_ordner).isDir())

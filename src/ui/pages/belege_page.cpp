@@ -209,6 +209,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     layout->addLayout(knoepfe);
 
     meldezeile = new QLabel(this);
+    meldezeile->setTextFormat(Qt::PlainText); // it names files, suppliers and numbers
     meldezeile->setObjectName(QStringLiteral("sub"));
     if (!this->erkennung.verfuegbar())
         meldezeile->setText(ohne_ocr_hinweis());
