@@ -2,9 +2,11 @@
 
 #include "beleg_parser.h"
 #include "e_rechnung.h"
+#include "e_rechnung_xml.h"
 #include "lieferant.h"
 #include "ocr.h"
 #include "ocr_intern.h"
+#include "ocr_plattform.h"
 #include "pdf_anhang.h"
 #include "tabellenleser.h"
 #include "zahlen.h"
@@ -12,10 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zelvo {
@@ -50,6 +56,62 @@ QByteArray lies_xml_datei(const QString& pfad) {
     if (!datei.open(QIODevice::ReadOnly))
         throw OcrFehler(QStringLiteral("%1 kann nicht gelesen werden.").arg(info.fileName()));
     return datei.readAll();
+}
+
+// As many pages as a PDF's are read of any document.
+constexpr int GELESENE_SEITEN = 10;
+
+// Decoding one page may take this much memory, as for a single picture: an A4 page scanned
+// at 600 dpi is decoded whole before it is scaled down.
+constexpr int DEKODIER_GRENZE_MB = 512;
+
+// A TIFF of several pages (a scanner's multi-page scan): the number of its pages, else 0.
+int tiff_seitenzahl(const QString& pfad) {
+    QImageReader leser(pfad);
+    if (leser.format() != "tiff")
+        return 0;
+    const int seiten = leser.imageCount();
+    return seiten > 1 ? seiten : 0;
+}
+
+// Every page of such a TIFF (up to GELESENE_SEITEN) read as a picture of its own, as the
+// pages of a PDF are: each is decoded upright, scaled down as a picture is, and handed to
+// the reading of pictures through a file in a folder of its own.
+Dokumenttext lies_tiff_seiten(const QString& pfad, int seiten) {
+    Dokumenttext dokument;
+    dokument.seiten_gesamt = seiten;
+    QTemporaryDir ordner;
+    if (!ordner.isValid())
+        throw OcrFehler(QStringLiteral("Für die Seiten von %1 ist kein temporärer Ordner da.")
+                            .arg(QFileInfo(pfad).fileName()));
+    QImageReader leser(pfad);
+    leser.setAutoTransform(true);
+    leser.setAllocationLimit(DEKODIER_GRENZE_MB);
+    for (int i = 0; i < std::min(seiten, GELESENE_SEITEN); ++i) {
+        QImage seite;
+        if (leser.jumpToImage(i))
+            seite = leser.read();
+        if (seite.isNull())
+            throw OcrFehler(QStringLiteral("Seite %1 von %2 ist kein lesbares Bild.")
+                                .arg(i + 1)
+                                .arg(QFileInfo(pfad).fileName()));
+        const qint64 pixel = qint64(seite.width()) * seite.height();
+        if (pixel > MAX_BILDPIXEL) {
+            const double faktor = std::sqrt(double(MAX_BILDPIXEL) / double(pixel));
+            seite = seite.scaled(int(seite.width() * faktor), int(seite.height() * faktor),
+                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        const QString bild = ordner.filePath(QStringLiteral("seite-%1.png").arg(i + 1));
+        if (!seite.save(bild, "PNG"))
+            throw OcrFehler(QStringLiteral("Seite %1 von %2 kann nicht gelesen werden.")
+                                .arg(i + 1)
+                                .arg(QFileInfo(pfad).fileName()));
+        Dokumenttext gelesen = lies_dokument(bild);
+        QFile::remove(bild);
+        for (Seitentext& s : gelesen.seiten)
+            dokument.seiten.push_back(std::move(s));
+    }
+    return dokument;
 }
 
 Belegergebnis aus_e_rechnung(const ERechnung& rechnung) {
@@ -204,9 +266,16 @@ Belegergebnis lies_beleg(const QString& pfad) {
     pruefe_normale_datei(pfad);
     if (ist_xml_pfad(pfad)) {
         const QByteArray xml = lies_xml_datei(pfad);
-        if (!ist_e_rechnung(xml))
+        if (!ist_e_rechnung(xml)) {
+            // Where the encoding or a prologue too long for any invoice hides what the file
+            // is, that is what is wrong with it.
+            als_lesefehler([&] {
+                erechnung::pruefe_vorspann_laenge(erechnung::als_utf8(xml));
+                return 0;
+            });
             throw OcrFehler(
                 QStringLiteral("%1 ist keine E-Rechnung (XRechnung oder ZUGFeRD).").arg(name));
+        }
         Belegergebnis ergebnis =
             aus_e_rechnung(als_lesefehler([&] { return lies_e_rechnung(xml); }));
         if (ergebnis.dokument.isEmpty())
@@ -235,7 +304,9 @@ Belegergebnis lies_beleg(const QString& pfad) {
     // Page by page: a PDF's pages may come from its text or from recognition, and each
     // position says which. The parser reads line by line, so this is the same as parsing
     // the joined text.
-    const Dokumenttext dokument = lies_dokument(pfad);
+    const int tiff_seiten = ist_pdf_pfad(pfad) ? 0 : tiff_seitenzahl(pfad);
+    const Dokumenttext dokument =
+        tiff_seiten > 0 ? lies_tiff_seiten(pfad, tiff_seiten) : lies_dokument(pfad);
     Belegergebnis ergebnis;
     for (const Seitentext& seite : dokument.seiten) {
         const Quelle quelle = seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung;
@@ -247,7 +318,6 @@ Belegergebnis lies_beleg(const QString& pfad) {
             ergebnis.positionen.append(aus_text(seite.text, quelle).positionen);
         }
     }
-    constexpr int GELESENE_SEITEN = 10;
     if (dokument.seiten_gesamt > GELESENE_SEITEN)
         hinweise << QStringLiteral("Nur die ersten %1 von %2 Seiten wurden gelesen.")
                         .arg(GELESENE_SEITEN)
