@@ -179,6 +179,10 @@ template <typename Arbeit> int mit_datenbank(Arbeit&& arbeit) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     const Startsperre sperre;
+    if (!sperre.hindernis().isEmpty()) {
+        fehlerausgabe() << sperre.hindernis() << '\n';
+        return 1;
+    }
     if (sperre.laeuft_bereits()) {
         fehlerausgabe() << QStringLiteral("Zelvo läuft bereits.") << '\n';
         return 1;

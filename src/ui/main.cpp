@@ -72,6 +72,10 @@ int main(int argc, char* argv[]) {
     // Before the file is opened: a second copy would write back what it read long ago over
     // the first one's changes.
     const Startsperre sperre;
+    if (!sperre.hindernis().isEmpty()) {
+        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"), sperre.hindernis());
+        return 1;
+    }
     if (sperre.laeuft_bereits()) {
         zeige_meldung(nullptr, QMessageBox::Information, QStringLiteral("Zelvo"),
                       QStringLiteral("Zelvo läuft bereits."));

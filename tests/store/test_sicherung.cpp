@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -136,6 +137,7 @@ private slots:
     void dialog_aus_dem_fenster_data();
     void dialog_aus_dem_fenster();
     void der_start_sichert();
+    void sperre_eines_beendeten_nicht_ersetzbar();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -673,6 +675,49 @@ void TestSicherung::der_start_sichert() {
     SQLite::Database con(erste.pfad.toStdString(), SQLite::OPEN_READONLY);
     QCOMPARE(con.execAndGet("SELECT group_concat(name) FROM gericht").getString(),
              std::string("Cheeseburger"));
+}
+
+void TestSicherung::sperre_eines_beendeten_nicht_ersetzbar() {
+    // A window killed leaves its lock; taking it over writes a file beside it, which on a
+    // full disk fails. A folder in that file's place fails the same way.
+    QTemporaryDir home;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("HOME"), home.path());
+    const QString datenbank = home.filePath(QStringLiteral("Documents/Zelvo/zelvo.sqlite3"));
+    const QString sperre = datenbank + QStringLiteral(".lock");
+    {
+        QProcess fenster;
+        fenster.setProcessEnvironment(umgebung);
+        fenster.start(QStringLiteral(ZELVO_PROGRAMM), QStringList());
+        QVERIFY(fenster.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sperre).size() > 0, 60000);
+        fenster.kill();
+        QVERIFY(fenster.waitForFinished(30000));
+    }
+    QVERIFY(QDir().mkpath(sperre + QStringLiteral(".rmlock")));
+
+    const Startsperre start(datenbank);
+    QVERIFY(!start.laeuft_bereits());
+    const QString erwartet = QStringLiteral("Zelvo kann die Sperrdatei %1 eines beendeten Zelvo "
+                                            "nicht ersetzen und startet nicht. Bitte prüfen, ob "
+                                            "ihr Ordner beschreibbar ist, und Zelvo dann neu "
+                                            "starten.")
+                                 .arg(QDir::toNativeSeparators(sperre));
+    QCOMPARE(start.hindernis(), erwartet);
+
+    // The command says the same, not that Zelvo is running.
+    QProcess befehl;
+    befehl.setProcessEnvironment(umgebung);
+    befehl.start(QStringLiteral(ZELVO_PROGRAMM), {QStringLiteral("--kalkulation")});
+    QVERIFY(befehl.waitForFinished(30000));
+    QCOMPARE(befehl.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(befehl.readAllStandardError()).trimmed(), erwartet);
+
+    // Once the file can be written again, the lock is taken over as ever.
+    QVERIFY(QDir(sperre + QStringLiteral(".rmlock")).removeRecursively());
+    const Startsperre danach(datenbank);
+    QVERIFY(!danach.laeuft_bereits());
+    QCOMPARE(danach.hindernis(), QString());
 }
 
 QTEST_MAIN(TestSicherung)
