@@ -1,6 +1,6 @@
-// The lookup of the e-invoice a PDF carries, on arbitrary files, under the sanitizers: it
-// never crashes or hangs, gives back only what starts like an e-invoice, and refuses only
-// with a German message of its own.
+// The lookup of the e-invoice a PDF carries and the check of a PDF's structure, on
+// arbitrary files, under the sanitizers: they never crash or hang, the lookup gives back only
+// what starts like an e-invoice, and both refuse only with a German message of their own.
 //
 // The first byte chooses what the rest is: the PDF itself, or the attachment's data inside
 // a small sound PDF, under one of the known names or another one, packed with one of the
@@ -98,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
             fehler("the fuzz input could not be written");
     }
+    if (const std::optional<QString> fehler_im_aufbau = pdf_aufbaufehler(datei()))
+        if (fehler_im_aufbau->trimmed().isEmpty())
+            fehler("a broken structure without a message");
     try {
         if (const std::optional<QByteArray> xml = eingebettete_e_rechnung(datei()))
             if (!ist_e_rechnung(*xml))
