@@ -30,7 +30,8 @@ namespace {
     std::abort();
 }
 
-const char* const NAMEN[] = {"factur-x.xml", "ZUGFeRD-invoice.xml", "xrechnung.xml", "rechnung.xml"};
+const char* const NAMEN[] = {"factur-x.xml", "ZUGFeRD-invoice.xml", "xrechnung.xml",
+                             "rechnung.xml"};
 
 QByteArray zlib(const QByteArray& daten) {
     // qCompress puts the length in four bytes before the zlib stream that /FlateDecode is.
@@ -69,8 +70,8 @@ QByteArray pdf_mit_anhang(const char* name, const QByteArray& daten, int filter)
     pdf += "xref\n0 6\n0000000000 65535 f \n";
     for (const qsizetype s : stellen)
         pdf += QByteArray::number(s).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
-           "\n%%EOF\n";
+    pdf +=
+        "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 

@@ -71,15 +71,24 @@ constexpr std::array<char16_t, 32> CP1252 = {
 // ISO-8859-15 differs from ISO-8859-1 in eight places.
 char16_t latin9(unsigned char c) {
     switch (c) {
-    case 0xA4: return 0x20AC;
-    case 0xA6: return 0x0160;
-    case 0xA8: return 0x0161;
-    case 0xB4: return 0x017D;
-    case 0xB8: return 0x017E;
-    case 0xBC: return 0x0152;
-    case 0xBD: return 0x0153;
-    case 0xBE: return 0x0178;
-    default: return c;
+    case 0xA4:
+        return 0x20AC;
+    case 0xA6:
+        return 0x0160;
+    case 0xA8:
+        return 0x0161;
+    case 0xB4:
+        return 0x017D;
+    case 0xB8:
+        return 0x017E;
+    case 0xBC:
+        return 0x0152;
+    case 0xBD:
+        return 0x0153;
+    case 0xBE:
+        return 0x0178;
+    default:
+        return c;
     }
 }
 
@@ -122,7 +131,9 @@ QByteArray als_utf8(const QByteArray& xml) {
         "^<\\?xml[ \t\r\n][^?]*?encoding[ \t\r\n]*=[ \t\r\n]*([\"'])([A-Za-z0-9._-]+)\\1"));
     const qsizetype ende = xml.indexOf("?>", anfang);
     const QString kopf =
-        ende < 0 ? QString() : QString::fromLatin1(xml.sliced(anfang, std::min<qsizetype>(ende - anfang, 1024)));
+        ende < 0
+            ? QString()
+            : QString::fromLatin1(xml.sliced(anfang, std::min<qsizetype>(ende - anfang, 1024)));
     const QRegularExpressionMatch treffer = deklaration.match(kopf);
     const QString kodierung = treffer.hasMatch() ? treffer.captured(2) : QString();
 

@@ -102,7 +102,8 @@ void merke_geschrieben(const QString& ordner, const QString& name) {
 
 // A daily snapshot's name, as against a state kept before a restore ("…-hhmmss.sqlite3").
 bool ist_taeglich(const QString& name) {
-    static const QRegularExpression muster(QStringLiteral("^zelvo-\\d{4}-\\d{2}-\\d{2}\\.sqlite3$"));
+    static const QRegularExpression muster(
+        QStringLiteral("^zelvo-\\d{4}-\\d{2}-\\d{2}\\.sqlite3$"));
     return muster.match(name).hasMatch();
 }
 
@@ -309,8 +310,8 @@ QString ersetze_durch_sicherung(const QString& datenbankpfad, const QString& sic
     const QString stamm =
         QDir(ordner).filePath(QStringLiteral("beschaedigt-%1.sqlite3")
                                   .arg(jetzt.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
-    for (const QString& endung : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                 QStringLiteral("-shm")}) {
+    for (const QString& endung :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (!QFileInfo::exists(datenbankpfad + endung))
             continue;
         QFile::remove(stamm + endung);

@@ -6,8 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 #include <exception>
 #include <utility>
@@ -73,7 +73,8 @@ void Leseprozess::starte() {
     begonnen = true;
     eigenes_tmp = std::make_unique<QTemporaryDir>(
         QDir(QDir::tempPath())
-            .filePath(QStringLiteral("zelvo-lesen-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
+            .filePath(
+                QStringLiteral("zelvo-lesen-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     if (eigenes_tmp->isValid())
         umgebung.insert(QStringLiteral("TMPDIR"), eigenes_tmp->path());

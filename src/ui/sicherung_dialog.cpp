@@ -174,10 +174,10 @@ bool biete_wiederherstellung_an(const QString& datenbankpfad, const std::excepti
     for (const Sicherung& s : vorhanden)
         eintraege << datum_text(s);
     bool gewaehlt = false;
-    const QString wahl = QInputDialog::getItem(
-        nullptr, QStringLiteral("Sicherung wiederherstellen"),
-        QStringLiteral("Diese Sicherung an die Stelle der Datenbank setzen:"), eintraege, 0, false,
-        &gewaehlt);
+    const QString wahl =
+        QInputDialog::getItem(nullptr, QStringLiteral("Sicherung wiederherstellen"),
+                              QStringLiteral("Diese Sicherung an die Stelle der Datenbank setzen:"),
+                              eintraege, 0, false, &gewaehlt);
     const qsizetype index = eintraege.indexOf(wahl);
     if (!gewaehlt || index < 0)
         return false;

@@ -1,6 +1,6 @@
 // Image files as they come: large scans and photos, phone photos stored sideways, TIFFs of
-// one page and of many, and paths that are no regular file. Qt's readers for real; a double in place of the
-// recognition engine keeps the image it was given.
+// one page and of many, and paths that are no regular file. Qt's readers for real; a double in
+// place of the recognition engine keeps the image it was given.
 
 #include "beleg_lesen.h"
 #include "engine_attrappe.h"
@@ -27,7 +27,7 @@ namespace {
 class Bildattrappe final : public test::EngineAttrappe {
 public:
     int erkannt = 0;
-    QImage bild; // the last one given to the engine
+    QImage bild;           // the last one given to the engine
     QList<QSize> groessen; // of every one, in order
 
     Erkennungsergebnis erkennen(PlattformEngine&, const QImage& b, const AbbruchFrage&) override {
@@ -82,7 +82,9 @@ bool schreibe_jpeg_mit_ausrichtung(const QString& pfad, const QImage& bild, int 
 // scanner writes a multi-page scan (Qt writes one page a file only).
 QByteArray mehrseitiges_tiff(int seiten) {
     QByteArray tiff("II*\0", 4);
-    const auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u16 = [](QByteArray& b, quint16 v) {
+        b.append(char(v & 0xff)).append(char(v >> 8));
+    };
     const auto u32 = [&](QByteArray& b, quint32 v) {
         u16(b, quint16(v & 0xffff));
         u16(b, quint16(v >> 16));
@@ -104,16 +106,16 @@ QByteArray mehrseitiges_tiff(int seiten) {
                 u32(tiff, wert);
             }
         };
-        eintrag(256, 4, breite);       // ImageWidth
-        eintrag(257, 4, hoehe);        // ImageLength
-        eintrag(258, 3, 8);            // BitsPerSample
-        eintrag(259, 3, 1);            // Compression: none
-        eintrag(262, 3, 1);            // PhotometricInterpretation: black is zero
-        eintrag(273, 4, daten);        // StripOffsets
-        eintrag(277, 3, 1);            // SamplesPerPixel
-        eintrag(278, 4, hoehe);        // RowsPerStrip
+        eintrag(256, 4, breite);         // ImageWidth
+        eintrag(257, 4, hoehe);          // ImageLength
+        eintrag(258, 3, 8);              // BitsPerSample
+        eintrag(259, 3, 1);              // Compression: none
+        eintrag(262, 3, 1);              // PhotometricInterpretation: black is zero
+        eintrag(273, 4, daten);          // StripOffsets
+        eintrag(277, 3, 1);              // SamplesPerPixel
+        eintrag(278, 4, hoehe);          // RowsPerStrip
         eintrag(279, 4, breite * hoehe); // StripByteCounts
-        eintrag(284, 3, 1);            // PlanarConfiguration
+        eintrag(284, 3, 1);              // PlanarConfiguration
         u32(tiff, naechste);
         tiff.append(QByteArray(qsizetype(breite * hoehe), char(0xff)));
     }

@@ -24,12 +24,14 @@ QByteArray vorlage() {
 
 // The sample invoice with its first line item renamed to `name` in the bytes given, and its
 // declaration naming `kodierung` (none for an empty one), after `vor` (a byte order mark).
-QByteArray rechnung(const QByteArray& name, const QByteArray& kodierung, const QByteArray& vor = {}) {
+QByteArray rechnung(const QByteArray& name, const QByteArray& kodierung,
+                    const QByteArray& vor = {}) {
     QByteArray xml = vorlage();
     xml.replace("<ram:Name>Zeitschrift [...]</ram:Name>", "<ram:Name>" + name + "</ram:Name>");
     const QByteArray alt = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-    xml.replace(alt, kodierung.isEmpty() ? QByteArray(R"(<?xml version="1.0"?>)")
-                                         : R"(<?xml version="1.0" encoding=")" + kodierung + R"("?>)");
+    xml.replace(alt, kodierung.isEmpty()
+                         ? QByteArray(R"(<?xml version="1.0"?>)")
+                         : R"(<?xml version="1.0" encoding=")" + kodierung + R"("?>)");
     return vor + xml;
 }
 

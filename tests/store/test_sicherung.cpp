@@ -222,9 +222,8 @@ void TestSicherung::die_letzten_vierzehn_bleiben() {
     geblieben.sort();
     QCOMPARE(dateien(ordner), geblieben);
     const std::vector<Sicherung> liste = sicherungen(ordner);
-    QVERIFY(std::count_if(liste.begin(), liste.end(), [](const Sicherung& s) {
-                return !s.uhrzeit;
-            }) <= SICHERUNGEN_BEHALTEN);
+    QVERIFY(std::count_if(liste.begin(), liste.end(),
+                          [](const Sicherung& s) { return !s.uhrzeit; }) <= SICHERUNGEN_BEHALTEN);
 }
 
 void TestSicherung::die_zuletzt_geschriebenen_bleiben_data() {
@@ -241,9 +240,8 @@ void TestSicherung::die_zuletzt_geschriebenen_bleiben_data() {
     // snapshot just written stays, and the first one written goes.
     QTest::addRow("clock set back before all backups")
         << (QList<int>(vierzehn_spaeter) << -100) << (vierzehn_spaeter.mid(1) << -100);
-    QTest::addRow("clock set back twice")
-        << (QList<int>(vierzehn_spaeter) << -100 << -200)
-        << (vierzehn_spaeter.mid(2) << -100 << -200);
+    QTest::addRow("clock set back twice") << (QList<int>(vierzehn_spaeter) << -100 << -200)
+                                          << (vierzehn_spaeter.mid(2) << -100 << -200);
     QTest::addRow("clock set forward, then right again")
         << (QList<int>(vierzehn_spaeter.mid(0, 13)) << 5000 << 14 << 15)
         << (vierzehn_spaeter.mid(2, 11) << 5000 << 14 << 15);
@@ -410,12 +408,14 @@ void TestSicherung::leere_datei_ist_beschaedigt() {
 }
 
 void TestSicherung::beschaedigte_datei_beim_start_ersetzen_data() {
-    QTest::addColumn<QString>("datei");     // what stands at the database's place
+    QTest::addColumn<QString>("datei"); // what stands at the database's place
     QTest::addColumn<bool>("mit_sicherung");
-    QTest::addColumn<QString>("knopf");      // the button pressed, empty for none offered
+    QTest::addColumn<QString>("knopf"); // the button pressed, empty for none offered
     QTest::addColumn<bool>("ersetzt");
-    QTest::addRow("empty file, the backup taken") << "leer" << true << "Sicherung wiederherstellen…" << true;
-    QTest::addRow("damaged file, the backup taken") << "kaputt" << true << "Sicherung wiederherstellen…" << true;
+    QTest::addRow("empty file, the backup taken")
+        << "leer" << true << "Sicherung wiederherstellen…" << true;
+    QTest::addRow("damaged file, the backup taken")
+        << "kaputt" << true << "Sicherung wiederherstellen…" << true;
     QTest::addRow("damaged file, ended") << "kaputt" << true << "Beenden" << false;
     QTest::addRow("empty file without a backup") << "leer" << false << "" << false;
 }

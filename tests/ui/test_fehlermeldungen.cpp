@@ -21,9 +21,9 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QToolTip>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <functional>
@@ -252,9 +252,11 @@ void TestFehlermeldungen::dokumenttext_als_reiner_text_data() {
     QTest::addRow("supplier as a picture of /dev/zero") << "rechnung.pdf"
                                                         << "<img src=\"/dev/zero\">"
                                                         << "Tomaten 2 kg 3,80";
-    QTest::addRow("item as a picture of /dev/zero")
-        << "rechnung.pdf" << "Großmarkt" << "<img src=\"/dev/zero\"> 2 kg 3,80";
-    QTest::addRow("number in bold") << "<b>RE-4711</b>" << "<i>Metzgerei</i> & Söhne"
+    QTest::addRow("item as a picture of /dev/zero") << "rechnung.pdf"
+                                                    << "Großmarkt"
+                                                    << "<img src=\"/dev/zero\"> 2 kg 3,80";
+    QTest::addRow("number in bold") << "<b>RE-4711</b>"
+                                    << "<i>Metzgerei</i> & Söhne"
                                     << "<b>Rinderhack</b> & Co 1 kg 8,90";
 }
 
@@ -273,8 +275,8 @@ void TestFehlermeldungen::dokumenttext_als_reiner_text() {
     Belegergebnis ergebnis;
     ergebnis.dokument = dokument;
     ergebnis.lieferant = lieferant;
-    ergebnis.positionen.append({zeile, zeile, QStringLiteral("kg"), 2.0, 1.9, Quelle::Textlage,
-                                QString(), false});
+    ergebnis.positionen.append(
+        {zeile, zeile, QStringLiteral("kg"), 2.0, 1.9, Quelle::Textlage, QString(), false});
     ergebnis.hinweise << QStringLiteral("Hinweis zu %1").arg(dokument);
     belege->ergebnis_gelesen(ergebnis);
     QCoreApplication::processEvents();

@@ -267,8 +267,10 @@ void TestLeseprozess::leser_endet_mit_dem_fenster() {
     // Killed, the window left its reader's folder; the next start takes it away, but not
     // that of a window still running.
     QCOMPARE(lesereste(fenster_pid).size(), 1);
-    const QString lebend = QDir(QDir::tempPath()).filePath(
-        QStringLiteral("zelvo-lesen-%1-laeuft").arg(QCoreApplication::applicationPid()));
+    const QString lebend =
+        QDir(QDir::tempPath())
+            .filePath(
+                QStringLiteral("zelvo-lesen-%1-laeuft").arg(QCoreApplication::applicationPid()));
     QVERIFY(QDir().mkpath(lebend));
     raeume_lesereste_auf();
     QCOMPARE(lesereste(fenster_pid), QStringList());
@@ -291,23 +293,33 @@ void TestLeseprozess::besondere_dateien_enden_data() {
     QTest::addColumn<QString>("art");
     QTest::addColumn<QString>("meldung"); // %1: the path
     const QString keine = QStringLiteral("„%1“ ist keine normale Datei.");
-    QTest::addRow("fifo named .pdf") << "f.pdf" << "fifo" << keine;
-    QTest::addRow("fifo named .xml") << "f.xml" << "fifo" << keine;
-    QTest::addRow("fifo named .png") << "f.png" << "fifo" << keine;
-    QTest::addRow("/dev/zero linked as .pdf") << "x.pdf" << "/dev/zero" << keine;
-    QTest::addRow("/dev/urandom linked as .pdf") << "x.pdf" << "/dev/urandom" << keine;
-    QTest::addRow("/dev/zero linked as .xml") << "x.xml" << "/dev/zero" << keine;
-    QTest::addRow("folder named .pdf") << "d.pdf" << "ordner"
-                                       << QStringLiteral("„%1“ ist ein Ordner, keine Datei.");
+    QTest::addRow("fifo named .pdf") << "f.pdf"
+                                     << "fifo" << keine;
+    QTest::addRow("fifo named .xml") << "f.xml"
+                                     << "fifo" << keine;
+    QTest::addRow("fifo named .png") << "f.png"
+                                     << "fifo" << keine;
+    QTest::addRow("/dev/zero linked as .pdf") << "x.pdf"
+                                              << "/dev/zero" << keine;
+    QTest::addRow("/dev/urandom linked as .pdf") << "x.pdf"
+                                                 << "/dev/urandom" << keine;
+    QTest::addRow("/dev/zero linked as .xml") << "x.xml"
+                                              << "/dev/zero" << keine;
+    QTest::addRow("folder named .pdf")
+        << "d.pdf"
+        << "ordner" << QStringLiteral("„%1“ ist ein Ordner, keine Datei.");
     QTest::addRow("page tree holding itself")
-        << "endlos.pdf" << "schleife"
+        << "endlos.pdf"
+        << "schleife"
         << QStringLiteral("endlos.pdf ist beschädigt: der Seitenbaum des PDFs enthält sich "
                           "selbst. Die Datei wird nicht gelesen.");
     QTest::addRow("page tree holding itself through a child")
-        << "endlos.pdf" << "schleife2"
+        << "endlos.pdf"
+        << "schleife2"
         << QStringLiteral("endlos.pdf ist beschädigt: der Seitenbaum des PDFs enthält sich "
                           "selbst. Die Datei wird nicht gelesen.");
-    QTest::addRow("no catalog") << "ohne.pdf" << "ohne_wurzel"
+    QTest::addRow("no catalog") << "ohne.pdf"
+                                << "ohne_wurzel"
                                 << QStringLiteral("ohne.pdf ist beschädigt: dem PDF fehlt sein "
                                                   "Dokumentkatalog (/Root). Die Datei wird "
                                                   "nicht gelesen.");
@@ -342,9 +354,8 @@ void TestLeseprozess::besondere_dateien_enden() {
                                                  "792] >>"},
                          wurzel));
     }
-    const QString erwartet = meldung.contains(u"%1")
-                                 ? meldung.arg(QDir::toNativeSeparators(pfad))
-                                 : meldung;
+    const QString erwartet =
+        meldung.contains(u"%1") ? meldung.arg(QDir::toNativeSeparators(pfad)) : meldung;
     // As the command reads it; a hang shows as a process still running.
     QProcess zelvo;
     zelvo.start(QStringLiteral(ZELVO_PROGRAMM), {QStringLiteral("--lies-beleg"), pfad});
