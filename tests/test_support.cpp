@@ -30,7 +30,10 @@ GesehenerDialog beantworte_dialog(const std::function<void()>& ausloeser,
         gesehen.erschienen = true;
         gesehen.titel = modal->windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            gesehen.text = box->text();
+            // What the box shows, the text behind its "Details" below the sentence.
+            gesehen.text = box->detailedText().isEmpty()
+                               ? box->text()
+                               : box->text() + QStringLiteral("\n\n") + box->detailedText();
             gesehen.icon = box->icon();
             if (QAbstractButton* knopf = box->button(antwort))
                 knopf->click();

@@ -24,7 +24,7 @@ public:
 struct GesehenerDialog {
     bool erschienen = false;
     QString titel;
-    QString text;
+    QString text; // with the text behind its "Details" below, where it has any
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 

@@ -2,19 +2,26 @@
 
 #include "beleg_parser.h"
 #include "e_rechnung.h"
+#include "e_rechnung_xml.h"
 #include "lieferant.h"
 #include "ocr.h"
 #include "ocr_intern.h"
+#include "ocr_plattform.h"
 #include "pdf_anhang.h"
 #include "tabellenleser.h"
 #include "zahlen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zelvo {
@@ -24,19 +31,87 @@ namespace {
 // Larger than any real e-invoice; reading it whole stays within memory.
 constexpr qint64 GROESSTE_XML_DATEI = 200LL * 1024 * 1024;
 
+// Before anything opens the file, for every kind: opening a FIFO (say one named f.pdf) for
+// reading blocks until someone writes to it, and a device (/dev/zero linked as x.pdf) never
+// ends.
+void pruefe_normale_datei(const QString& pfad) {
+    // Worded as the reading of pages and pictures words it, which checks the same again.
+    const QFileInfo info(pfad);
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    if (!info.exists())
+        throw OcrFehler(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(anzeige));
+    if (info.isDir())
+        throw OcrFehler(QStringLiteral("„%1“ ist ein Ordner, keine Datei.").arg(anzeige));
+    if (!info.isFile())
+        throw OcrFehler(QStringLiteral("„%1“ ist keine normale Datei.").arg(anzeige));
+    if (!info.isReadable())
+        throw OcrFehler(QStringLiteral("Die Datei „%1“ darf nicht gelesen werden.").arg(anzeige));
+}
+
 QByteArray lies_xml_datei(const QString& pfad) {
     const QFileInfo info(pfad);
-    if (!info.exists())
-        throw OcrFehler(QStringLiteral("Datei nicht gefunden: %1").arg(pfad));
-    // A FIFO or a device would block or never end.
-    if (!info.isFile())
-        throw OcrFehler(QStringLiteral("%1 ist keine normale Datei.").arg(info.fileName()));
     if (info.size() > GROESSTE_XML_DATEI)
         throw OcrFehler(QStringLiteral("%1 ist zu groß für eine E-Rechnung.").arg(info.fileName()));
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
         throw OcrFehler(QStringLiteral("%1 kann nicht gelesen werden.").arg(info.fileName()));
     return datei.readAll();
+}
+
+// As many pages as a PDF's are read of any document.
+constexpr int GELESENE_SEITEN = 10;
+
+// Decoding one page may take this much memory, as for a single picture: an A4 page scanned
+// at 600 dpi is decoded whole before it is scaled down.
+constexpr int DEKODIER_GRENZE_MB = 512;
+
+// A TIFF of several pages (a scanner's multi-page scan): the number of its pages, else 0.
+int tiff_seitenzahl(const QString& pfad) {
+    QImageReader leser(pfad);
+    if (leser.format() != "tiff")
+        return 0;
+    const int seiten = leser.imageCount();
+    return seiten > 1 ? seiten : 0;
+}
+
+// Every page of such a TIFF (up to GELESENE_SEITEN) read as a picture of its own, as the
+// pages of a PDF are: each is decoded upright, scaled down as a picture is, and handed to
+// the reading of pictures through a file in a folder of its own.
+Dokumenttext lies_tiff_seiten(const QString& pfad, int seiten) {
+    Dokumenttext dokument;
+    dokument.seiten_gesamt = seiten;
+    QTemporaryDir ordner;
+    if (!ordner.isValid())
+        throw OcrFehler(QStringLiteral("Für die Seiten von %1 ist kein temporärer Ordner da.")
+                            .arg(QFileInfo(pfad).fileName()));
+    QImageReader leser(pfad);
+    leser.setAutoTransform(true);
+    leser.setAllocationLimit(DEKODIER_GRENZE_MB);
+    for (int i = 0; i < std::min(seiten, GELESENE_SEITEN); ++i) {
+        QImage seite;
+        if (leser.jumpToImage(i))
+            seite = leser.read();
+        if (seite.isNull())
+            throw OcrFehler(QStringLiteral("Seite %1 von %2 ist kein lesbares Bild.")
+                                .arg(i + 1)
+                                .arg(QFileInfo(pfad).fileName()));
+        const qint64 pixel = qint64(seite.width()) * seite.height();
+        if (pixel > MAX_BILDPIXEL) {
+            const double faktor = std::sqrt(double(MAX_BILDPIXEL) / double(pixel));
+            seite = seite.scaled(int(seite.width() * faktor), int(seite.height() * faktor),
+                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        const QString bild = ordner.filePath(QStringLiteral("seite-%1.png").arg(i + 1));
+        if (!seite.save(bild, "PNG"))
+            throw OcrFehler(QStringLiteral("Seite %1 von %2 kann nicht gelesen werden.")
+                                .arg(i + 1)
+                                .arg(QFileInfo(pfad).fileName()));
+        Dokumenttext gelesen = lies_dokument(bild);
+        QFile::remove(bild);
+        for (Seitentext& s : gelesen.seiten)
+            dokument.seiten.push_back(std::move(s));
+    }
+    return dokument;
 }
 
 Belegergebnis aus_e_rechnung(const ERechnung& rechnung) {
@@ -158,6 +233,8 @@ Belegergebnis aus_json(const QByteArray& json) {
     if (fehler.error != QJsonParseError::NoError || !dokument.isObject())
         throw std::runtime_error("Das Leseergebnis ist beschädigt.");
     const QJsonObject wurzel = dokument.object();
+    if (const QJsonValue fehler = wurzel.value(QStringLiteral("fehler")); fehler.isString())
+        throw OcrFehler(fehler.toString());
     Belegergebnis ergebnis;
     for (const QJsonValue& wert : wurzel.value(QStringLiteral("positionen")).toArray()) {
         const QJsonObject o = wert.toObject();
@@ -199,17 +276,30 @@ Belegergebnis aus_json(const QByteArray& json) {
     return ergebnis;
 }
 
+QByteArray fehler_als_json(const QString& meldung) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("fehler"), meldung}})
+        .toJson(QJsonDocument::Compact);
+}
+
 bool ist_xml_pfad(const QString& pfad) {
     return pfad.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
 }
 
 Belegergebnis lies_beleg(const QString& pfad) {
     const QString name = QFileInfo(pfad).fileName();
+    pruefe_normale_datei(pfad);
     if (ist_xml_pfad(pfad)) {
         const QByteArray xml = lies_xml_datei(pfad);
-        if (!ist_e_rechnung(xml))
+        if (!ist_e_rechnung(xml)) {
+            // Where the encoding or a prologue too long for any invoice hides what the file
+            // is, that is what is wrong with it.
+            als_lesefehler([&] {
+                erechnung::pruefe_vorspann_laenge(erechnung::als_utf8(xml));
+                return 0;
+            });
             throw OcrFehler(
                 QStringLiteral("%1 ist keine E-Rechnung (XRechnung oder ZUGFeRD).").arg(name));
+        }
         Belegergebnis ergebnis =
             aus_e_rechnung(als_lesefehler([&] { return lies_e_rechnung(xml); }));
         if (ergebnis.dokument.isEmpty())
@@ -219,6 +309,8 @@ Belegergebnis lies_beleg(const QString& pfad) {
 
     QStringList hinweise;
     if (ist_pdf_pfad(pfad)) {
+        if (const std::optional<QString> fehler = pdf_aufbaufehler(pfad))
+            throw OcrFehler(*fehler);
         // A ZUGFeRD / Factur-X PDF is read from the invoice it carries, not from its pages.
         if (const std::optional<QByteArray> xml =
                 als_lesefehler([&] { return eingebettete_e_rechnung(pfad); })) {
@@ -236,7 +328,9 @@ Belegergebnis lies_beleg(const QString& pfad) {
     // Page by page: a PDF's pages may come from its text or from recognition, and each
     // position says which. The parser reads line by line, so this is the same as parsing
     // the joined text.
-    const Dokumenttext dokument = lies_dokument(pfad);
+    const int tiff_seiten = ist_pdf_pfad(pfad) ? 0 : tiff_seitenzahl(pfad);
+    const Dokumenttext dokument =
+        tiff_seiten > 0 ? lies_tiff_seiten(pfad, tiff_seiten) : lies_dokument(pfad);
     Belegergebnis ergebnis;
     for (const Seitentext& seite : dokument.seiten) {
         const Quelle quelle = seite.aus_textlage ? Quelle::Textlage : Quelle::Texterkennung;
@@ -248,7 +342,6 @@ Belegergebnis lies_beleg(const QString& pfad) {
             ergebnis.positionen.append(aus_text(seite.text, quelle).positionen);
         }
     }
-    constexpr int GELESENE_SEITEN = 10;
     if (dokument.seiten_gesamt > GELESENE_SEITEN)
         hinweise << QStringLiteral("Nur die ersten %1 von %2 Seiten wurden gelesen.")
                         .arg(GELESENE_SEITEN)

@@ -82,8 +82,13 @@ Belegergebnis lies_beleg(const QString& pfad);
 // A reading result as text and back, for handing it from a reading process to the window:
 // every field survives, and a double comes back as the very same double.
 QByteArray als_json(const Belegergebnis& ergebnis);
-// Throws std::runtime_error when the text is no such result.
+// Throws std::runtime_error when the text is no such result, and OcrFehler with its
+// message when the text is a failure (fehler_als_json).
 Belegergebnis aus_json(const QByteArray& json);
+// A failure of the reading as the same kind of text: the user's German message as data, so
+// that whatever else the reading process writes (the libraries' warnings on its standard
+// error) never becomes the message.
+QByteArray fehler_als_json(const QString& meldung);
 
 // Whether a path names an XML file by its extension.
 bool ist_xml_pfad(const QString& pfad);

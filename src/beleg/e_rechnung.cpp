@@ -52,12 +52,19 @@ const Wurzel* wurzel_mit_stamm(QStringView ns, QStringView name) {
 }
 
 // Enough of a file's start for the XML declaration, comments and the root's start tag.
-constexpr qsizetype VORSCHAU = 64 * 1024;
+constexpr qsizetype VORSCHAU = VORSPANN_GRENZE;
 
 } // namespace
 
 bool ist_e_rechnung(const QByteArray& xml) {
-    QXmlStreamReader leser(xml.left(VORSCHAU));
+    // An encoding the reader does not know (Windows-1252) read as it is declared; bytes cut
+    // off at the end of the start do not count against it.
+    QByteArray anfang = xml.left(VORSCHAU);
+    try {
+        anfang = als_utf8(anfang);
+    } catch (const ERechnungFehler&) {
+    }
+    QXmlStreamReader leser(anfang);
     while (!leser.atEnd()) {
         switch (leser.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -81,12 +88,13 @@ bool ist_e_rechnung(const QByteArray& xml) {
 
 namespace {
 
-ERechnung lies(const QByteArray& xml) {
-    const bool leer = std::all_of(xml.begin(), xml.end(), [](char c) {
+ERechnung lies(const QByteArray& datei) {
+    const bool leer = std::all_of(datei.begin(), datei.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n';
     });
     if (leer)
         throw ERechnungFehler(QStringLiteral("Die E-Rechnung ist leer."));
+    const QByteArray xml = als_utf8(datei);
     pruefe_vorspann(xml);
 
     Leser leser(xml);

@@ -27,6 +27,22 @@ struct Namensraum {
 // Throws ERechnungFehler when a DOCTYPE stands before the root element.
 void pruefe_vorspann(const QByteArray& xml);
 
+// The file's bytes as the reader takes them: UTF-8 (a byte order mark kept) or UTF-16 as
+// they are, ISO-8859-1, ISO-8859-15 and Windows-1252 where the XML declaration names them,
+// turned into UTF-8 with the declaration's name changed to match. Throws ERechnungFehler
+// that says what is wrong with the encoding: bytes that are no UTF-8 where the declaration
+// names no other encoding (a file saved as Latin-1 without saying so), a second byte order
+// mark, an encoding not read here.
+QByteArray als_utf8(const QByteArray& xml);
+
+// How much of a file's start is enough for the XML declaration, comments and the root's
+// start tag.
+inline constexpr qsizetype VORSPANN_GRENZE = 64 * 1024;
+
+// Throws ERechnungFehler when nothing but the prologue (declaration, comments, processing
+// instructions) stands in the first `vorschau` bytes: so large a prologue is no invoice's.
+void pruefe_vorspann_laenge(const QByteArray& xml, qsizetype vorschau = VORSPANN_GRENZE);
+
 // QXmlStreamReader over a buffer, which it then reads in small blocks instead of decoding
 // the whole file into one string first. Every step goes through weiter(), which turns
 // reader errors, a DTD and too deep nesting into ERechnungFehler.

@@ -3,6 +3,7 @@
 #include "e_rechnung.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 // qpdf 11 warns unless told that this code uses std::shared_ptr, not its old PointerHolder.
 #define POINTERHOLDER_TRANSITION 4
@@ -19,6 +20,7 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -166,6 +168,30 @@ std::optional<QByteArray> eingebettete_e_rechnung(const QString& pdf_pfad) {
     }
     if (erster_fehler)
         throw *erster_fehler;
+    return std::nullopt;
+}
+
+std::optional<QString> pdf_aufbaufehler(const QString& pdf_pfad) {
+    const QString name = QFileInfo(pdf_pfad).fileName();
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(pdf_pfad).constData());
+        // Walks the whole page tree, and stops at the first node met twice.
+        pdf.getAllPages();
+    } catch (const QPDFExc& fehler) {
+        if (fehler.getErrorCode() == qpdf_e_pages)
+            return QStringLiteral("%1 ist beschädigt: der Seitenbaum des PDFs enthält sich "
+                                  "selbst. Die Datei wird nicht gelesen.")
+                .arg(name);
+        // Even after rebuilding its cross-references qpdf finds no catalog.
+        if (fehler.getErrorCode() == qpdf_e_damaged_pdf &&
+            std::string_view(fehler.getMessageDetail()).find("/Root") != std::string_view::npos)
+            return QStringLiteral("%1 ist beschädigt: dem PDF fehlt sein Dokumentkatalog "
+                                  "(/Root). Die Datei wird nicht gelesen.")
+                .arg(name);
+    } catch (const std::exception&) {
+    }
     return std::nullopt;
 }
 

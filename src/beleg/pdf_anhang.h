@@ -16,4 +16,10 @@ namespace zelvo {
 // its data cannot be read, or unpacks to more than 64 MiB.
 std::optional<QByteArray> eingebettete_e_rechnung(const QString& pdf_pfad);
 
+// What qpdf finds broken in the structure of a PDF at once, as a German sentence: no
+// document catalog (/Root), or a page tree that holds itself, on which a renderer may walk
+// for ever. Nothing for a sound PDF, and nothing for a file that is no PDF at all or needs a
+// password: the reading of its pages says what is wrong with those.
+std::optional<QString> pdf_aufbaufehler(const QString& pdf_pfad);
+
 } // namespace zelvo

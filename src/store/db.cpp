@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
+#include <QSysInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -12,6 +14,12 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 namespace zelvo {
 
@@ -267,13 +275,51 @@ void seed_if_empty(SQLite::Database& con) {
     tx.commit();
 }
 
+namespace {
+
+// SQLite takes an empty file for a new database; the application's file, once there, is
+// never empty, so one that is has lost its contents (a full disk, a copy broken off) and
+// must not be filled with the sample kitchen as if it were new.
+const QString& nicht_leer(const QString& datenbankpfad) {
+    const QFileInfo datei(datenbankpfad);
+    if (datei.exists() && datei.isFile() && datei.size() == 0)
+        throw SQLite::Exception("Die Datenbankdatei ist leer (0 Byte).", SQLITE_NOTADB);
+    return datenbankpfad;
+}
+
+} // namespace
+
 Datenbankverbindung::Datenbankverbindung(const QString& datenbankpfad)
-    : verbindung(std::make_unique<SQLite::Database>(connect(datenbankpfad))) {
+    : verbindung(std::make_unique<SQLite::Database>(connect(nicht_leer(datenbankpfad)))) {
     ensure_schema(*verbindung);
     seed_if_empty(*verbindung);
 }
 
 Datenbankverbindung::~Datenbankverbindung() = default;
+
+namespace {
+
+bool laeuft_noch(qint64 pid) {
+#ifdef Q_OS_UNIX
+    return !(::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH);
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+// Whether a byte more can be written in `ordner`: tried, since only the disk knows.
+bool speicher_voll(const QString& ordner) {
+    QFile probe(QDir(ordner).filePath(QStringLiteral(".zelvo-platzprobe")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStorageInfo(ordner).bytesAvailable() <= 0;
+    const bool geschrieben = probe.write("x", 1) == 1 && probe.flush();
+    probe.close();
+    probe.remove();
+    return !geschrieben && QStorageInfo(ordner).bytesAvailable() <= 0;
+}
+
+} // namespace
 
 Startsperre::Startsperre(const QString& datenbankpfad) {
     // The folder may not be there yet on a first start; connect() would make it anyway.
@@ -282,10 +328,31 @@ Startsperre::Startsperre(const QString& datenbankpfad) {
     // Only a lock whose process is gone counts as stale: by its default, a lock older than
     // 30 s would be taken from a copy that has simply been running that long.
     sperre->setStaleLockTime(0);
-    if (sperre->tryLock(0))
+    if (sperre->tryLock(0)) {
         datei = std::move(sperre);
+        return;
+    }
+    vergeben = sperre->error() == QLockFile::LockFailedError;
+    // Taking over the lock of a copy that is gone writes new files beside it; on a full
+    // disk that fails, and the lock then looks held by a copy that does not run.
+    qint64 pid = 0;
+    QString rechner;
+    QString programm;
+    if (!vergeben || !sperre->getLockInfo(&pid, &rechner, &programm) ||
+        rechner != QSysInfo::machineHostName() || pid <= 0 || laeuft_noch(pid))
+        return;
+    vergeben = false;
+    const QString pfad = QDir::toNativeSeparators(datenbankpfad + QStringLiteral(".lock"));
+    if (speicher_voll(QFileInfo(datenbankpfad).absolutePath()))
+        grund = QStringLiteral("Der Speicherplatz ist voll: Zelvo kann die Sperrdatei %1 eines "
+                               "beendeten Zelvo nicht ersetzen und startet nicht. Bitte Platz auf "
+                               "dem Datenträger freigeben und Zelvo dann neu starten.")
+                    .arg(pfad);
     else
-        vergeben = sperre->error() == QLockFile::LockFailedError;
+        grund = QStringLiteral("Zelvo kann die Sperrdatei %1 eines beendeten Zelvo nicht "
+                               "ersetzen und startet nicht. Bitte prüfen, ob ihr Ordner "
+                               "beschreibbar ist, und Zelvo dann neu starten.")
+                    .arg(pfad);
 }
 
 Startsperre::~Startsperre() = default;

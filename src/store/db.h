@@ -63,10 +63,15 @@ public:
 
     // True when another running copy holds the lock.
     bool laeuft_bereits() const { return vergeben; }
+    // Why the lock was not taken though no running copy holds it: the lock of a copy that is
+    // gone cannot be replaced, most often because the disk is full. A German sentence that
+    // says what to do; empty otherwise.
+    QString hindernis() const { return grund; }
 
 private:
     std::unique_ptr<QLockFile> datei;
     bool vergeben = false;
+    QString grund;
 };
 
 // Whether changes to the file cannot be written: a read-only file or folder, or a

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -62,6 +63,50 @@ void pruefe_sicherung(SQLite::Database& quelle, const QString& pfad) {
     }
 }
 
+// The record of the order the snapshots were written in, oldest first, one file name a
+// line: the dates in the names follow the clock, which may have been set back or forward.
+const QString REIHENFOLGE = QStringLiteral("reihenfolge.txt");
+// Lines kept of the record; far more than there are snapshots, so that the daily snapshots
+// written since a state kept before a restore can still be counted.
+constexpr int REIHENFOLGE_ZEILEN = 400;
+
+QStringList geschriebene(const QString& ordner) {
+    QFile datei(QDir(ordner).filePath(REIHENFOLGE));
+    if (!datei.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList namen;
+    for (const QByteArray& zeile : datei.readAll().split('\n'))
+        if (!zeile.trimmed().isEmpty() && !zeile.startsWith('#'))
+            namen << QString::fromUtf8(zeile.trimmed());
+    return namen;
+}
+
+void merke_geschrieben(const QString& ordner, const QString& name) {
+    QStringList namen = geschriebene(ordner);
+    namen.removeAll(name);
+    namen << name;
+    if (namen.size() > REIHENFOLGE_ZEILEN)
+        namen = namen.mid(namen.size() - REIHENFOLGE_ZEILEN);
+    // QSaveFile writes beside it and renames over the old record once on the disk: the
+    // record holds the old list or the new one, never half of it.
+    QSaveFile datei(QDir(ordner).filePath(REIHENFOLGE));
+    const QByteArray inhalt =
+        "# Zelvo: die Sicherungen in der Reihenfolge, in der sie geschrieben wurden\n" +
+        namen.join(u'\n').toUtf8() + '\n';
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size() ||
+        !datei.commit())
+        throw fehler(QStringLiteral("Die Reihenfolge der Sicherungen in %1 kann nicht "
+                                    "geschrieben werden.")
+                         .arg(anzeige(ordner)));
+}
+
+// A daily snapshot's name, as against a state kept before a restore ("…-hhmmss.sqlite3").
+bool ist_taeglich(const QString& name) {
+    static const QRegularExpression muster(
+        QStringLiteral("^zelvo-\\d{4}-\\d{2}-\\d{2}\\.sqlite3$"));
+    return muster.match(name).hasMatch();
+}
+
 bool neuer(const Sicherung& a, const Sicherung& b) {
     // The daily snapshot is written at the start, before any restore of its day.
     const QTime zeit_a = a.uhrzeit.value_or(QTime(0, 0));
@@ -110,7 +155,18 @@ std::vector<Sicherung> sicherungen(const QString& ordner) {
         }
         liste.push_back(std::move(sicherung));
     }
-    std::sort(liste.begin(), liste.end(), neuer);
+    // By the order they were written in; those the record does not know (written by an
+    // earlier version, or copied in) before all it knows, by their dates.
+    const QStringList reihenfolge = geschriebene(ordner);
+    const auto stelle = [&](const Sicherung& s) {
+        return reihenfolge.lastIndexOf(QFileInfo(s.pfad).fileName());
+    };
+    std::sort(liste.begin(), liste.end(), [&](const Sicherung& a, const Sicherung& b) {
+        const qsizetype sa = stelle(a), sb = stelle(b);
+        if (sa != sb)
+            return sa > sb;
+        return neuer(a, b);
+    });
     return liste;
 }
 
@@ -138,21 +194,56 @@ void schreibe_schnappschuss(SQLite::Database& con, const QString& ziel) {
         throw fehler(
             QStringLiteral("Die Sicherung %1 kann nicht geschrieben werden.").arg(anzeige(ziel)));
     }
+    merke_geschrieben(ordner, QFileInfo(ziel).fileName());
 }
+
+namespace {
+
+void raeume_abgebrochene_auf(const QString& ordner) {
+    // What a snapshot broken off by a crash or a kill left: the file VACUUM INTO wrote into
+    // and its journal. Only the running program writes snapshots, so none is being written.
+    const QDir dir(ordner);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.teil"), QStringLiteral("*.teil-journal"),
+                        QStringLiteral("*.teil-wal"), QStringLiteral("*.teil-shm")},
+                       QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace
 
 std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& ordner,
                                         const QDate& heute) {
     const QString ziel = QDir(ordner).filePath(
         QStringLiteral("zelvo-%1.sqlite3").arg(heute.toString(QStringLiteral("yyyy-MM-dd"))));
+    raeume_abgebrochene_auf(ordner);
     std::optional<QString> geschrieben;
     if (!QFileInfo::exists(ziel)) {
         schreibe_schnappschuss(con, ziel);
         geschrieben = ziel;
     }
-    // Also on a day that had its snapshot: the states kept before restores count too.
+    // By the order of writing, not by the dates in the names: with the clock set back, the
+    // snapshot just written bears the earliest date of all. The newest one always stays.
     const std::vector<Sicherung> alle = sicherungen(ordner);
-    for (std::size_t i = SICHERUNGEN_BEHALTEN; i < alle.size(); ++i)
-        QFile::remove(alle[i].pfad);
+    const QStringList reihenfolge = geschriebene(ordner);
+    int taegliche = 0;
+    for (const Sicherung& s : alle) {
+        if (!s.uhrzeit) {
+            if (++taegliche > SICHERUNGEN_BEHALTEN)
+                QFile::remove(s.pfad);
+            continue;
+        }
+        // A state kept before a restore is in no daily snapshot: it stays for
+        // VORHER_BEHALTEN_TAGE days, counted both by the clock and by the daily snapshots
+        // written since, so that no setting of the clock can take it early.
+        // One the record does not know was written before all it knows.
+        const qsizetype stelle = reihenfolge.lastIndexOf(QFileInfo(s.pfad).fileName());
+        qsizetype seither = 0;
+        for (qsizetype i = stelle + 1; i < reihenfolge.size(); ++i)
+            seither += ist_taeglich(reihenfolge[i]);
+        if (seither >= VORHER_BEHALTEN_TAGE && s.datum.daysTo(heute) > VORHER_BEHALTEN_TAGE)
+            QFile::remove(s.pfad);
+    }
     return geschrieben;
 }
 
@@ -182,6 +273,64 @@ QString stelle_wieder_her(SQLite::Database& con, const QString& sicherung, const
     // A snapshot of an earlier version gets the tables it lacks.
     ensure_schema(con);
     return vorher;
+}
+
+QString ersetze_durch_sicherung(const QString& datenbankpfad, const QString& sicherung,
+                                const QString& ordner, const QDateTime& jetzt) {
+    {
+        std::optional<SQLite::Database> quelle;
+        try {
+            quelle.emplace(sicherung.toStdString(), SQLite::OPEN_READONLY);
+        } catch (const SQLite::Exception&) {
+            throw fehler(QStringLiteral("Die Sicherung %1 lässt sich nicht öffnen; es wurde "
+                                        "nichts geändert.")
+                             .arg(anzeige(sicherung)));
+        }
+        pruefe_sicherung(*quelle, sicherung);
+    }
+    if (!QDir().mkpath(ordner))
+        throw fehler(
+            QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(anzeige(ordner)));
+    const QString teil = datenbankpfad + QStringLiteral(".teil");
+    QFile::remove(teil);
+    if (!QFile::copy(sicherung, teil)) {
+        QFile::remove(teil);
+        throw fehler(QStringLiteral("Die Sicherung %1 kann nicht an die Stelle der Datenbank "
+                                    "kopiert werden; es wurde nichts geändert.")
+                         .arg(anzeige(sicherung)));
+    }
+    try {
+        auf_die_platte(teil);
+    } catch (...) {
+        QFile::remove(teil);
+        throw;
+    }
+
+    QString behalten;
+    const QString stamm =
+        QDir(ordner).filePath(QStringLiteral("beschaedigt-%1.sqlite3")
+                                  .arg(jetzt.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+    for (const QString& endung :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (!QFileInfo::exists(datenbankpfad + endung))
+            continue;
+        QFile::remove(stamm + endung);
+        if (!QFile::rename(datenbankpfad + endung, stamm + endung)) {
+            QFile::remove(teil);
+            throw fehler(QStringLiteral("Die Datei %1 kann nicht beiseitegelegt werden; es "
+                                        "wurde nichts geändert.")
+                             .arg(anzeige(datenbankpfad + endung)));
+        }
+        if (endung.isEmpty())
+            behalten = stamm;
+    }
+    if (!QFile::rename(teil, datenbankpfad)) {
+        QFile::remove(teil);
+        throw fehler(QStringLiteral("Die Sicherung %1 kann nicht an die Stelle der Datenbank "
+                                    "gebracht werden; die alte Datei liegt in %2.")
+                         .arg(anzeige(sicherung), anzeige(ordner)));
+    }
+    return behalten;
 }
 
 } // namespace zelvo

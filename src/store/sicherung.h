@@ -13,8 +13,11 @@ class Database;
 
 namespace zelvo {
 
-// How many snapshots the daily backup leaves in the folder.
+// How many daily snapshots the backup leaves in the folder.
 inline constexpr int SICHERUNGEN_BEHALTEN = 14;
+// How long a state kept before a restore stays besides them: as many days by the clock,
+// and as many daily snapshots written after it.
+inline constexpr int VORHER_BEHALTEN_TAGE = 30;
 
 // One snapshot in the backup folder, known by its file name: "zelvo-JJJJ-MM-TT.sqlite3"
 // for the daily one, "zelvo-JJJJ-MM-TT-hhmmss.sqlite3" for the state kept before a restore.
@@ -31,16 +34,21 @@ QString sicherungsordner(const QString& datenbankpfad);
 // The same for the file the connection has open; throws for a database in memory.
 QString sicherungsordner(SQLite::Database& con);
 
-// The snapshots in `ordner`, newest first; files of other names are not listed.
+// The snapshots in `ordner`, the last written first (by the folder's record of the order
+// of writing, whatever dates the names bear; those it does not know after them, newest
+// date first); files of other names are not listed.
 std::vector<Sicherung> sicherungen(const QString& ordner);
 
 // Writes a consistent snapshot of the connection's database to `ziel` (VACUUM INTO) while
 // the program goes on using it. Written under a temporary name first, so that a failure
-// leaves nothing under `ziel`. Throws when `ziel` exists or the snapshot cannot be written.
+// leaves nothing under `ziel`, and noted in the folder's record of the order of writing.
+// Throws when `ziel` exists or the snapshot cannot be written.
 void schreibe_schnappschuss(SQLite::Database& con, const QString& ziel);
 
-// The snapshot of a start: writes "zelvo-JJJJ-MM-TT.sqlite3" for `heute` unless a snapshot
-// of that day is there already, then deletes all but the newest SICHERUNGEN_BEHALTEN.
+// The snapshot of a start: removes what snapshots broken off left ("*.teil",
+// "*.teil-journal"), writes "zelvo-JJJJ-MM-TT.sqlite3" for `heute` unless a snapshot of that
+// day is there already, then deletes all but the SICHERUNGEN_BEHALTEN daily snapshots
+// written last, and the states kept before restores that are past VORHER_BEHALTEN_TAGE.
 // Returns the file written, none when the day had its snapshot. Throws on failure.
 std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& ordner,
                                         const QDate& heute = QDate::currentDate());
@@ -53,5 +61,15 @@ std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& or
 // the live file wholly or not at all.
 QString stelle_wieder_her(SQLite::Database& con, const QString& sicherung, const QString& ordner,
                           const QDateTime& jetzt = QDateTime::currentDateTime());
+
+// Puts `sicherung` in the place of a database file that cannot be opened, without a
+// connection to it: the snapshot is checked (as for stelle_wieder_her), the file as it was
+// is kept in `ordner` as "beschaedigt-JJJJ-MM-TT-hhmmss.sqlite3" (with its journal, which
+// must not be played into the snapshot), and the snapshot's copy takes the file's name in
+// one rename. Returns the path of the file kept, empty when there was none. Throws on
+// failure, with the file where it was.
+QString ersetze_durch_sicherung(const QString& datenbankpfad, const QString& sicherung,
+                                const QString& ordner,
+                                const QDateTime& jetzt = QDateTime::currentDateTime());
 
 } // namespace zelvo

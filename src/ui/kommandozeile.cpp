@@ -5,6 +5,7 @@
 #include "gerichte_store.h"
 #include "kuechentabellen.h"
 #include "ocr.h"
+#include "ocr_worker.h"
 #include "pages/datenbankfehler.h"
 #include "ressourcen.h"
 #include "sicherung.h"
@@ -16,12 +17,18 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #ifdef Q_OS_LINUX
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -81,7 +88,41 @@ QString mengentext(double menge) {
     return text;
 }
 
-int beleg_ausgeben(const QString& pfad, bool als_daten) {
+// A reading started by the window ends with it: killed, the window cannot end its reader,
+// which would otherwise read on, at full speed, for as long as the document takes.
+void endet_mit_dem_fenster() {
+#ifdef Q_OS_LINUX
+    const char* fenster = std::getenv(LESEPROZESS_FENSTER);
+    if (!fenster)
+        return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The window may have gone before the line above; the reader then has a new parent.
+    if (::getppid() != static_cast<pid_t>(std::atoll(fenster)))
+        std::_Exit(1);
+#endif
+}
+
+// The window gives a document LESEZEIT_MS; the command gives it as long, or as many seconds
+// as "--zeitlimit" says, and then ends with the window's message: a document that makes a
+// library loop must not keep a script waiting for ever.
+void gib_auf_nach(const QString& pfad, int sekunden) {
+    const QString meldung = QStringLiteral("%1 konnte nicht in %2 Sekunden gelesen werden und "
+                                           "wurde aufgegeben.\n")
+                                .arg(QFileInfo(pfad).fileName())
+                                .arg(sekunden);
+    std::thread([text = meldung.toUtf8(), sekunden] {
+        std::this_thread::sleep_for(std::chrono::seconds(sekunden));
+        std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }).detach();
+}
+
+int beleg_ausgeben(const QString& pfad, bool als_daten, int zeitlimit_s) {
+    if (als_daten)
+        endet_mit_dem_fenster();
+    else
+        gib_auf_nach(pfad, zeitlimit_s);
     // Image plugins are found through an application object; no display is needed.
     int argc = 1;
     char name[] = "zelvo";
@@ -112,6 +153,11 @@ int beleg_ausgeben(const QString& pfad, bool als_daten) {
         aus.flush();
         return 0;
     } catch (const std::exception& fehler) {
+        if (als_daten) {
+            aus << QString::fromUtf8(fehler_als_json(QString::fromUtf8(fehler.what())));
+            aus.flush();
+            return 1;
+        }
         QTextStream err(stderr);
         err.setEncoding(QStringConverter::Utf8);
         err << QString::fromUtf8(fehler.what()) << '\n';
@@ -133,6 +179,10 @@ template <typename Arbeit> int mit_datenbank(Arbeit&& arbeit) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     const Startsperre sperre;
+    if (!sperre.hindernis().isEmpty()) {
+        fehlerausgabe() << sperre.hindernis() << '\n';
+        return 1;
+    }
     if (sperre.laeuft_bereits()) {
         fehlerausgabe() << QStringLiteral("Zelvo läuft bereits.") << '\n';
         return 1;
@@ -214,10 +264,22 @@ std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]) {
             lies_mit_einem_thread(argv);
             break;
         }
+    int zeitlimit_s = LESEZEIT_MS / 1000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--zeitlimit") == 0) {
+            const int sekunden = std::atoi(argv[i + 1]);
+            if (sekunden <= 0) {
+                fehlerausgabe() << QStringLiteral("--zeitlimit braucht eine Zahl von Sekunden "
+                                                  "über 0.")
+                                << '\n';
+                return 1;
+            }
+            zeitlimit_s = sekunden;
+        }
     for (int i = 1; i + 1 < argc; ++i)
         if (ist_lesebefehl(argv[i]))
             return beleg_ausgeben(QString::fromLocal8Bit(argv[i + 1]),
-                                  std::strcmp(argv[i], "--lies-beleg-json") == 0);
+                                  std::strcmp(argv[i], "--lies-beleg-json") == 0, zeitlimit_s);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--kalkulation") == 0)
             return kalkulation_ausgeben();

@@ -13,8 +13,10 @@ namespace zelvo {
 // "--lies-beleg DATEI" reads an invoice file as the receipts page does and prints its
 // positions to standard output, one a line, as tab-separated name, unit, quantity and unit
 // price (4 places); "--lies-beleg-json DATEI" prints the whole result as JSON instead, for
-// the window's reading process. A failure prints the page's message to standard error and
-// ends with status 1. Needs no display and touches no database.
+// the window's reading process, and a failure as JSON too. A failure prints the page's
+// message to standard error and ends with status 1, and so does a document not read within
+// the window's time limit, or within "--zeitlimit SEKUNDEN". Needs no display and touches no
+// database.
 //
 // "--kalkulation" prints Kalkulation.csv of the user's database to standard output.
 // "--importiere DATEI…" imports the tables of ingredients and/or recipes into it, all or

@@ -3,11 +3,13 @@
 #include "archiv.h"
 #include "db.h"
 #include "kommandozeile.h"
+#include "kurzinfo.h"
 #include "main_window.h"
 #include "ocr_worker.h"
 #include "pages/datenbankfehler.h"
 #include "ressourcen.h"
 #include "sicherung.h"
+#include "sicherung_dialog.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -58,6 +60,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     lade_deutsche_qt_texte();
+    kurzinfos_als_reiner_text(app);
     // The one setting kept: the folder of the last invoice (QSettings).
     QCoreApplication::setOrganizationName(QStringLiteral("Morvalden"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
@@ -70,6 +73,10 @@ int main(int argc, char* argv[]) {
     // Before the file is opened: a second copy would write back what it read long ago over
     // the first one's changes.
     const Startsperre sperre;
+    if (!sperre.hindernis().isEmpty()) {
+        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"), sperre.hindernis());
+        return 1;
+    }
     if (sperre.laeuft_bereits()) {
         zeige_meldung(nullptr, QMessageBox::Information, QStringLiteral("Zelvo"),
                       QStringLiteral("Zelvo läuft bereits."));
@@ -77,14 +84,15 @@ int main(int argc, char* argv[]) {
     }
 
     std::optional<Datenbankverbindung> verbindung;
-    try {
-        verbindung.emplace();
-    } catch (const std::exception& fehler) {
-        // Nothing of the application can work without its file: say which and why, then end.
-        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"),
-                      QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n\n%2")
-                          .arg(QDir::toNativeSeparators(DB_PATH), datenbankfehler_text(fehler)));
-        return 1;
+    while (!verbindung) {
+        try {
+            verbindung.emplace();
+        } catch (const std::exception& fehler) {
+            // Nothing of the application can work without its file: say which and why, and
+            // for a damaged one offer a backup in its place; otherwise end.
+            if (!biete_wiederherstellung_an(DB_PATH, fehler))
+                return 1;
+        }
     }
 
     // Said now, not at the first edit that fails.
@@ -93,11 +101,14 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("Die Datenbank ist schreibgeschützt: Änderungen werden "
                                      "nicht gespeichert."));
 
+    // A failing backup must not keep the kitchen from working; the window says so, and the
+    // next start tries again.
+    std::exception_ptr sicherungsfehler;
     try {
         sichere_taeglich(verbindung->con(), sicherungsordner(DB_PATH));
     } catch (const std::exception& fehler) {
-        // A failing backup must not keep the kitchen from working; the next start tries again.
         qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+        sicherungsfehler = std::current_exception();
     }
     try {
         // The folder of documents after a crash or a restore: see gleiche_archiv_ab.
@@ -111,10 +122,18 @@ int main(int argc, char* argv[]) {
     // Documents are read by this very program in a process of its own, which a hanging
     // or crashing document library cannot take the window with.
     setze_leseprogramm(programmdatei());
+    raeume_lesereste_auf();
 
     MainWindow fenster(verbindung->con());
     fenster.setWindowIcon(icon);
     fenster.resize(1040, 680);
+    if (sicherungsfehler) {
+        try {
+            std::rethrow_exception(sicherungsfehler);
+        } catch (const std::exception& fehler) {
+            zeige_sicherungsfehler(fenster, fehler);
+        }
+    }
     fenster.showNormal();
     return app.exec();
 }

@@ -2,12 +2,21 @@
 
 #include "ocr.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 #include <exception>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 namespace zelvo {
 
@@ -33,8 +42,9 @@ Leseprozess::Leseprozess(const QString& programm, const QString& pfad, int zeitl
     // Read as it comes, so that a long result never waits on a full pipe.
     connect(&kind, &QProcess::readyReadStandardOutput, this,
             [this] { ausgabe += kind.readAllStandardOutput(); });
-    connect(&kind, &QProcess::readyReadStandardError, this,
-            [this] { fehlerausgabe += kind.readAllStandardError(); });
+    // The libraries' warnings (Qt's image plugins, Tesseract) are for a log, not for the
+    // user: they go where the window's own go.
+    kind.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&kind, &QProcess::finished, this, &Leseprozess::beendet);
     connect(&kind, &QProcess::errorOccurred, this, [this](QProcess::ProcessError art) {
         // Any other error ends in `finished`, which tells what happened.
@@ -61,13 +71,18 @@ void Leseprozess::starte() {
     if (begonnen)
         return;
     begonnen = true;
-    eigenes_tmp = std::make_unique<QTemporaryDir>();
+    eigenes_tmp = std::make_unique<QTemporaryDir>(
+        QDir(QDir::tempPath())
+            .filePath(
+                QStringLiteral("zelvo-lesen-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     if (eigenes_tmp->isValid())
         umgebung.insert(QStringLiteral("TMPDIR"), eigenes_tmp->path());
     // Tesseract's OpenMP threads cost twice the CPU for a few percent of time; the library
     // reads the limit only as the process starts.
     umgebung.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    umgebung.insert(QString::fromLatin1(LESEPROZESS_FENSTER),
+                    QString::number(QCoreApplication::applicationPid()));
     kind.setProcessEnvironment(umgebung);
     frist.start(zeitlimit_ms);
     kind.start(programm, {QStringLiteral("--lies-beleg-json"), pfad});
@@ -94,20 +109,27 @@ void Leseprozess::beendet(int code, QProcess::ExitStatus art) {
     if (gemeldet)
         return;
     ausgabe += kind.readAllStandardOutput();
-    fehlerausgabe += kind.readAllStandardError();
     if (!abbruch.isEmpty())
         return melde_fehler(abbruch);
     if (art != QProcess::NormalExit)
         return melde_fehler(
             QStringLiteral("Beim Lesen von %1 ist das Leseprogramm abgestürzt.").arg(dateiname()));
-    if (code != 0)
-        return melde_fehler(QString::fromUtf8(fehlerausgabe).trimmed());
     Belegergebnis ergebnis;
     try {
         ergebnis = aus_json(ausgabe);
-    } catch (const std::exception& e) {
+    } catch (const OcrFehler& e) {
         return melde_fehler(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        return melde_fehler(
+            code != 0 ? QStringLiteral("Beim Lesen von %1 ist das Leseprogramm gescheitert.")
+                            .arg(dateiname())
+                      : QStringLiteral("Beim Lesen von %1 hat das Leseprogramm kein Ergebnis "
+                                       "geliefert.")
+                            .arg(dateiname()));
     }
+    if (code != 0)
+        return melde_fehler(
+            QStringLiteral("Beim Lesen von %1 ist das Leseprogramm gescheitert.").arg(dateiname()));
     gemeldet = true;
     frist.stop();
     eigenes_tmp.reset();
@@ -168,6 +190,24 @@ QString& leseprogramm() {
 }
 
 } // namespace
+
+void raeume_lesereste_auf() {
+#ifdef Q_OS_UNIX
+    static const QRegularExpression muster(QStringLiteral("^zelvo-lesen-(\\d+)-\\w+$"));
+    QDir tmp(QDir::tempPath());
+    for (const QString& name : tmp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch treffer = muster.match(name);
+        if (!treffer.hasMatch())
+            continue;
+        const qint64 pid = treffer.captured(1).toLongLong();
+        // Only a window that is gone: a running one's reader may be using it.
+        if (pid == QCoreApplication::applicationPid() ||
+            !(::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH))
+            continue;
+        QDir(tmp.filePath(name)).removeRecursively();
+    }
+#endif
+}
 
 void setze_leseprogramm(const QString& programm) {
     leseprogramm() = programm;

@@ -41,10 +41,18 @@ protected:
 // How long one document may take to be read before it is given up.
 inline constexpr int LESEZEIT_MS = 120'000;
 
+// The variable that tells a reading process the window's process id, so that it ends when
+// the window does, however the window ends.
+inline constexpr const char* LESEPROZESS_FENSTER = "ZELVO_FENSTER";
+
 // Reads in a process of its own ("--lies-beleg-json"): a hang or crash in a document
 // library then takes only that process, which is killed on a cancel, when it takes longer
-// than the limit, or when the reading goes. Its temporary files lie in a folder of its own,
-// which goes with the process however it ends: a process that is killed cleans up nothing.
+// than the limit, or when the reading goes, and which ends by itself when the window's
+// process does. Its temporary files lie in a folder of its own ("zelvo-lesen-<pid of the
+// window>-…" in the temporary directory), which goes with the process however it ends: a
+// process that is killed cleans up nothing. It reports the message the process gave as
+// data (fehler_als_json), never what it wrote to standard error, which is passed on to the
+// window's.
 class Leseprozess final : public Lesevorgang {
     Q_OBJECT
 
@@ -68,7 +76,6 @@ private:
     QTimer frist;
     std::unique_ptr<QTemporaryDir> eigenes_tmp;
     QByteArray ausgabe;
-    QByteArray fehlerausgabe;
     // Why the process was killed, for the message once it has ended.
     QString abbruch;
     bool begonnen = false;
@@ -100,6 +107,10 @@ private:
     QString meldung;
     bool gemeldet = false;
 };
+
+// Removes the reading folders that windows killed during a reading left in the temporary
+// directory: those of processes that are gone.
+void raeume_lesereste_auf();
 
 // The program that reads documents in a process of its own. Set by start-up to the running
 // program; while it is empty documents are read in a Lesefaden.

@@ -3,11 +3,16 @@
 #include "pages/datenbankfehler.h"
 #include "sicherung.h"
 
+#include "db.h"
+
 #include <QDir>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -34,8 +39,9 @@ SicherungDialog::SicherungDialog(SQLite::Database& con, QWidget* parent)
     auto* erklaerung = new QLabel(
         QStringLiteral("Zelvo sichert die Datenbank einmal am Tag beim Start und behält die "
                        "letzten %1 Sicherungen. Vor dem Wiederherstellen wird der jetzige Stand "
-                       "ebenfalls gesichert.")
-            .arg(SICHERUNGEN_BEHALTEN),
+                       "ebenfalls gesichert und %2 Tage lang aufbewahrt.")
+            .arg(SICHERUNGEN_BEHALTEN)
+            .arg(VORHER_BEHALTEN_TAGE),
         this);
     erklaerung->setWordWrap(true);
     erklaerung->setTextFormat(Qt::PlainText);
@@ -94,6 +100,96 @@ void SicherungDialog::wiederherstellen() {
         return;
     if (mit_fehlermeldung(this, [&] { stelle_wieder_her(con, pfad, ordner); }))
         accept();
+}
+
+namespace {
+
+// What the user can do when the day's backup fails, by the kind of failure.
+QString sicherungsfehler_satz(const std::exception& fehler) {
+    const QString anfang = QStringLiteral("Die heutige Sicherung wurde nicht geschrieben: ");
+    switch (fehlerart(fehler)) {
+    case Datenbankfehlerart::Voll:
+        return anfang + QStringLiteral("der Speicherplatz ist voll. Bitte Platz auf dem "
+                                       "Datenträger freigeben; Zelvo sichert beim nächsten "
+                                       "Start.");
+    case Datenbankfehlerart::Beschaedigt:
+        return anfang + QStringLiteral("die Datenbank ist beschädigt. Bitte über "
+                                       "„Sicherungen…“ die letzte gute Sicherung "
+                                       "wiederherstellen.");
+    case Datenbankfehlerart::EinAusgabe:
+        return anfang + QStringLiteral("der Datenträger ließ sich nicht lesen oder beschreiben. "
+                                       "Bitte den Datenträger prüfen; Zelvo sichert beim "
+                                       "nächsten Start.");
+    default:
+        return anfang + QStringLiteral("Bitte prüfen, ob der Ordner „Sicherungen“ neben der "
+                                       "Datenbank beschreibbar ist und Platz hat; Zelvo sichert "
+                                       "beim nächsten Start.");
+    }
+}
+
+} // namespace
+
+void zeige_sicherungsfehler(QMainWindow& fenster, const std::exception& fehler) {
+    auto* zeile = new QLabel(sicherungsfehler_satz(fehler), &fenster);
+    zeile->setObjectName(QStringLiteral("sicherungsfehler"));
+    zeile->setTextFormat(Qt::PlainText);
+    zeile->setWordWrap(true);
+    zeile->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    zeile->setToolTip(QString::fromUtf8(fehler.what()));
+    fenster.statusBar()->addPermanentWidget(zeile, 1);
+}
+
+bool biete_wiederherstellung_an(const QString& datenbankpfad, const std::exception& fehler) {
+    const QString ordner = sicherungsordner(datenbankpfad);
+    const std::vector<Sicherung> vorhanden = sicherungen(ordner);
+    QString text = QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden.\n\n%2")
+                       .arg(QDir::toNativeSeparators(datenbankpfad), datenbankfehler_satz(fehler));
+    const bool beschaedigt = fehlerart(fehler) == Datenbankfehlerart::Beschaedigt;
+    if (!beschaedigt || vorhanden.empty()) {
+        if (beschaedigt)
+            text += QStringLiteral("\n\nEs gibt noch keine Sicherung in %1.")
+                        .arg(QDir::toNativeSeparators(ordner));
+        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"), text,
+                      QMessageBox::Ok, QMessageBox::NoButton, datenbankfehler_details(fehler));
+        return false;
+    }
+    // The sentence of a damaged file points to the sidebar, which is not there yet.
+    text = QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: sie ist beschädigt.\n\n"
+                          "Die letzte Sicherung ist vom %2. Soll eine Sicherung an ihre Stelle "
+                          "treten? Die beschädigte Datei wird im Ordner „Sicherungen“ "
+                          "aufbewahrt.")
+               .arg(QDir::toNativeSeparators(datenbankpfad), datum_text(vorhanden.front()));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelvo"), text);
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(datenbankfehler_details(fehler));
+    QPushButton* zurueck =
+        box.addButton(QStringLiteral("Sicherung wiederherstellen…"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Beenden"), QMessageBox::RejectRole);
+    box.setDefaultButton(zurueck);
+    box.exec();
+    if (box.clickedButton() != zurueck)
+        return false;
+
+    QStringList eintraege;
+    for (const Sicherung& s : vorhanden)
+        eintraege << datum_text(s);
+    bool gewaehlt = false;
+    const QString wahl =
+        QInputDialog::getItem(nullptr, QStringLiteral("Sicherung wiederherstellen"),
+                              QStringLiteral("Diese Sicherung an die Stelle der Datenbank setzen:"),
+                              eintraege, 0, false, &gewaehlt);
+    const qsizetype index = eintraege.indexOf(wahl);
+    if (!gewaehlt || index < 0)
+        return false;
+    try {
+        ersetze_durch_sicherung(datenbankpfad, vorhanden[std::size_t(index)].pfad, ordner);
+    } catch (const std::exception& f) {
+        zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"),
+                      datenbankfehler_satz(f), QMessageBox::Ok, QMessageBox::NoButton,
+                      datenbankfehler_details(f));
+        return false;
+    }
+    return true;
 }
 
 } // namespace zelvo

@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <exception>
 
 class QListWidget;
+class QMainWindow;
 class QPushButton;
 
 namespace SQLite {
@@ -32,5 +34,14 @@ public slots:
 private:
     QString ordner;
 };
+
+// Says in the window's status bar, for as long as it is open, that the day's backup was not
+// written and what to do about it; the failure's own text on hover.
+void zeige_sicherungsfehler(QMainWindow& fenster, const std::exception& fehler);
+
+// At a start whose database cannot be opened: says why and, for a damaged or empty file,
+// offers to put one of its backups in its place (the latest chosen first). True when a
+// backup was put there, so that the start can open the file again; false to end.
+bool biete_wiederherstellung_an(const QString& datenbankpfad, const std::exception& fehler);
 
 } // namespace zelvo

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTest>
+#include <algorithm>
 #include <SQLiteCpp/Statement.h>
 #include <archive.h>
 #include <archive_entry.h>
@@ -544,7 +545,11 @@ void TestArchiv::wiederherstellung_behaelt_belege() {
     // The daily snapshots prune their own folder, never the documents.
     for (int tag = 0; tag < SICHERUNGEN_BEHALTEN + 3; ++tag)
         sichere_taeglich(db.con, sicherungen, QDate(2026, 12, 1).addDays(tag));
-    QCOMPARE(zelvo::sicherungen(sicherungen).size(), std::size_t(SICHERUNGEN_BEHALTEN));
+    const std::vector<Sicherung> geblieben = zelvo::sicherungen(sicherungen);
+    // The daily ones pruned to their number; the state before the restore is kept apart.
+    QCOMPARE(std::count_if(geblieben.begin(), geblieben.end(),
+                           [](const Sicherung& s) { return !s.uhrzeit; }),
+             SICHERUNGEN_BEHALTEN);
     QCOMPARE(im_ordner(), abgelegt);
 }
 

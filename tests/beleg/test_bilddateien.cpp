@@ -1,7 +1,8 @@
-// Image files as they come: large scans and photos, phone photos stored sideways, TIFFs,
-// and paths that are no regular file. Qt's readers for real; a double in place of the
-// recognition engine keeps the image it was given.
+// Image files as they come: large scans and photos, phone photos stored sideways, TIFFs of
+// one page and of many, and paths that are no regular file. Qt's readers for real; a double in
+// place of the recognition engine keeps the image it was given.
 
+#include "beleg_lesen.h"
 #include "engine_attrappe.h"
 #include "ocr.h"
 #include "ocr_plattform.h"
@@ -26,11 +27,13 @@ namespace {
 class Bildattrappe final : public test::EngineAttrappe {
 public:
     int erkannt = 0;
-    QImage bild; // the last one given to the engine
+    QImage bild;           // the last one given to the engine
+    QList<QSize> groessen; // of every one, in order
 
     Erkennungsergebnis erkennen(PlattformEngine&, const QImage& b, const AbbruchFrage&) override {
         ++erkannt;
         bild = b;
+        groessen << b.size();
         return {};
     }
 };
@@ -75,6 +78,50 @@ bool schreibe_jpeg_mit_ausrichtung(const QString& pfad, const QImage& bild, int 
     return datei.open(QIODevice::WriteOnly) && datei.write(jpeg) == jpeg.size();
 }
 
+// A TIFF of uncompressed grey pages, page i of width 200 + 10 i and height 300, as a
+// scanner writes a multi-page scan (Qt writes one page a file only).
+QByteArray mehrseitiges_tiff(int seiten) {
+    QByteArray tiff("II*\0", 4);
+    const auto u16 = [](QByteArray& b, quint16 v) {
+        b.append(char(v & 0xff)).append(char(v >> 8));
+    };
+    const auto u32 = [&](QByteArray& b, quint32 v) {
+        u16(b, quint16(v & 0xffff));
+        u16(b, quint16(v >> 16));
+    };
+    u32(tiff, 8);
+    for (int i = 0; i < seiten; ++i) {
+        const quint32 breite = 200 + 10 * quint32(i), hoehe = 300;
+        const quint32 daten = quint32(tiff.size()) + 2 + 10 * 12 + 4;
+        const quint32 naechste = i + 1 < seiten ? daten + breite * hoehe : 0;
+        u16(tiff, 10);
+        const auto eintrag = [&](quint16 marke, quint16 typ, quint32 wert) {
+            u16(tiff, marke);
+            u16(tiff, typ);
+            u32(tiff, 1);
+            if (typ == 3) {
+                u16(tiff, quint16(wert));
+                u16(tiff, 0);
+            } else {
+                u32(tiff, wert);
+            }
+        };
+        eintrag(256, 4, breite);         // ImageWidth
+        eintrag(257, 4, hoehe);          // ImageLength
+        eintrag(258, 3, 8);              // BitsPerSample
+        eintrag(259, 3, 1);              // Compression: none
+        eintrag(262, 3, 1);              // PhotometricInterpretation: black is zero
+        eintrag(273, 4, daten);          // StripOffsets
+        eintrag(277, 3, 1);              // SamplesPerPixel
+        eintrag(278, 4, hoehe);          // RowsPerStrip
+        eintrag(279, 4, breite * hoehe); // StripByteCounts
+        eintrag(284, 3, 1);              // PlanarConfiguration
+        u32(tiff, naechste);
+        tiff.append(QByteArray(qsizetype(breite * hoehe), char(0xff)));
+    }
+    return tiff;
+}
+
 bool dunkel(const QImage& bild, double x, double y) {
     return qGray(bild.pixel(int(x * bild.width()), int(y * bild.height()))) < 128;
 }
@@ -99,6 +146,8 @@ private slots:
     void foto_aufrecht_nach_ausrichtung_data();
     void foto_aufrecht_nach_ausrichtung();
     void tiff_gelesen();
+    void mehrseitiges_tiff_jede_seite_data();
+    void mehrseitiges_tiff_jede_seite();
 };
 
 void TestBilddateien::init() {
@@ -224,6 +273,39 @@ void TestBilddateien::tiff_gelesen() {
     QCOMPARE(plattform->bild.size(), bild.size());
     QVERIFY(dunkel(plattform->bild, 0.15, 0.15));
     QVERIFY(!dunkel(plattform->bild, 0.85, 0.85));
+}
+
+void TestBilddateien::mehrseitiges_tiff_jede_seite_data() {
+    QTest::addColumn<int>("seiten");
+    QTest::addColumn<int>("gelesen");
+    QTest::addColumn<QStringList>("hinweise");
+    QTest::addRow("three pages") << 3 << 3 << QStringList();
+    QTest::addRow("as many pages as a PDF's are read") << 10 << 10 << QStringList();
+    QTest::addRow("more: the first ten, said")
+        << 12 << 10 << QStringList{u"Nur die ersten 10 von 12 Seiten wurden gelesen."_qs};
+}
+
+void TestBilddateien::mehrseitiges_tiff_jede_seite() {
+    if (!QImageReader::supportedImageFormats().contains("tiff"))
+        QSKIP("Qt's TIFF reader (qt6-image-formats-plugins) is not installed");
+    QFETCH(int, seiten);
+    QFETCH(int, gelesen);
+    QFETCH(QStringList, hinweise);
+    const QString pfad = dir->filePath(QStringLiteral("scan.tif"));
+    {
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(mehrseitiges_tiff(seiten));
+    }
+    QCOMPARE(QImageReader(pfad).imageCount(), seiten);
+    const Belegergebnis ergebnis = lies_beleg(pfad);
+    // Each page once, in order: told apart by their widths.
+    QList<QSize> erwartet;
+    for (int i = 0; i < gelesen; ++i)
+        erwartet << QSize(200 + 10 * i, 300);
+    QCOMPARE(plattform->groessen, erwartet);
+    QCOMPARE(ergebnis.hinweise, hinweise);
+    QCOMPARE(ergebnis.dokument, QStringLiteral("scan.tif"));
 }
 
 QTEST_MAIN(TestBilddateien)

@@ -1,5 +1,7 @@
-// Backups a cook can use: a snapshot a day, the last fourteen kept, and a restore into the
-// running program that keeps the state it replaces.
+// Backups a cook can use: a snapshot a day, the last fourteen written kept whatever the
+// clock says, a restore into the running program that keeps the state it replaces for a
+// month, what broken-off snapshots leave cleared away, a failed backup said in the window,
+// and a damaged or empty file replaced by a backup at start.
 
 #include "db.h"
 #include "gerichte_store.h"
@@ -14,17 +16,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace zelvo;
@@ -112,7 +120,16 @@ private slots:
     void einmal_am_tag();
     void die_letzten_vierzehn_bleiben_data();
     void die_letzten_vierzehn_bleiben();
+    void die_zuletzt_geschriebenen_bleiben_data();
+    void die_zuletzt_geschriebenen_bleiben();
+    void der_stand_vor_wiederherstellung_bleibt_data();
+    void der_stand_vor_wiederherstellung_bleibt();
     void gescheiterte_sicherung_hinterlaesst_nichts();
+    void gescheiterte_sicherung_steht_im_fenster_data();
+    void gescheiterte_sicherung_steht_im_fenster();
+    void leere_datei_ist_beschaedigt();
+    void beschaedigte_datei_beim_start_ersetzen_data();
+    void beschaedigte_datei_beim_start_ersetzen();
     void wiederherstellen_behaelt_den_jetzigen_stand();
     void wiederherstellen_einer_aelteren_version();
     void unbrauchbare_sicherung_wird_abgelehnt_data();
@@ -120,6 +137,7 @@ private slots:
     void dialog_aus_dem_fenster_data();
     void dialog_aus_dem_fenster();
     void der_start_sichert();
+    void sperre_eines_beendeten_nicht_ersetzbar();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -148,7 +166,7 @@ void TestSicherung::einmal_am_tag() {
     QCOMPARE(erste, std::optional<QString>(QDir(ordner).filePath("zelvo-2026-12-20.sqlite3")));
     const QString am_morgen = inhalt(db->con);
     QCOMPARE(inhalt(*erste), am_morgen);
-    QCOMPARE(dateien(ordner), QStringList{"zelvo-2026-12-20.sqlite3"});
+    QCOMPARE(dateien(ordner), (QStringList{"reihenfolge.txt", "zelvo-2026-12-20.sqlite3"}));
 
     // A second start the same day leaves the morning's snapshot as it is.
     ZutatenStore zutaten(db->con);
@@ -171,13 +189,20 @@ void TestSicherung::die_letzten_vierzehn_bleiben_data() {
     QTest::addRow("fewer than fourteen: all stay") << tage_vor(HEUTE, 5) << tage_vor(HEUTE, 5);
     QTest::addRow("sixteen older days: the three oldest go")
         << tage_vor(HEUTE, 16) << tage_vor(HEUTE, 13);
-    // Days are compared as dates, not as the order the files were written in.
+    // Files of no known order of writing (from an earlier version) go by their dates.
     QTest::addRow("gaps in the days")
         << QStringList{"zelvo-2025-01-31.sqlite3", "zelvo-2026-11-02.sqlite3"} + tage_vor(HEUTE, 12)
         << QStringList{"zelvo-2026-11-02.sqlite3"} + tage_vor(HEUTE, 12);
-    QTest::addRow("states kept before restores count too")
+    // Kept apart: they hold what no daily snapshot holds.
+    QTest::addRow("states kept before restores do not count")
         << tage_vor(HEUTE, 13) + QStringList{"zelvo-2026-12-19-170000.sqlite3"}
-        << tage_vor(HEUTE, 12) + QStringList{"zelvo-2026-12-19-170000.sqlite3"};
+        << tage_vor(HEUTE, 13) + QStringList{"zelvo-2026-12-19-170000.sqlite3"};
+    QTest::addRow("what broken-off snapshots left goes")
+        << tage_vor(HEUTE, 3) + QStringList{"zelvo-2026-12-03.sqlite3.teil",
+                                            "zelvo-2026-12-03.sqlite3.teil-journal",
+                                            "zelvo-2026-12-19-170000.sqlite3.teil-journal",
+                                            "zelvo-2026-12-19-170000.sqlite3.teil"}
+        << tage_vor(HEUTE, 3);
     // Not ours: a note, a name with no date, a snapshot that broke off.
     QTest::addRow("other files stay")
         << tage_vor(HEUTE, 16) + QStringList{"notiz.txt", "zelvo-2026-13-45.sqlite3",
@@ -193,10 +218,88 @@ void TestSicherung::die_letzten_vierzehn_bleiben() {
     for (const QString& name : vorhanden)
         lege_an(QDir(ordner).filePath(name));
     QVERIFY(sichere_taeglich(db->con, ordner, HEUTE));
-    geblieben << QStringLiteral("zelvo-2026-12-20.sqlite3");
+    geblieben << QStringLiteral("zelvo-2026-12-20.sqlite3") << QStringLiteral("reihenfolge.txt");
     geblieben.sort();
     QCOMPARE(dateien(ordner), geblieben);
-    QVERIFY(static_cast<int>(sicherungen(ordner).size()) <= SICHERUNGEN_BEHALTEN);
+    const std::vector<Sicherung> liste = sicherungen(ordner);
+    QVERIFY(std::count_if(liste.begin(), liste.end(),
+                          [](const Sicherung& s) { return !s.uhrzeit; }) <= SICHERUNGEN_BEHALTEN);
+}
+
+void TestSicherung::die_zuletzt_geschriebenen_bleiben_data() {
+    QTest::addColumn<QList<int>>("tage");      // the days of the starts, from HEUTE, in order
+    QTest::addColumn<QList<int>>("geblieben"); // the days whose snapshots stay
+    QList<int> vierzehn_spaeter, ab_drei;
+    for (int i = 1; i <= 14; ++i)
+        vierzehn_spaeter << i;
+    for (int i = 3; i <= 16; ++i)
+        ab_drei << i;
+    QTest::addRow("clock as it goes: the two written first go")
+        << (QList<int>(vierzehn_spaeter) << 15 << 16) << ab_drei;
+    // Fourteen snapshots of later days, then a start on a day before all of them: the
+    // snapshot just written stays, and the first one written goes.
+    QTest::addRow("clock set back before all backups")
+        << (QList<int>(vierzehn_spaeter) << -100) << (vierzehn_spaeter.mid(1) << -100);
+    QTest::addRow("clock set back twice") << (QList<int>(vierzehn_spaeter) << -100 << -200)
+                                          << (vierzehn_spaeter.mid(2) << -100 << -200);
+    QTest::addRow("clock set forward, then right again")
+        << (QList<int>(vierzehn_spaeter.mid(0, 13)) << 5000 << 14 << 15)
+        << (vierzehn_spaeter.mid(2, 11) << 5000 << 14 << 15);
+}
+
+void TestSicherung::die_zuletzt_geschriebenen_bleiben() {
+    QFETCH(QList<int>, tage);
+    QFETCH(QList<int>, geblieben);
+    ZutatenStore zutaten(db->con);
+    const qint64 salat = salat_id(db->con);
+    for (const int tag : tage) {
+        // Each snapshot holds its own price, to know it by.
+        zutaten.setze_preis(salat, 100 + tag);
+        const std::optional<QString> neu = sichere_taeglich(db->con, ordner, HEUTE.addDays(tag));
+        QVERIFY(neu);
+        // The snapshot of the start is never the one taken away.
+        QVERIFY2(QFileInfo::exists(*neu), qPrintable(*neu));
+    }
+    QStringList erwartet;
+    for (auto it = geblieben.crbegin(); it != geblieben.crend(); ++it)
+        erwartet << QStringLiteral("zelvo-%1.sqlite3")
+                        .arg(HEUTE.addDays(*it).toString(QStringLiteral("yyyy-MM-dd")));
+    // Listed as written, the last first, as the dialog lists them.
+    QCOMPARE(namen(sicherungen(ordner)), erwartet);
+    const Sicherung letzte = sicherungen(ordner).front();
+    SQLite::Database con(letzte.pfad.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE name = 'Salat'").getDouble(),
+             100.0 + tage.back());
+}
+
+void TestSicherung::der_stand_vor_wiederherstellung_bleibt_data() {
+    QTest::addColumn<int>("wiederhergestellt"); // the day of the restore, from HEUTE
+    QTest::addColumn<QList<int>>("danach");     // the days of the starts after it
+    QTest::addColumn<bool>("bleibt");
+    QList<int> monat_spaeter, monat_zurueck;
+    for (int i = 1; i <= VORHER_BEHALTEN_TAGE + 1; ++i) {
+        monat_spaeter << i;
+        monat_zurueck << -i;
+    }
+    QTest::addRow("next start, clock right") << 0 << QList<int>{1} << true;
+    // The restore's snapshot bears a date before every daily one.
+    QTest::addRow("clock set back at the restore") << -400 << QList<int>{-399, -398} << true;
+    QTest::addRow("clock set forward after the restore") << 0 << QList<int>{400, 401} << true;
+    QTest::addRow("a month of starts, clock set back") << 0 << monat_zurueck << true;
+    QTest::addRow("a month of starts by the clock and by the snapshots")
+        << 0 << monat_spaeter << false;
+}
+
+void TestSicherung::der_stand_vor_wiederherstellung_bleibt() {
+    QFETCH(int, wiederhergestellt);
+    QFETCH(QList<int>, danach);
+    QFETCH(bool, bleibt);
+    const QString sicherung = *sichere_taeglich(db->con, ordner, HEUTE.addDays(-1));
+    const QString vorher = stelle_wieder_her(
+        db->con, sicherung, ordner, QDateTime(HEUTE.addDays(wiederhergestellt), QTime(17, 0)));
+    for (const int tag : danach)
+        sichere_taeglich(db->con, ordner, HEUTE.addDays(tag));
+    QCOMPARE(QFileInfo::exists(vorher), bleibt);
 }
 
 void TestSicherung::gescheiterte_sicherung_hinterlaesst_nichts() {
@@ -216,6 +319,193 @@ void TestSicherung::gescheiterte_sicherung_hinterlaesst_nichts() {
     QVERIFY(!QFileInfo::exists(heutige + QStringLiteral(".teil")));
     QVERIFY_THROWS_EXCEPTION(std::exception, schreibe_schnappschuss(db->con, heutige));
     QCOMPARE(inhalt(heutige), inhalt(db->con));
+}
+
+namespace {
+
+// Overwrites the page of the ingredients' table with bytes that are no page.
+void verderbe_zutaten(SQLite::Database& con, const QString& pfad) {
+    const int seite = con.execAndGet("PRAGMA page_size").getInt();
+    const int wurzel =
+        con.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'zutat'").getInt();
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadWrite));
+    QVERIFY(datei.seek(qint64(wurzel - 1) * seite));
+    datei.write(QByteArray(seite, '\x5a'));
+}
+
+} // namespace
+
+void TestSicherung::gescheiterte_sicherung_steht_im_fenster_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("erwartet");
+    QTest::addRow("disk full") << "voll"
+                               << "Die heutige Sicherung wurde nicht geschrieben: der "
+                                  "Speicherplatz ist voll. Bitte Platz auf dem Datenträger "
+                                  "freigeben; Zelvo sichert beim nächsten Start.";
+    QTest::addRow("damaged page") << "beschaedigt"
+                                  << "Die heutige Sicherung wurde nicht geschrieben: die "
+                                     "Datenbank ist beschädigt. Bitte über „Sicherungen…“ die "
+                                     "letzte gute Sicherung wiederherstellen.";
+    QTest::addRow("no folder can be made")
+        << "ordner"
+        << "Die heutige Sicherung wurde nicht geschrieben: Bitte prüfen, ob der Ordner "
+           "„Sicherungen“ neben der Datenbank beschreibbar ist und Platz hat; Zelvo sichert "
+           "beim nächsten Start.";
+}
+
+void TestSicherung::gescheiterte_sicherung_steht_im_fenster() {
+    QFETCH(QString, fall);
+    QFETCH(QString, erwartet);
+    // A folder whose name Qt's rich text would show in bold.
+    const QString fremder_ordner = db->dir.filePath(QStringLiteral("<b>Sicherungen"));
+    std::optional<SQLite::Database> kaputt;
+    QString fehlertext;
+    try {
+        if (fall == u"voll") {
+            throw SQLite::Exception("database or disk is full", SQLITE_FULL);
+        } else if (fall == u"beschaedigt") {
+            verderbe_zutaten(db->con, db->pfad());
+            kaputt.emplace(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            sichere_taeglich(*kaputt, fremder_ordner, HEUTE);
+        } else {
+            lege_an(fremder_ordner);
+            sichere_taeglich(db->con, fremder_ordner, HEUTE);
+        }
+        QFAIL("the backup did not fail");
+    } catch (const std::exception& fehler) {
+        fehlertext = QString::fromUtf8(fehler.what());
+        test::TestDatenbank andere;
+        MainWindow w(andere.con);
+        zeige_sicherungsfehler(w, fehler);
+        auto* zeile = w.statusBar()->findChild<QLabel*>(QStringLiteral("sicherungsfehler"));
+        QVERIFY(zeile);
+        QCOMPARE(zeile->text(), erwartet);
+        QCOMPARE(zeile->textFormat(), Qt::PlainText);
+        QCOMPARE(zeile->toolTip(), fehlertext);
+    }
+    // Nothing half-written is left to be taken for a backup.
+    if (QFileInfo(fremder_ordner).isDir())
+        QCOMPARE(sicherungen(fremder_ordner).size(), std::size_t(0));
+}
+
+void TestSicherung::leere_datei_ist_beschaedigt() {
+    QTemporaryDir home;
+    const QString pfad = home.filePath(QStringLiteral("zelvo.sqlite3"));
+    lege_an(pfad, QByteArray());
+    try {
+        Datenbankverbindung verbindung(pfad);
+        QFAIL("an empty file was opened as a new database");
+    } catch (const std::exception& fehler) {
+        QCOMPARE(fehlerart(fehler), Datenbankfehlerart::Beschaedigt);
+    }
+    // Not filled with the sample kitchen.
+    QCOMPARE(QFileInfo(pfad).size(), qint64(0));
+    // A file that is not there yet is a first start, as ever.
+    QFile::remove(pfad);
+    Datenbankverbindung neu(pfad);
+    QCOMPARE(neu.con().execAndGet("SELECT COUNT(*) FROM gericht").getInt(), 1);
+}
+
+void TestSicherung::beschaedigte_datei_beim_start_ersetzen_data() {
+    QTest::addColumn<QString>("datei"); // what stands at the database's place
+    QTest::addColumn<bool>("mit_sicherung");
+    QTest::addColumn<QString>("knopf"); // the button pressed, empty for none offered
+    QTest::addColumn<bool>("ersetzt");
+    QTest::addRow("empty file, the backup taken")
+        << "leer" << true << "Sicherung wiederherstellen…" << true;
+    QTest::addRow("damaged file, the backup taken")
+        << "kaputt" << true << "Sicherung wiederherstellen…" << true;
+    QTest::addRow("damaged file, ended") << "kaputt" << true << "Beenden" << false;
+    QTest::addRow("empty file without a backup") << "leer" << false << "" << false;
+}
+
+void TestSicherung::beschaedigte_datei_beim_start_ersetzen() {
+    QFETCH(QString, datei);
+    QFETCH(bool, mit_sicherung);
+    QFETCH(QString, knopf);
+    QFETCH(bool, ersetzt);
+    if (mit_sicherung) {
+        sichere_taeglich(db->con, ordner, HEUTE.addDays(-2));
+        sichere_taeglich(db->con, ordner, HEUTE);
+    }
+    const QString gesichert = inhalt(db->con);
+    const QByteArray vorher = [&] {
+        if (datei == u"leer")
+            return QByteArray();
+        QFile f(db->pfad());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    if (datei == u"leer") {
+        lege_an(db->pfad(), QByteArray());
+    } else {
+        // Its head no longer that of a database.
+        QFile f(db->pfad());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+
+    QStringList gesehen;
+    QTimer waechter;
+    waechter.setInterval(5);
+    QObject::connect(&waechter, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->property("beantwortet").toBool())
+            return;
+        modal->setProperty("beantwortet", true);
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            gesehen << box->text();
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == knopf)
+                    return b->click();
+            return box->reject();
+        }
+        if (auto* wahl = qobject_cast<QInputDialog*>(modal)) {
+            gesehen << wahl->comboBoxItems().join(u'|');
+            return wahl->accept();
+        }
+        modal->close();
+    });
+    waechter.start();
+    bool wiederhergestellt = false;
+    try {
+        Datenbankverbindung verbindung(db->pfad());
+        QFAIL("the file opened");
+    } catch (const std::exception& fehler) {
+        wiederhergestellt = biete_wiederherstellung_an(db->pfad(), fehler);
+    }
+    waechter.stop();
+    QCOMPARE(wiederhergestellt, ersetzt);
+    QVERIFY(!gesehen.isEmpty());
+    if (!mit_sicherung) {
+        QVERIFY2(gesehen.front().contains(QStringLiteral("Es gibt noch keine Sicherung")),
+                 qPrintable(gesehen.front()));
+        QCOMPARE(QFileInfo(db->pfad()).size(), qint64(0));
+        return;
+    }
+    QVERIFY2(gesehen.front().contains(QStringLiteral("Die letzte Sicherung ist vom 20.12.2026")),
+             qPrintable(gesehen.front()));
+    if (!ersetzt) {
+        QCOMPARE(gesehen.size(), 1);
+        return;
+    }
+    // The latest first among all there are.
+    QCOMPARE(gesehen.value(1), QStringLiteral("20.12.2026|18.12.2026"));
+    Datenbankverbindung verbindung(db->pfad());
+    QCOMPARE(inhalt(verbindung.con()), gesichert);
+    // The file as it was is kept beside the backups, and not offered as one.
+    const QStringList beiseite =
+        QDir(ordner).entryList({QStringLiteral("beschaedigt-*.sqlite3")}, QDir::Files);
+    QCOMPARE(beiseite.size(), 1);
+    QFile alt(QDir(ordner).filePath(beiseite.front()));
+    QVERIFY(alt.open(QIODevice::ReadOnly));
+    if (datei == u"leer")
+        QCOMPARE(alt.size(), qint64(0));
+    else
+        QVERIFY(alt.readAll() != vorher);
+    QCOMPARE(sicherungen(ordner).size(), std::size_t(2));
 }
 
 void TestSicherung::wiederherstellen_behaelt_den_jetzigen_stand() {
@@ -385,6 +675,49 @@ void TestSicherung::der_start_sichert() {
     SQLite::Database con(erste.pfad.toStdString(), SQLite::OPEN_READONLY);
     QCOMPARE(con.execAndGet("SELECT group_concat(name) FROM gericht").getString(),
              std::string("Cheeseburger"));
+}
+
+void TestSicherung::sperre_eines_beendeten_nicht_ersetzbar() {
+    // A window killed leaves its lock; taking it over writes a file beside it, which on a
+    // full disk fails. A folder in that file's place fails the same way.
+    QTemporaryDir home;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("HOME"), home.path());
+    const QString datenbank = home.filePath(QStringLiteral("Documents/Zelvo/zelvo.sqlite3"));
+    const QString sperre = datenbank + QStringLiteral(".lock");
+    {
+        QProcess fenster;
+        fenster.setProcessEnvironment(umgebung);
+        fenster.start(QStringLiteral(ZELVO_PROGRAMM), QStringList());
+        QVERIFY(fenster.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sperre).size() > 0, 60000);
+        fenster.kill();
+        QVERIFY(fenster.waitForFinished(30000));
+    }
+    QVERIFY(QDir().mkpath(sperre + QStringLiteral(".rmlock")));
+
+    const Startsperre start(datenbank);
+    QVERIFY(!start.laeuft_bereits());
+    const QString erwartet = QStringLiteral("Zelvo kann die Sperrdatei %1 eines beendeten Zelvo "
+                                            "nicht ersetzen und startet nicht. Bitte prüfen, ob "
+                                            "ihr Ordner beschreibbar ist, und Zelvo dann neu "
+                                            "starten.")
+                                 .arg(QDir::toNativeSeparators(sperre));
+    QCOMPARE(start.hindernis(), erwartet);
+
+    // The command says the same, not that Zelvo is running.
+    QProcess befehl;
+    befehl.setProcessEnvironment(umgebung);
+    befehl.start(QStringLiteral(ZELVO_PROGRAMM), {QStringLiteral("--kalkulation")});
+    QVERIFY(befehl.waitForFinished(30000));
+    QCOMPARE(befehl.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(befehl.readAllStandardError()).trimmed(), erwartet);
+
+    // Once the file can be written again, the lock is taken over as ever.
+    QVERIFY(QDir(sperre + QStringLiteral(".rmlock")).removeRecursively());
+    const Startsperre danach(datenbank);
+    QVERIFY(!danach.laeuft_bereits());
+    QCOMPARE(danach.hindernis(), QString());
 }
 
 QTEST_MAIN(TestSicherung)

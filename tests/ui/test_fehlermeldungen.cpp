@@ -1,8 +1,12 @@
 // Failures the user can read: database failures worded in German with SQLite's text below,
-// every message box as plain text, a read-only database known at start, and an ingredient
-// cell that never passes off an unsaved value as stored.
+// every message box as plain text, every label and tooltip that shows what a document
+// carries as plain text, a read-only database known at start, and an ingredient cell that
+// never passes off an unsaved value as stored.
 
 #include "db.h"
+#include "kurzinfo.h"
+#include "main_window.h"
+#include "modelle/belegzeilen_modell.h"
 #include "modelle/zutaten_modell.h"
 #include "pages/belege_page.h"
 #include "pages/datenbankfehler.h"
@@ -12,9 +16,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <functional>
 #include <memory>
@@ -88,6 +98,9 @@ private slots:
 
     void deutsch_mit_sqlites_text_darunter_data();
     void deutsch_mit_sqlites_text_darunter();
+    void sqlites_text_in_den_details();
+    void dokumenttext_als_reiner_text_data();
+    void dokumenttext_als_reiner_text();
     void jede_meldung_als_reiner_text_data();
     void jede_meldung_als_reiner_text();
     void schreibschutz_wird_erkannt_data();
@@ -200,6 +213,95 @@ void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter() {
     QFETCH(int, fall);
     QFETCH(QString, erwartet);
     QCOMPARE(meldung_fuer(Fehlerfall(fall)), erwartet);
+}
+
+void TestFehlermeldungen::sqlites_text_in_den_details() {
+    struct Gesehen {
+        QString text, details;
+    };
+    const auto box_zu = [](const std::exception& fehler) {
+        Gesehen gesehen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            gesehen = {box->text(), box->detailedText()};
+            box->reject();
+        });
+        zeige_datenbankfehler(nullptr, fehler);
+        return gesehen;
+    };
+    // The sentence says what to do; SQLite's English is for whoever looks behind "Details".
+    const Gesehen voll = box_zu(SQLite::Exception("database or disk is full", SQLITE_FULL));
+    QCOMPARE(voll.text, QStringLiteral("Der Speicherplatz ist voll: die Änderung wurde nicht "
+                                       "gespeichert. Bitte Platz auf dem Datenträger freigeben "
+                                       "und es dann noch einmal versuchen."));
+    QCOMPARE(voll.details, QStringLiteral("database or disk is full"));
+    // A failure of the program's own is its sentence, with nothing behind it.
+    const Gesehen eigen = box_zu(std::runtime_error("Ordner kann nicht angelegt werden: /x"));
+    QCOMPARE(eigen.text, QStringLiteral("Ordner kann nicht angelegt werden: /x"));
+    QCOMPARE(eigen.details, QString());
+}
+
+void TestFehlermeldungen::dokumenttext_als_reiner_text_data() {
+    QTest::addColumn<QString>("dokument");
+    QTest::addColumn<QString>("lieferant");
+    QTest::addColumn<QString>("zeile"); // the line as read, which is also the item's name
+    QTest::addRow("file name in big red") << "<font color=red size=7>x.pdf"
+                                          << "Großmarkt"
+                                          << "Tomaten 2 kg 3,80";
+    QTest::addRow("supplier as a picture of /dev/zero") << "rechnung.pdf"
+                                                        << "<img src=\"/dev/zero\">"
+                                                        << "Tomaten 2 kg 3,80";
+    QTest::addRow("item as a picture of /dev/zero") << "rechnung.pdf"
+                                                    << "Großmarkt"
+                                                    << "<img src=\"/dev/zero\"> 2 kg 3,80";
+    QTest::addRow("number in bold") << "<b>RE-4711</b>"
+                                    << "<i>Metzgerei</i> & Söhne"
+                                    << "<b>Rinderhack</b> & Co 1 kg 8,90";
+}
+
+void TestFehlermeldungen::dokumenttext_als_reiner_text() {
+    QFETCH(QString, dokument);
+    QFETCH(QString, lieferant);
+    QFETCH(QString, zeile);
+    kurzinfos_als_reiner_text(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    MainWindow fenster(db->con);
+    fenster.resize(1200, 800);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    BelegePage* belege = fenster.findChild<BelegePage*>();
+    QVERIFY(belege);
+    fenster.seiten->setCurrentWidget(belege);
+    Belegergebnis ergebnis;
+    ergebnis.dokument = dokument;
+    ergebnis.lieferant = lieferant;
+    ergebnis.positionen.append(
+        {zeile, zeile, QStringLiteral("kg"), 2.0, 1.9, Quelle::Textlage, QString(), false});
+    ergebnis.hinweise << QStringLiteral("Hinweis zu %1").arg(dokument);
+    belege->ergebnis_gelesen(ergebnis);
+    QCoreApplication::processEvents();
+
+    // No label of the window takes what it shows for markup.
+    for (QLabel* label : fenster.findChildren<QLabel*>())
+        QVERIFY2(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()),
+                 qPrintable(label->objectName() + QStringLiteral(": ") + label->text()));
+
+    // Nor any tooltip of the rows: shown as it is spelled.
+    QTableView* tabelle = belege->tabelle;
+    for (int spalte = 0; spalte < tabelle->model()->columnCount(); ++spalte) {
+        const QModelIndex zelle = tabelle->model()->index(0, spalte);
+        const QString text = zelle.data(Qt::ToolTipRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QRect rechteck = tabelle->visualRect(zelle);
+        if (rechteck.isEmpty())
+            continue;
+        QHelpEvent frage(QEvent::ToolTip, rechteck.center(),
+                         tabelle->viewport()->mapToGlobal(rechteck.center()));
+        QCoreApplication::sendEvent(tabelle->viewport(), &frage);
+        QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        QToolTip::hideText();
+    }
 }
 
 void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {

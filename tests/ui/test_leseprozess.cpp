@@ -1,5 +1,7 @@
-// Reading a document in a process of its own: hostile files end, cancelling ends, and the
-// result is the same as reading in the window's own process.
+// Reading a document in a process of its own: hostile files end, cancelling ends, the
+// reader ends with a window killed under it and its folder goes at the next start, the
+// message is the German one the reader gave as data, and the result is the same as reading
+// in the window's own process.
 
 #include "beleg_lesen.h"
 #include "ocr.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -17,6 +20,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace zelvo;
 
@@ -30,25 +37,30 @@ QString schreibe(const QTemporaryDir& ordner, const QString& name, const QByteAr
     return pfad;
 }
 
-// A page tree that names itself among its kids, with a valid cross-reference table:
-// PDFium walks it for ever.
-QByteArray sich_selbst_enthaltend() {
-    const QByteArray objekte[] = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                  "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
-                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
+// A PDF of these objects, numbered from 1, with a valid cross-reference table and the
+// trailer's `wurzel`.
+QByteArray roh_pdf(const QList<QByteArray>& objekte, const QByteArray& wurzel = "/Root 1 0 R ") {
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> stellen;
-    for (int i = 0; i < 3; ++i) {
+    for (qsizetype i = 0; i < objekte.size(); ++i) {
         stellen << pdf.size();
         pdf += QByteArray::number(i + 1) + " 0 obj " + objekte[i] + " endobj\n";
     }
     const qsizetype xref = pdf.size();
-    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    pdf += "xref\n0 " + QByteArray::number(objekte.size() + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype stelle : stellen)
         pdf += QByteArray::number(stelle).rightJustified(10, '0') + " 00000 n \n";
-    pdf +=
-        "trailer << /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer << /Size " + QByteArray::number(objekte.size() + 1) + " " + wurzel +
+           ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+// A page tree that names itself among its kids, with a valid cross-reference table:
+// PDFium walks it for ever.
+QByteArray sich_selbst_enthaltend() {
+    return roh_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                    "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
 }
 
 QString fehler_von(const std::function<void()>& lesen) {
@@ -94,6 +106,53 @@ Bericht lies_im_prozess(const QString& pfad, int zeitlimit_ms = LESEZEIT_MS,
     return bericht;
 }
 
+// A picture of noise, which text recognition takes minutes over.
+QString rauschen(const QTemporaryDir& ordner) {
+    QImage bild(1500, 1500, QImage::Format_Grayscale8);
+    quint32 zustand = 12345;
+    for (int y = 0; y < bild.height(); ++y) {
+        uchar* zeile = bild.scanLine(y);
+        for (int x = 0; x < bild.width(); ++x) {
+            zustand = zustand * 1664525u + 1013904223u;
+            zeile[x] = uchar(zustand >> 24);
+        }
+    }
+    const QString pfad = ordner.filePath(QStringLiteral("rauschen.png"));
+    bild.save(pfad);
+    return pfad;
+}
+
+// The process reading `beleg` as the window's reader, found by its command line; 0 for none.
+// A process that has ended but not been reaped by its new parent counts as none.
+qint64 leser_von(const QString& beleg) {
+    for (const QString& eintrag : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool zahl = false;
+        const qint64 pid = eintrag.toLongLong(&zahl);
+        if (!zahl)
+            continue;
+        QFile befehl(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!befehl.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> teile = befehl.readAll().split('\0');
+        if (!teile.contains("--lies-beleg-json") || !teile.contains(QFile::encodeName(beleg)))
+            continue;
+        QFile stand(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stand.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stand.readAll();
+            if (text.mid(text.lastIndexOf(')') + 2, 1) == "Z")
+                continue;
+        }
+        return pid;
+    }
+    return 0;
+}
+
+QStringList lesereste(qint64 fenster) {
+    return QDir(QDir::tempPath())
+        .entryList({QStringLiteral("zelvo-lesen-%1-*").arg(fenster)},
+                   QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 // What a reading could have left in the temporary directory.
 QStringList reste() {
     return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -109,7 +168,13 @@ private slots:
 
     void gleiches_ergebnis_wie_im_fenster();
     void fehler_kommt_als_meldung();
-    void endlose_pdf_wird_aufgegeben();
+    void meldung_nur_aus_den_daten_data();
+    void meldung_nur_aus_den_daten();
+    void leser_endet_mit_dem_fenster();
+    void kaputter_seitenbaum_sofort_abgelehnt();
+    void besondere_dateien_enden_data();
+    void besondere_dateien_enden();
+    void befehl_gibt_nach_der_frist_auf();
     void haengendes_lesen_endet_data();
     void haengendes_lesen_endet();
     void ohne_programm();
@@ -139,16 +204,191 @@ void TestLeseprozess::fehler_kommt_als_meldung() {
     QCOMPARE(bericht.meldung, fehler_von([&] { lies_beleg(pfad); }));
 }
 
-void TestLeseprozess::endlose_pdf_wird_aufgegeben() {
+void TestLeseprozess::meldung_nur_aus_den_daten_data() {
+    QTest::addColumn<QByteArray>("leser");
+    QTest::addColumn<QString>("meldung");
+    const QByteArray rauschen_auf_stderr =
+        "echo 'qt.gui.imageio: QImageIOHandler: Rejecting image as it exceeds the current "
+        "allocation limit' >&2\n";
+    QTest::addRow("the reader's own message, libraries' warnings beside it")
+        << "#!/bin/sh\n" + rauschen_auf_stderr +
+               "printf '%s' '{\"fehler\":\"a.pdf ist beschädigt.\"}'\nexit 1\n"
+        << "a.pdf ist beschädigt.";
+    QTest::addRow("warnings alone, no message")
+        << "#!/bin/sh\n" + rauschen_auf_stderr + "exit 1\n"
+        << "Beim Lesen von a.pdf ist das Leseprogramm gescheitert.";
+    QTest::addRow("ended well, nothing read")
+        << "#!/bin/sh\n" + rauschen_auf_stderr + "exit 0\n"
+        << "Beim Lesen von a.pdf hat das Leseprogramm kein Ergebnis geliefert.";
+}
+
+void TestLeseprozess::meldung_nur_aus_den_daten() {
+    QFETCH(QByteArray, leser);
+    QFETCH(QString, meldung);
+    const QString programm = schreibe(*ordner, QStringLiteral("leser.sh"), leser);
+    QFile::setPermissions(programm, QFile::ReadOwner | QFile::ExeOwner);
+    Bericht bericht;
+    Leseprozess vorgang(programm, QStringLiteral("/beleg/a.pdf"));
+    QEventLoop schleife;
+    QObject::connect(&vorgang, &Lesevorgang::fehler, [&](const QString& m) {
+        bericht.meldung = m;
+        ++bericht.berichte;
+        schleife.quit();
+    });
+    vorgang.starte();
+    if (vorgang.laeuft())
+        schleife.exec();
+    QCOMPARE(bericht.berichte, 1);
+    QCOMPARE(bericht.meldung, meldung);
+}
+
+void TestLeseprozess::leser_endet_mit_dem_fenster() {
+#ifndef Q_OS_LINUX
+    QSKIP("The reader is found through /proc.");
+#endif
+    const QString beleg = rauschen(*ordner);
+    // A window of its own: this program, reading through the real reader.
+    QProcess fenster;
+    fenster.setProcessChannelMode(QProcess::ForwardedChannels);
+    fenster.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--als-fenster"), beleg});
+    QVERIFY(fenster.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(leser_von(beleg) != 0, 20000);
+    const qint64 leser = leser_von(beleg);
+    const qint64 fenster_pid = fenster.processId();
+    QTRY_COMPARE_WITH_TIMEOUT(lesereste(fenster_pid).size(), 1, 10000);
+    // Still reading a second later: the picture is no quick read.
+    QTest::qWait(1000);
+    QCOMPARE(leser_von(beleg), leser);
+
+    ::kill(static_cast<pid_t>(fenster_pid), SIGKILL);
+    QVERIFY(fenster.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(leser_von(beleg), 0, 10000);
+    // Killed, the window left its reader's folder; the next start takes it away, but not
+    // that of a window still running.
+    QCOMPARE(lesereste(fenster_pid).size(), 1);
+    const QString lebend =
+        QDir(QDir::tempPath())
+            .filePath(
+                QStringLiteral("zelvo-lesen-%1-laeuft").arg(QCoreApplication::applicationPid()));
+    QVERIFY(QDir().mkpath(lebend));
+    raeume_lesereste_auf();
+    QCOMPARE(lesereste(fenster_pid), QStringList());
+    QVERIFY(QFileInfo::exists(lebend));
+    QDir(lebend).removeRecursively();
+}
+
+void TestLeseprozess::kaputter_seitenbaum_sofort_abgelehnt() {
+    // PDFium walked this one for ever; qpdf finds the loop before it is handed over.
     const QString pfad = schreibe(*ordner, QStringLiteral("endlos.pdf"), sich_selbst_enthaltend());
     const QStringList vorher = reste();
-    QElapsedTimer uhr;
-    uhr.start();
-    const QString meldung = lies_im_prozess(pfad, 3000).meldung;
-    QCOMPARE(meldung, QStringLiteral("endlos.pdf konnte nicht in 3 Sekunden gelesen werden und "
-                                     "wurde aufgegeben."));
-    QVERIFY(uhr.elapsed() < 30000);
+    const QString meldung = lies_im_prozess(pfad, 60000).meldung;
+    QCOMPARE(meldung, QStringLiteral("endlos.pdf ist beschädigt: der Seitenbaum des PDFs "
+                                     "enthält sich selbst. Die Datei wird nicht gelesen."));
     QCOMPARE(reste(), vorher);
+}
+
+void TestLeseprozess::besondere_dateien_enden_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<QString>("meldung"); // %1: the path
+    const QString keine = QStringLiteral("„%1“ ist keine normale Datei.");
+    QTest::addRow("fifo named .pdf") << "f.pdf"
+                                     << "fifo" << keine;
+    QTest::addRow("fifo named .xml") << "f.xml"
+                                     << "fifo" << keine;
+    QTest::addRow("fifo named .png") << "f.png"
+                                     << "fifo" << keine;
+    QTest::addRow("/dev/zero linked as .pdf") << "x.pdf"
+                                              << "/dev/zero" << keine;
+    QTest::addRow("/dev/urandom linked as .pdf") << "x.pdf"
+                                                 << "/dev/urandom" << keine;
+    QTest::addRow("/dev/zero linked as .xml") << "x.xml"
+                                              << "/dev/zero" << keine;
+    QTest::addRow("folder named .pdf")
+        << "d.pdf"
+        << "ordner" << QStringLiteral("„%1“ ist ein Ordner, keine Datei.");
+    QTest::addRow("page tree holding itself")
+        << "endlos.pdf"
+        << "schleife"
+        << QStringLiteral("endlos.pdf ist beschädigt: der Seitenbaum des PDFs enthält sich "
+                          "selbst. Die Datei wird nicht gelesen.");
+    QTest::addRow("page tree holding itself through a child")
+        << "endlos.pdf"
+        << "schleife2"
+        << QStringLiteral("endlos.pdf ist beschädigt: der Seitenbaum des PDFs enthält sich "
+                          "selbst. Die Datei wird nicht gelesen.");
+    QTest::addRow("no catalog") << "ohne.pdf"
+                                << "ohne_wurzel"
+                                << QStringLiteral("ohne.pdf ist beschädigt: dem PDF fehlt sein "
+                                                  "Dokumentkatalog (/Root). Die Datei wird "
+                                                  "nicht gelesen.");
+}
+
+void TestLeseprozess::besondere_dateien_enden() {
+    QFETCH(QString, name);
+    QFETCH(QString, art);
+    QFETCH(QString, meldung);
+    const QString pfad = ordner->filePath(name);
+    if (art == u"fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(pfad).constData(), 0600), 0);
+    } else if (art.startsWith(u'/')) {
+        QVERIFY(QFile::link(art, pfad));
+    } else if (art == u"ordner") {
+        QVERIFY(QDir().mkpath(pfad));
+    } else {
+        const QByteArray wurzel = art == u"ohne_wurzel" ? "" : "/Root 1 0 R ";
+        schreibe(*ordner, name,
+                 roh_pdf(art == u"schleife2"
+                             ? QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                                                 "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 2 >>",
+                                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 "
+                                                 "792] >>",
+                                                 "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}
+                             : QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                                                 art == u"schleife"
+                                                     ? "<< /Type /Pages /Kids [2 0 R 3 0 R] "
+                                                       "/Count 2 >>"
+                                                     : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 "
+                                                 "792] >>"},
+                         wurzel));
+    }
+    const QString erwartet =
+        meldung.contains(u"%1") ? meldung.arg(QDir::toNativeSeparators(pfad)) : meldung;
+    // As the command reads it; a hang shows as a process still running.
+    QProcess zelvo;
+    zelvo.start(QStringLiteral(ZELVO_PROGRAMM), {QStringLiteral("--lies-beleg"), pfad});
+    QVERIFY(zelvo.waitForStarted());
+    const bool beendet = zelvo.waitForFinished(30000);
+    if (!beendet) {
+        zelvo.kill();
+        zelvo.waitForFinished(-1);
+    }
+    QVERIFY2(beendet, "the reading did not end");
+    QCOMPARE(zelvo.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(zelvo.readAllStandardError()).trimmed(), erwartet);
+    // And as the window reads it.
+    QCOMPARE(lies_im_prozess(pfad, 30000).meldung, erwartet);
+}
+
+void TestLeseprozess::befehl_gibt_nach_der_frist_auf() {
+    const QString beleg = rauschen(*ordner);
+    QProcess zelvo;
+    zelvo.start(QStringLiteral(ZELVO_PROGRAMM),
+                {QStringLiteral("--lies-beleg"), beleg, QStringLiteral("--zeitlimit"),
+                 QStringLiteral("2")});
+    QVERIFY(zelvo.waitForStarted());
+    const bool beendet = zelvo.waitForFinished(60000);
+    if (!beendet) {
+        zelvo.kill();
+        zelvo.waitForFinished(-1);
+    }
+    QVERIFY2(beendet, "the command did not give up");
+    QCOMPARE(zelvo.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(zelvo.readAllStandardError()).trimmed(),
+             QStringLiteral("rauschen.png konnte nicht in 2 Sekunden gelesen werden und wurde "
+                            "aufgegeben."));
 }
 
 void TestLeseprozess::haengendes_lesen_endet_data() {
@@ -265,14 +505,14 @@ void TestLeseprozess::lesen_mit_einem_openmp_thread_data() {
 
 void TestLeseprozess::lesen_mit_einem_openmp_thread() {
     // libgomp takes its limit from the environment the process started with, which Linux
-    // shows in /proc; the endless PDF keeps the program reading until it is looked at.
+    // shows in /proc; a picture of noise keeps the program reading until it is looked at.
 #ifndef Q_OS_LINUX
     QSKIP("The environment a process started with is read from /proc.");
 #endif
     QFETCH(QString, schalter);
     QFETCH(QString, vorher);
     QFETCH(QString, beim_lesen);
-    const QString pfad = schreibe(*ordner, QStringLiteral("endlos.pdf"), sich_selbst_enthaltend());
+    const QString pfad = rauschen(*ordner);
     QProcess kind;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
     umgebung.remove(QStringLiteral("OMP_THREAD_LIMIT"));
@@ -299,5 +539,26 @@ void TestLeseprozess::lesen_mit_einem_openmp_thread() {
     kind.waitForFinished(-1);
 }
 
-QTEST_GUILESS_MAIN(TestLeseprozess)
+namespace {
+
+// "--als-fenster BELEG": reads BELEG as the window does, through the reader, until killed.
+int als_fenster(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    Leseprozess vorgang(QStringLiteral(ZELVO_PROGRAMM), QString::fromLocal8Bit(argv[2]));
+    QObject::connect(&vorgang, &Lesevorgang::fertig, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&vorgang, &Lesevorgang::fehler, &app, [] { QCoreApplication::exit(1); });
+    vorgang.starte();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], "--als-fenster") == 0)
+        return als_fenster(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLeseprozess test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_leseprozess.moc"

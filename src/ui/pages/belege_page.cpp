@@ -250,6 +250,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     layout->addLayout(knoepfe);
 
     meldezeile = new QLabel(this);
+    meldezeile->setTextFormat(Qt::PlainText); // it names files, suppliers and numbers
     meldezeile->setObjectName(QStringLiteral("sub"));
     // A credit note's or a long PDF's status runs long: it wraps rather than widen the page
     // beyond the window. File names and suppliers in it are shown as they are.
@@ -699,7 +700,7 @@ void BelegePage::ergebnis_gelesen(const Belegergebnis& gelesen) {
     beleg_zeile->setText(belegname(pruefung.ergebnis()));
     if (pruefung.leer())
         beleg_zeile->clear();
-    beleg_zeile->setToolTip(beleg_zeile->text().toHtmlEscaped());
+    beleg_zeile->setToolTip(beleg_zeile->text());
     zeilen->setze(std::move(pruefung));
 }
 

@@ -43,26 +43,43 @@ QString was_zu_tun_ist(Datenbankfehlerart art) {
 QMessageBox::StandardButton zeige_meldung(QWidget* parent, QMessageBox::Icon art,
                                           const QString& titel, const QString& text,
                                           QMessageBox::StandardButtons knoepfe,
-                                          QMessageBox::StandardButton vorgabe) {
+                                          QMessageBox::StandardButton vorgabe,
+                                          const QString& details) {
     QMessageBox box(art, titel, text, knoepfe, parent);
     box.setTextFormat(Qt::PlainText);
+    // Shown in a plain text field of its own.
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     if (vorgabe != QMessageBox::NoButton)
         box.setDefaultButton(vorgabe);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QString datenbankfehler_text(const std::exception& fehler) {
-    const QString text = QString::fromUtf8(fehler.what());
+QString datenbankfehler_satz(const std::exception& fehler) {
     const Datenbankfehlerart art = fehlerart(fehler);
     // Our own failures are written in German already.
     if (art == Datenbankfehlerart::KeinDatenbankfehler)
-        return text;
-    return was_zu_tun_ist(art) + QStringLiteral("\n\n") + text;
+        return QString::fromUtf8(fehler.what());
+    return was_zu_tun_ist(art);
+}
+
+QString datenbankfehler_details(const std::exception& fehler) {
+    if (fehlerart(fehler) == Datenbankfehlerart::KeinDatenbankfehler)
+        return QString();
+    return QString::fromUtf8(fehler.what());
+}
+
+QString datenbankfehler_text(const std::exception& fehler) {
+    const QString details = datenbankfehler_details(fehler);
+    if (details.isEmpty())
+        return datenbankfehler_satz(fehler);
+    return datenbankfehler_satz(fehler) + QStringLiteral("\n\n") + details;
 }
 
 void zeige_datenbankfehler(QWidget* parent, const std::exception& fehler) {
     zeige_meldung(parent, QMessageBox::Critical, QStringLiteral("Datenbankfehler"),
-                  datenbankfehler_text(fehler));
+                  datenbankfehler_satz(fehler), QMessageBox::Ok, QMessageBox::NoButton,
+                  datenbankfehler_details(fehler));
 }
 
 } // namespace zelvo

@@ -10,19 +10,26 @@ class QWidget;
 namespace zelvo {
 
 // Every message box of the application: its text is shown as plain text, never as rich
-// text, so that a file name such as "<b>fett.png" reads as it is spelled. Returns the
-// button that closed it.
+// text, so that a file name such as "<b>fett.png" reads as it is spelled; `details`, where
+// given, behind the box's "Details" button. Returns the button that closed it.
 QMessageBox::StandardButton
 zeige_meldung(QWidget* parent, QMessageBox::Icon art, const QString& titel, const QString& text,
               QMessageBox::StandardButtons knoepfe = QMessageBox::Ok,
-              QMessageBox::StandardButton vorgabe = QMessageBox::NoButton);
+              QMessageBox::StandardButton vorgabe = QMessageBox::NoButton,
+              const QString& details = QString());
 
 // What a failure of the store means to the user: for a failure of SQLite a German sentence
 // that says what to do, with SQLite's own text below it; any other failure's text as it is.
+// For standard error, where there are no "Details".
 QString datenbankfehler_text(const std::exception& fehler);
+// The same in two parts, for a box: the German sentence alone, and SQLite's own text (empty
+// for a failure of the program's own, whose text is the sentence).
+QString datenbankfehler_satz(const std::exception& fehler);
+QString datenbankfehler_details(const std::exception& fehler);
 
 // A failing statement (a read-only file, a lock held too long by another instance)
-// is shown to the user as a critical box with datenbankfehler_text.
+// is shown to the user as a critical box with datenbankfehler_satz, SQLite's text in its
+// "Details".
 void zeige_datenbankfehler(QWidget* parent, const std::exception& fehler);
 
 // Runs a handler's body and turns any failure into that box, so nothing escapes into
