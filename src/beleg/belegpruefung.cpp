@@ -219,10 +219,10 @@ Vorwissen Belegpruefung::lade_vorwissen(SQLite::Database& con, const QString& li
     v.faktoren = gedaechtnis.faktoren_von(lieferant);
     // A supplier's own memory first, then what was assigned without a supplier.
     if (!lieferant.isEmpty()) {
+        const QHash<QString, Gemerkterfaktor> ohne = gedaechtnis.faktoren_von(QString());
         for (auto [name, id] : gedaechtnis.von(QString()).asKeyValueRange())
             if (!v.gemerkt.contains(name)) {
                 v.gemerkt.insert(name, id);
-                const QHash<QString, Gemerkterfaktor> ohne = gedaechtnis.faktoren_von(QString());
                 if (const auto f = ohne.constFind(name); f != ohne.constEnd())
                     v.faktoren.insert(name, *f);
             }
