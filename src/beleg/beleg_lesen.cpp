@@ -159,7 +159,7 @@ QList<Belegposition> belegpositionen(const QList<Position>& positionen, Quelle q
     aus.reserve(positionen.size());
     for (const Position& p : positionen)
         aus.append({p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis(), quelle, p.artikelnummer,
-                    p.unstimmig});
+                    p.unstimmig, {}, {}});
     return aus;
 }
 

@@ -510,7 +510,7 @@ void Kuechenimport::ausfuehren(SQLite::Database& con) const {
     for (const Zutatenzeile& zeile : zutaten) {
         Zutat z = zeile.zutat;
         const QString k = schluessel(z.name);
-        const Preisherkunft herkunft{Preisquelle::Import, zutaten_datei, z.lieferant};
+        const Preisherkunft herkunft{Preisquelle::Import, zutaten_datei, z.lieferant, {}};
         const Zutat* bisher = bisherige.value(zutat_id.value(k));
         if (!bisher) {
             zutat_id.insert(k, zutaten_store.anlegen(z, herkunft));

@@ -101,7 +101,7 @@ Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebil
     }
     for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
         if (zutaten.setze_preis(aenderung.zutat_id, aenderung.vorher,
-                                {Preisquelle::Rueckgaengig, {}, {}}))
+                                {Preisquelle::Rueckgaengig, {}, {}, {}}))
             ++ergebnis.zurueckgesetzt;
     for (const qint64 id : bilanz.neue_zutaten) {
         if (!zutaten.preis(id))

@@ -252,7 +252,7 @@ void seed_if_empty(SQLite::Database& con) {
         insert_zutat.exec();
         insert_zutat.reset();
         ids[i] = con.getLastInsertRowid();
-        schreibe_preis(con, ids[i], zutaten[i].preis, {Preisquelle::Beispiel, {}, {}});
+        schreibe_preis(con, ids[i], zutaten[i].preis, {Preisquelle::Beispiel, {}, {}, {}});
     }
 
     SQLite::Statement insert_gericht(
