@@ -349,7 +349,7 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     // Narrow enough that the page fits beside the sidebar of an 800 px window.
     tabelle->setColumnWidth(BelegzeilenModell::Preis,
                             std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Preis)));
-    tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 100);
+    tabelle->setColumnWidth(BelegzeilenModell::Hinweis, 90);
     tabelle->setColumnWidth(BelegzeilenModell::Menge,
                             std::max(90, kopf->sectionSizeHint(BelegzeilenModell::Menge)));
     // Shown only for a document that prints article numbers; the name and the chooser then
@@ -357,8 +357,9 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     tabelle->setColumnWidth(BelegzeilenModell::Artikelnummer,
                             std::max(70, kopf->sectionSizeHint(BelegzeilenModell::Artikelnummer)));
     tabelle->setColumnHidden(BelegzeilenModell::Artikelnummer, true);
+    // "1 Karton = 12 l" fits; with it shown at 1040 px the name keeps room for its header.
     tabelle->setColumnWidth(BelegzeilenModell::Gebinde,
-                            std::max(130, kopf->sectionSizeHint(BelegzeilenModell::Gebinde)));
+                            std::max(120, kopf->sectionSizeHint(BelegzeilenModell::Gebinde)));
     tabelle->setColumnHidden(BelegzeilenModell::Gebinde, true);
     // Below this the name and the chooser would shrink to a few letters each; the page
     // scrolls instead, as the dish costing page does on a small screen.
