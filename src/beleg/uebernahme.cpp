@@ -55,18 +55,23 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
             ++bilanz.angelegt;
             continue;
         }
-        const std::optional<double> vorher = zutaten.preis(zeile.zutat_id);
+        const std::optional<Zutat> bisher = zutaten.zutat(zeile.zutat_id);
+        const std::optional<double> vorher =
+            bisher ? std::optional<double>(bisher->preis_pro_einheit) : std::nullopt;
         if (!vorher || !zutaten.setze_preis(zeile.zutat_id, zeile.preis, herkunft)) {
             ++bilanz.uebersprungen;
             continue;
         }
+        // The ingredients page names the supplier of the price that costs the dishes.
+        if (!herkunft.lieferant.isEmpty() && bisher->lieferant != herkunft.lieferant)
+            zutaten.aendere(zeile.zutat_id, Zutatenfeld::Lieferant, herkunft.lieferant);
         gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, zeile.zutat_id,
                           zeile.faktor);
         ++bilanz.aktualisiert;
         const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
         if (bekannt == aenderung_von.constEnd()) {
             aenderung_von.insert(zeile.zutat_id, bilanz.geaendert.size());
-            bilanz.geaendert.push_back({zeile.zutat_id, *vorher, zeile.preis, 0});
+            bilanz.geaendert.push_back({zeile.zutat_id, *vorher, zeile.preis, 0, bisher->lieferant});
         } else {
             bilanz.geaendert[*bekannt].nachher = zeile.preis;
         }
@@ -101,8 +106,10 @@ Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebil
     }
     for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
         if (zutaten.setze_preis(aenderung.zutat_id, aenderung.vorher,
-                                {Preisquelle::Rueckgaengig, {}, {}, {}}))
+                                {Preisquelle::Rueckgaengig, {}, {}, {}})) {
+            zutaten.aendere(aenderung.zutat_id, Zutatenfeld::Lieferant, aenderung.lieferant_vorher);
             ++ergebnis.zurueckgesetzt;
+        }
     for (const qint64 id : bilanz.neue_zutaten) {
         if (!zutaten.preis(id))
             continue;

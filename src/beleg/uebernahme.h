@@ -48,6 +48,8 @@ struct Uebernahmebilanz {
         double vorher = 0;
         double nachher = 0;
         qint64 letzter_eintrag = 0;
+        // Its supplier before the pass, which made the document's the supplier of its price.
+        QString lieferant_vorher;
     };
     std::vector<Preisaenderung> geaendert;
     std::vector<qint64> neue_zutaten;

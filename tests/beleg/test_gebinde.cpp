@@ -283,6 +283,13 @@ void TestGebinde::anderer_lieferant_guenstiger() {
     Belegpruefung sued = Belegpruefung::lade(
         db.con, beleg(QStringLiteral("Rinderhack 5 kg 42,00"), QStringLiteral("Frischdienst Süd"),
                       QDate(2026, 11, 12)));
+    const Uebernahmebilanz bilanz = uebernimm_preise(db.con, sued.uebernahme(), sued.herkunft());
+    // The supplier of the price that costs the dishes is the ingredient's; undone, the
+    // former one is back.
+    const qint64 hack = bilanz.geaendert.at(0).zutat_id;
+    QCOMPARE(ZutatenStore(db.con).zutat(hack)->lieferant, QStringLiteral("Frischdienst Süd"));
+    mache_rueckgaengig(db.con, bilanz);
+    QCOMPARE(ZutatenStore(db.con).zutat(hack)->lieferant, QString());
     uebernimm_preise(db.con, sued.uebernahme(), sued.herkunft());
 
     const Belegpruefung huber = Belegpruefung::lade(
