@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,27 @@ QDate tag_des_eintrags(const QString& belegdatum, const QString& geaendert_am) {
 }
 
 } // namespace
+
+std::vector<Lieferantenpreis> letzte_je_lieferant(const std::vector<Preiseintrag>& verlauf) {
+    const QString beleg = quelle_text(Preisquelle::Beleg);
+    const QString e_rechnung = quelle_text(Preisquelle::ERechnung);
+    std::vector<Lieferantenpreis> letzte;
+    for (const Preiseintrag& e : verlauf) {
+        if (e.lieferant.isEmpty() || (e.quelle != beleg && e.quelle != e_rechnung))
+            continue;
+        if (std::any_of(letzte.begin(), letzte.end(),
+                        [&](const Lieferantenpreis& l) { return l.lieferant == e.lieferant; }))
+            continue;
+        letzte.push_back({e.lieferant, e.preis, e.einheit,
+                          e.belegdatum.isValid()
+                              ? e.belegdatum
+                              : QDate::fromString(e.geaendert_am.left(10), Qt::ISODate)});
+    }
+    std::sort(letzte.begin(), letzte.end(), [](const Lieferantenpreis& a, const Lieferantenpreis& b) {
+        return a.lieferant < b.lieferant;
+    });
+    return letzte;
+}
 
 QHash<qint64, Preislage> ZutatenStore::preislagen() const {
     QHash<qint64, Preislage> lagen;

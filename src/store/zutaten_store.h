@@ -57,6 +57,11 @@ struct Lieferantenpreis {
     QDate datum; // the document's date, else the day it was taken over
 };
 
+// The last price each supplier's documents gave, from a price history (newest first, as
+// ZutatenStore::preisverlauf gives it), the suppliers in name order. Hand prices, imports
+// and undos name no purchase and count for none.
+std::vector<Lieferantenpreis> letzte_je_lieferant(const std::vector<Preiseintrag>& verlauf);
+
 // What the kitchen knows of an ingredient's prices when an invoice is reviewed: the day of
 // its current price where a document gave it (the document's date, else the day it was
 // taken over; invalid for a typed, imported or sample price), and the last price of each

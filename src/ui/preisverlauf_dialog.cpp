@@ -203,6 +203,19 @@ PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preisei
     auto* layout = new QVBoxLayout(this);
     if (eintraege.size() >= 2)
         layout->addWidget(new Preislinie(eintraege, this));
+    // Bought from several suppliers: the last price of each, one line each.
+    const std::vector<Lieferantenpreis> letzte = letzte_je_lieferant(eintraege);
+    if (!letzte.empty()) {
+        QStringList zeilen;
+        for (const Lieferantenpreis& l : letzte)
+            zeilen << QStringLiteral("%1: zuletzt %2/%3 (%4)")
+                          .arg(l.lieferant, euro(l.preis), l.einheit,
+                               l.datum.toString(QStringLiteral("dd.MM.yyyy")));
+        je_lieferant = new QLabel(zeilen.join(u'\n'), this);
+        je_lieferant->setTextFormat(Qt::PlainText);
+        je_lieferant->setObjectName(QStringLiteral("sub"));
+        layout->addWidget(je_lieferant);
+    }
 
     tabelle = new QTableView(this);
     tabelle->setModel(new Verlaufsmodell(std::move(eintraege), this->belege, tabelle));

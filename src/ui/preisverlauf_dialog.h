@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -37,6 +38,8 @@ public:
 
     QTableView* tabelle = nullptr;
     QPushButton* beleg_knopf = nullptr;
+    // A line for each supplier's last price; none where no document gave one.
+    QLabel* je_lieferant = nullptr;
     // Hands a document to the desktop's viewer (QDesktopServices::openUrl).
     std::function<bool(const QUrl&)> oeffne_url;
 

@@ -172,6 +172,8 @@ void TestPreise::verlaufsdialog() {
     zutaten.setze_preis(salat, 4.0);
     zutaten.setze_preis(salat, 4.4, {Preisquelle::Beleg, QStringLiteral("re-17.png"), {}});
     PreisverlaufDialog dialog(QStringLiteral("Salat"), zutaten.preisverlauf(salat));
+    // One supplier-less invoice, no supplier's line.
+    QVERIFY(!dialog.je_lieferant);
     const QAbstractItemModel& verlauf = *dialog.tabelle->model();
     QCOMPARE(verlauf.rowCount(), 3);
     QCOMPARE(verlauf.index(0, 1).data().toString(), QStringLiteral("4,40 €"));
@@ -182,6 +184,23 @@ void TestPreise::verlaufsdialog() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
+
+    // Bought from two suppliers: the last of each, by name, whatever came between.
+    zutaten.setze_preis(salat, 4.1,
+                        {Preisquelle::ERechnung, QStringLiteral("R-1"), QStringLiteral("Metro"),
+                         QDate(2026, 12, 1)});
+    zutaten.setze_preis(salat, 3.9,
+                        {Preisquelle::Beleg, QStringLiteral("a.pdf"), QStringLiteral("Frischdienst"),
+                         QDate(2026, 12, 5)});
+    zutaten.setze_preis(salat, 3.95,
+                        {Preisquelle::Beleg, QStringLiteral("b.pdf"), QStringLiteral("Metro"),
+                         QDate(2026, 12, 8)});
+    zutaten.setze_preis(salat, 4.2, {Preisquelle::Hand, {}, QStringLiteral("Frischdienst"), {}});
+    PreisverlaufDialog zwei(QStringLiteral("Salat"), zutaten.preisverlauf(salat));
+    QVERIFY(zwei.je_lieferant);
+    QCOMPARE(zwei.je_lieferant->text(),
+             QStringLiteral("Frischdienst: zuletzt 3,90 €/kg (05.12.2026)\n"
+                            "Metro: zuletzt 3,95 €/kg (08.12.2026)"));
 }
 
 void TestPreise::auswirkung_wie_kalkuliere() {
