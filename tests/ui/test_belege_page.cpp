@@ -357,6 +357,7 @@ private slots:
     void passt_ins_fenster();
     void preis_unter_einem_cent_data();
     void preis_unter_einem_cent();
+    void rueckgaengig_nicht_neben_abbrechen();
 
 private:
     std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
@@ -1648,6 +1649,24 @@ void TestBelegePage::preis_unter_einem_cent() {
     QTEST(angehakt(*page, 0), "angehakt");
     QCOMPARE(zeigt(*page, 0, Spalte::Hinweis).contains(u"Preis unter 1 Cent"),
              !angehakt(*page, 0));
+}
+
+// While a document is read, "Abbrechen" stands where "Rückgängig" stood: one slip away from
+// undoing a take-over. Stopping the reading brings the undo back.
+void TestBelegePage::rueckgaengig_nicht_neben_abbrechen() {
+    const auto page = seite();
+    page->text_gelesen(QStringLiteral("Salat 1 kg 4,40"));
+    KeinDialog waechter;
+    page->uebernehmen_knopf->click();
+    QVERIFY(page->rueckgaengig_knopf->isVisibleTo(page.get()));
+    naechste_datei = QStringLiteral("/beleg/lang.pdf");
+    page->waehle_beleg();
+    QVERIFY(steuerung->begonnen(1));
+    QVERIFY(page->abbrechen_knopf->isVisibleTo(page.get()));
+    QVERIFY(!page->rueckgaengig_knopf->isVisibleTo(page.get()));
+    QTest::mouseClick(page->abbrechen_knopf, Qt::LeftButton);
+    QVERIFY(page->rueckgaengig_knopf->isVisibleTo(page.get()));
+    QTRY_VERIFY(steuerung->beendet(QStringLiteral("/beleg/lang.pdf")));
 }
 
 QTEST_MAIN(TestBelegePage)
