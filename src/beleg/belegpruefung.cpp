@@ -193,10 +193,19 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     else if (!gelesen.lieferant.isEmpty())
         gelesen.lieferant = bekannter_lieferant(gelesen.lieferant, lieferanten);
     Vorwissen vorwissen = lade_vorwissen(con, gelesen.lieferant);
+    // The prices of the ingredients the rows start on, not of the whole kitchen.
+    const auto mit_preislagen = [&con](Belegpruefung pruefung) {
+        pruefung.kenne_preislagen(ZutatenStore(con).preislagen(pruefung.ohne_preislage()));
+        const bool gutschrift =
+            pruefung.gelesen.e_rechnung && pruefung.gelesen.e_rechnung->gutschrift;
+        for (Belegzeile& zeile : pruefung.reihe)
+            zeile.angehakt = zeile.hinweise.isEmpty() && !gutschrift && zeile.zutat.has_value();
+        return pruefung;
+    };
     if (!gelesen.aus_texterkennung()) {
         Belegpruefung pruefung(gelesen, zutaten, std::move(vorwissen));
         pruefung.lieferanten = lieferanten;
-        return pruefung;
+        return mit_preislagen(std::move(pruefung));
     }
     // A recognised name a letter or two from the kitchen's own words is read as those.
     QStringList bekannte_namen;
@@ -209,7 +218,7 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), zutaten,
                            std::move(vorwissen));
     pruefung.lieferanten = lieferanten;
-    return pruefung;
+    return mit_preislagen(std::move(pruefung));
 }
 
 Vorwissen Belegpruefung::lade_vorwissen(SQLite::Database& con, const QString& lieferant) {
@@ -227,7 +236,6 @@ Vorwissen Belegpruefung::lade_vorwissen(SQLite::Database& con, const QString& li
                     v.faktoren.insert(name, *f);
             }
     }
-    v.preislagen = ZutatenStore(con).preislagen();
     return v;
 }
 
@@ -355,6 +363,29 @@ void Belegpruefung::wechsle_lieferant(const QString& lieferant, Vorwissen vorwis
     for (Belegzeile& zeile : reihe)
         if (zeile.herkunft != Wahlherkunft::Hand)
             zeile.angehakt = zeile.hinweise.isEmpty() && !gutschrift && zeile.zutat.has_value();
+}
+
+QList<qint64> Belegpruefung::ohne_preislage() const {
+    QList<qint64> ids;
+    for (const Belegzeile& zeile : reihe)
+        if (zeile.zutat && !wissen.preislagen.contains(zeile.zutat->id) &&
+            !ids.contains(zeile.zutat->id))
+            ids << zeile.zutat->id;
+    return ids;
+}
+
+void Belegpruefung::kenne_preislagen(const QHash<qint64, Preislage>& lagen) {
+    if (lagen.isEmpty())
+        return;
+    for (auto [id, lage] : lagen.asKeyValueRange())
+        wissen.preislagen.insert(id, lage);
+    for (Belegzeile& zeile : reihe) {
+        const bool ohne_hinweis = zeile.hinweise.isEmpty();
+        pruefe(zeile);
+        if (ohne_hinweis && !zeile.hinweise.isEmpty() && zeile.herkunft != Wahlherkunft::Hand)
+            zeile.angehakt = false;
+    }
+    doppelte_markieren();
 }
 
 void Belegpruefung::setze_lieferant(const QString& lieferant) {

@@ -123,6 +123,12 @@ public:
     // The supplier the document is taken over for, its memory and its price history, as
     // the user sets it; empty for none.
     void setze_lieferant(const QString& lieferant);
+    // The ingredients the rows name whose price situation is not known yet.
+    QList<qint64> ohne_preislage() const;
+    bool kennt_preislage(qint64 zutat_id) const { return wissen.preislagen.contains(zutat_id); }
+    // Their price situation, as the store gives it: every row is checked again, and one
+    // that now has a reason not to be taken over is unticked unless the user chose for it.
+    void kenne_preislagen(const QHash<qint64, Preislage>& lagen);
     // The same, with that supplier's memory: every row the user has not chosen for by
     // hand starts again from what is remembered for it.
     void wechsle_lieferant(const QString& lieferant, Vorwissen vorwissen);

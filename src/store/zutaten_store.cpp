@@ -117,27 +117,41 @@ std::vector<Lieferantenpreis> letzte_je_lieferant(const std::vector<Preiseintrag
     return letzte;
 }
 
-QHash<qint64, Preislage> ZutatenStore::preislagen() const {
+QHash<qint64, Preislage> ZutatenStore::preislagen(const QList<qint64>& ids) const {
     QHash<qint64, Preislage> lagen;
+    if (ids.isEmpty())
+        return lagen;
+    // The ids as one JSON array: one statement, one parameter, however many rows.
+    QStringList liste;
+    liste.reserve(ids.size());
+    for (const qint64 id : ids) {
+        liste << QString::number(id);
+        lagen.insert(id, {});
+    }
+    const std::string gefragt = ('[' + liste.join(u',') + ']').toStdString();
     {
         // Only a current price that a document gave has a date to compare documents with: the
         // sample kitchen's or a typed price is written on the day, not bought on it.
-        SQLite::Statement stand(con, "SELECT h.zutat_id, h.belegdatum, h.geaendert_am "
-                                     "FROM preis_historie h WHERE h.id IN "
-                                     "(SELECT MAX(id) FROM preis_historie GROUP BY zutat_id) "
-                                     "AND h.quelle IN ('Beleg', 'E-Rechnung')");
+        SQLite::Statement stand(
+            con, "SELECT h.zutat_id, h.belegdatum, h.geaendert_am FROM preis_historie h "
+                 "WHERE h.id IN (SELECT MAX(id) FROM preis_historie WHERE zutat_id IN "
+                 "(SELECT value FROM json_each(?)) GROUP BY zutat_id) "
+                 "AND h.quelle IN ('Beleg', 'E-Rechnung')");
+        stand.bind(1, gefragt);
         while (stand.executeStep())
             lagen[stand.getColumn(0).getInt64()].stand =
                 tag_des_eintrags(spalten::text(stand, "belegdatum"),
                                  spalten::text(stand, "geaendert_am"));
     }
     // Only what a document gave: a hand price or an undo names a supplier it was not bought
-    // from.
+    // from (as letzte_je_lieferant reads a single history).
     SQLite::Statement letzte(
         con, "SELECT h.zutat_id, h.lieferant, h.preis, h.einheit, h.belegdatum, h.geaendert_am "
              "FROM preis_historie h WHERE h.id IN (SELECT MAX(id) FROM preis_historie "
-             "WHERE lieferant <> '' AND quelle IN ('Beleg', 'E-Rechnung') "
-             "GROUP BY zutat_id, lieferant) ORDER BY h.lieferant");
+             "WHERE zutat_id IN (SELECT value FROM json_each(?)) AND lieferant <> '' "
+             "AND quelle IN ('Beleg', 'E-Rechnung') GROUP BY zutat_id, lieferant) "
+             "ORDER BY h.lieferant");
+    letzte.bind(1, gefragt);
     while (letzte.executeStep())
         lagen[letzte.getColumn(0).getInt64()].lieferanten.push_back(
             {spalten::text(letzte, "lieferant"), letzte.getColumn("preis").getDouble(),

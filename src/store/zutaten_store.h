@@ -113,8 +113,9 @@ public:
     void setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen);
     // Its price now, nothing when it does not exist.
     std::optional<double> preis(qint64 id) const;
-    // Every ingredient's price situation, by id; one read for a whole review.
-    QHash<qint64, Preislage> preislagen() const;
+    // The price situation of each of these ingredients, by id, one for each asked (an empty
+    // one where none is known); one read for a whole review.
+    QHash<qint64, Preislage> preislagen(const QList<qint64>& ids) const;
     // Its price history, newest first.
     std::vector<Preiseintrag> preisverlauf(qint64 id) const;
     // The id of its newest history entry, 0 when it has none.

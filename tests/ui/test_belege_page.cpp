@@ -358,6 +358,7 @@ private slots:
     void preis_unter_einem_cent_data();
     void preis_unter_einem_cent();
     void rueckgaengig_nicht_neben_abbrechen();
+    void aeltere_rechnung_auch_nach_eigener_wahl();
 
 private:
     std::unique_ptr<BelegePage> seite(bool verfuegbar = true) {
@@ -1667,6 +1668,28 @@ void TestBelegePage::rueckgaengig_nicht_neben_abbrechen() {
     QTest::mouseClick(page->abbrechen_knopf, Qt::LeftButton);
     QVERIFY(page->rueckgaengig_knopf->isVisibleTo(page.get()));
     QTRY_VERIFY(steuerung->beendet(QStringLiteral("/beleg/lang.pdf")));
+}
+
+// The prices of an ingredient chosen by hand are known as those the rows started on: an
+// older invoice says so whichever way its ingredient was found.
+void TestBelegePage::aeltere_rechnung_auch_nach_eigener_wahl() {
+    const auto page = seite();
+    Belegergebnis neu = aus_text(QStringLiteral("Cheddar 2 kg 24,00"));
+    neu.datum = QDate(2026, 12, 28);
+    page->ergebnis_gelesen(neu);
+    KeinDialog waechter;
+    page->uebernehmen_knopf->click();
+    QCOMPARE(page->meldezeile->text(),
+             QStringLiteral("1 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt."));
+
+    // No row starts on the cheese: its prices are read when it is chosen.
+    Belegergebnis alt = aus_text(QStringLiteral("Bergkäse würzig 1 kg 11,80"));
+    alt.datum = QDate(2026, 12, 19);
+    page->ergebnis_gelesen(alt);
+    QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("+ neu anlegen"));
+    waehle(*page, 0, QStringLiteral("Cheddar"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis), QStringLiteral("Älter als der aktuelle Preis (28.12.)"));
+    QVERIFY(!angehakt(*page, 0));
 }
 
 QTEST_MAIN(TestBelegePage)

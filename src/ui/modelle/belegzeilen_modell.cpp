@@ -48,6 +48,8 @@ void BelegzeilenModell::setze_lieferant(const QString& lieferant) {
 
 void BelegzeilenModell::wechsle_lieferant(const QString& lieferant, Vorwissen vorwissen) {
     inhalt.wechsle_lieferant(lieferant, std::move(vorwissen));
+    if (const QList<qint64> fehlend = inhalt.ohne_preislage(); !fehlend.isEmpty() && lagen_suche)
+        inhalt.kenne_preislagen(lagen_suche(fehlend));
     if (!inhalt.leer())
         emit dataChanged(index(0, 0), index(inhalt.anzahl() - 1, SPALTEN - 1));
     emit auswahl_geaendert();
@@ -193,6 +195,9 @@ bool BelegzeilenModell::setData(const QModelIndex& index, const QVariant& wert, 
         std::optional<zelvo::Zutat> gewaehlt = id == NEU || !suche ? std::nullopt : suche(id);
         if (id != NEU && !gewaehlt)
             return false;
+        // Its prices known before the choice is checked: an older invoice must say so.
+        if (gewaehlt && !inhalt.kennt_preislage(id) && lagen_suche)
+            inhalt.kenne_preislagen(lagen_suche({id}));
         inhalt.waehle(r, std::move(gewaehlt));
         // The tick, the price through a pack and the pack's own cell follow the choice.
         emit dataChanged(index.siblingAtColumn(Uebernehmen), index.siblingAtColumn(Gebinde));

@@ -29,7 +29,13 @@ public:
     // The ingredient of an id as it is now; nothing for NEU or one that has gone.
     using Zutatensuche = std::function<std::optional<zelvo::Zutat>(qint64 id)>;
 
+    // The price situations of ingredients, as the store gives them (see
+    // ZutatenStore::preislagen); empty where they cannot be read.
+    using Preislagensuche = std::function<QHash<qint64, Preislage>(const QList<qint64>& ids)>;
+
     explicit BelegzeilenModell(Zutatensuche suche, QObject* parent = nullptr);
+    // Asked for the ingredients a choice or a supplier brings that the rows did not start on.
+    void setze_preislagensuche(Preislagensuche neu) { lagen_suche = std::move(neu); }
 
     void setze(Belegpruefung neu);
     const Belegpruefung& pruefung() const { return inhalt; }
@@ -59,6 +65,7 @@ signals:
 private:
     Belegpruefung inhalt;
     Zutatensuche suche;
+    Preislagensuche lagen_suche;
 };
 
 } // namespace zelvo

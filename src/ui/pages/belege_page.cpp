@@ -12,6 +12,7 @@
 #include "text.h"
 #include "theme.h"
 #include "zahlen.h"
+#include "zutaten_store.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -306,6 +307,15 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
             return zeile ? std::optional<Zutat>(auswahl->zutat(*zeile)) : std::nullopt;
         },
         this);
+    zeilen->setze_preislagensuche([this](const QList<qint64>& ids) {
+        try {
+            return ZutatenStore(this->con).preislagen(ids);
+        } catch (const std::exception& fehler) {
+            // Without them a row only lacks the notes they would give.
+            qWarning("Zelvo: Preise der Lieferanten nicht gelesen: %s", fehler.what());
+            return QHash<qint64, Preislage>();
+        }
+    });
     connect(zeilen, &BelegzeilenModell::auswahl_geaendert, this, &BelegePage::zeige_auswirkung);
     connect(lieferant_feld, &QComboBox::currentTextChanged, zeilen,
             &BelegzeilenModell::setze_lieferant);
