@@ -70,10 +70,10 @@ bool Belegzeile::braucht_faktor() const {
     return zutat && einheit && !ist_leer(*einheit) && !gleiche_einheit(*einheit, zutat->einheit);
 }
 
-Belegpruefung::Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zutat>& zutaten_,
+Belegpruefung::Belegpruefung(const Belegergebnis& ergebnis, std::vector<Zutat> zutaten_,
                              Vorwissen vorwissen)
     : gelesen(ergebnis)
-    , zutaten(zutaten_)
+    , zutaten(std::move(zutaten_))
     , wissen(std::move(vorwissen)) {
     QList<ZutatZeile> zeilen_der_liste;
     zeilen_der_liste.reserve(static_cast<qsizetype>(zutaten.size()));
@@ -181,7 +181,7 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     // Nothing to match: a text without positions empties the table at once.
     if (gelesen_roh.positionen.isEmpty())
         return Belegpruefung(gelesen_roh, {}, Vorwissen{});
-    const std::vector<Zutat> zutaten = ZutatenStore(con).alle();
+    std::vector<Zutat> zutaten = ZutatenStore(con).alle();
     // The supplier as the kitchen knows it, so that its memory and its history are one.
     Belegergebnis gelesen = gelesen_roh;
     const ZuordnungStore gedaechtnis(con);
@@ -203,7 +203,7 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
         return pruefung;
     };
     if (!gelesen.aus_texterkennung()) {
-        Belegpruefung pruefung(gelesen, zutaten, std::move(vorwissen));
+        Belegpruefung pruefung(gelesen, std::move(zutaten), std::move(vorwissen));
         pruefung.lieferanten = lieferanten;
         return mit_preislagen(std::move(pruefung));
     }
@@ -215,8 +215,8 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     for (const QString& schluessel : vorwissen.gemerkt.keys())
         if (!ist_nummernschluessel(schluessel))
             bekannte_namen.append(schluessel);
-    Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), zutaten,
-                           std::move(vorwissen));
+    Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)),
+                           std::move(zutaten), std::move(vorwissen));
     pruefung.lieferanten = lieferanten;
     return mit_preislagen(std::move(pruefung));
 }

@@ -92,7 +92,7 @@ class Belegpruefung final {
 public:
     Belegpruefung() = default;
     // `zutaten` are the kitchen's ingredients in name order.
-    Belegpruefung(const Belegergebnis& ergebnis, const std::vector<Zutat>& zutaten,
+    Belegpruefung(const Belegergebnis& ergebnis, std::vector<Zutat> zutaten,
                   Vorwissen vorwissen);
 
     // Reads the ingredients and the supplier's memory (then the memory without a supplier)
