@@ -57,8 +57,12 @@ template <typename Editor> Editor* offener_editor(const QTableView& tabelle) {
 }
 
 void tippe(QWidget* ziel, const QString& text) {
-    for (const QChar ch : text)
-        QTest::keyClick(ziel, ch.toLatin1());
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(ziel, ch.toLatin1());
+        else // "€" has no key of its own in QTest
+            QTest::sendKeyEvent(QTest::Click, ziel, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 } // namespace
@@ -129,7 +133,7 @@ void TestDelegaten::baue(bool mit_neu) {
     tabelle = std::make_unique<QTableView>();
     tabelle->setModel(modell.get());
     tabelle->setItemDelegateForColumn(
-        0, new Zahlendelegat(2, 1000, QStringLiteral(" €"), tabelle.get()));
+        0, new Zahlendelegat(2, 100000, QStringLiteral(" €"), tabelle.get()));
     tabelle->setItemDelegateForColumn(1, new Zutatendelegat(*auswahl, mit_neu, tabelle.get()));
     tabelle->setColumnWidth(1, 220);
     tabelle->resize(500, 300);
@@ -166,15 +170,21 @@ void TestDelegaten::zahl_eingabe_data() {
     // point would otherwise turn 1.234,50 into 1.23 without a word.
     QTest::addRow("second separator refused") << "de_DE"
                                               << "1,2,5" << 1.25 << "Nur ein Komma";
-    QTest::addRow("thousands point refused")
+    QTest::addRow("German grouping") << "de_DE"
+                                     << "1.234,50" << 1234.5 << "";
+    QTest::addRow("German grouping, English locale") << "en_US"
+                                                     << "1.234,50" << 1234.5 << "";
+    QTest::addRow("the column's unit") << "C"
+                                       << "4,80 €" << 4.8 << "";
+    QTest::addRow("groups not in threes refused")
         << "de_DE"
-        << "1.234,50" << 1.23 << "Höchstens 2 Nachkommastellen – Tausenderpunkte";
+        << "12,3.4" << 12.34 << "Tausenderpunkte nur in Dreiergruppen";
     QTest::addRow("third decimal refused") << "de_DE"
                                            << "0,125" << 0.12 << "Höchstens 2 Nachkommastellen";
     QTest::addRow("letter refused") << "de_DE"
-                                    << "4e2" << 42.0 << "";
+                                    << "4e2" << 42.0 << "„e“ passt nicht: hier in €";
     QTest::addRow("beyond the maximum refused") << "de_DE"
-                                                << "12345" << 123.0 << "Höchstens 1000";
+                                                << "123456" << 12345.0 << "Höchstens 100000";
 }
 
 void TestDelegaten::zahl_eingabe() {
@@ -263,7 +273,7 @@ void TestDelegaten::mehr_stellen_als_gezeigt() {
     modell->schreibvorgaenge.clear();
     Zahlenfeld* feld = oeffne_zahl(0);
     QVERIFY(feld);
-    QCOMPARE(feld->cleanText(), QStringLiteral("1.23"));
+    QCOMPARE(feld->cleanText(), QStringLiteral("1,23"));
     QTest::keyClick(feld, Qt::Key_Return);
     abarbeiten();
     QVERIFY(modell->schreibvorgaenge.isEmpty());

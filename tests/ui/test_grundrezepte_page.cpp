@@ -811,7 +811,7 @@ void TestGrundrezeptePage::preis_erreicht_das_grundrezept_im_gericht() {
     QSignalSpy geaendert(modell(), &QAbstractItemModel::dataChanged);
     tippe(qobject_cast<QDoubleSpinBox*>(oeffne(b, S::Preis)), QStringLiteral("19,2"));
     QCOMPARE(zelle(b, S::Kosten).data().toString(), QStringLiteral("1,92 €"));
-    QCOMPARE(zelle(s, S::Preis).data().toString(), QLocale().toString(9.2, 'f', 2) + " €");
+    QCOMPARE(zelle(s, S::Preis).data().toString(), QStringLiteral("9,20 €"));
     QCOMPARE(zelle(s, S::Kosten).data().toString(), QStringLiteral("1,10 €"));
     // The view is told, so that the row on screen shows it.
     bool gemeldet = false;

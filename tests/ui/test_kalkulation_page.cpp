@@ -455,7 +455,7 @@ void TestKalkulationPage::beispielgericht() {
                                }));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
     QVERIFY(page->k_wareneinsatz->v->styleSheet().isEmpty());
-    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("22.6 %"));
+    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("22,6 %"));
     QCOMPARE(page->k_foodcost->v->styleSheet(), QStringLiteral("color:#2F6B4F;"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("8,13 €"));
     QCOMPARE(page->k_db->v->styleSheet(), QStringLiteral("color:%1;").arg(ACCENT));
@@ -464,7 +464,7 @@ void TestKalkulationPage::beispielgericht() {
     page->mwst->setCurrentIndex(1);
     QCOMPARE(db_wert("SELECT mwst_satz FROM gericht WHERE id = 1"), 7.0);
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
-    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("20.3 %"));
+    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("20,3 %"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("9,31 €"));
 }
 
@@ -478,26 +478,26 @@ void TestKalkulationPage::kennzahlen_data() {
 
     const QString accent = QString::fromLatin1(ACCENT);
     QTest::addRow("no lines, no price")
-        << 0.0 << 19 << QList<double>{} << 0.0 << QStringList{"0,00 €", "0.0 %", "0,00 €"}
+        << 0.0 << 19 << QList<double>{} << 0.0 << QStringList{"0,00 €", "0,0 %", "0,00 €"}
         << QStringList{AMPEL[Ampel::Grau], accent};
     QTest::addRow("no lines, priced")
-        << 12.5 << 19 << QList<double>{} << 12.5 << QStringList{"0,00 €", "0.0 %", "10,50 €"}
+        << 12.5 << 19 << QList<double>{} << 12.5 << QStringList{"0,00 €", "0,0 %", "10,50 €"}
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("loss") << 1.19 << 19 << QList<double>{1.5, 0.5} << 1.19
-                          << QStringList{"2,00 €", "200.0 %", "-1,00 €"}
+                          << QStringList{"2,00 €", "200,0 %", "-1,00 €"}
                           << QStringList{AMPEL[Ampel::Rot], AMPEL[Ampel::Rot]};
     QTest::addRow("exactly 35 percent is yellow")
-        << 11.9 << 19 << QList<double>{3.5} << 11.9 << QStringList{"3,50 €", "35.0 %", "6,50 €"}
+        << 11.9 << 19 << QList<double>{3.5} << 11.9 << QStringList{"3,50 €", "35,0 %", "6,50 €"}
         << QStringList{AMPEL[Ampel::Gelb], accent};
     QTest::addRow("a stored rate other than 19 counts as 7")
-        << 10.7 << 16 << QList<double>{3.0} << 10.7 << QStringList{"3,00 €", "30.0 %", "7,00 €"}
+        << 10.7 << 16 << QList<double>{3.0} << 10.7 << QStringList{"3,00 €", "30,0 %", "7,00 €"}
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("price above the box's range is computed as shown")
         << 2000000.0 << 19 << QList<double>{} << 1000000.0
-        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"}
+        << QStringList{"0,00 €", "0,0 %", "840.336,13 €"}
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("negative price is computed as shown")
-        << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0.0 %", "-1,00 €"}
+        << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0,0 %", "-1,00 €"}
         << QStringList{AMPEL[Ampel::Grau], AMPEL[Ampel::Rot]};
 }
 
@@ -667,7 +667,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     // Keys "9", decimal separator, "5"; nothing is written until the edit ends.
     const char* vk = "SELECT verkaufspreis FROM gericht WHERE id = 1";
     const char* vk_stempel = "SELECT aktualisiert_am FROM gericht WHERE id = 1";
-    const QStringList vk_karten{"2,37 €", "29.7 %", "5,61 €"};
+    const QStringList vk_karten{"2,37 €", "29,7 %", "5,61 €"};
     QTest::addRow("selling price, Return")
         << -1 << int(Qt::Key_Return) << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
     QTest::addRow("selling price, Tab")
@@ -675,7 +675,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     QTest::addRow("selling price, click elsewhere")
         << -1 << 0 << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
     const char* menge = "SELECT menge FROM rezeptzeile WHERE id = 2";
-    const QStringList menge_karten{"5,34 €", "50.8 %", "5,16 €"};
+    const QStringList menge_karten{"5,34 €", "50,8 %", "5,16 €"};
     QTest::addRow("quantity, Return") << int(S::Menge) << int(Qt::Key_Return) << menge << "" << 1.0
                                       << 1 << "3,32 €" << menge_karten;
     QTest::addRow("quantity, Tab")
@@ -685,7 +685,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     // A new price writes its history entry beside it: one entry for the edit.
     const char* preis = "SELECT preis_pro_einheit FROM zutat WHERE id = 2";
     const char* preis_stempel = "SELECT aktualisiert_am FROM zutat WHERE id = 2";
-    const QStringList preis_karten{"11,52 €", "109.7 %", "-1,02 €"};
+    const QStringList preis_karten{"11,52 €", "109,7 %", "-1,02 €"};
     QTest::addRow("price, Return") << int(S::Preis) << int(Qt::Key_Return) << preis << preis_stempel
                                    << 0.35 << 2 << "9,50 €" << preis_karten;
     QTest::addRow("price, Tab") << int(S::Preis) << int(Qt::Key_Tab) << preis << preis_stempel
@@ -754,9 +754,9 @@ void TestKalkulationPage::dezimalzeichen_in_jeder_sprache_data() {
     const QLocale c(QLocale::C);
     QTest::addRow("German, a point typed") << deutsch << "12.5" << false << "12,50 €";
     QTest::addRow("German, a comma typed") << deutsch << "12,5" << false << "12,50 €";
-    QTest::addRow("English, a comma typed") << englisch << "12,5" << false << "12.50 €";
-    QTest::addRow("C locale, a comma typed") << c << "12,5" << false << "12.50 €";
-    QTest::addRow("C locale, a comma pasted") << c << "12,5" << true << "12.50 €";
+    QTest::addRow("English, a comma typed") << englisch << "12,5" << false << "12,50 €";
+    QTest::addRow("C locale, a comma typed") << c << "12,5" << false << "12,50 €";
+    QTest::addRow("C locale, a comma pasted") << c << "12,5" << true << "12,50 €";
     QTest::addRow("German, a point pasted") << deutsch << "12.5" << true << "12,50 €";
 }
 
@@ -869,13 +869,19 @@ void TestKalkulationPage::rad_aendert_nur_mit_fokus() {
     QCOMPARE(page->vk->value(), vk_vorher);
     QCOMPARE(page->mwst->currentIndex(), 0);
     QVERIFY(page->titel->hasFocus());
-    // With focus, the wheel does what it always did.
+    // In the table not even with focus: a cook scrolling past a quantity must not change
+    // it. The head's price box, focused, still takes it.
     QDoubleSpinBox* menge = box(0, S::Menge);
     QVERIFY(menge);
     menge->setFocus();
     const double menge_vorher = menge->value();
     drehe(menge);
-    QVERIFY(menge->value() != menge_vorher);
+    QCOMPARE(menge->value(), menge_vorher);
+    QTest::keyClick(menge, Qt::Key_Return);
+    QCOMPARE(zeilen(modell()), rezept_vorher);
+    page->vk->setFocus();
+    drehe(page->vk);
+    QVERIFY(page->vk->value() != vk_vorher);
 }
 
 void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {
@@ -1030,7 +1036,7 @@ void TestKalkulationPage::ohne_gericht() {
     QCOMPARE(listeneintraege(page->gerichte), QStringList{"Neues Gericht"});
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->vk->value(), 0.0);
-    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("0.0 %"));
+    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("0,0 %"));
 }
 
 void TestKalkulationPage::zutat_tauschen_verschiebt_die_zeile() {

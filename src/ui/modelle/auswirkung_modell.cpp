@@ -15,10 +15,6 @@ QString vorher_nachher(const QString& vorher, const QString& nachher) {
     return vorher + QStringLiteral(" → ") + nachher;
 }
 
-QString prozent(const Kalkulation& k) {
-    return QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) + QStringLiteral(" %");
-}
-
 bool wird_rot(const Auswirkung& a) {
     return a.nachher.ampel() == Ampel::Rot && a.vorher.ampel() != Ampel::Rot;
 }
@@ -73,8 +69,8 @@ QVariant AuswirkungModell::data(const QModelIndex& index, int rolle) const {
     case Wareneinsatz:
         return vorher_nachher(euro(a.vorher.wareneinsatz), euro(a.nachher.wareneinsatz));
     case Foodcost:
-        return vorher_nachher(QStringLiteral("● ") + prozent(a.vorher),
-                              QStringLiteral("● ") + prozent(a.nachher));
+        return vorher_nachher(QStringLiteral("● ") + prozent_text(a.vorher.foodcost_prozent),
+                              QStringLiteral("● ") + prozent_text(a.nachher.foodcost_prozent));
     case Deckungsbeitrag:
         return vorher_nachher(euro(a.vorher.deckungsbeitrag), euro(a.nachher.deckungsbeitrag));
     default:

@@ -12,19 +12,11 @@
 #include <QFont>
 #include <stdexcept>
 
-#include <QLocale>
 #include <algorithm>
 
 namespace zelvo {
 
 namespace {
-
-// As the number box that edits the cell shows its value: in the locale, no grouping.
-QString zahl_im_ort(double wert, int stellen) {
-    QLocale ort;
-    ort.setNumberOptions(QLocale::OmitGroupSeparator);
-    return ort.toString(wert, 'f', stellen);
-}
 
 const QString ENTFERNEN_HINWEIS = QStringLiteral("Zutat aus dem Gericht entfernen");
 
@@ -103,10 +95,7 @@ QString RezeptModell::einheit_des_genutzten(const Rezeptzeile& zeile) const {
 QString RezeptModell::menge_mit_einheit(int zeile) const {
     const Rezeptzeile& z = eintraege.at(static_cast<std::size_t>(zeile));
     const QString einheit = z.einheit.isEmpty() ? einheit_des_genutzten(z) : z.einheit;
-    // As a German sheet prints it, whatever the screen's language.
-    return (QString::fromStdString(dezimaltext(z.menge, 3)).replace(u'.', u',') + QLatin1Char(' ') +
-            einheit)
-        .trimmed();
+    return (zahltext(z.menge, 3, 3) + QLatin1Char(' ') + einheit).trimmed();
 }
 
 std::optional<std::pair<QString, double>> RezeptModell::ziel_von(qint64 schluessel) const {
@@ -188,9 +177,11 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
         break;
     case Menge:
         if (rolle == Qt::DisplayRole)
-            return zahl_im_ort(zeile.menge, 3);
+            return zahltext(zeile.menge, 3, 3);
         if (rolle == Qt::EditRole)
             return zeile.menge;
+        if (rolle == MENGENEINHEIT)
+            return zeile.einheit.isEmpty() ? einheit_des_genutzten(zeile) : zeile.einheit;
         break;
     case Einheit:
         // The empty unit reads as the unit of what the line uses, set apart in italics as
@@ -220,7 +211,7 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
         if (zeile.nutzt_grundrezept()) {
             const std::optional<double> je = buch.kosten_je_einheit(zeile.grundrezept_id);
             if (rolle == Qt::DisplayRole)
-                return je ? zahl_im_ort(*je, 2) + QStringLiteral(" €") : QStringLiteral("–");
+                return je ? euro(*je) : QStringLiteral("–");
             if (rolle == Qt::EditRole)
                 return je ? QVariant(*je) : QVariant();
             if (rolle == Qt::ToolTipRole)
@@ -230,7 +221,7 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             break;
         }
         if (rolle == Qt::DisplayRole)
-            return zahl_im_ort(zeile.preis_pro_einheit, 2) + QStringLiteral(" €");
+            return euro(zeile.preis_pro_einheit);
         if (rolle == Qt::EditRole)
             return zeile.preis_pro_einheit;
         // The cell is the purchase price per unit of the ingredient, whatever unit the line

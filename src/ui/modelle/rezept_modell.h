@@ -38,6 +38,8 @@ public:
     // On the unit cell: how the empty unit reads for this line in its chooser and tooltip,
     // "wie Zutat (kg)"; the cell itself shows the unit ("kg") in italics.
     static constexpr int LEERE_EINHEIT = Qt::UserRole + 1;
+    // On the quantity cell: the unit the quantity counts in, which may be typed after it.
+    static constexpr int MENGENEINHEIT = Qt::UserRole + 2;
 
     // The ingredient cells show the ingredients and base recipes as the chooser's list names
     // them.

@@ -274,8 +274,9 @@ void KalkulationPage::baue() {
     rezept->setModel(rezeptmodell);
     rezept->setItemDelegateForColumn(RezeptModell::Zutat,
                                      new Zutatendelegat(*zeilenauswahl, false, rezept));
-    rezept->setItemDelegateForColumn(RezeptModell::Menge,
-                                     new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept));
+    auto* mengen = new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept);
+    mengen->setze_einheitenrolle(RezeptModell::MENGENEINHEIT);
+    rezept->setItemDelegateForColumn(RezeptModell::Menge, mengen);
     rezept->setItemDelegateForColumn(
         RezeptModell::Einheit,
         new Einheitendelegat(ZEILENEINHEITEN, RezeptModell::LEERE_EINHEIT, rezept));
@@ -586,9 +587,7 @@ void KalkulationPage::rechne_neu() {
     }
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
-    k_foodcost->set(QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) +
-                        QStringLiteral(" %"),
-                    AMPEL[k.ampel()]);
+    k_foodcost->set(prozent_text(k.foodcost_prozent), AMPEL[k.ampel()]);
     k_db->set(euro(k.deckungsbeitrag),
               k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[Ampel::Rot]);
     const std::optional<double> ziel = zielpreis(wareneinsatz, satz_aus(mwst));
