@@ -1,5 +1,6 @@
 #include "zutaten_store.h"
 
+#include "namensordnung.h"
 #include "rezeptur.h"
 #include "spalten.h"
 
@@ -109,6 +110,7 @@ std::vector<Zutat> ZutatenStore::alle() const {
                                        " FROM zutat z ORDER BY z.name");
     while (abfrage.executeStep())
         zutaten.push_back(spalten::zutat_aus(abfrage));
+    ordne_nach_namen(zutaten, [](const Zutat& z) { return z.name; });
     return zutaten;
 }
 
@@ -155,10 +157,11 @@ void ZutatenStore::setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen) 
 }
 
 std::optional<qint64> ZutatenStore::erste_id() const {
-    SQLite::Statement erste(con, "SELECT id FROM zutat ORDER BY name LIMIT 1");
-    if (!erste.executeStep())
+    // First as the choosers list them.
+    const std::vector<Zutat> zutaten = alle();
+    if (zutaten.empty())
         return std::nullopt;
-    return erste.getColumn("id").getInt64();
+    return zutaten.front().id;
 }
 
 qint64 ZutatenStore::anlegen(const QString& name, const QString& einheit, double preis,

@@ -139,7 +139,7 @@ class TestStores : public QObject {
 private slots:
     void init();
 
-    void zutaten_nach_bytefolge_geordnet();
+    void namen_deutsch_geordnet();
     void zutat_anlegen_aendern_entfernen();
     void preis_einer_fehlenden_zutat();
     void jede_preisaenderung_ein_eintrag();
@@ -170,13 +170,31 @@ void TestStores::init() {
     db = std::make_unique<test::TestDatenbank>();
 }
 
-void TestStores::zutaten_nach_bytefolge_geordnet() {
+void TestStores::namen_deutsch_geordnet() {
     ZutatenStore zutaten(db->con);
-    zutaten.anlegen(QStringLiteral("Äpfel"), QStringLiteral("kg"));
-    zutaten.anlegen(QStringLiteral("apfel"), QStringLiteral("kg"));
-    QCOMPARE(namen(zutaten.alle()), (QStringList{"Burger-Bun", "Cheddar", "Pommes (TK)",
-                                                 "Rinderhack", "Salat", "apfel", "Äpfel"}));
-    QCOMPARE(zutaten.erste_id(), id_von(db->con, "zutat", QStringLiteral("Burger-Bun")));
+    for (const char* name : {"Äpfel", "apfel", "Ölmühle", "Zwiebeln", "Oliven"})
+        zutaten.anlegen(QString::fromUtf8(name), QStringLiteral("kg"));
+    const QStringList geordnet{"apfel",   "Äpfel",       "Burger-Bun", "Cheddar", "Oliven",
+                               "Ölmühle", "Pommes (TK)", "Rinderhack", "Salat",   "Zwiebeln"};
+    QCOMPARE(namen(zutaten.alle()), geordnet);
+    QCOMPARE(zutaten.erste_id(), id_von(db->con, "zutat", QStringLiteral("apfel")));
+    GerichteStore gerichte(db->con);
+    QCOMPARE(namen(gerichte.rezepturen().zutaten), geordnet);
+
+    // Dishes, and the lines of a recipe by what they use.
+    const qint64 zwiebelkuchen = gerichte.anlegen(QStringLiteral("Zwiebelkuchen"));
+    gerichte.anlegen(QStringLiteral("Äpfelmus"));
+    gerichte.anlegen(QStringLiteral("apfelstrudel"));
+    QStringList koepfe;
+    for (const GerichtKopf& k : gerichte.alle())
+        koepfe << k.name;
+    QCOMPARE(koepfe, (QStringList{"Äpfelmus", "apfelstrudel", "Cheeseburger", "Zwiebelkuchen"}));
+    for (const char* name : {"Zwiebeln", "Ölmühle", "Äpfel", "Oliven"})
+        gerichte.zeile_anlegen(zwiebelkuchen, id_von(db->con, "zutat", QString::fromUtf8(name)));
+    QStringList zeilen;
+    for (const Rezeptzeile& z : gerichte.zeilen(zwiebelkuchen))
+        zeilen << ZutatenStore(db->con).zutat(z.zutat_id)->name;
+    QCOMPARE(zeilen, (QStringList{"Äpfel", "Oliven", "Ölmühle", "Zwiebeln"}));
 }
 
 void TestStores::zutat_anlegen_aendern_entfernen() {

@@ -537,7 +537,8 @@ void TestBelegePage::lange_liste_jede_zeile() {
 }
 
 void TestBelegePage::zeilen_aus_text() {
-    // Capital letters sort before small ones, so the tie below goes to 'Zwiebel rot'.
+    // Names are in German order, capitals and small letters alike, so the tie below goes
+    // to 'apfel rot'.
     db->con.exec("INSERT INTO zutat(name) VALUES ('apfel rot'), ('Zwiebel rot')");
     const auto page = seite();
     page->text_gelesen(QStringLiteral("Großmarkt\n"
@@ -556,13 +557,13 @@ void TestBelegePage::zeilen_aus_text() {
         {"x", "Eisbergsalat", "1,50", "+ neu anlegen", "-1", "Eisbergsalat", "Stück", "8"},
         {"x", "Kräutermi", "3,49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
         {"x", "Salz", "0,00", "+ neu anlegen", "-1", "Salz", "kg", "8"},
-        {"x", "rot Mischung", "3,00", "Zwiebel rot", "7", "rot Mischung", "kg", "8"},
+        {"x", "rot Mischung", "3,00", "apfel rot", "6", "rot Mischung", "kg", "8"},
     };
     QCOMPARE(tabelle(*page), erwartet);
 
-    const QStringList alle{"+ neu anlegen",    "Burger-Bun (Stück)", "Cheddar (kg)",
-                           "Pommes (TK) (kg)", "Rinderhack (kg)",    "Salat (kg)",
-                           "Zwiebel rot (kg)", "apfel rot (kg)"};
+    const QStringList alle{"+ neu anlegen", "apfel rot (kg)",   "Burger-Bun (Stück)",
+                           "Cheddar (kg)",  "Pommes (TK) (kg)", "Rinderhack (kg)",
+                           "Salat (kg)",    "Zwiebel rot (kg)"};
     QCOMPARE(eintraege(*page, 0), alle);
     Zutatenwahl* box = oeffne_wahl(*page, 0);
     QCOMPARE(box->itemData(0, Qt::UserRole), QVariant(NEU));

@@ -326,13 +326,13 @@ void TestDelegaten::auswahl_der_zutaten() {
     QStringList texte;
     for (int r = 0; r < a.rowCount(); ++r)
         texte << a.index(r).data().toString();
-    QCOMPARE(texte, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
-                                 "Rinderhack (kg)", "Salat (kg)", "Äpfel (kg)"}));
+    QCOMPARE(texte, (QStringList{"Äpfel (kg)", "Burger-Bun (Stück)", "Cheddar (kg)",
+                                 "Pommes (TK) (kg)", "Rinderhack (kg)", "Salat (kg)"}));
     const std::optional<int> zeile = a.zeile_von(cheddar);
-    QCOMPARE(zeile, std::optional<int>(1));
-    QCOMPARE(a.index(1).data(Qt::UserRole).toLongLong(), cheddar);
-    QCOMPARE(a.index(1).data(Qt::ToolTipRole).toString(), QStringLiteral("Cheddar (kg)"));
-    QCOMPARE(a.zutat(1).name, QStringLiteral("Cheddar"));
+    QCOMPARE(zeile, std::optional<int>(2));
+    QCOMPARE(a.index(2).data(Qt::UserRole).toLongLong(), cheddar);
+    QCOMPARE(a.index(2).data(Qt::ToolTipRole).toString(), QStringLiteral("Cheddar (kg)"));
+    QCOMPARE(a.zutat(2).name, QStringLiteral("Cheddar"));
     QVERIFY(!a.zeile_von(999999));
 
     // Re-read as one reset, and a failing read keeps what it had.
@@ -341,8 +341,8 @@ void TestDelegaten::auswahl_der_zutaten() {
     a.neu_laden();
     QCOMPARE(zurueckgesetzt.size(), 1);
     QCOMPARE(a.rowCount(), 7);
-    QCOMPARE(a.zeile_von(neu), std::optional<int>(0));
-    QCOMPARE(a.zeile_von(cheddar), std::optional<int>(2));
+    QCOMPARE(a.zeile_von(neu), std::optional<int>(1));
+    QCOMPARE(a.zeile_von(cheddar), std::optional<int>(3));
     db->con.exec("ALTER TABLE zutat RENAME TO zutat_weg");
     QVERIFY_THROWS_EXCEPTION(std::exception, a.neu_laden());
     QCOMPARE(a.rowCount(), 7);

@@ -106,7 +106,7 @@ private slots:
     void kennzahlen_data();
     void kennzahlen();
     void zeilen_ergeben_den_wareneinsatz_auf_den_cent();
-    void reihenfolge_nach_bytes();
+    void reihenfolge_deutsch();
 
     void eine_aenderung_wenn_die_eingabe_endet_data();
     void eine_aenderung_wenn_die_eingabe_endet();
@@ -629,7 +629,7 @@ void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
     QLocale::setDefault(vorher);
 }
 
-void TestKalkulationPage::reihenfolge_nach_bytes() {
+void TestKalkulationPage::reihenfolge_deutsch() {
     db->con.exec("INSERT INTO gericht (name) VALUES ('Äpfelmus'), ('apfelstrudel'), "
                  "('Zwiebelkuchen')");
     db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Äpfel', 'kg'), ('apfel', 'kg'), "
@@ -639,20 +639,21 @@ void TestKalkulationPage::reihenfolge_nach_bytes() {
     starte_seite();
 
     QCOMPARE(listeneintraege(page->gerichte),
-             (QStringList{"Cheeseburger", "Zwiebelkuchen", "apfelstrudel", "Äpfelmus"}));
+             (QStringList{"Äpfelmus", "apfelstrudel", "Cheeseburger", "Zwiebelkuchen"}));
+    waehle_gericht(2);
     QComboBox* wahl = auswahl(0);
     QVERIFY(wahl);
     QStringList angebot;
     for (int i = 0; i < wahl->count(); ++i)
         angebot << wahl->itemText(i);
-    QCOMPARE(angebot, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
-                                   "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)",
-                                   "Äpfel (kg)"}));
+    QCOMPARE(angebot,
+             (QStringList{"apfel (kg)", "Äpfel (kg)", "Burger-Bun (Stück)", "Cheddar (kg)",
+                          "Pommes (TK) (kg)", "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)"}));
     QStringList zutaten;
     for (int r = 0; r < modell()->rowCount(); ++r)
         zutaten << zelle(r, S::Zutat).data().toString();
-    QCOMPARE(zutaten, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Rinderhack (kg)",
-                                   "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)", "Äpfel (kg)"}));
+    QCOMPARE(zutaten, (QStringList{"apfel (kg)", "Äpfel (kg)", "Burger-Bun (Stück)", "Cheddar (kg)",
+                                   "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)"}));
 }
 void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     QTest::addColumn<int>("spalte"); // -1: the selling price box, else a column of row 0

@@ -267,7 +267,7 @@ private slots:
     void suchen_data();
     void suchen();
     void entfernen_ohne_aktuelle_zelle();
-    void ordnung_nach_bytes();
+    void ordnung_deutsch();
     void zeigen_liest_neu();
     void fehlschlagende_anweisung_data();
     void fehlschlagende_anweisung();
@@ -763,8 +763,8 @@ void TestZutatenPage::suchen() {
         return namen;
     };
     QStringList erwartet = sichtbar;
-    if (eingabe.isEmpty())
-        erwartet << QStringLiteral("Äpfel");
+    if (eingabe.isEmpty()) // first, beside the A
+        erwartet.prepend(QStringLiteral("Äpfel"));
     QCOMPARE(gezeigt(), erwartet);
     // The table shows what the filter lets through.
     QCOMPARE(p.tabelle->model()->rowCount(), erwartet.size());
@@ -815,11 +815,19 @@ void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {
     QCOMPARE(zutaten(db->con).size(), 5);
 }
 
-void TestZutatenPage::ordnung_nach_bytes() {
+void TestZutatenPage::ordnung_deutsch() {
     db = std::make_unique<test::TestDatenbank>(false);
     db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel'), ('apfel'), ('Zwiebel')");
     ZutatenPage& p = seite();
-    QCOMPARE(spalte(p, 0), (QStringList{"Zwiebel", "apfel", "Äpfel"}));
+    QCOMPARE(spalte(p, 0), (QStringList{"apfel", "Äpfel", "Zwiebel"}));
+    // The table's order is the file's too.
+    const QString pfad = db->dir.filePath(QStringLiteral("Zutaten.csv"));
+    QVERIFY(p.exportiere_csv(pfad));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(datei.readAll());
+    QVERIFY(csv.indexOf(u"\napfel;") < csv.indexOf(u"\nÄpfel;"));
+    QVERIFY(csv.indexOf(u"\nÄpfel;") < csv.indexOf(u"\nZwiebel;"));
 }
 
 void TestZutatenPage::zeigen_liest_neu() {
