@@ -143,6 +143,7 @@ private slots:
     void zutat_anlegen_aendern_entfernen();
     void preis_einer_fehlenden_zutat();
     void jede_preisaenderung_ein_eintrag();
+    void preis_mit_der_einheit_seiner_zeit();
     void gericht_aus_dem_speicher();
     void wareneinsatz_eines_wie_aller_data();
     void wareneinsatz_eines_wie_aller();
@@ -244,6 +245,22 @@ void TestStores::jede_preisaenderung_ein_eintrag() {
                                    "1|von Hand|", "3.8|Beispieldaten|"}));
     QVERIFY(zutaten.letzter_preiseintrag(salat) > vorher);
     QCOMPARE(zutaten.preis(salat), std::optional(12.0));
+}
+
+void TestStores::preis_mit_der_einheit_seiner_zeit() {
+    // Made in the default unit, changed to litres before its first price, as a cook types
+    // a new row: every entry names the unit its price counted in.
+    ZutatenStore zutaten(db->con);
+    const qint64 milch = zutaten.anlegen(QStringLiteral("Milch"), QStringLiteral("kg"));
+    zutaten.aendere(milch, Zutatenfeld::Einheit, QStringLiteral("l"));
+    zutaten.setze_preis(milch, 3.29);
+    // The same unit again is no change.
+    zutaten.aendere(milch, Zutatenfeld::Einheit, QStringLiteral("l"));
+    zutaten.aendere(milch, Zutatenfeld::Name, QStringLiteral("Vollmilch"));
+    QStringList verlauf;
+    for (const Preiseintrag& e : zutaten.preisverlauf(milch))
+        verlauf << QStringLiteral("%1 %2").arg(e.preis).arg(e.einheit);
+    QCOMPARE(verlauf, (QStringList{"3.29 l", "0 l", "0 kg"}));
 }
 
 void TestStores::gericht_aus_dem_speicher() {

@@ -260,6 +260,8 @@ private slots:
     void umbenennen_bleibt_bis_zum_neu_laden();
     void unveraenderte_eingabe_schreibt_nichts();
     void zutat_zweimal_hinzufuegen();
+    void neue_zutat_sichtbar_und_benannt_data();
+    void neue_zutat_sichtbar_und_benannt();
     void cheddar_entfernen();
     void neue_zutat_wird_entfernt();
     void aenderungen_erreichen_die_auswahl();
@@ -629,6 +631,65 @@ void TestZutatenPage::unveraenderte_eingabe_schreibt_nichts() {
     QCOMPARE(zutaten(db->con), vorher);
 }
 
+void TestZutatenPage::neue_zutat_sichtbar_und_benannt_data() {
+    QTest::addColumn<QString>("gesucht"); // what the search field holds first
+    QTest::addColumn<bool>("tastatur");   // Ctrl+N from the search field, else the button
+    QTest::addRow("button, search empty") << "" << false;
+    QTest::addRow("button, search filled") << "Ched" << false;
+    QTest::addRow("Ctrl+N from the filled search field") << "Ched" << true;
+    QTest::addRow("Ctrl+N from the empty search field") << "" << true;
+}
+
+void TestZutatenPage::neue_zutat_sichtbar_und_benannt() {
+    QFETCH(QString, gesucht);
+    QFETCH(bool, tastatur);
+    ZutatenPage& p = seite();
+    p.suche->setFocus();
+    QTest::keyClicks(p.suche, gesucht);
+    if (tastatur)
+        p.neu(); // what the window's Ctrl+N calls, with the search field focused
+    else
+        QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
+
+    // Visible, current, its name open for typing.
+    QCOMPARE(p.suche->text(), QString());
+    const QModelIndex aktuell = p.tabelle->currentIndex();
+    QCOMPARE(aktuell.data().toString(), QStringLiteral("Neue Zutat"));
+    QCOMPARE(aktuell.column(), int(ZutatenModell::Name));
+    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(name && name != p.suche);
+
+    // Named, its unit and its price typed as a cook does, Tab from cell to cell: the
+    // history keeps the price with the unit it was typed for.
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Milch"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* einheit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(einheit);
+    einheit->selectAll();
+    QTest::keyClicks(einheit, QStringLiteral("l"));
+    QTest::keyClick(einheit, Qt::Key_Tab);
+    auto* feld = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+    QVERIFY(feld);
+    auto* preis = feld->findChild<QLineEdit*>();
+    feld->selectAll();
+    QTest::keyClicks(preis, QStringLiteral("3,29"));
+    QTest::keyClick(preis, Qt::Key_Return);
+    abarbeiten();
+    QCOMPARE(p.suche->text(), QString());
+
+    const QVariantList milch = zutat(db->con, QStringLiteral("Milch"));
+    QCOMPARE(milch[2].toString(), QStringLiteral("l"));
+    QCOMPARE(milch[3].toDouble(), 3.29);
+    const std::vector<Preiseintrag> verlauf =
+        ZutatenStore(db->con).preisverlauf(milch[0].toLongLong());
+    QVERIFY(!verlauf.empty());
+    QCOMPARE(verlauf.front().preis, 3.29);
+    QCOMPARE(verlauf.front().einheit, QStringLiteral("l"));
+    for (const Preiseintrag& e : verlauf)
+        QVERIFY2(e.preis == 0 || e.einheit == u"l", qPrintable(e.einheit));
+}
+
 void TestZutatenPage::zutat_zweimal_hinzufuegen() {
     ZutatenPage& p = seite();
     QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
@@ -645,6 +706,9 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
     // The ingredient just added is the current one.
     const qint64 neueste = std::max(id_der_zeile(p, 2), id_der_zeile(p, 3));
     QCOMPARE(aktuelle_id(p), neueste);
+    // Its name open for typing; left as it is, it writes nothing.
+    QVERIFY(editor_offen(*p.tabelle));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!editor_offen(*p.tabelle));
 
     QList<QVariantList> neue;

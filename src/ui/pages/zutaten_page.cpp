@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -218,10 +219,22 @@ void ZutatenPage::zutat_anlegen() {
     });
     if (neu)
         auswahl_neu_laden();
+    // The new row must be in view, whatever the search held, and its name is what a cook
+    // types next: in its cell, not in the search field.
+    {
+        const QSignalBlocker still(suche);
+        suche->clear();
+    }
+    filtere();
     neu_laden();
-    // The new row is the one the next "Entfernen" or edit is about.
-    if (neu)
-        waehle_zutat(*neu);
+    if (!neu)
+        return;
+    waehle_zutat(*neu);
+    const QModelIndex name = tabelle->currentIndex();
+    if (name.isValid()) {
+        tabelle->setFocus();
+        tabelle->edit(name);
+    }
 }
 
 void ZutatenPage::waehle_zutat(qint64 id) {
