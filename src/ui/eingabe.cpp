@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -143,6 +144,7 @@ void Zahlenfeld::fixup(QString& text) const {
 Zutatenwahl::Zutatenwahl(QWidget* parent)
     : QComboBox(parent) {
     setView(new Auswahlliste);
+    view()->installEventFilter(this);
     // The cell gives the chooser its size; measuring every entry would cost as much.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     rad_scrollt_die_tabelle(this);
@@ -204,16 +206,34 @@ void Zutatenwahl::keyPressEvent(QKeyEvent* ereignis) {
         QComboBox::keyPressEvent(ereignis);
         return;
     }
-    const QString text = ereignis->text();
-    const bool befehl =
-        ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!befehl && !text.isEmpty() && text.front().isPrint() && !text.front().isSpace()) {
+    if (ist_suchtaste(*ereignis)) {
         suche_beginnen();
         // The field takes the key as its first letter, and the completer its list.
         QComboBox::keyPressEvent(ereignis);
         return;
     }
     QComboBox::keyPressEvent(ereignis);
+}
+
+bool Zutatenwahl::ist_suchtaste(const QKeyEvent& taste) {
+    const QString text = taste.text();
+    const bool befehl =
+        taste.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !befehl && !text.isEmpty() && text.front().isPrint() && !text.front().isSpace();
+}
+
+bool Zutatenwahl::eventFilter(QObject* objekt, QEvent* ereignis) {
+    if (objekt == view() && ereignis->type() == QEvent::KeyPress && !sucht()) {
+        const auto* taste = static_cast<QKeyEvent*>(ereignis);
+        if (ist_suchtaste(*taste)) {
+            hidePopup();
+            suche_beginnen();
+            QKeyEvent weiter(QEvent::KeyPress, taste->key(), taste->modifiers(), taste->text());
+            QCoreApplication::sendEvent(lineEdit(), &weiter);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(objekt, ereignis);
 }
 
 void Zutatenwahl::suche_beginnen() {
@@ -236,6 +256,21 @@ void Zutatenwahl::suche_beginnen() {
     setCompleter(vervollstaendiger);
     connect(vervollstaendiger, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this] { QTimer::singleShot(0, this, [this] { suche_beenden(); }); });
+    // Return takes the one entry the search still offers, as choosing it would.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this, vervollstaendiger] {
+        vervollstaendiger->setCompletionPrefix(lineEdit()->text());
+        if (vervollstaendiger->completionCount() != 1)
+            return;
+        vervollstaendiger->setCurrentRow(0);
+        const auto* treffer =
+            qobject_cast<const QAbstractProxyModel*>(vervollstaendiger->completionModel());
+        const QModelIndex zeile =
+            treffer ? treffer->mapToSource(vervollstaendiger->currentIndex()) : QModelIndex();
+        if (!zeile.isValid())
+            return;
+        setCurrentIndex(zeile.row());
+        emit activated(zeile.row());
+    });
     // Return, Tab or a click elsewhere. The field must not go while it delivers the signal.
     connect(lineEdit(), &QLineEdit::editingFinished, this,
             [this] { QTimer::singleShot(0, this, [this] { suche_beenden(); }); });

@@ -46,8 +46,8 @@ private:
 //
 // Typing a letter starts a search: the chooser takes a text field for as long as one types,
 // and offers every entry that holds the typed text anywhere, whatever its case. Choosing
-// one, Return, Escape or leaving ends it. A name too long for the cell ends in "…", and
-// its tooltip gives it whole.
+// one, Return, Escape or leaving ends it; Return takes the only entry still offered. A name too
+// long for the cell ends in "…", and its tooltip gives it whole.
 class Zutatenwahl final : public QComboBox {
     Q_OBJECT
 
@@ -60,11 +60,15 @@ public:
 
 protected:
     bool event(QEvent* ereignis) override;
+    // A letter typed into the open list starts the search with it, as it does on the
+    // closed chooser.
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
     void changeEvent(QEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
     void keyPressEvent(QKeyEvent* ereignis) override;
 
 private:
+    static bool ist_suchtaste(const QKeyEvent& taste);
     void suche_beginnen();
     void suche_beenden();
 };

@@ -83,6 +83,8 @@ private slots:
 
     void auswahl_der_zutaten();
     void zutat_suchen_und_waehlen();
+    void return_nimmt_den_einzigen_treffer_data();
+    void return_nimmt_den_einzigen_treffer();
     void zutat_neu_anlegen();
     void zutat_unveraendert();
     void zeilenauswahl_mit_grundrezepten();
@@ -377,6 +379,42 @@ void TestDelegaten::zutat_suchen_und_waehlen() {
     QCOMPARE(modell->schreibvorgaenge, QVariantList{QVariant::fromValue<qint64>(rinderhack)});
     QCOMPARE(zelle.data(Qt::EditRole).toLongLong(), rinderhack);
     QVERIFY(!offener_editor<Zutatenwahl>(*tabelle));
+}
+
+void TestDelegaten::return_nimmt_den_einzigen_treffer_data() {
+    QTest::addColumn<QString>("tasten");
+    QTest::addColumn<QString>("gewaehlt"); // the name the cell then has
+    QTest::addRow("one match") << "hack"
+                               << "Rinderhack";
+    QTest::addRow("one match, in capitals") << "POMM"
+                                            << "Pommes (TK)";
+    QTest::addRow("several matches: unchanged") << "r"
+                                                << "Cheddar";
+    QTest::addRow("no match: unchanged") << "xyz"
+                                         << "Cheddar";
+}
+
+void TestDelegaten::return_nimmt_den_einzigen_treffer() {
+    QFETCH(QString, tasten);
+    QFETCH(QString, gewaehlt);
+    baue();
+    const QModelIndex zelle = modell->index(0, 1);
+    tabelle->setCurrentIndex(zelle);
+    tabelle->edit(zelle);
+    const QPointer<Zutatenwahl> wahl = offener_editor<Zutatenwahl>(*tabelle);
+    QVERIFY(wahl);
+    wahl->setFocus();
+    QTest::keyClicks(wahl, tasten);
+    QVERIFY(wahl->sucht());
+    // Return without going down into the offers, where the cook's eyes already are.
+    QTest::keyClick(wahl->lineEdit(), Qt::Key_Return);
+    abarbeiten();
+    QTRY_VERIFY(!wahl || !wahl->sucht());
+    const qint64 id = zelle.data(Qt::EditRole).toLongLong();
+    const std::optional<int> zeile = auswahl->zeile_von(id);
+    QVERIFY(zeile);
+    QCOMPARE(auswahl->zutat(*zeile).name, gewaehlt);
+    QCOMPARE(modell->schreibvorgaenge.isEmpty(), gewaehlt == u"Cheddar");
 }
 
 void TestDelegaten::zutat_neu_anlegen() {

@@ -213,15 +213,11 @@ void TestGrundrezeptePage::neue_zeile_mit(const QString& suche) const {
     const int vorher = modell()->rowCount();
     QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
     QCOMPARE(modell()->rowCount(), vorher + 1);
-    // The new line uses the first ingredient by name, Brot: it is the row to change.
-    int neu = -1;
-    for (int r = 0; r < modell()->rowCount(); ++r)
-        if (zelle(r, S::Zutat).data().toString() == QStringLiteral("Brot (kg)") &&
-            zelle(r, S::Menge).data(Qt::EditRole).toDouble() == 0)
-            neu = r;
-    QVERIFY(neu >= 0);
+    // The new line is the last row, its chooser open.
+    const int neu = modell()->rowCount() - 1;
     const QPointer<Zutatenwahl> wahl = qobject_cast<Zutatenwahl*>(oeffne(neu, S::Zutat));
     QVERIFY(wahl);
+    wahl->hidePopup();
     QTest::keyClicks(wahl, suche);
     QAbstractItemView* vorschlaege = wahl->completer()->popup();
     QTRY_VERIFY(vorschlaege->isVisible());

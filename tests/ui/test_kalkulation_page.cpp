@@ -1105,18 +1105,42 @@ void TestKalkulationPage::zeile_loeschen_sofort() {
 }
 
 void TestKalkulationPage::neue_zeile() {
-    // Burger-Bun comes first by name and is in the dish already; it is added again.
+    // At the end, current, its chooser open, and stored only once it is given what it uses.
     QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
     QCOMPARE(modell()->rowCount(), 5);
-    QStringList buns = zeilen(modell()).mid(0, 2);
-    buns.sort();
-    QCOMPARE(buns, (QStringList{"Burger-Bun (Stück) | 0 | 0.35 | 0,00 €",
-                                "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €"}));
+    QCOMPARE(page->rezept->currentIndex(), zelle(4, S::Zutat));
+    auto* wahl = qobject_cast<Zutatenwahl*>(page->rezept->indexWidget(zelle(4, S::Zutat)));
+    QVERIFY(wahl);
+    QVERIFY(wahl->view()->isVisible());
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 4.0);
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
+
+    // Burger-Bun is in the dish already; it is added again, by typing into the open list.
+    QTest::keyClicks(wahl->view(), QStringLiteral("bun"));
+    QTRY_VERIFY(wahl->completer() && wahl->completer()->popup()->isVisible());
+    QTest::keyClick(wahl->completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(wahl->completer()->popup(), Qt::Key_Return);
+    QTRY_VERIFY(!page->rezept->indexWidget(zelle(4, S::Zutat)));
+    QCOMPARE(modell()->rowCount(), 5);
+    QCOMPARE(zeile_text(modell(), 4), QStringLiteral("Burger-Bun (Stück) | 0 | 0.35 | 0,00 €"));
     QCOMPARE(db_text("SELECT gericht_id || '|' || zutat_id || '|' || menge FROM rezeptzeile "
                      "WHERE id = 5"),
              QStringLiteral("1|2|0.0"));
+    // A line of nothing is marked.
+    QVERIFY(zelle(4, S::Menge).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!zelle(0, S::Menge).data(Qt::BackgroundRole).isValid());
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("8,13 €"));
+
+    // Left without a choice: gone, and nothing stored.
+    QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
+    QCOMPARE(modell()->rowCount(), 6);
+    wahl = qobject_cast<Zutatenwahl*>(page->rezept->indexWidget(zelle(5, S::Zutat)));
+    QVERIFY(wahl);
+    wahl->hidePopup();
+    QTest::keyClick(wahl, Qt::Key_Escape);
+    QTRY_COMPARE(modell()->rowCount(), 5);
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 5.0);
 }
 
 void TestKalkulationPage::keine_zutaten() {
@@ -1173,9 +1197,18 @@ void TestKalkulationPage::fehlschlag() {
         case 4:
             klicke_entfernen(0);
             break;
-        case 5:
+        case 5: {
             QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
+            auto* wahl = qobject_cast<QComboBox*>(
+                page->rezept->indexWidget(zelle(modell()->rowCount() - 1, S::Zutat)));
+            QVERIFY(wahl);
+            wahl->hidePopup();
+            wahl->setCurrentIndex(0);
+            emit wahl->activated(0);
+            // Refused by the store: the line that was to be is gone with its chooser.
+            QTRY_COMPARE(modell()->rowCount(), 4);
             break;
+        }
         case 6:
             QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
             break;

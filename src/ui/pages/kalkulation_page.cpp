@@ -39,6 +39,7 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -272,8 +273,16 @@ void KalkulationPage::baue() {
     rezeptmodell = new RezeptModell(con, *zeilenauswahl, this);
     rezept = new QTableView(detail);
     rezept->setModel(rezeptmodell);
-    rezept->setItemDelegateForColumn(RezeptModell::Zutat,
-                                     new Zutatendelegat(*zeilenauswahl, false, rezept));
+    auto* zutaten = new Zutatendelegat(*zeilenauswahl, false, rezept);
+    rezept->setItemDelegateForColumn(RezeptModell::Zutat, zutaten);
+    // A new line whose chooser closed without a choice is not kept: it was never stored.
+    connect(zutaten, &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<int> entwurf = rezeptmodell->entwurf();
+            if (entwurf && !rezept->indexWidget(rezeptmodell->index(*entwurf, RezeptModell::Zutat)))
+                rezeptmodell->verwirf_entwurf();
+        });
+    });
     auto* mengen = new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept);
     mengen->setze_einheitenrolle(RezeptModell::MENGENEINHEIT);
     rezept->setItemDelegateForColumn(RezeptModell::Menge, mengen);
@@ -836,16 +845,24 @@ void KalkulationPage::lege_zeile_an() {
     if (!gericht_id)
         return;
     mit_fehlermeldung(this, [this] {
-        const std::optional<qint64> zutat_id = ZutatenStore(con).erste_id();
-        if (!zutat_id) {
+        if (!ZutatenStore(con).erste_id()) {
             zeige_meldung(this, QMessageBox::Information, QStringLiteral("Keine Zutaten"),
                           QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
             return;
         }
-
-        GerichteStore(con).zeile_anlegen(*gericht_id, *zutat_id);
-        rezeptmodell->lade();
-        rechne_neu();
+        // At the end, current, its chooser open: what it uses is what a cook picks next.
+        // It is stored once it has it.
+        const QModelIndex zelle =
+            rezeptmodell->index(rezeptmodell->neue_zeile(), RezeptModell::Zutat);
+        rezept->scrollTo(zelle);
+        rezept->setFocus();
+        rezept->setCurrentIndex(zelle);
+        if (!rezept->indexWidget(zelle))
+            rezept->edit(zelle);
+        if (auto* wahl = qobject_cast<QComboBox*>(rezept->indexWidget(zelle))) {
+            wahl->setFocus();
+            wahl->showPopup();
+        }
     });
 }
 
