@@ -932,7 +932,7 @@ void TestBelegePage::auswirkung_in_den_roten_bereich() {
     QCOMPARE(gericht.data().toString(), QStringLiteral("Cheeseburger"));
     QCOMPARE(foodcost.data(AuswirkungModell::AmpelVorherRolle).toInt(), int(Ampel::Gruen));
     QCOMPARE(foodcost.data(AuswirkungModell::AmpelNachherRolle).toInt(), ampel);
-    QVERIFY(foodcost.data().toString().startsWith(QStringLiteral("● 22,6 % → ● ")));
+    QVERIFY(foodcost.data().toString().startsWith(QStringLiteral("● 22,6 % → ")));
     QCOMPARE(gericht.data(Qt::ForegroundRole).value<QColor>() == QColor(AMPEL.rot), hervorgehoben);
     QCOMPARE(gericht.data(Qt::FontRole).value<QFont>().bold(), hervorgehoben);
     QCOMPARE(gericht.data(Qt::ToolTipRole).toString(),

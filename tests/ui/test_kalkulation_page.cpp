@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -103,6 +104,8 @@ private slots:
     void entfernen_im_aussehen_des_blatts();
 
     void beispielgericht();
+    void ampel_auch_als_form_und_wort_data();
+    void ampel_auch_als_form_und_wort();
     void kennzahlen_data();
     void kennzahlen();
     void zeilen_ergeben_den_wareneinsatz_auf_den_cent();
@@ -295,12 +298,42 @@ void TestKalkulationPage::kpi_karte() {
     QCOMPARE(karte.v->styleSheet(), QStringLiteral("color:#B4432E;"));
 }
 
+void TestKalkulationPage::ampel_auch_als_form_und_wort_data() {
+    // The sample dish costs 2.37 € net; the price (gross, 19 %) sets its share.
+    QTest::addColumn<double>("verkaufspreis");
+    QTest::addColumn<QString>("ampel");
+    QTest::addColumn<QString>("im_pdf");
+    QTest::addRow("green") << 12.5 << "● gut"
+                           << "22,6 % (● gut)";
+    QTest::addRow("yellow") << 8.8 << "▲ knapp"
+                            << "32,0 % (▲ knapp)";
+    QTest::addRow("red") << 7.0 << "■ zu hoch"
+                         << "40,3 % (■ zu hoch)";
+}
+
+void TestKalkulationPage::ampel_auch_als_form_und_wort() {
+    QFETCH(double, verkaufspreis);
+    QFETCH(QString, ampel);
+    QFETCH(QString, im_pdf);
+    page->vk->setValue(verkaufspreis);
+    page->rechne_neu();
+    QVERIFY(page->k_foodcost->ampel);
+    QCOMPARE(page->k_foodcost->ampel->text(), ampel);
+    QVERIFY(page->k_foodcost->ampel->isVisibleTo(page.get()));
+    const QString pfad = QDir::temp().filePath(QStringLiteral("ampel.pdf"));
+    QVERIFY(page->speichere_pdf(pfad));
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(pfad), QPdfDocument::Error::None);
+    const QString text = pdf.getAllText(0).text().simplified();
+    QVERIFY2(text.contains(im_pdf), qPrintable(text));
+}
+
 void TestKalkulationPage::aufbau() {
     auto* listcol = page->findChild<QWidget*>(QStringLiteral("listcol"));
     QVERIFY(listcol);
     QCOMPARE(listcol->metaObject(), &QWidget::staticMetaObject);
-    QCOMPARE(listcol->minimumWidth(), 240);
-    QCOMPARE(listcol->maximumWidth(), 240);
+    QCOMPARE(listcol->minimumWidth(), 280);
+    QCOMPARE(listcol->maximumWidth(), 280);
     QCOMPARE(listcol->layout()->contentsMargins(), QMargins(20, 24, 20, 20));
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("h2"))->text(), QStringLiteral("Gerichte"));
     QCOMPARE(knopf(QStringLiteral("+ Gericht"))->objectName(), QStringLiteral("primary"));

@@ -144,7 +144,9 @@ void KalkulationPage::baue() {
     // A plain QWidget, so that the style sheet paints its background.
     auto* listcol = new QWidget(this);
     listcol->setObjectName(QStringLiteral("listcol"));
-    listcol->setFixedWidth(240);
+    // Wide enough for the names of a menu, "Zwiebelrostbraten mit Spätzle" whole; a longer
+    // one ends in "…" and its tooltip gives it whole.
+    listcol->setFixedWidth(280);
     auto* listen_layout = new QVBoxLayout(listcol);
     listen_layout->setContentsMargins(20, 24, 20, 20);
     auto* h2 = new QLabel(QStringLiteral("Gerichte"), listcol);
@@ -178,7 +180,7 @@ void KalkulationPage::baue() {
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
-    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 200 px.
+    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 240 px.
     auto* neu_grundrezept = new QPushButton(QStringLiteral("+ Grundrezept"), listcol);
     neu_grundrezept->setToolTip(
         QStringLiteral("Ein neues Grundrezept anlegen: eine Sauce, ein Teig, ein Fond, in einem "
@@ -194,7 +196,7 @@ void KalkulationPage::baue() {
     duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zeilen"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), listcol);
     entfernen->setToolTip(QStringLiteral("Das Gericht oder Grundrezept entfernen (Entf)"));
-    // Two buttons share the list's 200 px; the sheet's padding would cut "Duplizieren".
+    // Two buttons share the list's 240 px; the sheet's padding would cut "Duplizieren".
     for (QPushButton* knopf : {duplizieren, entfernen}) {
         knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
         gericht_knoepfe->addWidget(knopf);
@@ -491,6 +493,11 @@ void KalkulationPage::waehle_gericht(std::optional<qint64> id) {
     markiere_gezeigtes();
 }
 
+void KalkulationPage::zeige_gericht(qint64 id) {
+    if (gerichte->zeile_von(id))
+        waehle_gericht(id);
+}
+
 void KalkulationPage::lade_gericht() {
     if (!gericht_id)
         return;
@@ -597,6 +604,7 @@ void KalkulationPage::rechne_neu() {
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
     k_foodcost->set(prozent_text(k.foodcost_prozent), AMPEL[k.ampel()]);
+    k_foodcost->setze_ampel(k.ampel());
     k_db->set(euro(k.deckungsbeitrag),
               k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[Ampel::Rot]);
     const std::optional<double> ziel = zielpreis(wareneinsatz, satz_aus(mwst));
