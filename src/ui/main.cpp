@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "db.h"
+#include "einzelstart.h"
 #include "kommandozeile.h"
 #include "main_window.h"
 #include "ocr_worker.h"
@@ -69,7 +70,11 @@ int main(int argc, char* argv[]) {
     // Before the file is opened: a second copy would write back what it read long ago over
     // the first one's changes.
     const Startsperre sperre;
+    Einzelstart einzelstart(einzelstart_name(DB_PATH));
     if (sperre.laeuft_bereits()) {
+        // The running window comes to the front; only where it cannot be asked is it said.
+        if (einzelstart.wecke_den_laufenden())
+            return 0;
         zeige_meldung(nullptr, QMessageBox::Information, QStringLiteral("Zelvo"),
                       QStringLiteral("Zelvo läuft bereits."));
         return 1;
@@ -107,6 +112,11 @@ int main(int argc, char* argv[]) {
     fenster.setWindowIcon(icon);
     fenster.resize(1040, 680);
     fenster.showNormal();
+    einzelstart.lausche([&fenster] {
+        fenster.showNormal();
+        fenster.raise();
+        fenster.activateWindow();
+    });
     return app.exec();
 }
 
