@@ -332,8 +332,8 @@ void TestKalkulationPage::aufbau() {
     auto* listcol = page->findChild<QWidget*>(QStringLiteral("listcol"));
     QVERIFY(listcol);
     QCOMPARE(listcol->metaObject(), &QWidget::staticMetaObject);
-    QCOMPARE(listcol->minimumWidth(), 280);
-    QCOMPARE(listcol->maximumWidth(), 280);
+    QCOMPARE(listcol->minimumWidth(), 260);
+    QCOMPARE(listcol->maximumWidth(), 260);
     QCOMPARE(listcol->layout()->contentsMargins(), QMargins(20, 24, 20, 20));
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("h2"))->text(), QStringLiteral("Gerichte"));
     QCOMPARE(knopf(QStringLiteral("+ Gericht"))->objectName(), QStringLiteral("primary"));

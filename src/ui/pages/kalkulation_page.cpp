@@ -146,7 +146,7 @@ void KalkulationPage::baue() {
     listcol->setObjectName(QStringLiteral("listcol"));
     // Wide enough for the names of a menu, "Zwiebelrostbraten mit Spätzle" whole; a longer
     // one ends in "…" and its tooltip gives it whole.
-    listcol->setFixedWidth(280);
+    listcol->setFixedWidth(260);
     auto* listen_layout = new QVBoxLayout(listcol);
     listen_layout->setContentsMargins(20, 24, 20, 20);
     auto* h2 = new QLabel(QStringLiteral("Gerichte"), listcol);
@@ -180,7 +180,7 @@ void KalkulationPage::baue() {
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
-    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 240 px.
+    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 220 px.
     auto* neu_grundrezept = new QPushButton(QStringLiteral("+ Grundrezept"), listcol);
     neu_grundrezept->setToolTip(
         QStringLiteral("Ein neues Grundrezept anlegen: eine Sauce, ein Teig, ein Fond, in einem "
@@ -196,7 +196,7 @@ void KalkulationPage::baue() {
     duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zeilen"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), listcol);
     entfernen->setToolTip(QStringLiteral("Das Gericht oder Grundrezept entfernen (Entf)"));
-    // Two buttons share the list's 240 px; the sheet's padding would cut "Duplizieren".
+    // Two buttons share the list's 220 px; the sheet's padding would cut "Duplizieren".
     for (QPushButton* knopf : {duplizieren, entfernen}) {
         knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
         gericht_knoepfe->addWidget(knopf);
