@@ -37,6 +37,7 @@ set(zelvo_depends
   "libqt6gui6 (>= 6.4)"
   "libqt6widgets6 (>= 6.4)"
   "libqt6pdf6 (>= 6.4)"
+  "libqt6network6 (>= 6.4)"
   qt6-qpa-plugins
   qt6-image-formats-plugins
   qt6-translations-l10n

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLocale>
 #include <QTimer>
 
 namespace zelvo::test {
@@ -49,6 +50,14 @@ GesehenerDialog beantworte_dialog(const std::function<void()>& ausloeser,
     ausloeser();
     waechter.stop();
     return gesehen;
+}
+
+void setze_testsprache() {
+    QString name = qEnvironmentVariable("LC_ALL");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LANG");
+    name = name.section(u'.', 0, 0);
+    QLocale::setDefault(name.isEmpty() ? QLocale::system() : QLocale(name));
 }
 
 } // namespace zelvo::test

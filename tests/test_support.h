@@ -34,4 +34,8 @@ struct GesehenerDialog {
 GesehenerDialog beantworte_dialog(const std::function<void()>& ausloeser,
                                   QMessageBox::StandardButton antwort = QMessageBox::Ok);
 
+// Sets the default locale to the one the test's environment names (LC_ALL, else LANG), as
+// the tests that run under several locales are started; the system's otherwise.
+void setze_testsprache();
+
 } // namespace zelvo::test

@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <QChar>
+#include <QList>
 
 #include <algorithm>
 #include <charconv>
@@ -36,7 +37,30 @@ double runde(double wert, int stellen) {
 }
 
 QString preis_text(double preis) {
-    return QString::fromStdString(dezimaltext(preis, 2));
+    const std::string text = dezimaltext(preis, 2);
+    const std::string_view ziffern(text);
+    const std::size_t punkt = ziffern.find('.');
+    if (punkt == std::string_view::npos) // infinity or NaN: nothing to group
+        return QString::fromStdString(text);
+
+    const bool negativ = !ziffern.empty() && ziffern.front() == '-';
+    const std::string_view ganz = ziffern.substr(negativ ? 1 : 0, punkt - (negativ ? 1 : 0));
+    std::string aus;
+    aus.reserve(text.size() + text.size() / 3 + 1);
+    if (negativ)
+        aus += '-';
+    for (std::size_t i = 0; i < ganz.size(); ++i) {
+        if (i > 0 && (ganz.size() - i) % 3 == 0)
+            aus += '.';
+        aus += ganz[i];
+    }
+    aus += ',';
+    aus += ziffern.substr(punkt + 1);
+    return QString::fromStdString(aus);
+}
+
+QString prozent_text(double prozent, int stellen) {
+    return zahltext(prozent, stellen, stellen) + QStringLiteral(" %");
 }
 
 namespace {
@@ -204,8 +228,146 @@ bool ist_zahlanfang(QStringView text, const Zahlenschrift& schrift) {
     return t.isEmpty() || (t.size() == 1 && ist_dezimalzeichen(t.front(), schrift));
 }
 
+namespace {
+
+// Whether `ganz` (digits and points) is a whole part grouped in threes by points: a first
+// group of one to three digits that does not start with a zero, then groups of three.
+// `anfang` tells whether it may still become one as digits are typed after its last point.
+bool ist_gruppiert(QStringView ganz, bool& anfang) {
+    anfang = false;
+    const QList<QStringView> gruppen = ganz.split(u'.');
+    if (gruppen.size() < 2)
+        return false;
+    const QStringView erste = gruppen.front();
+    if (erste.isEmpty() || erste.size() > 3 || erste.front() == u'0')
+        return false;
+    for (qsizetype i = 1; i < gruppen.size(); ++i) {
+        const qsizetype n = gruppen[i].size();
+        const bool letzte = i + 1 == gruppen.size();
+        if (n == 3)
+            continue;
+        if (letzte && n < 3)
+            anfang = true;
+        return false;
+    }
+    return true;
+}
+
+qsizetype nachkommastellen_von(QStringView zahl) {
+    const qsizetype marke = std::max(zahl.lastIndexOf(u','), zahl.lastIndexOf(u'.'));
+    if (marke < 0)
+        return 0;
+    qsizetype n = 0;
+    for (qsizetype i = marke + 1; i < zahl.size() && ist_ascii_ziffer(zahl[i]); ++i)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+Feldwert lies_feld(QStringView text, const Feldform& form) {
+    Feldwert aus;
+    const QString nur_ziffern =
+        form.einheit.isEmpty() ? QStringLiteral("Nur Ziffern und ein Komma")
+                               : QStringLiteral("Nur Ziffern, ein Komma und %1").arg(form.einheit);
+    QStringView t = getrimmt_ansicht(text);
+
+    // The unit, or its beginning as it is being typed.
+    bool einheit_begonnen = false;
+    const QStringView einheit(form.einheit);
+    if (!einheit.isEmpty()) {
+        if (t.size() > einheit.size() && t.endsWith(einheit, Qt::CaseInsensitive)) {
+            t = getrimmt_ansicht(t.chopped(einheit.size()));
+        } else {
+            for (qsizetype n = einheit.size() - 1; n > 0; --n)
+                if (t.size() > n && t.endsWith(einheit.first(n), Qt::CaseInsensitive)) {
+                    t = getrimmt_ansicht(t.chopped(n));
+                    einheit_begonnen = true;
+                    break;
+                }
+        }
+    }
+    // Another word after the number: another unit, or none that counts here.
+    qsizetype ende = t.size();
+    while (ende > 0 && !t[ende - 1].isDigit() && t[ende - 1] != u',' && t[ende - 1] != u'.')
+        --ende;
+    if (ende > 0 && ende < t.size()) {
+        const QStringView wort = getrimmt_ansicht(t.sliced(ende));
+        aus.fehler = einheit.isEmpty()
+                         ? nur_ziffern
+                         : QStringLiteral("„%1“ passt nicht: hier in %2").arg(wort, einheit);
+        return aus;
+    }
+
+    const Zahlenschrift schrift{.vorzeichen = form.vorzeichen,
+                                .dezimalkomma = true,
+                                .dezimalpunkt = true,
+                                .exponent = form.exponent,
+                                .unterlauf_null = form.exponent};
+    const QString nachkommastellen =
+        QStringLiteral("Höchstens %1 Nachkommastellen").arg(form.nachkommastellen);
+    const qsizetype kommas = t.count(u',');
+    const qsizetype punkte = t.count(u'.');
+    if (kommas > 1) {
+        aus.fehler = QStringLiteral("Nur ein Komma");
+        return aus;
+    }
+    QString zahl = t.toString();
+    if (punkte > 0) {
+        const qsizetype komma = t.indexOf(u',');
+        QStringView ganz = komma < 0 ? t : t.first(komma);
+        QString vorzeichen;
+        if (form.vorzeichen && !ganz.isEmpty() && (ganz.front() == u'-' || ganz.front() == u'+')) {
+            vorzeichen = ganz.front();
+            ganz = ganz.sliced(1);
+        }
+        const qsizetype punkt = ganz.indexOf(u'.');
+        const bool lauter_ziffern = std::all_of(
+            ganz.begin(), ganz.end(), [](QChar c) { return ist_ascii_ziffer(c) || c == u'.'; });
+        // A lone point is the decimal mark, unless the field cannot show three decimals
+        // and it groups the digits before it.
+        bool anfang = false;
+        const bool gruppiert = lauter_ziffern && ist_gruppiert(ganz, anfang);
+        const bool als_gruppen =
+            lauter_ziffern &&
+            (komma >= 0 || punkte > 1 ||
+             (form.nachkommastellen >= 0 && form.nachkommastellen < 3 && punkt >= 0 && gruppiert));
+        if (als_gruppen) {
+            if (!gruppiert) {
+                aus.unvollstaendig = komma < 0 && anfang;
+                aus.fehler = QStringLiteral("Tausenderpunkte nur in Dreiergruppen vor dem Komma, "
+                                            "etwa 1.234,56");
+                return aus;
+            }
+            zahl = vorzeichen + ganz.toString().remove(u'.') +
+                   (komma < 0 ? QString() : t.sliced(komma).toString());
+        } else if (komma >= 0 || punkte > 1) {
+            aus.fehler = QStringLiteral("Nur ein Komma");
+            return aus;
+        }
+    }
+    const std::optional<double> wert = lies_zahl(zahl, schrift);
+    if (!wert) {
+        aus.unvollstaendig = ist_zahlanfang(zahl, schrift);
+        aus.fehler = aus.unvollstaendig ? QStringLiteral("Bitte eine Zahl eingeben") : nur_ziffern;
+        return aus;
+    }
+    if (form.nachkommastellen >= 0 && nachkommastellen_von(zahl) > form.nachkommastellen) {
+        aus.fehler = nachkommastellen;
+        return aus;
+    }
+    if (einheit_begonnen) {
+        aus.unvollstaendig = true;
+        aus.fehler = QStringLiteral("Die Einheit ist hier %1").arg(form.einheit);
+        return aus;
+    }
+    aus.wert = wert;
+    return aus;
+}
+
 std::optional<double> lies_preis(const QString& text) {
-    return lies_zahl(text, EINGEGEBENE_ZAHL);
+    return lies_feld(text, {.einheit = QStringLiteral("€"), .vorzeichen = true, .exponent = true})
+        .wert;
 }
 
 QString zahltext(double wert, int mindestens, int hoechstens, QChar dezimalzeichen) {
@@ -242,26 +404,7 @@ QString kurztext_ohne_exponent(double wert, QChar dezimalzeichen) {
 }
 
 QString euro(double betrag) {
-    const std::string text = dezimaltext(betrag, 2);
-    const std::string_view ziffern(text);
-    const std::size_t punkt = ziffern.find('.');
-    if (punkt == std::string_view::npos) // infinity or NaN: nothing to group
-        return QString::fromStdString(text) + QStringLiteral(" €");
-
-    const bool negativ = !ziffern.empty() && ziffern.front() == '-';
-    const std::string_view ganz = ziffern.substr(negativ ? 1 : 0, punkt - (negativ ? 1 : 0));
-    std::string aus;
-    aus.reserve(text.size() + text.size() / 3 + 8);
-    if (negativ)
-        aus += '-';
-    for (std::size_t i = 0; i < ganz.size(); ++i) {
-        if (i > 0 && (ganz.size() - i) % 3 == 0)
-            aus += '.';
-        aus += ganz[i];
-    }
-    aus += ',';
-    aus += ziffern.substr(punkt + 1);
-    return QString::fromStdString(aus) + QStringLiteral(" €");
+    return preis_text(betrag) + QStringLiteral(" €");
 }
 
 std::optional<double> lies_tabellenzahl(QStringView text) {

@@ -18,9 +18,16 @@ std::string dezimaltext(double wert, int stellen);
 // of ten first would move values that lie just below a half onto it.
 double runde(double wert, int stellen);
 
-// A price as the tables show it: two decimals, a decimal point, no grouping, correctly
-// rounded from the exact double ('2.675' shows as '2.67').
+// Every number the application shows is in German form, whatever the system's locale: a
+// decimal comma; money grouped in thousands by points; quantities and shares without
+// grouping. The texts below are the only ones to show numbers with.
+
+// Money without its sign, as price cells show it: two decimals, grouped in thousands,
+// correctly rounded from the exact double ('2.675' shows as '2,67', 1234.5 as '1.234,50').
 QString preis_text(double preis);
+
+// A share in percent with `stellen` decimals and no grouping: '22,6 %'.
+QString prozent_text(double prozent, int stellen = 1);
 
 // How a number is written where it is read. Every reading of a number's text goes through
 // lies_zahl; the forms below differ only in what they allow. White space around the number
@@ -58,6 +65,34 @@ constexpr Zahlenschrift feldeingabe(int nachkommastellen) {
             .dezimalpunkt = true,
             .hoechstens_nachkommastellen = nachkommastellen};
 }
+// How a number field reads what is typed or pasted into it.
+struct Feldform {
+    // At most this many decimals; -1 for any number of them.
+    int nachkommastellen = -1;
+    // The unit the field counts in ("€", "kg", "%"); it may follow the number, with or
+    // without a space, in any case. Empty for a field of bare numbers.
+    QString einheit;
+    // A leading sign and an exponent, as a price handed to a table as text may have.
+    bool vorzeichen = false;
+    bool exponent = false;
+};
+
+// What a field's text stands for.
+struct Feldwert {
+    std::optional<double> wert;
+    // Whether the text, no number yet, may become one as more is typed.
+    bool unvollstaendig = false;
+    // What is wrong with it, in the user's words; empty where it is a number.
+    QString fehler;
+};
+
+// The one reading of a number a cook types or pastes: a comma or a point as the decimal
+// mark; where both occur, points group the whole part in threes before the comma
+// ("1.234,56"); a lone point before three digits groups too in a field that shows fewer
+// decimals ("1.234" where a price shows cents). The field's unit may follow ("4,80 €",
+// "0,5 kg"); another word is refused, and so is every other text, each with its reason.
+Feldwert lies_feld(QStringView text, const Feldform& form);
+
 // What kurztext writes, read back as the very same double.
 inline constexpr Zahlenschrift KURZTEXT{.vorzeichen = true,
                                         .dezimalpunkt = true,
@@ -88,10 +123,9 @@ bool ist_zahlanfang(QStringView text, const Zahlenschrift& schrift);
 double dezimalwert(std::u16string_view ganz, std::u16string_view bruch, int exponent = 0);
 double dezimalwert(std::u32string_view ganz, std::u32string_view bruch, int exponent = 0);
 
-// Reads a price typed into a table cell: white space around it is allowed, a comma
-// counts as the decimal point, then an optional sign, digits with at most one point
-// and at least one digit, and an optional exponent. Anything else, and a value that
-// overflows to infinity, gives nothing.
+// Reads a price handed to a table cell as text, as lies_feld reads a field in euros that
+// also allows a sign and an exponent. Anything else, and a value that overflows to
+// infinity, gives nothing.
 std::optional<double> lies_preis(const QString& text);
 
 // The largest price or quantity the application takes; beyond it a number is a slip of

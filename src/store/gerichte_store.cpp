@@ -1,6 +1,7 @@
 #include "gerichte_store.h"
 
 #include "einheiten.h"
+#include "namensordnung.h"
 #include "spalten.h"
 
 #include <SQLiteCpp/Database.h>
@@ -27,11 +28,21 @@ GerichtKopf kopf_aus(SQLite::Statement& abfrage) {
     return kopf;
 }
 
+// In the order of their names.
 std::vector<GerichtKopf> koepfe_aus(SQLite::Statement& abfrage) {
     std::vector<GerichtKopf> koepfe;
     while (abfrage.executeStep())
         koepfe.push_back(kopf_aus(abfrage));
+    ordne_nach_namen(koepfe, [](const GerichtKopf& k) { return k.name; });
     return koepfe;
+}
+
+std::vector<Zutat> zutaten_aus(SQLite::Statement& abfrage) {
+    std::vector<Zutat> zutaten;
+    while (abfrage.executeStep())
+        zutaten.push_back(spalten::zutat_aus(abfrage));
+    ordne_nach_namen(zutaten, [](const Zutat& z) { return z.name; });
+    return zutaten;
 }
 
 // Both kinds of line as one list. A line of a base recipe counts its id negative, so that
@@ -52,8 +63,10 @@ std::string zeilen_sql(const char* bedingung_r, const char* bedingung_v, const c
            ordnung;
 }
 
+// Read in the order of their recipe (`gericht_id` first in every ordering the callers
+// give), then of the names of what they use.
 std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
-    std::vector<Rezeptzeile> zeilen;
+    std::vector<std::pair<Rezeptzeile, QString>> gelesen;
     while (abfrage.executeStep()) {
         // By place, in the order of ZEILEN_SQL: a lookup by name for every field of every
         // line is a good part of reading a whole kitchen.
@@ -65,8 +78,17 @@ std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
         z.menge = abfrage.getColumn(4).getDouble();
         z.einheit = spalten::text(abfrage.getColumn(5));
         z.preis_pro_einheit = abfrage.getColumn(6).getDouble();
-        zeilen.push_back(std::move(z));
+        gelesen.emplace_back(std::move(z), spalten::text(abfrage.getColumn(7)));
     }
+    ordne_nach_namen(gelesen, [](const auto& z) { return z.second; });
+    // Stable: each recipe's lines stay in the order of their names.
+    std::stable_sort(gelesen.begin(), gelesen.end(), [](const auto& a, const auto& b) {
+        return a.first.gericht_id < b.first.gericht_id;
+    });
+    std::vector<Rezeptzeile> zeilen;
+    zeilen.reserve(gelesen.size());
+    for (auto& z : gelesen)
+        zeilen.push_back(std::move(z.first));
     return zeilen;
 }
 
@@ -138,8 +160,7 @@ Rezepturen GerichteStore::rezepturen() const {
     Rezepturen daten;
     SQLite::Statement zutaten(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
                                        " FROM zutat z ORDER BY z.name");
-    while (zutaten.executeStep())
-        daten.zutaten.push_back(spalten::zutat_aus(zutaten));
+    daten.zutaten = zutaten_aus(zutaten);
     daten.rezepte = alle();
     daten.zeilen = alle_zeilen();
     return daten;
@@ -168,8 +189,7 @@ Rezepturen GerichteStore::rezepturen_fuer(qint64 gericht_id) const {
                  " FROM zutat z WHERE z.id IN (SELECT zutat_id FROM rezeptzeile "
                  "WHERE gericht_id IN (SELECT id FROM teil)) ORDER BY z.name");
     zutaten.bind(1, spalten::id(gericht_id));
-    while (zutaten.executeStep())
-        daten.zutaten.push_back(spalten::zutat_aus(zutaten));
+    daten.zutaten = zutaten_aus(zutaten);
     return daten;
 }
 

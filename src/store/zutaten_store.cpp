@@ -1,5 +1,6 @@
 #include "zutaten_store.h"
 
+#include "namensordnung.h"
 #include "rezeptur.h"
 #include "spalten.h"
 
@@ -190,6 +191,7 @@ std::vector<Zutat> ZutatenStore::alle() const {
                                        " FROM zutat z ORDER BY z.name");
     while (abfrage.executeStep())
         zutaten.push_back(spalten::zutat_aus(abfrage));
+    ordne_nach_namen(zutaten, [](const Zutat& z) { return z.name; });
     return zutaten;
 }
 
@@ -236,10 +238,11 @@ void ZutatenStore::setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen) 
 }
 
 std::optional<qint64> ZutatenStore::erste_id() const {
-    SQLite::Statement erste(con, "SELECT id FROM zutat ORDER BY name LIMIT 1");
-    if (!erste.executeStep())
+    // First as the choosers list them.
+    const std::vector<Zutat> zutaten = alle();
+    if (zutaten.empty())
         return std::nullopt;
-    return erste.getColumn("id").getInt64();
+    return zutaten.front().id;
 }
 
 qint64 ZutatenStore::anlegen(const QString& name, const QString& einheit, double preis,
@@ -313,10 +316,29 @@ void ZutatenStore::aendere(qint64 id, Zutatenfeld feld, const QString& text) {
         "UPDATE zutat SET einheit = ?, aktualisiert_am = datetime('now') WHERE id = ?",
         "UPDATE zutat SET lieferant = ?, aktualisiert_am = datetime('now') WHERE id = ?",
     };
+    spalten::Sicherungspunkt zusammen(con, "feld");
+    bool neue_einheit = false;
+    if (feld == Zutatenfeld::Einheit) {
+        SQLite::Statement bisher(con, "SELECT einheit FROM zutat WHERE id = ?");
+        bisher.bind(1, spalten::id(id));
+        neue_einheit =
+            bisher.executeStep() && bisher.getColumn(0).getString() != text.toStdString();
+    }
     SQLite::Statement aendern(con, UPDATE_SQL[static_cast<int>(feld)]);
     aendern.bind(1, text.toStdString());
     aendern.bind(2, spalten::id(id));
     aendern.exec();
+    // The price now counts in the new unit: the history says so, so that each of its
+    // entries names the unit its price was in force for ("3,29 € l", not "€ kg").
+    if (neue_einheit) {
+        SQLite::Statement eintragen(
+            con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant) "
+                 "SELECT id, preis_pro_einheit, einheit, ?, '', '' FROM zutat WHERE id = ?");
+        eintragen.bind(1, quelle_text(Preisquelle::Hand).toStdString());
+        eintragen.bind(2, spalten::id(id));
+        eintragen.exec();
+    }
+    zusammen.freigeben();
 }
 
 void ZutatenStore::entfernen(qint64 id) {

@@ -1,10 +1,10 @@
 #include "allergenkarte.h"
 
+#include "namensordnung.h"
 #include "tabellen_export.h"
 #include "theme.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCollator>
 #include <QDir>
 #include <QLocale>
 #include <QPageLayout>
@@ -94,12 +94,9 @@ Allergenkarte allergenkarte(const Rezepturen& kueche, const QDate& stand) {
     for (const GerichtKopf& kopf : kueche.rezepte)
         if (!kopf.ist_grundrezept())
             karte.gerichte.append({kopf.name, buch.kennzeichen(kopf.id)});
-    QCollator ordnung(QLocale(QLocale::German, QLocale::Germany));
-    ordnung.setCaseSensitivity(Qt::CaseInsensitive);
-    ordnung.setNumericMode(true);
     std::stable_sort(karte.gerichte.begin(), karte.gerichte.end(),
-                     [&](const Allergenkarte::Gericht& a, const Allergenkarte::Gericht& b) {
-                         return ordnung.compare(a.name, b.name) < 0;
+                     [](const Allergenkarte::Gericht& a, const Allergenkarte::Gericht& b) {
+                         return vergleiche_namen(a.name, b.name) < 0;
                      });
     return karte;
 }

@@ -69,8 +69,16 @@ Zahlendelegat::Zahlendelegat(int stellen, double hoechstwert, QString suffix, QO
     , hoechstwert(hoechstwert)
     , suffix(std::move(suffix)) {}
 
+void Zahlendelegat::setze_einheit(const QString& neu) {
+    einheit = neu;
+}
+
+void Zahlendelegat::setze_einheitenrolle(int rolle) {
+    einheitenrolle = rolle;
+}
+
 QWidget* Zahlendelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem&,
-                                     const QModelIndex&) const {
+                                     const QModelIndex& index) const {
     auto* feld = new Zahlenfeld(eltern);
     feld->setFrame(false);
     feld->setDecimals(stellen);
@@ -78,7 +86,8 @@ QWidget* Zahlendelegat::createEditor(QWidget* eltern, const QStyleOptionViewItem
     feld->setSuffix(suffix);
     feld->setButtonSymbols(QAbstractSpinBox::NoButtons);
     feld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rad_nur_mit_fokus(feld);
+    feld->setze_einheit(einheitenrolle >= 0 ? index.data(einheitenrolle).toString() : einheit);
+    rad_scrollt_die_tabelle(feld);
     // Return and focus out both end in editingFinished; Tab and Escape are taken in
     // eventFilter before the field sees them.
     connect(feld, &QAbstractSpinBox::editingFinished, this,
@@ -230,7 +239,7 @@ QWidget* Einheitendelegat::createEditor(QWidget* eltern, const QStyleOptionViewI
                                         const QModelIndex& index) const {
     auto* wahl = new QComboBox(eltern);
     wahl->setFrame(false);
-    rad_nur_mit_fokus(wahl);
+    rad_scrollt_die_tabelle(wahl);
     for (const QString& einheit : einheiten)
         wahl->addItem(einheit.isEmpty() ? index.data(leer_rolle).toString() : einheit, einheit);
     // As with the ingredient chooser: a choice made is the edit, delivered once the chooser

@@ -9,17 +9,23 @@ namespace zelvo {
 
 class Auswahlliste;
 
-// Number cells: the editor is the Zahlenfeld (comma and point alike, the maximum with a
-// visible note, no wheel without focus). It commits once, when editing ends (Return, Tab,
-// focus out); an editor whose value was not changed, at the places it shows, commits
-// nothing, so that a value stored with more places than that stays as it is. Escape
-// commits nothing.
+// Number cells: the editor is the Zahlenfeld (comma and point alike, German grouping, the
+// unit after the number, the maximum with a visible note; the wheel scrolls the table).
+// It commits once, when editing ends (Return, Tab, focus out); an editor whose value was
+// not changed, at the places it shows, commits nothing, so that a value stored with more
+// places than that stays as it is. Escape commits nothing.
 // The model's Qt::EditRole of the cell is the double value.
 class Zahlendelegat final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     Zahlendelegat(int stellen, double hoechstwert, QString suffix = {}, QObject* parent = nullptr);
+
+    // The unit a number typed into the column may be followed by ("€", "kg"): the same for
+    // every row, or, with a role, the one the cell gives in it (a recipe line's unit).
+    // Without either, the suffix's.
+    void setze_einheit(const QString& einheit);
+    void setze_einheitenrolle(int rolle);
 
     QWidget* createEditor(QWidget* eltern, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -37,6 +43,8 @@ private:
     int stellen;
     double hoechstwert;
     QString suffix;
+    QString einheit;
+    int einheitenrolle = -1;
 };
 
 // Ingredient cells: the editor is the Zutatenwahl chooser over a list of choices (the shared

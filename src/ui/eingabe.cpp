@@ -1,7 +1,11 @@
 #include "eingabe.h"
 
+#include "text.h"
+
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -24,10 +28,22 @@ namespace {
 
 class RadFilter final : public QObject {
 public:
-    using QObject::QObject;
+    explicit RadFilter(bool mit_fokus)
+        : mit_fokus(mit_fokus) {}
 
 protected:
     bool eventFilter(QObject* ziel, QEvent* ereignis) override {
+        if (ereignis->type() == QEvent::Wheel && !mit_fokus) {
+            // Handed to the table's viewport, which scrolls, whether or not Qt would have
+            // passed it on by itself (it does for the mouse's wheel, not for a sent one).
+            for (QWidget* w = static_cast<QWidget*>(ziel)->parentWidget(); w; w = w->parentWidget())
+                if (auto* flaeche = qobject_cast<QAbstractScrollArea*>(w)) {
+                    QCoreApplication::sendEvent(flaeche->viewport(), ereignis);
+                    break;
+                }
+            ereignis->accept();
+            return true;
+        }
         if (ereignis->type() == QEvent::Wheel && !static_cast<QWidget*>(ziel)->hasFocus()) {
             // Ignored and not handled here: Qt hands the wheel on to the parent, the
             // table's viewport, which scrolls.
@@ -36,6 +52,9 @@ protected:
         }
         return QObject::eventFilter(ziel, ereignis);
     }
+
+private:
+    bool mit_fokus;
 };
 
 // The popup list of a chooser. A list lays out all its entries on every style change, and
@@ -69,12 +88,14 @@ QStringView Zahlenfeld::ohne_zusatz(const QString& text) const {
     return t;
 }
 
-std::optional<double> Zahlenfeld::zahl_aus(const QString& text, bool* unvollstaendig) const {
-    const QStringView t = ohne_zusatz(text);
-    const Zahlenschrift schrift = feldeingabe(decimals());
-    if (unvollstaendig)
-        *unvollstaendig = ist_zahlanfang(t, schrift);
-    return lies_zahl(t, schrift);
+void Zahlenfeld::setze_einheit(const QString& neu) {
+    einheit = neu;
+}
+
+Feldwert Zahlenfeld::lies(const QString& text) const {
+    return lies_feld(ohne_zusatz(text),
+                     {.nachkommastellen = decimals(),
+                      .einheit = einheit.isEmpty() ? suffix().trimmed() : einheit});
 }
 
 void Zahlenfeld::zeige_hinweis(const QString& hinweis) const {
@@ -83,52 +104,50 @@ void Zahlenfeld::zeige_hinweis(const QString& hinweis) const {
 }
 
 QValidator::State Zahlenfeld::validate(QString& text, int&) const {
-    bool unvollstaendig = false;
-    const std::optional<double> wert = zahl_aus(text, &unvollstaendig);
-    if (!wert) {
-        if (unvollstaendig)
+    const Feldwert gelesen = lies(text);
+    if (!gelesen.wert) {
+        if (gelesen.unvollstaendig)
             return QValidator::Intermediate;
-        // A refused key must not pass unnoticed: "1.234,50" typed with a thousands point
-        // would otherwise go on as 1.2345 and be taken for a price a thousand times lower.
-        const QStringView t = ohne_zusatz(text);
-        const QString ohne_punkt = QStringLiteral(" – Tausenderpunkte bitte weglassen");
-        const qsizetype trenner = t.count(u',') + t.count(u'.');
-        if (trenner > 1)
-            zeige_hinweis(QStringLiteral("Nur ein Komma") + ohne_punkt);
-        else if (trenner == 1 && lies_zahl(t, feldeingabe(-1)))
-            zeige_hinweis(QStringLiteral("Höchstens %1 Nachkommastellen").arg(decimals()) +
-                          (t.contains(u'.') ? ohne_punkt : QString()));
+        // A refused key must not pass unnoticed: the note says what the box takes.
+        zeige_hinweis(gelesen.fehler);
         return QValidator::Invalid;
     }
-    if (*wert > maximum()) {
+    if (*gelesen.wert > maximum()) {
         zeige_hinweis(
             QStringLiteral("Höchstens %1%2").arg(zahltext(maximum(), 0, 0), suffix()));
         return QValidator::Invalid;
     }
-    if (*wert < minimum())
+    if (*gelesen.wert < minimum())
         return QValidator::Intermediate;
     return QValidator::Acceptable;
 }
 
 double Zahlenfeld::valueFromText(const QString& text) const {
-    return zahl_aus(text).value_or(value());
+    return lies(text).wert.value_or(value());
 }
 
 QString Zahlenfeld::textFromValue(double wert) const {
-    return zahltext(wert, decimals(), decimals(), locale().decimalPoint().front());
+    return zahltext(wert, decimals(), decimals());
 }
 
 void Zahlenfeld::fixup(QString& text) const {
-    if (!zahl_aus(text))
-        text = textFromValue(value());
+    const Feldwert gelesen = lies(text);
+    if (gelesen.wert)
+        return;
+    // Left unfinished ("1.23." or "0,5 k"): the value stays, and the note says why.
+    if (!getrimmt_ansicht(ohne_zusatz(text)).isEmpty())
+        zeige_hinweis(gelesen.fehler + QStringLiteral(" – der Wert bleibt ") +
+                      textFromValue(value()) + suffix());
+    text = textFromValue(value());
 }
 
 Zutatenwahl::Zutatenwahl(QWidget* parent)
     : QComboBox(parent) {
     setView(new Auswahlliste);
+    view()->installEventFilter(this);
     // The cell gives the chooser its size; measuring every entry would cost as much.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    rad_nur_mit_fokus(this);
+    rad_scrollt_die_tabelle(this);
 }
 
 void Zutatenwahl::showPopup() {
@@ -187,16 +206,34 @@ void Zutatenwahl::keyPressEvent(QKeyEvent* ereignis) {
         QComboBox::keyPressEvent(ereignis);
         return;
     }
-    const QString text = ereignis->text();
-    const bool befehl =
-        ereignis->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!befehl && !text.isEmpty() && text.front().isPrint() && !text.front().isSpace()) {
+    if (ist_suchtaste(*ereignis)) {
         suche_beginnen();
         // The field takes the key as its first letter, and the completer its list.
         QComboBox::keyPressEvent(ereignis);
         return;
     }
     QComboBox::keyPressEvent(ereignis);
+}
+
+bool Zutatenwahl::ist_suchtaste(const QKeyEvent& taste) {
+    const QString text = taste.text();
+    const bool befehl =
+        taste.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !befehl && !text.isEmpty() && text.front().isPrint() && !text.front().isSpace();
+}
+
+bool Zutatenwahl::eventFilter(QObject* objekt, QEvent* ereignis) {
+    if (objekt == view() && ereignis->type() == QEvent::KeyPress && !sucht()) {
+        const auto* taste = static_cast<QKeyEvent*>(ereignis);
+        if (ist_suchtaste(*taste)) {
+            hidePopup();
+            suche_beginnen();
+            QKeyEvent weiter(QEvent::KeyPress, taste->key(), taste->modifiers(), taste->text());
+            QCoreApplication::sendEvent(lineEdit(), &weiter);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(objekt, ereignis);
 }
 
 void Zutatenwahl::suche_beginnen() {
@@ -219,6 +256,21 @@ void Zutatenwahl::suche_beginnen() {
     setCompleter(vervollstaendiger);
     connect(vervollstaendiger, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this] { QTimer::singleShot(0, this, [this] { suche_beenden(); }); });
+    // Return takes the one entry the search still offers, as choosing it would.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this, vervollstaendiger] {
+        vervollstaendiger->setCompletionPrefix(lineEdit()->text());
+        if (vervollstaendiger->completionCount() != 1)
+            return;
+        vervollstaendiger->setCurrentRow(0);
+        const auto* treffer =
+            qobject_cast<const QAbstractProxyModel*>(vervollstaendiger->completionModel());
+        const QModelIndex zeile =
+            treffer ? treffer->mapToSource(vervollstaendiger->currentIndex()) : QModelIndex();
+        if (!zeile.isValid())
+            return;
+        setCurrentIndex(zeile.row());
+        emit activated(zeile.row());
+    });
     // Return, Tab or a click elsewhere. The field must not go while it delivers the signal.
     connect(lineEdit(), &QLineEdit::editingFinished, this,
             [this] { QTimer::singleShot(0, this, [this] { suche_beenden(); }); });
@@ -239,9 +291,15 @@ void Zutatenwahl::suche_beenden() {
 }
 
 void rad_nur_mit_fokus(QWidget* widget) {
-    static RadFilter filter;
+    static RadFilter filter(true);
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->installEventFilter(&filter);
+}
+
+void rad_scrollt_die_tabelle(QWidget* editor) {
+    static RadFilter filter(false);
+    editor->setFocusPolicy(Qt::StrongFocus);
+    editor->installEventFilter(&filter);
 }
 
 } // namespace zelvo

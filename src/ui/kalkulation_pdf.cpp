@@ -1,5 +1,6 @@
 #include "kalkulation_pdf.h"
 
+#include "kpi_card.h"
 #include "rezeptur.h"
 #include "theme.h"
 #include "zahlen.h"
@@ -17,10 +18,6 @@ namespace {
 
 QString h(const QString& text) {
     return text.toHtmlEscaped();
-}
-
-QString prozent(double wert) {
-    return QString::fromStdString(dezimaltext(wert, 1)).replace(u'.', u',') + QStringLiteral(" %");
 }
 
 } // namespace
@@ -71,7 +68,10 @@ bool schreibe_kalkulation_pdf(const QString& pfad, const Kalkulationsblatt& blat
         const Kalkulation k = kalkuliere(blatt.wareneinsatz, blatt.verkaufspreis, blatt.mwst_satz);
         html += QStringLiteral("<p>%1 &nbsp; Foodcost: <b style=\"color:%2\">%3</b> &nbsp; "
                                "Deckungsbeitrag: <b style=\"color:%4\">%5</b></p>")
-                    .arg(wareneinsatz, AMPEL[k.ampel()], prozent(k.foodcost_prozent),
+                    .arg(wareneinsatz, AMPEL[k.ampel()],
+                         prozent_text(k.foodcost_prozent) + QStringLiteral(" (") +
+                             ampel_zeichen(k.ampel()) + QLatin1Char(' ') + ampel_wort(k.ampel()) +
+                             QLatin1Char(')'),
                          k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[Ampel::Rot],
                          euro(k.deckungsbeitrag));
     }

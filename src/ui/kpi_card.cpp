@@ -1,5 +1,7 @@
 #include "kpi_card.h"
 
+#include "theme.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,6 +19,44 @@ KpiCard::KpiCard(const QString& titel, QWidget* parent)
     v->setObjectName(QStringLiteral("kpiValue"));
     layout->addWidget(t);
     layout->addWidget(v);
+}
+
+QString ampel_zeichen(Ampel ampel) {
+    switch (ampel) {
+    case Ampel::Gruen:
+        return QStringLiteral("●");
+    case Ampel::Gelb:
+        return QStringLiteral("▲");
+    case Ampel::Rot:
+        return QStringLiteral("■");
+    case Ampel::Grau:
+        break;
+    }
+    return QStringLiteral("○");
+}
+
+QString ampel_wort(Ampel ampel) {
+    switch (ampel) {
+    case Ampel::Gruen:
+        return QStringLiteral("gut");
+    case Ampel::Gelb:
+        return QStringLiteral("knapp");
+    case Ampel::Rot:
+        return QStringLiteral("zu hoch");
+    case Ampel::Grau:
+        break;
+    }
+    return QStringLiteral("ohne Preis");
+}
+
+void KpiCard::setze_ampel(Ampel stand) {
+    if (!ampel) {
+        ampel = new QLabel(this);
+        ampel->setObjectName(QStringLiteral("kpiAmpel"));
+        layout()->addWidget(ampel);
+    }
+    ampel->setText(ampel_zeichen(stand) + QLatin1Char(' ') + ampel_wort(stand));
+    ampel->setStyleSheet(QStringLiteral("color:%1;").arg(AMPEL[stand]));
 }
 
 void KpiCard::set(const QString& text, const QString& farbe) {

@@ -2,6 +2,7 @@
 
 #include "archiv.h"
 #include "db.h"
+#include "einzelstart.h"
 #include "kommandozeile.h"
 #include "kurzinfo.h"
 #include "main_window.h"
@@ -77,7 +78,11 @@ int main(int argc, char* argv[]) {
         zeige_meldung(nullptr, QMessageBox::Critical, QStringLiteral("Zelvo"), sperre.hindernis());
         return 1;
     }
+    Einzelstart einzelstart(einzelstart_name(DB_PATH));
     if (sperre.laeuft_bereits()) {
+        // The running window comes to the front; only where it cannot be asked is it said.
+        if (einzelstart.wecke_den_laufenden())
+            return 0;
         zeige_meldung(nullptr, QMessageBox::Information, QStringLiteral("Zelvo"),
                       QStringLiteral("Zelvo läuft bereits."));
         return 1;
@@ -135,6 +140,11 @@ int main(int argc, char* argv[]) {
         }
     }
     fenster.showNormal();
+    einzelstart.lausche([&fenster] {
+        fenster.showNormal();
+        fenster.raise();
+        fenster.activateWindow();
+    });
     return app.exec();
 }
 

@@ -12,6 +12,7 @@
 #include "sicherung_dialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -67,7 +69,8 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
 
     auswahl = new ZutatenAuswahl(con, this);
     seiten = new QStackedWidget(zentral);
-    seiten->addWidget(new KalkulationPage(con, auswahl));
+    kalkulation = new KalkulationPage(con, auswahl);
+    seiten->addWidget(kalkulation);
     seiten->addWidget(new ZutatenPage(con, auswahl));
     belege = new BelegePage(con, auswahl);
     seiten->addWidget(belege);
@@ -145,21 +148,40 @@ MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
     setCentralWidget(zentral);
 
     // The pages have just read what they show; the ingredients page reads when it is
-    // first shown.
-    waehle_seite(0);
+    // first shown. The window opens on the page last used.
+    const QSettings einstellungen;
+    if (const QVariant gericht = einstellungen.value(QStringLiteral("fenster/gericht"));
+        gericht.isValid())
+        kalkulation->zeige_gericht(gericht.toLongLong());
+    const int zuletzt = einstellungen.value(QStringLiteral("fenster/seite"), 0).toInt();
+    if (zuletzt > 0 && zuletzt < seiten->count())
+        zeige_seite(zuletzt);
+    else
+        waehle_seite(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* ereignis) {
+    // Where the cook was, for the next start.
+    QSettings einstellungen;
+    einstellungen.setValue(QStringLiteral("fenster/seite"), seiten->currentIndex());
+    if (kalkulation->gericht_id)
+        einstellungen.setValue(QStringLiteral("fenster/gericht"), *kalkulation->gericht_id);
+    QMainWindow::closeEvent(ereignis);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* ereignis) {
-    if (seiten->currentWidget() == belege &&
-        !BelegePage::belegdatei_aus(ereignis->mimeData()).isEmpty())
+    if (!BelegePage::belegdatei_aus(ereignis->mimeData()).isEmpty())
         ereignis->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* ereignis) {
     const QString pfad = BelegePage::belegdatei_aus(ereignis->mimeData());
-    if (seiten->currentWidget() != belege || pfad.isEmpty())
+    if (pfad.isEmpty())
         return;
     ereignis->acceptProposedAction();
+    // Whatever page showed: an invoice is read where its rows are checked.
+    if (seiten->currentWidget() != belege)
+        zeige_seite(seiten->indexOf(belege));
     belege->lies_datei(pfad);
 }
 

@@ -16,6 +16,7 @@ class Database;
 namespace zelvo {
 
 class BelegePage;
+class KalkulationPage;
 class ZutatenAuswahl;
 
 class MainWindow final : public QMainWindow {
@@ -40,9 +41,11 @@ public:
     QList<QPushButton*> navigation;
 
 protected:
-    // A file dropped onto the window while the receipts page shows is read as there.
+    // An invoice dropped onto the window is read on the receipts page, shown for it.
     void dragEnterEvent(QDragEnterEvent* ereignis) override;
     void dropEvent(QDropEvent* ereignis) override;
+    // Keeps the page and the dish shown, which the next start opens on.
+    void closeEvent(QCloseEvent* ereignis) override;
 
 private:
     // Makes page idx the one shown and its button the one pressed.
@@ -50,6 +53,7 @@ private:
 
     ZutatenAuswahl* auswahl = nullptr;
     BelegePage* belege = nullptr;
+    KalkulationPage* kalkulation = nullptr;
 
     SQLite::Database& con;
 };

@@ -1,5 +1,8 @@
 #include "zahlen.h"
 
+#include "test_support.h"
+
+#include <QLocale>
 #include <QTest>
 
 #include <cmath>
@@ -41,10 +44,20 @@ Zahlenschrift schrift(Form form) {
 
 Q_DECLARE_METATYPE(Form)
 
+enum class Text { Preis, Euro, Prozent, Menge };
+Q_DECLARE_METATYPE(Text)
+
 class TestZahlen : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { test::setze_testsprache(); }
+    void texte_in_jeder_sprache_data();
+    void texte_in_jeder_sprache();
+    void lies_feld_data();
+    void lies_feld();
+    void lies_preis_liest_wie_ein_feld_data();
+    void lies_preis_liest_wie_ein_feld();
     void lies_zahl_data();
     void lies_zahl();
     void lies_preis_ist_die_eingabe();
@@ -56,6 +69,141 @@ private slots:
     void zahltext_data();
     void zahltext();
 };
+
+void TestZahlen::texte_in_jeder_sprache_data() {
+    QTest::addColumn<Text>("art");
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("price with a comma") << Text::Preis << 0.35 << "0,35";
+    QTest::addRow("price grouped in thousands") << Text::Preis << 1234.5 << "1.234,50";
+    QTest::addRow("price in millions") << Text::Preis << 1000000.0 << "1.000.000,00";
+    QTest::addRow("price correctly rounded") << Text::Preis << 2.675 << "2,67";
+    QTest::addRow("money") << Text::Euro << 1234.56 << "1.234,56 €";
+    QTest::addRow("money below a thousand") << Text::Euro << 17.4 << "17,40 €";
+    QTest::addRow("negative money") << Text::Euro << -1234.5 << "-1.234,50 €";
+    QTest::addRow("share") << Text::Prozent << 22.6 << "22,6 %";
+    QTest::addRow("share of whole percent") << Text::Prozent << 200.0 << "200,0 %";
+    QTest::addRow("quantity without grouping") << Text::Menge << 2500.0 << "2500";
+    QTest::addRow("quantity with a comma") << Text::Menge << 2.5 << "2,5";
+    QTest::addRow("quantity in grams") << Text::Menge << 0.125 << "0,125";
+}
+
+void TestZahlen::texte_in_jeder_sprache() {
+    QFETCH(Text, art);
+    QFETCH(double, wert);
+    QFETCH(QString, text);
+    const auto schreibe = [&] {
+        switch (art) {
+        case Text::Preis:
+            return preis_text(wert);
+        case Text::Euro:
+            return euro(wert);
+        case Text::Prozent:
+            return prozent_text(wert);
+        case Text::Menge:
+            break;
+        }
+        return zelvo::zahltext(wert, 0, 3);
+    };
+    // The process's own locale (the test runs under several), then each as the default.
+    QCOMPARE(schreibe(), text);
+    const QLocale vorher;
+    for (const QLocale& ort : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(ort);
+        QCOMPARE(schreibe(), text);
+    }
+    QLocale::setDefault(vorher);
+}
+
+void TestZahlen::lies_feld_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("stellen");
+    QTest::addColumn<QString>("einheit");
+    QTest::addColumn<std::optional<double>>("wert");
+    QTest::addColumn<bool>("unvollstaendig");
+    QTest::addColumn<QString>("fehler"); // how the reason begins
+    const std::optional<double> keine;
+    const QString euro = QStringLiteral("€");
+    const QString kg = QStringLiteral("kg");
+
+    QTest::addRow("comma") << "12,5" << 2 << euro << std::optional(12.5) << false << "";
+    QTest::addRow("point") << "12.5" << 2 << euro << std::optional(12.5) << false << "";
+    QTest::addRow("German grouping")
+        << "1.234,56" << 2 << euro << std::optional(1234.56) << false << "";
+    QTest::addRow("grouped twice")
+        << "1.234.567,8" << 2 << euro << std::optional(1234567.8) << false << "";
+    QTest::addRow("euro sign after a space")
+        << "4,80 €" << 2 << euro << std::optional(4.8) << false << "";
+    QTest::addRow("euro sign right after")
+        << "4,80€" << 2 << euro << std::optional(4.8) << false << "";
+    QTest::addRow("grouped money with its sign")
+        << "1.234,56 €" << 2 << euro << std::optional(1234.56) << false << "";
+    QTest::addRow("the field's unit") << "0,5 kg" << 3 << kg << std::optional(0.5) << false << "";
+    QTest::addRow("the field's unit in capitals")
+        << "0,5 KG" << 3 << kg << std::optional(0.5) << false << "";
+    QTest::addRow("a point before three digits groups where cents show")
+        << "1.234" << 2 << euro << std::optional(1234.0) << false << "";
+    QTest::addRow("a point before three digits is decimal where they show")
+        << "1.234" << 3 << kg << std::optional(1.234) << false << "";
+    QTest::addRow("a leading zero never groups")
+        << "0.125" << 2 << euro << keine << false << "Höchstens 2 Nachkommastellen";
+    QTest::addRow("points alone grouping a whole number")
+        << "1.234.567" << 2 << euro << std::optional(1234567.0) << false << "";
+
+    QTest::addRow("another unit") << "0,5 g" << 3 << kg << keine << false
+                                  << "„g“ passt nicht: hier in kg";
+    QTest::addRow("a unit where the field has none")
+        << "12,5 €" << 2 << QString() << keine << false << "Nur Ziffern und ein Komma";
+    QTest::addRow("a word") << "abc" << 2 << euro << keine << false << "Nur Ziffern";
+    QTest::addRow("two commas") << "1,2,5" << 2 << euro << keine << false << "Nur ein Komma";
+    QTest::addRow("a comma before a point")
+        << "1,234.5" << 2 << euro << keine << false << "Tausenderpunkte";
+    QTest::addRow("groups not in threes")
+        << "1.23,4" << 2 << euro << keine << false << "Tausenderpunkte";
+    QTest::addRow("too many decimals")
+        << "0,125" << 2 << euro << keine << false << "Höchstens 2 Nachkommastellen";
+    QTest::addRow("a sign where none is taken")
+        << "-2" << 2 << euro << keine << false << "Nur Ziffern";
+
+    // As it is being typed: not yet a number, but it may become one.
+    QTest::addRow("empty") << "" << 2 << euro << keine << true << "";
+    QTest::addRow("a comma") << "," << 2 << euro << keine << true << "";
+    QTest::addRow("a unit begun") << "0,5 k" << 3 << kg << keine << true << "";
+    QTest::addRow("a group begun") << "1.234.5" << 2 << euro << keine << true << "";
+}
+
+void TestZahlen::lies_feld() {
+    QFETCH(QString, text);
+    QFETCH(int, stellen);
+    QFETCH(QString, einheit);
+    QFETCH(std::optional<double>, wert);
+    QFETCH(bool, unvollstaendig);
+    QFETCH(QString, fehler);
+    const Feldwert gelesen =
+        zelvo::lies_feld(text, {.nachkommastellen = stellen, .einheit = einheit});
+    QCOMPARE(zahl(gelesen.wert), zahl(wert));
+    QCOMPARE(gelesen.unvollstaendig, unvollstaendig);
+    QCOMPARE(gelesen.fehler.isEmpty(), bool(wert));
+    QVERIFY2(fehler.isEmpty() || gelesen.fehler.startsWith(fehler), qPrintable(gelesen.fehler));
+}
+
+void TestZahlen::lies_preis_liest_wie_ein_feld_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("wert");
+    QTest::addRow("German grouping") << "1.234,56" << std::optional(1234.56);
+    QTest::addRow("euro sign") << "12,5 €" << std::optional(12.5);
+    QTest::addRow("negative, for the caller to refuse") << "-2,50" << std::optional(-2.5);
+    QTest::addRow("exponent") << "3.25e1" << std::optional(32.5);
+    QTest::addRow("another unit") << "12,5 kg" << std::optional<double>();
+    QTest::addRow("overflow") << "1e999" << std::optional<double>();
+}
+
+void TestZahlen::lies_preis_liest_wie_ein_feld() {
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, wert);
+    QCOMPARE(zahl(lies_preis(text)), zahl(wert));
+}
 
 void TestZahlen::lies_zahl_data() {
     QTest::addColumn<Form>("form");
@@ -128,6 +276,7 @@ void TestZahlen::lies_zahl() {
 }
 
 void TestZahlen::lies_preis_ist_die_eingabe() {
+    // Where it has neither grouping nor a unit, a price reads as any typed number.
     for (const char* text : {"12,5", " -0 ", "1e-400", "1e400", "abc", ".", "3.25e1"})
         QCOMPARE(zahl(lies_preis(QString::fromUtf8(text))),
                  zahl(zelvo::lies_zahl(QString::fromUtf8(text), EINGEGEBENE_ZAHL)));

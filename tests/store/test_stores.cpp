@@ -139,10 +139,11 @@ class TestStores : public QObject {
 private slots:
     void init();
 
-    void zutaten_nach_bytefolge_geordnet();
+    void namen_deutsch_geordnet();
     void zutat_anlegen_aendern_entfernen();
     void preis_einer_fehlenden_zutat();
     void jede_preisaenderung_ein_eintrag();
+    void preis_mit_der_einheit_seiner_zeit();
     void gericht_aus_dem_speicher();
     void wareneinsatz_eines_wie_aller_data();
     void wareneinsatz_eines_wie_aller();
@@ -170,13 +171,31 @@ void TestStores::init() {
     db = std::make_unique<test::TestDatenbank>();
 }
 
-void TestStores::zutaten_nach_bytefolge_geordnet() {
+void TestStores::namen_deutsch_geordnet() {
     ZutatenStore zutaten(db->con);
-    zutaten.anlegen(QStringLiteral("Äpfel"), QStringLiteral("kg"));
-    zutaten.anlegen(QStringLiteral("apfel"), QStringLiteral("kg"));
-    QCOMPARE(namen(zutaten.alle()), (QStringList{"Burger-Bun", "Cheddar", "Pommes (TK)",
-                                                 "Rinderhack", "Salat", "apfel", "Äpfel"}));
-    QCOMPARE(zutaten.erste_id(), id_von(db->con, "zutat", QStringLiteral("Burger-Bun")));
+    for (const char* name : {"Äpfel", "apfel", "Ölmühle", "Zwiebeln", "Oliven"})
+        zutaten.anlegen(QString::fromUtf8(name), QStringLiteral("kg"));
+    const QStringList geordnet{"apfel",   "Äpfel",       "Burger-Bun", "Cheddar", "Oliven",
+                               "Ölmühle", "Pommes (TK)", "Rinderhack", "Salat",   "Zwiebeln"};
+    QCOMPARE(namen(zutaten.alle()), geordnet);
+    QCOMPARE(zutaten.erste_id(), id_von(db->con, "zutat", QStringLiteral("apfel")));
+    GerichteStore gerichte(db->con);
+    QCOMPARE(namen(gerichte.rezepturen().zutaten), geordnet);
+
+    // Dishes, and the lines of a recipe by what they use.
+    const qint64 zwiebelkuchen = gerichte.anlegen(QStringLiteral("Zwiebelkuchen"));
+    gerichte.anlegen(QStringLiteral("Äpfelmus"));
+    gerichte.anlegen(QStringLiteral("apfelstrudel"));
+    QStringList koepfe;
+    for (const GerichtKopf& k : gerichte.alle())
+        koepfe << k.name;
+    QCOMPARE(koepfe, (QStringList{"Äpfelmus", "apfelstrudel", "Cheeseburger", "Zwiebelkuchen"}));
+    for (const char* name : {"Zwiebeln", "Ölmühle", "Äpfel", "Oliven"})
+        gerichte.zeile_anlegen(zwiebelkuchen, id_von(db->con, "zutat", QString::fromUtf8(name)));
+    QStringList zeilen;
+    for (const Rezeptzeile& z : gerichte.zeilen(zwiebelkuchen))
+        zeilen << ZutatenStore(db->con).zutat(z.zutat_id)->name;
+    QCOMPARE(zeilen, (QStringList{"Äpfel", "Oliven", "Ölmühle", "Zwiebeln"}));
 }
 
 void TestStores::zutat_anlegen_aendern_entfernen() {
@@ -226,6 +245,22 @@ void TestStores::jede_preisaenderung_ein_eintrag() {
                                    "1|von Hand|", "3.8|Beispieldaten|"}));
     QVERIFY(zutaten.letzter_preiseintrag(salat) > vorher);
     QCOMPARE(zutaten.preis(salat), std::optional(12.0));
+}
+
+void TestStores::preis_mit_der_einheit_seiner_zeit() {
+    // Made in the default unit, changed to litres before its first price, as a cook types
+    // a new row: every entry names the unit its price counted in.
+    ZutatenStore zutaten(db->con);
+    const qint64 milch = zutaten.anlegen(QStringLiteral("Milch"), QStringLiteral("kg"));
+    zutaten.aendere(milch, Zutatenfeld::Einheit, QStringLiteral("l"));
+    zutaten.setze_preis(milch, 3.29);
+    // The same unit again is no change.
+    zutaten.aendere(milch, Zutatenfeld::Einheit, QStringLiteral("l"));
+    zutaten.aendere(milch, Zutatenfeld::Name, QStringLiteral("Vollmilch"));
+    QStringList verlauf;
+    for (const Preiseintrag& e : zutaten.preisverlauf(milch))
+        verlauf << QStringLiteral("%1 %2").arg(e.preis).arg(e.einheit);
+    QCOMPARE(verlauf, (QStringList{"3.29 l", "0 l", "0 kg"}));
 }
 
 void TestStores::gericht_aus_dem_speicher() {

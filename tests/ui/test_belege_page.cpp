@@ -552,7 +552,8 @@ void TestBelegePage::lange_liste_jede_zeile() {
 }
 
 void TestBelegePage::zeilen_aus_text() {
-    // Capital letters sort before small ones, so the tie below goes to 'Zwiebel rot'.
+    // Names are in German order, capitals and small letters alike, so the tie below goes
+    // to 'apfel rot'.
     db->con.exec("INSERT INTO zutat(name) VALUES ('apfel rot'), ('Zwiebel rot')");
     const auto page = seite();
     page->text_gelesen(QStringLiteral("Großmarkt\n"
@@ -567,19 +568,19 @@ void TestBelegePage::zeilen_aus_text() {
              QStringLiteral("5 Position(en) erkannt – prüfen und übernehmen."));
     QVERIFY(page->uebernehmen_knopf->isEnabled());
     const QList<QStringList> erwartet{
-        {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "8"},
+        {"x", "Rinderhack", "9,50", "Rinderhack", "1", "Rinderhack", "kg", "8"},
         // A compound of an ingredient's name is suggested; its unit is not the salad's.
-        {"-", "Eisbergsalat", "1.50", "Salat", "5", "Eisbergsalat", "Stück", "8"},
+        {"-", "Eisbergsalat", "1,50", "Salat", "5", "Eisbergsalat", "Stück", "8"},
         // New ingredients are created only when ticked.
-        {"-", "Kräutermi", "3.49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
+        {"-", "Kräutermi", "3,49", "+ neu anlegen", "-1", "Kräutermi", "kg", "8"},
         {"-", "Salz", "0,001", "+ neu anlegen", "-1", "Salz", "kg", "8"},
-        {"x", "rot Mischung", "3.00", "Zwiebel rot", "7", "rot Mischung", "kg", "8"},
+        {"x", "rot Mischung", "3,00", "apfel rot", "6", "rot Mischung", "kg", "8"},
     };
     QCOMPARE(tabelle(*page), erwartet);
 
-    const QStringList alle{"+ neu anlegen",    "Burger-Bun (Stück)", "Cheddar (kg)",
-                           "Pommes (TK) (kg)", "Rinderhack (kg)",    "Salat (kg)",
-                           "Zwiebel rot (kg)", "apfel rot (kg)"};
+    const QStringList alle{"+ neu anlegen", "apfel rot (kg)",   "Burger-Bun (Stück)",
+                           "Cheddar (kg)",  "Pommes (TK) (kg)", "Rinderhack (kg)",
+                           "Salat (kg)",    "Zwiebel rot (kg)"};
     QCOMPARE(eintraege(*page, 0), alle);
     Zutatenwahl* box = oeffne_wahl(*page, 0);
     QCOMPARE(box->itemData(0, Qt::UserRole), QVariant(NEU));
@@ -617,7 +618,7 @@ void TestBelegePage::neuer_text_baut_alle_zeilen_neu() {
     page->text_gelesen(QStringLiteral("Pommes 2 kg 5,00"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(offen.isNull());
-    QCOMPARE(tabelle(*page), (QList<QStringList>{{"x", "Pommes", "2.50", "Pommes (TK)", "4",
+    QCOMPARE(tabelle(*page), (QList<QStringList>{{"x", "Pommes", "2,50", "Pommes (TK)", "4",
                                                   "Pommes", "kg", "6"}}));
 }
 
@@ -733,9 +734,15 @@ void TestBelegePage::uebernehmen_data() {
     QTest::addRow("decimal point and spaces")
         << cheddar << QStringList{" 12.5 "} << QList<bool>{true} << QStringList{"="} << ""
         << beispiel_mit({{2, "Cheddar|kg|12.5|Großmarkt|neu"}}) << eins;
+    QTest::addRow("German grouping")
+        << cheddar << QStringList{"1.234,56"} << QList<bool>{true} << QStringList{"="} << ""
+        << beispiel_mit({{2, "Cheddar|kg|1234.56|Großmarkt|neu"}}) << eins;
+    QTest::addRow("euro sign") << cheddar << QStringList{"12,5 €"} << QList<bool>{true}
+                               << QStringList{"="} << ""
+                               << beispiel_mit({{2, "Cheddar|kg|12.5|Großmarkt|neu"}}) << eins;
     // A price that is none, negative or beyond a million is skipped and counted.
     for (const char* kaputt :
-         {"1.234,56", "", "abc", "nan", "inf", "1e999", "12,5 €", "-2,50", "1000000.01"})
+         {"12.34,56", "", "abc", "nan", "inf", "1e999", "12,5 kg", "-2,50", "1000000.01"})
         QTest::addRow("skipped price '%s'", kaputt)
             << cheddar << QStringList{kaputt} << QList<bool>{true} << QStringList{"="} << ""
             << BEISPIEL << nichts + QStringLiteral(" 1 Zeile(n) übersprungen: Preis ungültig.");
@@ -817,7 +824,7 @@ void TestBelegePage::zeilen_zeigen_was_gelesen_wurde() {
     page->text_gelesen(QStringLiteral("Cheddar 2,5 kg 30,00\nSalat 1 kg 4,00\nKräuter 3,49"));
     QCOMPARE(zelle(*page, 0, Spalte::Position).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Cheddar 2,5 kg 30,00"));
-    QCOMPARE(zeigt(*page, 0, Spalte::Menge), QStringLiteral("2.500 kg"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Menge), QStringLiteral("2,5 kg"));
     QCOMPARE(zeigt(*page, 2, Spalte::Menge), QString());
     // "Keine" and "Alle" tick every row.
     QPushButton* keine = nullptr;
@@ -899,11 +906,11 @@ void TestBelegePage::preis_und_zutat_tippen() {
     };
     bearbeite(QString());
     QCOMPARE(geaendert.count(), 0);
-    QCOMPARE(zeigt(*page, 0, Spalte::Preis), QStringLiteral("3.33"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Preis), QStringLiteral("3,33"));
     QCOMPARE(page->zeilen->pruefung().zeile(0).preis, std::optional<double>(3.3333));
     bearbeite(QStringLiteral("3,5"));
     QCOMPARE(geaendert.count(), 1);
-    QCOMPARE(zeigt(*page, 0, Spalte::Preis), QStringLiteral("3.50"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Preis), QStringLiteral("3,50"));
     QCOMPARE(page->zeilen->pruefung().zeile(0).preis, std::optional<double>(3.5));
 
     // An ingredient chosen by typing part of its name.
@@ -943,7 +950,7 @@ void TestBelegePage::auswirkung_in_den_roten_bereich() {
     QCOMPARE(gericht.data().toString(), QStringLiteral("Cheeseburger"));
     QCOMPARE(foodcost.data(AuswirkungModell::AmpelVorherRolle).toInt(), int(Ampel::Gruen));
     QCOMPARE(foodcost.data(AuswirkungModell::AmpelNachherRolle).toInt(), ampel);
-    QVERIFY(foodcost.data().toString().startsWith(QStringLiteral("● 22.6 % → ● ")));
+    QVERIFY(foodcost.data().toString().startsWith(QStringLiteral("● 22,6 % → ")));
     QCOMPARE(gericht.data(Qt::ForegroundRole).value<QColor>() == QColor(AMPEL.rot), hervorgehoben);
     QCOMPARE(gericht.data(Qt::FontRole).value<QFont>().bold(), hervorgehoben);
     QCOMPARE(gericht.data(Qt::ToolTipRole).toString(),
@@ -1417,8 +1424,8 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
     QCOMPARE(page->meldezeile->text(),
              QStringLiteral("2 Position(en) erkannt (per Texterkennung – bitte prüfen)."));
     const QList<QStringList> erwartet{
-        {"x", "Rinderhack", "9.50", "Rinderhack", "1", "Rinderhack", "kg", "6"},
-        {"x", "Cheddar", "12.00", "Cheddar", "3", "Cheddar", "kg", "6"}};
+        {"x", "Rinderhack", "9,50", "Rinderhack", "1", "Rinderhack", "kg", "6"},
+        {"x", "Cheddar", "12,00", "Cheddar", "3", "Cheddar", "kg", "6"}};
     QCOMPARE(tabelle(*page), erwartet);
 
     QTest::mouseClick(page->uebernehmen_knopf, Qt::LeftButton);
@@ -1535,7 +1542,7 @@ void TestBelegePage::gebinde_durch_die_seite() {
     QCOMPARE(zeigt(*page, 1, Spalte::Gebinde), QStringLiteral("1 Karton = 12 l"));
     QCOMPARE(zelle(*page, 1, Spalte::Gebinde).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Aus dem Namen: „12 x 1 l“"));
-    QCOMPARE(zeigt(*page, 1, Spalte::Preis), QStringLiteral("1.80"));
+    QCOMPARE(zeigt(*page, 1, Spalte::Preis), QStringLiteral("1,80"));
 
     setze(*page, 0, Spalte::Gebinde, QStringLiteral("2,5"));
     QCOMPARE(zeigt(*page, 0, Spalte::Gebinde), QStringLiteral("1 Dose = 2,5 kg"));

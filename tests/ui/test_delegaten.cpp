@@ -57,8 +57,12 @@ template <typename Editor> Editor* offener_editor(const QTableView& tabelle) {
 }
 
 void tippe(QWidget* ziel, const QString& text) {
-    for (const QChar ch : text)
-        QTest::keyClick(ziel, ch.toLatin1());
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(ziel, ch.toLatin1());
+        else // "€" has no key of its own in QTest
+            QTest::sendKeyEvent(QTest::Click, ziel, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 } // namespace
@@ -79,6 +83,8 @@ private slots:
 
     void auswahl_der_zutaten();
     void zutat_suchen_und_waehlen();
+    void return_nimmt_den_einzigen_treffer_data();
+    void return_nimmt_den_einzigen_treffer();
     void zutat_neu_anlegen();
     void zutat_unveraendert();
     void zeilenauswahl_mit_grundrezepten();
@@ -129,7 +135,7 @@ void TestDelegaten::baue(bool mit_neu) {
     tabelle = std::make_unique<QTableView>();
     tabelle->setModel(modell.get());
     tabelle->setItemDelegateForColumn(
-        0, new Zahlendelegat(2, 1000, QStringLiteral(" €"), tabelle.get()));
+        0, new Zahlendelegat(2, 100000, QStringLiteral(" €"), tabelle.get()));
     tabelle->setItemDelegateForColumn(1, new Zutatendelegat(*auswahl, mit_neu, tabelle.get()));
     tabelle->setColumnWidth(1, 220);
     tabelle->resize(500, 300);
@@ -166,15 +172,21 @@ void TestDelegaten::zahl_eingabe_data() {
     // point would otherwise turn 1.234,50 into 1.23 without a word.
     QTest::addRow("second separator refused") << "de_DE"
                                               << "1,2,5" << 1.25 << "Nur ein Komma";
-    QTest::addRow("thousands point refused")
+    QTest::addRow("German grouping") << "de_DE"
+                                     << "1.234,50" << 1234.5 << "";
+    QTest::addRow("German grouping, English locale") << "en_US"
+                                                     << "1.234,50" << 1234.5 << "";
+    QTest::addRow("the column's unit") << "C"
+                                       << "4,80 €" << 4.8 << "";
+    QTest::addRow("groups not in threes refused")
         << "de_DE"
-        << "1.234,50" << 1.23 << "Höchstens 2 Nachkommastellen – Tausenderpunkte";
+        << "12,3.4" << 12.34 << "Tausenderpunkte nur in Dreiergruppen";
     QTest::addRow("third decimal refused") << "de_DE"
                                            << "0,125" << 0.12 << "Höchstens 2 Nachkommastellen";
     QTest::addRow("letter refused") << "de_DE"
-                                    << "4e2" << 42.0 << "";
+                                    << "4e2" << 42.0 << "„e“ passt nicht: hier in €";
     QTest::addRow("beyond the maximum refused") << "de_DE"
-                                                << "12345" << 123.0 << "Höchstens 1000";
+                                                << "123456" << 12345.0 << "Höchstens 100000";
 }
 
 void TestDelegaten::zahl_eingabe() {
@@ -263,7 +275,7 @@ void TestDelegaten::mehr_stellen_als_gezeigt() {
     modell->schreibvorgaenge.clear();
     Zahlenfeld* feld = oeffne_zahl(0);
     QVERIFY(feld);
-    QCOMPARE(feld->cleanText(), QStringLiteral("1.23"));
+    QCOMPARE(feld->cleanText(), QStringLiteral("1,23"));
     QTest::keyClick(feld, Qt::Key_Return);
     abarbeiten();
     QVERIFY(modell->schreibvorgaenge.isEmpty());
@@ -316,13 +328,13 @@ void TestDelegaten::auswahl_der_zutaten() {
     QStringList texte;
     for (int r = 0; r < a.rowCount(); ++r)
         texte << a.index(r).data().toString();
-    QCOMPARE(texte, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
-                                 "Rinderhack (kg)", "Salat (kg)", "Äpfel (kg)"}));
+    QCOMPARE(texte, (QStringList{"Äpfel (kg)", "Burger-Bun (Stück)", "Cheddar (kg)",
+                                 "Pommes (TK) (kg)", "Rinderhack (kg)", "Salat (kg)"}));
     const std::optional<int> zeile = a.zeile_von(cheddar);
-    QCOMPARE(zeile, std::optional<int>(1));
-    QCOMPARE(a.index(1).data(Qt::UserRole).toLongLong(), cheddar);
-    QCOMPARE(a.index(1).data(Qt::ToolTipRole).toString(), QStringLiteral("Cheddar (kg)"));
-    QCOMPARE(a.zutat(1).name, QStringLiteral("Cheddar"));
+    QCOMPARE(zeile, std::optional<int>(2));
+    QCOMPARE(a.index(2).data(Qt::UserRole).toLongLong(), cheddar);
+    QCOMPARE(a.index(2).data(Qt::ToolTipRole).toString(), QStringLiteral("Cheddar (kg)"));
+    QCOMPARE(a.zutat(2).name, QStringLiteral("Cheddar"));
     QVERIFY(!a.zeile_von(999999));
 
     // Re-read as one reset, and a failing read keeps what it had.
@@ -331,8 +343,8 @@ void TestDelegaten::auswahl_der_zutaten() {
     a.neu_laden();
     QCOMPARE(zurueckgesetzt.size(), 1);
     QCOMPARE(a.rowCount(), 7);
-    QCOMPARE(a.zeile_von(neu), std::optional<int>(0));
-    QCOMPARE(a.zeile_von(cheddar), std::optional<int>(2));
+    QCOMPARE(a.zeile_von(neu), std::optional<int>(1));
+    QCOMPARE(a.zeile_von(cheddar), std::optional<int>(3));
     db->con.exec("ALTER TABLE zutat RENAME TO zutat_weg");
     QVERIFY_THROWS_EXCEPTION(std::exception, a.neu_laden());
     QCOMPARE(a.rowCount(), 7);
@@ -367,6 +379,42 @@ void TestDelegaten::zutat_suchen_und_waehlen() {
     QCOMPARE(modell->schreibvorgaenge, QVariantList{QVariant::fromValue<qint64>(rinderhack)});
     QCOMPARE(zelle.data(Qt::EditRole).toLongLong(), rinderhack);
     QVERIFY(!offener_editor<Zutatenwahl>(*tabelle));
+}
+
+void TestDelegaten::return_nimmt_den_einzigen_treffer_data() {
+    QTest::addColumn<QString>("tasten");
+    QTest::addColumn<QString>("gewaehlt"); // the name the cell then has
+    QTest::addRow("one match") << "hack"
+                               << "Rinderhack";
+    QTest::addRow("one match, in capitals") << "POMM"
+                                            << "Pommes (TK)";
+    QTest::addRow("several matches: unchanged") << "r"
+                                                << "Cheddar";
+    QTest::addRow("no match: unchanged") << "xyz"
+                                         << "Cheddar";
+}
+
+void TestDelegaten::return_nimmt_den_einzigen_treffer() {
+    QFETCH(QString, tasten);
+    QFETCH(QString, gewaehlt);
+    baue();
+    const QModelIndex zelle = modell->index(0, 1);
+    tabelle->setCurrentIndex(zelle);
+    tabelle->edit(zelle);
+    const QPointer<Zutatenwahl> wahl = offener_editor<Zutatenwahl>(*tabelle);
+    QVERIFY(wahl);
+    wahl->setFocus();
+    QTest::keyClicks(wahl, tasten);
+    QVERIFY(wahl->sucht());
+    // Return without going down into the offers, where the cook's eyes already are.
+    QTest::keyClick(wahl->lineEdit(), Qt::Key_Return);
+    abarbeiten();
+    QTRY_VERIFY(!wahl || !wahl->sucht());
+    const qint64 id = zelle.data(Qt::EditRole).toLongLong();
+    const std::optional<int> zeile = auswahl->zeile_von(id);
+    QVERIFY(zeile);
+    QCOMPARE(auswahl->zutat(*zeile).name, gewaehlt);
+    QCOMPARE(modell->schreibvorgaenge.isEmpty(), gewaehlt == u"Cheddar");
 }
 
 void TestDelegaten::zutat_neu_anlegen() {

@@ -313,9 +313,10 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text_data() {
     QTest::addRow("ingredient write failure") << "zutat_schreiben"
                                               << "Datenbankfehler"
                                               << "";
+    // Said under the table, in no box: a box would take the keys typed next.
     QTest::addRow("price that is no number") << "zutat_preis"
-                                             << "Ungültig"
-                                             << "Bitte eine Zahl eingeben.";
+                                             << ""
+                                             << "Nicht gespeichert: Bitte eine Zahl eingeben.";
     QTest::addRow("dish line without ingredients") << "keine_zutaten"
                                                    << "Keine Zutaten"
                                                    << "Lege zuerst unter 'Zutaten' eine Zutat an.";
@@ -366,6 +367,13 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
     }
 
     const QList<Box> boxen = alle_boxen(ausloeser);
+    if (titel.isEmpty()) {
+        QVERIFY(boxen.isEmpty());
+        const auto* zutaten = static_cast<ZutatenPage*>(seite.get());
+        QCOMPARE(zutaten->meldung->textFormat(), Qt::PlainText);
+        QCOMPARE(zutaten->meldung->text(), text);
+        return;
+    }
     QVERIFY(!boxen.isEmpty());
     for (const Box& box : boxen) {
         QCOMPARE(box.titel, titel);
@@ -422,7 +430,7 @@ void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben_data() {
         QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt.");
     // Reading goes on beside another program's write lock, so the re-read shows the price.
     QTest::addRow("write lock: the stored price again")
-        << "BEGIN IMMEDIATE" << SPALTE_PREIS << "4,2" << QStringList{gesperrt} << "3.80" << false;
+        << "BEGIN IMMEDIATE" << SPALTE_PREIS << "4,2" << QStringList{gesperrt} << "3,80" << false;
     QTest::addRow("exclusive lock: price marked as not saved")
         << "BEGIN EXCLUSIVE" << SPALTE_PREIS << "4,2" << QStringList{gesperrt, gesperrt} << "4,2"
         << true;
@@ -430,8 +438,7 @@ void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben_data() {
         << "BEGIN EXCLUSIVE" << 0 << "Eisbergsalat" << QStringList{gesperrt, gesperrt}
         << "Eisbergsalat" << true;
     QTest::addRow("exclusive lock: refused price marked as not saved")
-        << "BEGIN EXCLUSIVE" << SPALTE_PREIS << "viel"
-        << QStringList{QStringLiteral("Bitte eine Zahl eingeben."), gesperrt} << "viel" << true;
+        << "BEGIN EXCLUSIVE" << SPALTE_PREIS << "viel" << QStringList{gesperrt} << "viel" << true;
 }
 
 void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben() {

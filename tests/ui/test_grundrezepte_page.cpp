@@ -213,15 +213,11 @@ void TestGrundrezeptePage::neue_zeile_mit(const QString& suche) const {
     const int vorher = modell()->rowCount();
     QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
     QCOMPARE(modell()->rowCount(), vorher + 1);
-    // The new line uses the first ingredient by name, Brot: it is the row to change.
-    int neu = -1;
-    for (int r = 0; r < modell()->rowCount(); ++r)
-        if (zelle(r, S::Zutat).data().toString() == QStringLiteral("Brot (kg)") &&
-            zelle(r, S::Menge).data(Qt::EditRole).toDouble() == 0)
-            neu = r;
-    QVERIFY(neu >= 0);
+    // The new line is the last row, its chooser open.
+    const int neu = modell()->rowCount() - 1;
     const QPointer<Zutatenwahl> wahl = qobject_cast<Zutatenwahl*>(oeffne(neu, S::Zutat));
     QVERIFY(wahl);
+    wahl->hidePopup();
     QTest::keyClicks(wahl, suche);
     QAbstractItemView* vorschlaege = wahl->completer()->popup();
     QTRY_VERIFY(vorschlaege->isVisible());
@@ -811,7 +807,7 @@ void TestGrundrezeptePage::preis_erreicht_das_grundrezept_im_gericht() {
     QSignalSpy geaendert(modell(), &QAbstractItemModel::dataChanged);
     tippe(qobject_cast<QDoubleSpinBox*>(oeffne(b, S::Preis)), QStringLiteral("19,2"));
     QCOMPARE(zelle(b, S::Kosten).data().toString(), QStringLiteral("1,92 €"));
-    QCOMPARE(zelle(s, S::Preis).data().toString(), QLocale().toString(9.2, 'f', 2) + " €");
+    QCOMPARE(zelle(s, S::Preis).data().toString(), QStringLiteral("9,20 €"));
     QCOMPARE(zelle(s, S::Kosten).data().toString(), QStringLiteral("1,10 €"));
     // The view is told, so that the row on screen shows it.
     bool gemeldet = false;

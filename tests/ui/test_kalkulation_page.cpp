@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -103,10 +104,12 @@ private slots:
     void entfernen_im_aussehen_des_blatts();
 
     void beispielgericht();
+    void ampel_auch_als_form_und_wort_data();
+    void ampel_auch_als_form_und_wort();
     void kennzahlen_data();
     void kennzahlen();
     void zeilen_ergeben_den_wareneinsatz_auf_den_cent();
-    void reihenfolge_nach_bytes();
+    void reihenfolge_deutsch();
 
     void eine_aenderung_wenn_die_eingabe_endet_data();
     void eine_aenderung_wenn_die_eingabe_endet();
@@ -295,12 +298,42 @@ void TestKalkulationPage::kpi_karte() {
     QCOMPARE(karte.v->styleSheet(), QStringLiteral("color:#B4432E;"));
 }
 
+void TestKalkulationPage::ampel_auch_als_form_und_wort_data() {
+    // The sample dish costs 2.37 € net; the price (gross, 19 %) sets its share.
+    QTest::addColumn<double>("verkaufspreis");
+    QTest::addColumn<QString>("ampel");
+    QTest::addColumn<QString>("im_pdf");
+    QTest::addRow("green") << 12.5 << "● gut"
+                           << "22,6 % (● gut)";
+    QTest::addRow("yellow") << 8.8 << "▲ knapp"
+                            << "32,0 % (▲ knapp)";
+    QTest::addRow("red") << 7.0 << "■ zu hoch"
+                         << "40,3 % (■ zu hoch)";
+}
+
+void TestKalkulationPage::ampel_auch_als_form_und_wort() {
+    QFETCH(double, verkaufspreis);
+    QFETCH(QString, ampel);
+    QFETCH(QString, im_pdf);
+    page->vk->setValue(verkaufspreis);
+    page->rechne_neu();
+    QVERIFY(page->k_foodcost->ampel);
+    QCOMPARE(page->k_foodcost->ampel->text(), ampel);
+    QVERIFY(page->k_foodcost->ampel->isVisibleTo(page.get()));
+    const QString pfad = QDir::temp().filePath(QStringLiteral("ampel.pdf"));
+    QVERIFY(page->speichere_pdf(pfad));
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(pfad), QPdfDocument::Error::None);
+    const QString text = pdf.getAllText(0).text().simplified();
+    QVERIFY2(text.contains(im_pdf), qPrintable(text));
+}
+
 void TestKalkulationPage::aufbau() {
     auto* listcol = page->findChild<QWidget*>(QStringLiteral("listcol"));
     QVERIFY(listcol);
     QCOMPARE(listcol->metaObject(), &QWidget::staticMetaObject);
-    QCOMPARE(listcol->minimumWidth(), 240);
-    QCOMPARE(listcol->maximumWidth(), 240);
+    QCOMPARE(listcol->minimumWidth(), 260);
+    QCOMPARE(listcol->maximumWidth(), 260);
     QCOMPARE(listcol->layout()->contentsMargins(), QMargins(20, 24, 20, 20));
     QCOMPARE(page->findChild<QLabel*>(QStringLiteral("h2"))->text(), QStringLiteral("Gerichte"));
     QCOMPARE(knopf(QStringLiteral("+ Gericht"))->objectName(), QStringLiteral("primary"));
@@ -455,7 +488,7 @@ void TestKalkulationPage::beispielgericht() {
                                }));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
     QVERIFY(page->k_wareneinsatz->v->styleSheet().isEmpty());
-    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("22.6 %"));
+    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("22,6 %"));
     QCOMPARE(page->k_foodcost->v->styleSheet(), QStringLiteral("color:#2F6B4F;"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("8,13 €"));
     QCOMPARE(page->k_db->v->styleSheet(), QStringLiteral("color:%1;").arg(ACCENT));
@@ -464,7 +497,7 @@ void TestKalkulationPage::beispielgericht() {
     page->mwst->setCurrentIndex(1);
     QCOMPARE(db_wert("SELECT mwst_satz FROM gericht WHERE id = 1"), 7.0);
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
-    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("20.3 %"));
+    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("20,3 %"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("9,31 €"));
 }
 
@@ -478,26 +511,26 @@ void TestKalkulationPage::kennzahlen_data() {
 
     const QString accent = QString::fromLatin1(ACCENT);
     QTest::addRow("no lines, no price")
-        << 0.0 << 19 << QList<double>{} << 0.0 << QStringList{"0,00 €", "0.0 %", "0,00 €"}
+        << 0.0 << 19 << QList<double>{} << 0.0 << QStringList{"0,00 €", "0,0 %", "0,00 €"}
         << QStringList{AMPEL[Ampel::Grau], accent};
     QTest::addRow("no lines, priced")
-        << 12.5 << 19 << QList<double>{} << 12.5 << QStringList{"0,00 €", "0.0 %", "10,50 €"}
+        << 12.5 << 19 << QList<double>{} << 12.5 << QStringList{"0,00 €", "0,0 %", "10,50 €"}
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("loss") << 1.19 << 19 << QList<double>{1.5, 0.5} << 1.19
-                          << QStringList{"2,00 €", "200.0 %", "-1,00 €"}
+                          << QStringList{"2,00 €", "200,0 %", "-1,00 €"}
                           << QStringList{AMPEL[Ampel::Rot], AMPEL[Ampel::Rot]};
     QTest::addRow("exactly 35 percent is yellow")
-        << 11.9 << 19 << QList<double>{3.5} << 11.9 << QStringList{"3,50 €", "35.0 %", "6,50 €"}
+        << 11.9 << 19 << QList<double>{3.5} << 11.9 << QStringList{"3,50 €", "35,0 %", "6,50 €"}
         << QStringList{AMPEL[Ampel::Gelb], accent};
     QTest::addRow("a stored rate other than 19 counts as 7")
-        << 10.7 << 16 << QList<double>{3.0} << 10.7 << QStringList{"3,00 €", "30.0 %", "7,00 €"}
+        << 10.7 << 16 << QList<double>{3.0} << 10.7 << QStringList{"3,00 €", "30,0 %", "7,00 €"}
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("price above the box's range is computed as shown")
         << 2000000.0 << 19 << QList<double>{} << 1000000.0
-        << QStringList{"0,00 €", "0.0 %", "840.336,13 €"}
+        << QStringList{"0,00 €", "0,0 %", "840.336,13 €"}
         << QStringList{AMPEL[Ampel::Gruen], accent};
     QTest::addRow("negative price is computed as shown")
-        << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0.0 %", "-1,00 €"}
+        << -5.0 << 19 << QList<double>{1.0} << 0.0 << QStringList{"1,00 €", "0,0 %", "-1,00 €"}
         << QStringList{AMPEL[Ampel::Grau], AMPEL[Ampel::Rot]};
 }
 
@@ -629,7 +662,7 @@ void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
     QLocale::setDefault(vorher);
 }
 
-void TestKalkulationPage::reihenfolge_nach_bytes() {
+void TestKalkulationPage::reihenfolge_deutsch() {
     db->con.exec("INSERT INTO gericht (name) VALUES ('Äpfelmus'), ('apfelstrudel'), "
                  "('Zwiebelkuchen')");
     db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Äpfel', 'kg'), ('apfel', 'kg'), "
@@ -639,20 +672,21 @@ void TestKalkulationPage::reihenfolge_nach_bytes() {
     starte_seite();
 
     QCOMPARE(listeneintraege(page->gerichte),
-             (QStringList{"Cheeseburger", "Zwiebelkuchen", "apfelstrudel", "Äpfelmus"}));
+             (QStringList{"Äpfelmus", "apfelstrudel", "Cheeseburger", "Zwiebelkuchen"}));
+    waehle_gericht(2);
     QComboBox* wahl = auswahl(0);
     QVERIFY(wahl);
     QStringList angebot;
     for (int i = 0; i < wahl->count(); ++i)
         angebot << wahl->itemText(i);
-    QCOMPARE(angebot, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Pommes (TK) (kg)",
-                                   "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)",
-                                   "Äpfel (kg)"}));
+    QCOMPARE(angebot,
+             (QStringList{"apfel (kg)", "Äpfel (kg)", "Burger-Bun (Stück)", "Cheddar (kg)",
+                          "Pommes (TK) (kg)", "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)"}));
     QStringList zutaten;
     for (int r = 0; r < modell()->rowCount(); ++r)
         zutaten << zelle(r, S::Zutat).data().toString();
-    QCOMPARE(zutaten, (QStringList{"Burger-Bun (Stück)", "Cheddar (kg)", "Rinderhack (kg)",
-                                   "Salat (kg)", "Zwiebel (Stück)", "apfel (kg)", "Äpfel (kg)"}));
+    QCOMPARE(zutaten, (QStringList{"apfel (kg)", "Äpfel (kg)", "Burger-Bun (Stück)", "Cheddar (kg)",
+                                   "Rinderhack (kg)", "Salat (kg)", "Zwiebel (Stück)"}));
 }
 void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     QTest::addColumn<int>("spalte"); // -1: the selling price box, else a column of row 0
@@ -667,7 +701,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     // Keys "9", decimal separator, "5"; nothing is written until the edit ends.
     const char* vk = "SELECT verkaufspreis FROM gericht WHERE id = 1";
     const char* vk_stempel = "SELECT aktualisiert_am FROM gericht WHERE id = 1";
-    const QStringList vk_karten{"2,37 €", "29.7 %", "5,61 €"};
+    const QStringList vk_karten{"2,37 €", "29,7 %", "5,61 €"};
     QTest::addRow("selling price, Return")
         << -1 << int(Qt::Key_Return) << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
     QTest::addRow("selling price, Tab")
@@ -675,7 +709,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     QTest::addRow("selling price, click elsewhere")
         << -1 << 0 << vk << vk_stempel << 12.5 << 1 << "0,35 €" << vk_karten;
     const char* menge = "SELECT menge FROM rezeptzeile WHERE id = 2";
-    const QStringList menge_karten{"5,34 €", "50.8 %", "5,16 €"};
+    const QStringList menge_karten{"5,34 €", "50,8 %", "5,16 €"};
     QTest::addRow("quantity, Return") << int(S::Menge) << int(Qt::Key_Return) << menge << "" << 1.0
                                       << 1 << "3,32 €" << menge_karten;
     QTest::addRow("quantity, Tab")
@@ -685,7 +719,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet_data() {
     // A new price writes its history entry beside it: one entry for the edit.
     const char* preis = "SELECT preis_pro_einheit FROM zutat WHERE id = 2";
     const char* preis_stempel = "SELECT aktualisiert_am FROM zutat WHERE id = 2";
-    const QStringList preis_karten{"11,52 €", "109.7 %", "-1,02 €"};
+    const QStringList preis_karten{"11,52 €", "109,7 %", "-1,02 €"};
     QTest::addRow("price, Return") << int(S::Preis) << int(Qt::Key_Return) << preis << preis_stempel
                                    << 0.35 << 2 << "9,50 €" << preis_karten;
     QTest::addRow("price, Tab") << int(S::Preis) << int(Qt::Key_Tab) << preis << preis_stempel
@@ -754,9 +788,9 @@ void TestKalkulationPage::dezimalzeichen_in_jeder_sprache_data() {
     const QLocale c(QLocale::C);
     QTest::addRow("German, a point typed") << deutsch << "12.5" << false << "12,50 €";
     QTest::addRow("German, a comma typed") << deutsch << "12,5" << false << "12,50 €";
-    QTest::addRow("English, a comma typed") << englisch << "12,5" << false << "12.50 €";
-    QTest::addRow("C locale, a comma typed") << c << "12,5" << false << "12.50 €";
-    QTest::addRow("C locale, a comma pasted") << c << "12,5" << true << "12.50 €";
+    QTest::addRow("English, a comma typed") << englisch << "12,5" << false << "12,50 €";
+    QTest::addRow("C locale, a comma typed") << c << "12,5" << false << "12,50 €";
+    QTest::addRow("C locale, a comma pasted") << c << "12,5" << true << "12,50 €";
     QTest::addRow("German, a point pasted") << deutsch << "12.5" << true << "12,50 €";
 }
 
@@ -869,13 +903,19 @@ void TestKalkulationPage::rad_aendert_nur_mit_fokus() {
     QCOMPARE(page->vk->value(), vk_vorher);
     QCOMPARE(page->mwst->currentIndex(), 0);
     QVERIFY(page->titel->hasFocus());
-    // With focus, the wheel does what it always did.
+    // In the table not even with focus: a cook scrolling past a quantity must not change
+    // it. The head's price box, focused, still takes it.
     QDoubleSpinBox* menge = box(0, S::Menge);
     QVERIFY(menge);
     menge->setFocus();
     const double menge_vorher = menge->value();
     drehe(menge);
-    QVERIFY(menge->value() != menge_vorher);
+    QCOMPARE(menge->value(), menge_vorher);
+    QTest::keyClick(menge, Qt::Key_Return);
+    QCOMPARE(zeilen(modell()), rezept_vorher);
+    page->vk->setFocus();
+    drehe(page->vk);
+    QVERIFY(page->vk->value() != vk_vorher);
 }
 
 void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {
@@ -1030,7 +1070,7 @@ void TestKalkulationPage::ohne_gericht() {
     QCOMPARE(listeneintraege(page->gerichte), QStringList{"Neues Gericht"});
     QCOMPARE(page->gericht_id, std::optional<qint64>(1));
     QCOMPARE(page->vk->value(), 0.0);
-    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("0.0 %"));
+    QCOMPARE(page->k_foodcost->v->text(), QStringLiteral("0,0 %"));
 }
 
 void TestKalkulationPage::zutat_tauschen_verschiebt_die_zeile() {
@@ -1098,18 +1138,42 @@ void TestKalkulationPage::zeile_loeschen_sofort() {
 }
 
 void TestKalkulationPage::neue_zeile() {
-    // Burger-Bun comes first by name and is in the dish already; it is added again.
+    // At the end, current, its chooser open, and stored only once it is given what it uses.
     QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
     QCOMPARE(modell()->rowCount(), 5);
-    QStringList buns = zeilen(modell()).mid(0, 2);
-    buns.sort();
-    QCOMPARE(buns, (QStringList{"Burger-Bun (Stück) | 0 | 0.35 | 0,00 €",
-                                "Burger-Bun (Stück) | 1 | 0.35 | 0,35 €"}));
+    QCOMPARE(page->rezept->currentIndex(), zelle(4, S::Zutat));
+    auto* wahl = qobject_cast<Zutatenwahl*>(page->rezept->indexWidget(zelle(4, S::Zutat)));
+    QVERIFY(wahl);
+    QVERIFY(wahl->view()->isVisible());
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 4.0);
+    QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
+
+    // Burger-Bun is in the dish already; it is added again, by typing into the open list.
+    QTest::keyClicks(wahl->view(), QStringLiteral("bun"));
+    QTRY_VERIFY(wahl->completer() && wahl->completer()->popup()->isVisible());
+    QTest::keyClick(wahl->completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(wahl->completer()->popup(), Qt::Key_Return);
+    QTRY_VERIFY(!page->rezept->indexWidget(zelle(4, S::Zutat)));
+    QCOMPARE(modell()->rowCount(), 5);
+    QCOMPARE(zeile_text(modell(), 4), QStringLiteral("Burger-Bun (Stück) | 0 | 0.35 | 0,00 €"));
     QCOMPARE(db_text("SELECT gericht_id || '|' || zutat_id || '|' || menge FROM rezeptzeile "
                      "WHERE id = 5"),
              QStringLiteral("1|2|0.0"));
+    // A line of nothing is marked.
+    QVERIFY(zelle(4, S::Menge).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!zelle(0, S::Menge).data(Qt::BackgroundRole).isValid());
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
     QCOMPARE(page->k_db->v->text(), QStringLiteral("8,13 €"));
+
+    // Left without a choice: gone, and nothing stored.
+    QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
+    QCOMPARE(modell()->rowCount(), 6);
+    wahl = qobject_cast<Zutatenwahl*>(page->rezept->indexWidget(zelle(5, S::Zutat)));
+    QVERIFY(wahl);
+    wahl->hidePopup();
+    QTest::keyClick(wahl, Qt::Key_Escape);
+    QTRY_COMPARE(modell()->rowCount(), 5);
+    QCOMPARE(db_wert("SELECT COUNT(*) FROM rezeptzeile"), 5.0);
 }
 
 void TestKalkulationPage::keine_zutaten() {
@@ -1166,9 +1230,18 @@ void TestKalkulationPage::fehlschlag() {
         case 4:
             klicke_entfernen(0);
             break;
-        case 5:
+        case 5: {
             QTest::mouseClick(knopf(QStringLiteral("+ Zutat")), Qt::LeftButton);
+            auto* wahl = qobject_cast<QComboBox*>(
+                page->rezept->indexWidget(zelle(modell()->rowCount() - 1, S::Zutat)));
+            QVERIFY(wahl);
+            wahl->hidePopup();
+            wahl->setCurrentIndex(0);
+            emit wahl->activated(0);
+            // Refused by the store: the line that was to be is gone with its chooser.
+            QTRY_COMPARE(modell()->rowCount(), 4);
             break;
+        }
         case 6:
             QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
             break;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -52,6 +53,7 @@ private slots:
     void strg_o_waehlt_einen_beleg();
     void datei_auf_das_fenster_data();
     void datei_auf_das_fenster();
+    void oeffnet_wo_es_war();
     void jeder_knopf_sagt_was_er_tut();
     void preisspalten_rechtsbuendig();
 
@@ -280,7 +282,12 @@ void TestMainWindow::datei_auf_das_fenster_data() {
         << 2 << QStringLiteral("/beleg/rechnung.XML") << true;
     QTest::addRow("Belege gezeigt, keine Rechnung")
         << 2 << QStringLiteral("/beleg/notiz.txt") << false;
-    QTest::addRow("Kalkulation gezeigt") << 0 << QStringLiteral("/beleg/rechnung.pdf") << false;
+    // From another page: the receipts page is shown for it and reads it.
+    QTest::addRow("Kalkulation gezeigt") << 0 << QStringLiteral("/beleg/rechnung.pdf") << true;
+    QTest::addRow("Zutaten gezeigt, eine E-Rechnung")
+        << 1 << QStringLiteral("/beleg/rechnung.xml") << true;
+    QTest::addRow("Zutaten gezeigt, keine Rechnung")
+        << 1 << QStringLiteral("/beleg/notiz.txt") << false;
 }
 
 void TestMainWindow::datei_auf_das_fenster() {
@@ -302,10 +309,43 @@ void TestMainWindow::datei_auf_das_fenster() {
     QDropEvent fallen(QPointF(20, 300), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &fallen);
     QCOMPARE(bool(belege->lesung), gelesen);
+    QCOMPARE(w.seiten->currentIndex(), gelesen ? 2 : seite);
+    QVERIFY(w.navigation[w.seiten->currentIndex()]->isChecked());
     if (belege->lesung) {
         QCOMPARE(belege->lesung->pfad, datei);
         belege->lesen_abbrechen();
     }
+}
+
+void TestMainWindow::oeffnet_wo_es_war() {
+    const qint64 zweites = GerichteStore(db->con).anlegen(QStringLiteral("Zwiebelkuchen"));
+    {
+        MainWindow w(db->con);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A first start opens on the dishes, on the first of them.
+        QCOMPARE(w.seiten->currentIndex(), 0);
+        auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
+        QCOMPARE(kalkulation->gericht_id, std::optional<qint64>(1));
+        kalkulation->zeige_gericht(zweites);
+        w.zeige_seite(1);
+        w.close();
+    }
+    MainWindow w(db->con);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.seiten->currentIndex(), 1);
+    QVERIFY(w.navigation[1]->isChecked());
+    auto* kalkulation = qobject_cast<KalkulationPage*>(w.seiten->widget(0));
+    QCOMPARE(kalkulation->gericht_id, std::optional<qint64>(zweites));
+    QCOMPARE(kalkulation->titel->text(), QStringLiteral("Zwiebelkuchen"));
+    // A dish removed since opens on the first one.
+    w.close();
+    GerichteStore(db->con).entfernen(zweites);
+    MainWindow danach(db->con);
+    QCOMPARE(qobject_cast<KalkulationPage*>(danach.seiten->widget(0))->gericht_id,
+             std::optional<qint64>(1));
+    QSettings().clear();
 }
 
 void TestMainWindow::jeder_knopf_sagt_was_er_tut() {

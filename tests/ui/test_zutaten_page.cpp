@@ -224,6 +224,13 @@ QPushButton* knopf(QWidget& w, const QString& text) {
     return nullptr;
 }
 
+// What the page says under its table about a value it did not take; empty for nothing.
+QString gemeldet(const ZutatenPage& p) {
+    const QString vorn = QStringLiteral("Nicht gespeichert: ");
+    const QString text = p.meldung->text();
+    return text.startsWith(vorn) ? text.mid(vorn.size()) : text;
+}
+
 } // namespace
 
 class TestZutatenPage : public QObject {
@@ -253,6 +260,8 @@ private slots:
     void umbenennen_bleibt_bis_zum_neu_laden();
     void unveraenderte_eingabe_schreibt_nichts();
     void zutat_zweimal_hinzufuegen();
+    void neue_zutat_sichtbar_und_benannt_data();
+    void neue_zutat_sichtbar_und_benannt();
     void cheddar_entfernen();
     void neue_zutat_wird_entfernt();
     void aenderungen_erreichen_die_auswahl();
@@ -260,7 +269,7 @@ private slots:
     void suchen_data();
     void suchen();
     void entfernen_ohne_aktuelle_zelle();
-    void ordnung_nach_bytes();
+    void ordnung_deutsch();
     void zeigen_liest_neu();
     void fehlschlagende_anweisung_data();
     void fehlschlagende_anweisung();
@@ -346,7 +355,7 @@ void TestZutatenPage::aufbau() {
     QCOMPARE(spalte(p, ZutatenModell::Einheit), (QStringList{"Stück", "kg", "kg", "kg", "kg"}));
     // Stored 1.23456 shows with two decimals; 11.5 with its trailing zero.
     QCOMPARE(spalte(p, ZutatenModell::Preis),
-             (QStringList{"0.35", "11.50", "2.20", "8.90", "1.23"}));
+             (QStringList{"0,35", "11,50", "2,20", "8,90", "1,23"}));
     // Bought as it is used where nothing else is stored; a piece weight with its places and
     // the letters and numbers as a menu prints them, their names on hover.
     QCOMPARE(spalte(p, ZutatenModell::Ausbeute), (QStringList{"100", "100", "100", "100", "100"}));
@@ -380,7 +389,7 @@ void TestZutatenPage::neu_laden_schreibt_nichts() {
     p.neu_laden();
     p.neu_laden();
     QCOMPARE(zutaten(db->con), vorher);
-    QCOMPARE(zelle(p, SALAT, 2), QStringLiteral("1.23"));
+    QCOMPARE(zelle(p, SALAT, 2), QStringLiteral("1,23"));
 }
 
 void TestZutatenPage::preis_eingabe_data() {
@@ -389,65 +398,69 @@ void TestZutatenPage::preis_eingabe_data() {
     QTest::addColumn<double>("gespeichert");
     QTest::addColumn<QString>("danach");
 
-    // Typed into Salat's price cell, which shows '1.23' over a stored 1.23456; its editor
+    // Typed into Salat's price cell, which shows '1,23' over a stored 1.23456; its editor
     // shows four places.
     QTest::addRow("comma as decimal point") << "2,5"
-                                            << "2,5" << 2.5 << "2.50";
+                                            << "2,5" << 2.5 << "2,50";
     QTest::addRow("blanks around") << " 3.10 "
-                                   << " 3.10 " << 3.1 << "3.10";
+                                   << " 3.10 " << 3.1 << "3,10";
     QTest::addRow("other white space around")
-        << QStringLiteral("\u00A03,5\u2003") << QStringLiteral("\u00A03,5\u2003") << 3.5 << "3.50";
+        << QStringLiteral("\u00A03,5\u2003") << QStringLiteral("\u00A03,5\u2003") << 3.5 << "3,50";
     QTest::addRow("a million") << "1000000"
-                               << "1000000" << 1000000.0 << "1000000.00";
+                               << "1000000" << 1000000.0 << "1.000.000,00";
     QTest::addRow("fewer decimals than stored") << "1,23"
-                                                << "1,23" << 1.23 << "1.23";
+                                                << "1,23" << 1.23 << "1,23";
     QTest::addRow("exact half to even") << "0.125"
-                                        << "0.125" << 0.125 << "0.12";
+                                        << "0.125" << 0.125 << "0,12";
     QTest::addRow("just below a half") << "2.675"
-                                       << "2.675" << 2.675 << "2.67";
+                                       << "2.675" << 2.675 << "2,67";
     QTest::addRow("a fraction of a cent") << "0,0035"
-                                          << "0,0035" << 0.0035 << "0.00";
+                                          << "0,0035" << 0.0035 << "0,00";
+    // As a German writes money, and as it is pasted from an invoice.
+    QTest::addRow("German grouping: the comma after the point")
+        << "1.234,50"
+        << "1.234,50" << 1234.5 << "1.234,50";
+    QTest::addRow("currency sign") << "3,50 €"
+                                   << "3,50 €" << 3.5 << "3,50";
 
     // Keys that would not make a number are refused as they are typed.
     QTest::addRow("exponent") << "1e3"
-                              << "13" << 13.0 << "13.00";
+                              << "13" << 13.0 << "13,00";
     QTest::addRow("plus sign") << "+4"
-                               << "4" << 4.0 << "4.00";
+                               << "4" << 4.0 << "4,00";
     QTest::addRow("negative") << "-2"
-                              << "2" << 2.0 << "2.00";
+                              << "2" << 2.0 << "2,00";
     QTest::addRow("two points") << "1.2.3"
-                                << "1.23" << 1.23 << "1.23";
-    QTest::addRow("German grouping: the comma after the point") << "1.234,50"
-                                                                << "1.2345" << 1.2345 << "1.23";
-    QTest::addRow("currency sign") << "3,50 €"
-                                   << "3,50 " << 3.5 << "3.50";
+                                << "1.23" << 1.23 << "1,23";
+    QTest::addRow("another unit") << "3,50 kg"
+                                  << "3,50 " << 3.5 << "3,50";
     QTest::addRow("blank inside") << "1 000"
-                                  << "1 " << 1.0 << "1.00";
+                                  << "1 " << 1.0 << "1,00";
     // A negative or enormous price would break every dish that uses it.
     QTest::addRow("beyond a million") << "10000000"
-                                      << "1000000" << 1000000.0 << "1000000.00";
+                                      << "1000000" << 1000000.0 << "1.000.000,00";
 
     // Nothing that is a number: nothing is written, and the cell shows the stored price.
     // Keys refused from the first leave the editor's text as it was.
     QTest::addRow("empty") << ""
-                           << "" << 1.23456 << "1.23";
+                           << "" << 1.23456 << "1,23";
     QTest::addRow("blank") << "   "
-                           << "   " << 1.23456 << "1.23";
+                           << "   " << 1.23456 << "1,23";
     QTest::addRow("word") << "abc"
-                          << "1.2346" << 1.23456 << "1.23";
+                          << "1,2346" << 1.23456 << "1,23";
     QTest::addRow("nan") << "nan"
-                         << "1.2346" << 1.23456 << "1.23";
+                         << "1,2346" << 1.23456 << "1,23";
     QTest::addRow("inf") << "inf"
-                         << "1.2346" << 1.23456 << "1.23";
+                         << "1,2346" << 1.23456 << "1,23";
     QTest::addRow("sign only") << "-"
-                               << "1.2346" << 1.23456 << "1.23";
+                               << "1,2346" << 1.23456 << "1,23";
     QTest::addRow("point only") << "."
-                                << "." << 1.23456 << "1.23";
+                                << "." << 1.23456 << "1,23";
     // What the editor showed, typed again: the stored places stay.
     QTest::addRow("its own text again") << "1.2346"
-                                        << "1.2346" << 1.23456 << "1.23";
+                                        << "1.2346" << 1.23456 << "1,23";
     QTest::addRow("its own value, other decimal sign") << "1,2346"
-                                                       << "1,2346" << 1.23456 << "1.23";
+                                                       << "1,2346" << 1.23456 << "1,23";
 }
 
 void TestZutatenPage::preis_eingabe() {
@@ -488,14 +501,15 @@ void TestZutatenPage::preis_als_text_data() {
     QTest::addRow("exponent") << "1e3" << false << 1000.0;
     QTest::addRow("plus sign") << "+4" << false << 4.0;
     QTest::addRow("underflow reads as zero") << "1e-999" << false << 0.0;
-    QTest::addRow("German grouping") << "1.234,50" << true << 1.23456;
+    QTest::addRow("German grouping") << "1.234,50" << false << 1234.5;
+    QTest::addRow("currency sign") << "3,50 €" << false << 3.5;
     QTest::addRow("empty") << "" << true << 1.23456;
     QTest::addRow("word") << "abc" << true << 1.23456;
     QTest::addRow("nan") << "nan" << true << 1.23456;
     QTest::addRow("inf") << "inf" << true << 1.23456;
     QTest::addRow("overflow to infinity") << "1e999" << true << 1.23456;
     QTest::addRow("exponent without digits") << "1e" << true << 1.23456;
-    QTest::addRow("currency sign") << "3,50 €" << true << 1.23456;
+    QTest::addRow("another unit") << "3,50 kg" << true << 1.23456;
     QTest::addRow("negative") << "-2" << true << 1.23456;
     QTest::addRow("beyond a million") << "1e308" << true << 1.23456;
 }
@@ -512,14 +526,12 @@ void TestZutatenPage::preis_als_text() {
     });
     const QVariantList salat = zutat(db->con, QStringLiteral("Salat"));
     QCOMPARE(salat[3].toDouble(), gespeichert);
-    QCOMPARE(box.erschienen, abgelehnt);
+    QVERIFY(!box.erschienen);
+    QCOMPARE(gemeldet(p), abgelehnt ? QStringLiteral("Bitte eine Zahl eingeben.") : QString());
     if (abgelehnt) {
-        QCOMPARE(box.titel, QStringLiteral("Ungültig"));
-        QCOMPARE(box.text, QStringLiteral("Bitte eine Zahl eingeben."));
-        QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(salat[5].toString(), QString::fromLatin1(ALT));
         // Re-read at once: the refused text is gone.
-        QCOMPARE(zelle(p, SALAT, 2), QStringLiteral("1.23"));
+        QCOMPARE(zelle(p, SALAT, 2), QStringLiteral("1,23"));
         QVERIFY(!p.modell->index(SALAT, 2).data(Qt::BackgroundRole).isValid());
     } else {
         QVERIFY(salat[5].toString() != QString::fromLatin1(ALT));
@@ -587,7 +599,7 @@ void TestZutatenPage::umbenennen_bleibt_bis_zum_neu_laden() {
     p.neu_laden();
     QCOMPARE(spalte(p, 0),
              (QStringList{"Burger-Bun", "Cheddar", "Eisbergsalat", "Pommes (TK)", "Rinderhack"}));
-    QCOMPARE(zelle(p, 2, 2), QStringLiteral("1.23"));
+    QCOMPARE(zelle(p, 2, 2), QStringLiteral("1,23"));
 }
 
 void TestZutatenPage::unveraenderte_eingabe_schreibt_nichts() {
@@ -619,6 +631,65 @@ void TestZutatenPage::unveraenderte_eingabe_schreibt_nichts() {
     QCOMPARE(zutaten(db->con), vorher);
 }
 
+void TestZutatenPage::neue_zutat_sichtbar_und_benannt_data() {
+    QTest::addColumn<QString>("gesucht"); // what the search field holds first
+    QTest::addColumn<bool>("tastatur");   // Ctrl+N from the search field, else the button
+    QTest::addRow("button, search empty") << "" << false;
+    QTest::addRow("button, search filled") << "Ched" << false;
+    QTest::addRow("Ctrl+N from the filled search field") << "Ched" << true;
+    QTest::addRow("Ctrl+N from the empty search field") << "" << true;
+}
+
+void TestZutatenPage::neue_zutat_sichtbar_und_benannt() {
+    QFETCH(QString, gesucht);
+    QFETCH(bool, tastatur);
+    ZutatenPage& p = seite();
+    p.suche->setFocus();
+    QTest::keyClicks(p.suche, gesucht);
+    if (tastatur)
+        p.neu(); // what the window's Ctrl+N calls, with the search field focused
+    else
+        QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
+
+    // Visible, current, its name open for typing.
+    QCOMPARE(p.suche->text(), QString());
+    const QModelIndex aktuell = p.tabelle->currentIndex();
+    QCOMPARE(aktuell.data().toString(), QStringLiteral("Neue Zutat"));
+    QCOMPARE(aktuell.column(), int(ZutatenModell::Name));
+    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(name && name != p.suche);
+
+    // Named, its unit and its price typed as a cook does, Tab from cell to cell: the
+    // history keeps the price with the unit it was typed for.
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Milch"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* einheit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(einheit);
+    einheit->selectAll();
+    QTest::keyClicks(einheit, QStringLiteral("l"));
+    QTest::keyClick(einheit, Qt::Key_Tab);
+    auto* feld = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget());
+    QVERIFY(feld);
+    auto* preis = feld->findChild<QLineEdit*>();
+    feld->selectAll();
+    QTest::keyClicks(preis, QStringLiteral("3,29"));
+    QTest::keyClick(preis, Qt::Key_Return);
+    abarbeiten();
+    QCOMPARE(p.suche->text(), QString());
+
+    const QVariantList milch = zutat(db->con, QStringLiteral("Milch"));
+    QCOMPARE(milch[2].toString(), QStringLiteral("l"));
+    QCOMPARE(milch[3].toDouble(), 3.29);
+    const std::vector<Preiseintrag> verlauf =
+        ZutatenStore(db->con).preisverlauf(milch[0].toLongLong());
+    QVERIFY(!verlauf.empty());
+    QCOMPARE(verlauf.front().preis, 3.29);
+    QCOMPARE(verlauf.front().einheit, QStringLiteral("l"));
+    for (const Preiseintrag& e : verlauf)
+        QVERIFY2(e.preis == 0 || e.einheit == u"l", qPrintable(e.einheit));
+}
+
 void TestZutatenPage::zutat_zweimal_hinzufuegen() {
     ZutatenPage& p = seite();
     QTest::mouseClick(knopf(p, QStringLiteral("+ Zutat")), Qt::LeftButton);
@@ -628,13 +699,16 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
                                         "Pommes (TK)", "Rinderhack", "Salat"}));
     for (int r : {2, 3}) {
         QCOMPARE(zelle(p, r, 1), QStringLiteral("kg"));
-        QCOMPARE(zelle(p, r, 2), QStringLiteral("0.00"));
+        QCOMPARE(zelle(p, r, 2), QStringLiteral("0,00"));
         QCOMPARE(zelle(p, r, ZutatenModell::Lieferant), QString());
     }
     QVERIFY(id_der_zeile(p, 2) != id_der_zeile(p, 3));
     // The ingredient just added is the current one.
     const qint64 neueste = std::max(id_der_zeile(p, 2), id_der_zeile(p, 3));
     QCOMPARE(aktuelle_id(p), neueste);
+    // Its name open for typing; left as it is, it writes nothing.
+    QVERIFY(editor_offen(*p.tabelle));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!editor_offen(*p.tabelle));
 
     QList<QVariantList> neue;
@@ -753,8 +827,8 @@ void TestZutatenPage::suchen() {
         return namen;
     };
     QStringList erwartet = sichtbar;
-    if (eingabe.isEmpty())
-        erwartet << QStringLiteral("Äpfel");
+    if (eingabe.isEmpty()) // first, beside the A
+        erwartet.prepend(QStringLiteral("Äpfel"));
     QCOMPARE(gezeigt(), erwartet);
     // The table shows what the filter lets through.
     QCOMPARE(p.tabelle->model()->rowCount(), erwartet.size());
@@ -805,11 +879,19 @@ void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {
     QCOMPARE(zutaten(db->con).size(), 5);
 }
 
-void TestZutatenPage::ordnung_nach_bytes() {
+void TestZutatenPage::ordnung_deutsch() {
     db = std::make_unique<test::TestDatenbank>(false);
     db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel'), ('apfel'), ('Zwiebel')");
     ZutatenPage& p = seite();
-    QCOMPARE(spalte(p, 0), (QStringList{"Zwiebel", "apfel", "Äpfel"}));
+    QCOMPARE(spalte(p, 0), (QStringList{"apfel", "Äpfel", "Zwiebel"}));
+    // The table's order is the file's too.
+    const QString pfad = db->dir.filePath(QStringLiteral("Zutaten.csv"));
+    QVERIFY(p.exportiere_csv(pfad));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(datei.readAll());
+    QVERIFY(csv.indexOf(u"\napfel;") < csv.indexOf(u"\nÄpfel;"));
+    QVERIFY(csv.indexOf(u"\nÄpfel;") < csv.indexOf(u"\nZwiebel;"));
 }
 
 void TestZutatenPage::zeigen_liest_neu() {
@@ -822,12 +904,12 @@ void TestZutatenPage::zeigen_liest_neu() {
     // Changed elsewhere, as an invoice would.
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 4.5 WHERE name = 'Salat'");
     QTest::mouseClick(w.navigation[1], Qt::LeftButton);
-    QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("4.50"));
+    QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("4,50"));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[5].toString(), QString::fromLatin1(ALT));
     db->con.exec("UPDATE zutat SET preis_pro_einheit = 5 WHERE name = 'Salat'");
     QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QTest::mouseClick(w.navigation[1], Qt::LeftButton);
-    QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("5.00"));
+    QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("5,00"));
 }
 
 void TestZutatenPage::fehlschlagende_anweisung_data() {
@@ -1007,12 +1089,9 @@ void TestZutatenPage::zahlenspalten_getippt() {
     const test::GesehenerDialog box =
         test::beantworte_dialog([&] { tippe(p, r, spalte, eingabe, &getippt); });
     QCOMPARE(getippt, angenommen);
-    QCOMPARE(box.erschienen, !meldung.isEmpty());
-    if (box.erschienen) {
-        QCOMPARE(box.titel, QStringLiteral("Ungültig"));
-        QCOMPARE(box.text, meldung);
-        QCOMPARE(box.icon, QMessageBox::Warning);
-    }
+    // Said under the table, not in a box that would take the next keys.
+    QVERIFY(!box.erschienen);
+    QCOMPARE(gemeldet(p), meldung);
     QCOMPARE(gespeichert_in(db->con, name, spalte), gespeichert);
     // Written only where it changed; the cell shows what is stored, now and after a read.
     QCOMPARE(zutat(db->con, name)[GEAENDERT].toString() != QString::fromLatin1(ALT),
@@ -1077,11 +1156,9 @@ void TestZutatenPage::zahlenspalten_von_aussen() {
         abarbeiten();
     });
     QCOMPARE(gespeichert_in(db->con, name, spalte), gespeichert);
-    QCOMPARE(box.erschienen, !meldung.isEmpty());
-    if (box.erschienen) {
-        QCOMPARE(box.titel, QStringLiteral("Ungültig"));
-        QCOMPARE(box.text, meldung);
-        QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY(!box.erschienen);
+    QCOMPARE(gemeldet(p), meldung);
+    if (!meldung.isEmpty()) {
         QCOMPARE(zutat(db->con, name)[GEAENDERT].toString(), QString::fromLatin1(ALT));
         // Re-read at once: what was refused is gone.
         QCOMPARE(zelle(p, r, spalte), gezeigt);

@@ -1,5 +1,6 @@
 #include "modelle/auswirkung_modell.h"
 
+#include "kpi_card.h"
 #include "theme.h"
 #include "zahlen.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 QString vorher_nachher(const QString& vorher, const QString& nachher) {
     return vorher + QStringLiteral(" → ") + nachher;
-}
-
-QString prozent(const Kalkulation& k) {
-    return QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) + QStringLiteral(" %");
 }
 
 bool wird_rot(const Auswirkung& a) {
@@ -73,8 +70,11 @@ QVariant AuswirkungModell::data(const QModelIndex& index, int rolle) const {
     case Wareneinsatz:
         return vorher_nachher(euro(a.vorher.wareneinsatz), euro(a.nachher.wareneinsatz));
     case Foodcost:
-        return vorher_nachher(QStringLiteral("● ") + prozent(a.vorher),
-                              QStringLiteral("● ") + prozent(a.nachher));
+        // The light's shape beside its colour: red is told from green without seeing colours.
+        return vorher_nachher(ampel_zeichen(a.vorher.ampel()) + QLatin1Char(' ') +
+                                  prozent_text(a.vorher.foodcost_prozent),
+                              ampel_zeichen(a.nachher.ampel()) + QLatin1Char(' ') +
+                                  prozent_text(a.nachher.foodcost_prozent));
     case Deckungsbeitrag:
         return vorher_nachher(euro(a.vorher.deckungsbeitrag), euro(a.nachher.deckungsbeitrag));
     default:

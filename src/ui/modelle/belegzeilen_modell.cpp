@@ -131,9 +131,8 @@ QVariant BelegzeilenModell::data(const QModelIndex& index, int rolle) const {
         break;
     case Menge:
         if (rolle == Qt::DisplayRole)
-            return p.menge ? QStringLiteral("%1 %2").arg(
-                                 QString::fromStdString(dezimaltext(*p.menge, 3)),
-                                 p.einheit.value_or(QString()))
+            return p.menge ? QStringLiteral("%1 %2").arg(zahltext(*p.menge, 0, 3),
+                                                         p.einheit.value_or(QString()))
                            : p.einheit.value_or(QString());
         if (rolle == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -12,19 +12,11 @@
 #include <QFont>
 #include <stdexcept>
 
-#include <QLocale>
 #include <algorithm>
 
 namespace zelvo {
 
 namespace {
-
-// As the number box that edits the cell shows its value: in the locale, no grouping.
-QString zahl_im_ort(double wert, int stellen) {
-    QLocale ort;
-    ort.setNumberOptions(QLocale::OmitGroupSeparator);
-    return ort.toString(wert, 'f', stellen);
-}
 
 const QString ENTFERNEN_HINWEIS = QStringLiteral("Zutat aus dem Gericht entfernen");
 
@@ -56,6 +48,7 @@ void RezeptModell::zeige(std::optional<qint64> gericht, Rezeptbuch neues_buch) {
     gericht_id = gericht;
     buch = std::move(neues_buch);
     eintraege.clear();
+    hat_entwurf = false;
     if (gericht) {
         const std::span<const Rezeptzeile> zeilen = buch.zeilen(*gericht);
         eintraege.assign(zeilen.begin(), zeilen.end());
@@ -103,10 +96,7 @@ QString RezeptModell::einheit_des_genutzten(const Rezeptzeile& zeile) const {
 QString RezeptModell::menge_mit_einheit(int zeile) const {
     const Rezeptzeile& z = eintraege.at(static_cast<std::size_t>(zeile));
     const QString einheit = z.einheit.isEmpty() ? einheit_des_genutzten(z) : z.einheit;
-    // As a German sheet prints it, whatever the screen's language.
-    return (QString::fromStdString(dezimaltext(z.menge, 3)).replace(u'.', u',') + QLatin1Char(' ') +
-            einheit)
-        .trimmed();
+    return (zahltext(z.menge, 3, 3) + QLatin1Char(' ') + einheit).trimmed();
 }
 
 std::optional<std::pair<QString, double>> RezeptModell::ziel_von(qint64 schluessel) const {
@@ -136,8 +126,94 @@ std::optional<Rezeptbuch> RezeptModell::neu_gelesen(const GerichteStore& gericht
     return Rezeptbuch(gerichte.rezepturen_fuer(*gericht_id));
 }
 
+int RezeptModell::neue_zeile() {
+    if (const std::optional<int> offen = entwurf())
+        return *offen;
+    const int zeile = static_cast<int>(eintraege.size());
+    beginInsertRows({}, zeile, zeile);
+    hat_entwurf = true;
+    endInsertRows();
+    return zeile;
+}
+
+std::optional<int> RezeptModell::entwurf() const {
+    return hat_entwurf ? std::optional<int>(static_cast<int>(eintraege.size())) : std::nullopt;
+}
+
+void RezeptModell::verwirf_entwurf() {
+    const std::optional<int> zeile = entwurf();
+    if (!zeile)
+        return;
+    beginRemoveRows({}, *zeile, *zeile);
+    hat_entwurf = false;
+    endRemoveRows();
+}
+
+QVariant RezeptModell::entwurfsdaten(const QModelIndex& index, int rolle) const {
+    if (rolle == ZEILEN_ID)
+        return QVariant::fromValue<qint64>(0);
+    switch (index.column()) {
+    case Zutat:
+        if (rolle == Qt::DisplayRole)
+            return QStringLiteral("Zutat wählen…");
+        if (rolle == Qt::EditRole)
+            return QVariant::fromValue<qint64>(0);
+        if (rolle == Qt::ForegroundRole)
+            return QBrush(QColor(AMPEL[Ampel::Rot]));
+        if (rolle == Qt::ToolTipRole)
+            return QStringLiteral("Noch nicht gespeichert: erst mit einer gewählten Zutat "
+                                  "oder einem Grundrezept");
+        break;
+    case Entfernen:
+        if (rolle == Qt::DisplayRole)
+            return QStringLiteral("✕");
+        if (rolle == Qt::ToolTipRole)
+            return ENTFERNEN_HINWEIS;
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool RezeptModell::lege_entwurf_an(qint64 schluessel) {
+    const std::optional<qint64> grundrezept =
+        Zeilenauswahl::grundrezept_des_schluessels(schluessel);
+    if (!gericht_id || (!grundrezept && schluessel <= 0))
+        return false;
+    qint64 neue_id = 0;
+    Rezeptbuch neu;
+    if (!schreibe([&] {
+            GerichteStore gerichte(con);
+            neue_id = grundrezept ? gerichte.grundrezept_zeile_anlegen(*gericht_id, *grundrezept)
+                                  : gerichte.zeile_anlegen(*gericht_id, schluessel);
+            neu = Rezeptbuch(gerichte.rezepturen_fuer(*gericht_id));
+        }))
+        return false;
+    const std::span<const Rezeptzeile> gelesen = neu.zeilen(*gericht_id);
+    const auto stelle = std::find_if(gelesen.begin(), gelesen.end(),
+                                     [neue_id](const Rezeptzeile& z) { return z.id == neue_id; });
+    if (stelle == gelesen.end()) {
+        zeige(gericht_id, std::move(neu));
+        emit wareneinsatz_geaendert();
+        return true;
+    }
+    // The row stays where the cook made it, at the end, until the lines are read again.
+    buch = std::move(neu);
+    eintraege.push_back(*stelle);
+    hat_entwurf = false;
+    const int zeile = static_cast<int>(eintraege.size()) - 1;
+    emit dataChanged(index(zeile, 0), index(zeile, Spaltenzahl - 1));
+    emit wareneinsatz_geaendert();
+    return true;
+}
+
 bool RezeptModell::entferne(int zeile) {
-    if (zeile < 0 || zeile >= rowCount())
+    if (entwurf() == zeile) {
+        verwirf_entwurf();
+        return true;
+    }
+    if (zeile < 0 || zeile >= static_cast<int>(eintraege.size()))
         return false;
     const qint64 zeilen_id = eintraege[static_cast<std::size_t>(zeile)].id;
     std::optional<Rezeptbuch> neu;
@@ -157,7 +233,7 @@ bool RezeptModell::entferne(int zeile) {
 }
 
 int RezeptModell::rowCount(const QModelIndex& eltern) const {
-    return eltern.isValid() ? 0 : static_cast<int>(eintraege.size());
+    return eltern.isValid() ? 0 : static_cast<int>(eintraege.size()) + (hat_entwurf ? 1 : 0);
 }
 
 int RezeptModell::columnCount(const QModelIndex& eltern) const {
@@ -167,6 +243,8 @@ int RezeptModell::columnCount(const QModelIndex& eltern) const {
 QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (entwurf() == index.row())
+        return entwurfsdaten(index, rolle);
     const Rezeptzeile& zeile = eintraege[static_cast<std::size_t>(index.row())];
     if (rolle == ZEILEN_ID)
         return QVariant::fromValue<qint64>(zeile.id);
@@ -188,9 +266,24 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
         break;
     case Menge:
         if (rolle == Qt::DisplayRole)
-            return zahl_im_ort(zeile.menge, 3);
+            return zahltext(zeile.menge, 3, 3);
         if (rolle == Qt::EditRole)
             return zeile.menge;
+        if (rolle == MENGENEINHEIT)
+            return zeile.einheit.isEmpty() ? einheit_des_genutzten(zeile) : zeile.einheit;
+        // A line of nothing costs nothing and is easily a slip: marked until a quantity is
+        // typed.
+        if (zeile.menge == 0) {
+            if (rolle == Qt::ForegroundRole)
+                return QBrush(QColor(AMPEL[Ampel::Rot]));
+            if (rolle == Qt::BackgroundRole) {
+                QColor warnung(AMPEL[Ampel::Rot]);
+                warnung.setAlpha(40);
+                return warnung;
+            }
+            if (rolle == Qt::ToolTipRole)
+                return QStringLiteral("Menge 0: die Zeile zählt nichts");
+        }
         break;
     case Einheit:
         // The empty unit reads as the unit of what the line uses, set apart in italics as
@@ -220,7 +313,7 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
         if (zeile.nutzt_grundrezept()) {
             const std::optional<double> je = buch.kosten_je_einheit(zeile.grundrezept_id);
             if (rolle == Qt::DisplayRole)
-                return je ? zahl_im_ort(*je, 2) + QStringLiteral(" €") : QStringLiteral("–");
+                return je ? euro(*je) : QStringLiteral("–");
             if (rolle == Qt::EditRole)
                 return je ? QVariant(*je) : QVariant();
             if (rolle == Qt::ToolTipRole)
@@ -230,7 +323,7 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
             break;
         }
         if (rolle == Qt::DisplayRole)
-            return zahl_im_ort(zeile.preis_pro_einheit, 2) + QStringLiteral(" €");
+            return euro(zeile.preis_pro_einheit);
         if (rolle == Qt::EditRole)
             return zeile.preis_pro_einheit;
         // The cell is the purchase price per unit of the ingredient, whatever unit the line
@@ -305,6 +398,9 @@ Qt::ItemFlags RezeptModell::flags(const QModelIndex& index) const {
     if (index.column() == Entfernen)
         return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A line still to be given what it uses has nothing else to edit.
+    if (entwurf() == index.row())
+        return index.column() == Zutat ? f | Qt::ItemIsEditable : f;
     if (index.column() == Zutat || index.column() == Menge || index.column() == Einheit)
         f |= Qt::ItemIsEditable;
     // A base recipe's cost per unit follows from its own lines, not from an edit here.
@@ -317,6 +413,11 @@ Qt::ItemFlags RezeptModell::flags(const QModelIndex& index) const {
 bool RezeptModell::setData(const QModelIndex& index, const QVariant& wert, int rolle) {
     if (!index.isValid() || index.row() >= rowCount() || rolle != Qt::EditRole)
         return false;
+    if (entwurf() == index.row()) {
+        bool ok = false;
+        const qint64 schluessel = wert.toLongLong(&ok);
+        return index.column() == Zutat && ok && lege_entwurf_an(schluessel);
+    }
     Rezeptzeile& zeile = eintraege[static_cast<std::size_t>(index.row())];
     switch (index.column()) {
     case Menge: {

@@ -38,6 +38,8 @@ public:
     // On the unit cell: how the empty unit reads for this line in its chooser and tooltip,
     // "wie Zutat (kg)"; the cell itself shows the unit ("kg") in italics.
     static constexpr int LEERE_EINHEIT = Qt::UserRole + 1;
+    // On the quantity cell: the unit the quantity counts in, which may be typed after it.
+    static constexpr int MENGENEINHEIT = Qt::UserRole + 2;
 
     // The ingredient cells show the ingredients and base recipes as the chooser's list names
     // them.
@@ -67,6 +69,15 @@ public:
     // store refused.
     bool entferne(int zeile);
 
+    // A line still to be given what it uses, as the last row: nothing is stored until its
+    // ingredient cell gets an ingredient or a base recipe, and then it is a line like
+    // every other. Its row, which it keeps while it is there.
+    int neue_zeile();
+    // The row of the line still to be given what it uses, if there is one.
+    std::optional<int> entwurf() const;
+    // Drops that line unstored, as its chooser closes without a choice.
+    void verwirf_entwurf();
+
     int rowCount(const QModelIndex& eltern = {}) const override;
     int columnCount(const QModelIndex& eltern = {}) const override;
     QVariant data(const QModelIndex& index, int rolle) const override;
@@ -85,6 +96,8 @@ signals:
 
 private:
     bool schreibe(const std::function<void()>& schreiben);
+    QVariant entwurfsdaten(const QModelIndex& index, int rolle) const;
+    bool lege_entwurf_an(qint64 schluessel);
     void zeile_geaendert(int zeile, Spalte von, Spalte bis);
     void uebernimm_umsortiert(int zeile, Rezeptbuch neues_buch);
     // The unit of what the key names and its piece weight, as a check of a line's unit
@@ -101,6 +114,8 @@ private:
     std::optional<qint64> gericht_id;
     Rezeptbuch buch;
     std::vector<Rezeptzeile> eintraege;
+    // Whether a line still to be given what it uses follows the stored ones.
+    bool hat_entwurf = false;
 };
 
 } // namespace zelvo

@@ -328,8 +328,9 @@ BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswah
     tabelle = new QTableView(this);
     tabelle->setModel(zeilen);
     tabelle->setItemDelegateForColumn(BelegzeilenModell::Uebernehmen, new Hakenmitte(tabelle));
-    tabelle->setItemDelegateForColumn(BelegzeilenModell::Preis,
-                                      new Zahlendelegat(2, HOECHSTER_WERT, {}, tabelle));
+    auto* preise = new Zahlendelegat(2, HOECHSTER_WERT, {}, tabelle);
+    preise->setze_einheit(QStringLiteral("€"));
+    tabelle->setItemDelegateForColumn(BelegzeilenModell::Preis, preise);
     tabelle->setItemDelegateForColumn(BelegzeilenModell::Zutat,
                                       new Zutatendelegat(*auswahl, true, tabelle));
     tabelle->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -39,6 +39,7 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -143,7 +144,9 @@ void KalkulationPage::baue() {
     // A plain QWidget, so that the style sheet paints its background.
     auto* listcol = new QWidget(this);
     listcol->setObjectName(QStringLiteral("listcol"));
-    listcol->setFixedWidth(240);
+    // Wide enough for the names of a menu, "Zwiebelrostbraten mit Spätzle" whole; a longer
+    // one ends in "…" and its tooltip gives it whole.
+    listcol->setFixedWidth(260);
     auto* listen_layout = new QVBoxLayout(listcol);
     listen_layout->setContentsMargins(20, 24, 20, 20);
     auto* h2 = new QLabel(QStringLiteral("Gerichte"), listcol);
@@ -177,7 +180,7 @@ void KalkulationPage::baue() {
     auto* neu_gericht = new QPushButton(QStringLiteral("+ Gericht"), listcol);
     neu_gericht->setObjectName(QStringLiteral("primary"));
     neu_gericht->setToolTip(QStringLiteral("Ein neues Gericht anlegen (Strg+N)"));
-    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 200 px.
+    // Beside the dish's button, plain: two of the accent's bold labels do not fit in 220 px.
     auto* neu_grundrezept = new QPushButton(QStringLiteral("+ Grundrezept"), listcol);
     neu_grundrezept->setToolTip(
         QStringLiteral("Ein neues Grundrezept anlegen: eine Sauce, ein Teig, ein Fond, in einem "
@@ -193,7 +196,7 @@ void KalkulationPage::baue() {
     duplizieren->setToolTip(QStringLiteral("Eine Kopie des Gerichts mit seinen Zeilen"));
     auto* entfernen = new QPushButton(QStringLiteral("Entfernen"), listcol);
     entfernen->setToolTip(QStringLiteral("Das Gericht oder Grundrezept entfernen (Entf)"));
-    // Two buttons share the list's 200 px; the sheet's padding would cut "Duplizieren".
+    // Two buttons share the list's 220 px; the sheet's padding would cut "Duplizieren".
     for (QPushButton* knopf : {duplizieren, entfernen}) {
         knopf->setStyleSheet(QStringLiteral("padding: 8px 4px;"));
         gericht_knoepfe->addWidget(knopf);
@@ -272,10 +275,19 @@ void KalkulationPage::baue() {
     rezeptmodell = new RezeptModell(con, *zeilenauswahl, this);
     rezept = new QTableView(detail);
     rezept->setModel(rezeptmodell);
-    rezept->setItemDelegateForColumn(RezeptModell::Zutat,
-                                     new Zutatendelegat(*zeilenauswahl, false, rezept));
-    rezept->setItemDelegateForColumn(RezeptModell::Menge,
-                                     new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept));
+    auto* zutaten = new Zutatendelegat(*zeilenauswahl, false, rezept);
+    rezept->setItemDelegateForColumn(RezeptModell::Zutat, zutaten);
+    // A new line whose chooser closed without a choice is not kept: it was never stored.
+    connect(zutaten, &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const std::optional<int> entwurf = rezeptmodell->entwurf();
+            if (entwurf && !rezept->indexWidget(rezeptmodell->index(*entwurf, RezeptModell::Zutat)))
+                rezeptmodell->verwirf_entwurf();
+        });
+    });
+    auto* mengen = new Zahlendelegat(3, HOECHSTER_WERT, QString(), rezept);
+    mengen->setze_einheitenrolle(RezeptModell::MENGENEINHEIT);
+    rezept->setItemDelegateForColumn(RezeptModell::Menge, mengen);
     rezept->setItemDelegateForColumn(
         RezeptModell::Einheit,
         new Einheitendelegat(ZEILENEINHEITEN, RezeptModell::LEERE_EINHEIT, rezept));
@@ -481,6 +493,11 @@ void KalkulationPage::waehle_gericht(std::optional<qint64> id) {
     markiere_gezeigtes();
 }
 
+void KalkulationPage::zeige_gericht(qint64 id) {
+    if (gerichte->zeile_von(id))
+        waehle_gericht(id);
+}
+
 void KalkulationPage::lade_gericht() {
     if (!gericht_id)
         return;
@@ -586,9 +603,8 @@ void KalkulationPage::rechne_neu() {
     }
     const Kalkulation k = kalkuliere(wareneinsatz, vk->value(), satz_aus(mwst));
     k_wareneinsatz->set(euro(k.wareneinsatz));
-    k_foodcost->set(QString::fromStdString(dezimaltext(k.foodcost_prozent, 1)) +
-                        QStringLiteral(" %"),
-                    AMPEL[k.ampel()]);
+    k_foodcost->set(prozent_text(k.foodcost_prozent), AMPEL[k.ampel()]);
+    k_foodcost->setze_ampel(k.ampel());
     k_db->set(euro(k.deckungsbeitrag),
               k.deckungsbeitrag >= 0 ? QString::fromLatin1(ACCENT) : AMPEL[Ampel::Rot]);
     const std::optional<double> ziel = zielpreis(wareneinsatz, satz_aus(mwst));
@@ -837,16 +853,24 @@ void KalkulationPage::lege_zeile_an() {
     if (!gericht_id)
         return;
     mit_fehlermeldung(this, [this] {
-        const std::optional<qint64> zutat_id = ZutatenStore(con).erste_id();
-        if (!zutat_id) {
+        if (!ZutatenStore(con).erste_id()) {
             zeige_meldung(this, QMessageBox::Information, QStringLiteral("Keine Zutaten"),
                           QStringLiteral("Lege zuerst unter 'Zutaten' eine Zutat an."));
             return;
         }
-
-        GerichteStore(con).zeile_anlegen(*gericht_id, *zutat_id);
-        rezeptmodell->lade();
-        rechne_neu();
+        // At the end, current, its chooser open: what it uses is what a cook picks next.
+        // It is stored once it has it.
+        const QModelIndex zelle =
+            rezeptmodell->index(rezeptmodell->neue_zeile(), RezeptModell::Zutat);
+        rezept->scrollTo(zelle);
+        rezept->setFocus();
+        rezept->setCurrentIndex(zelle);
+        if (!rezept->indexWidget(zelle))
+            rezept->edit(zelle);
+        if (auto* wahl = qobject_cast<QComboBox*>(rezept->indexWidget(zelle))) {
+            wahl->setFocus();
+            wahl->showPopup();
+        }
     });
 }
 

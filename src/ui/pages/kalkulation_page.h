@@ -105,6 +105,8 @@ public slots:
     void entferne_gericht();
     void lege_zeile_an();
     void filtere();
+    // Shows the dish or base recipe; one no longer there leaves the page as it is.
+    void zeige_gericht(qint64 id);
 
 private:
     void baue();

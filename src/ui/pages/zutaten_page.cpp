@@ -10,6 +10,7 @@
 #include "preisverlauf_dialog.h"
 #include "tabellen_dialoge.h"
 #include "text.h"
+#include "theme.h"
 #include "zahlen.h"
 #include "zutaten_store.h"
 
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -76,17 +78,25 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
     tabelle->setColumnWidth(ZutatenModell::Stueckgewicht, 125);
     tabelle->setColumnWidth(ZutatenModell::Kennzeichnung, 120);
     // Four places: a price per piece is often a fraction of a cent.
-    tabelle->setItemDelegateForColumn(ZutatenModell::Preis,
-                                      new Zahlendelegat(4, HOECHSTER_WERT, {}, tabelle));
+    auto* preise = new Zahlendelegat(4, HOECHSTER_WERT, {}, tabelle);
+    preise->setze_einheit(QStringLiteral("€"));
+    tabelle->setItemDelegateForColumn(ZutatenModell::Preis, preise);
     // A share above 100 % is refused as it is typed; one of 0 by the store.
     tabelle->setItemDelegateForColumn(ZutatenModell::Ausbeute,
                                       new Zahlendelegat(2, 100, QStringLiteral(" %"), tabelle));
     // Grams a piece, in kg.
-    tabelle->setItemDelegateForColumn(ZutatenModell::Stueckgewicht,
-                                      new Zahlendelegat(3, HOECHSTER_WERT, {}, tabelle));
+    auto* gewichte = new Zahlendelegat(3, HOECHSTER_WERT, {}, tabelle);
+    gewichte->setze_einheit(QStringLiteral("kg"));
+    tabelle->setItemDelegateForColumn(ZutatenModell::Stueckgewicht, gewichte);
     tabelle->setItemDelegateForColumn(ZutatenModell::Kennzeichnung,
                                       new Kennzeichendelegat(ZutatenModell::Name, tabelle));
     layout->addWidget(tabelle, 1);
+    meldung = new QLabel(this);
+    meldung->setTextFormat(Qt::PlainText);
+    meldung->setWordWrap(true);
+    meldung->setStyleSheet(QStringLiteral("color:%1;").arg(AMPEL[Ampel::Rot]));
+    meldung->hide();
+    layout->addWidget(meldung);
 
     auto* knoepfe = new QHBoxLayout();
     auto* neu = new QPushButton(QStringLiteral("+ Zutat"), this);
@@ -121,12 +131,19 @@ ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget
 
     connect(modell, &ZutatenModell::nicht_gespeichert, this,
             [this](const QString& titel, const QString& text, bool ungueltig) {
-                melde_nach_aenderung([this, titel, text, ungueltig] {
-                    zeige_meldung(this, ungueltig ? QMessageBox::Warning : QMessageBox::Critical,
-                                  titel, text);
+                if (ungueltig) {
+                    meldung->setText(QStringLiteral("Nicht gespeichert: ") + text);
+                    meldung->show();
+                    melde_nach_aenderung([] {});
+                    return;
+                }
+                melde_nach_aenderung([this, titel, text] {
+                    zeige_meldung(this, QMessageBox::Critical, titel, text);
                 });
             });
     connect(modell, &ZutatenModell::gespeichert, this, [this](bool fuer_die_auswahl) {
+        meldung->clear();
+        meldung->hide();
         if (fuer_die_auswahl)
             auswahl_neu_laden();
     });
@@ -202,10 +219,22 @@ void ZutatenPage::zutat_anlegen() {
     });
     if (neu)
         auswahl_neu_laden();
+    // The new row must be in view, whatever the search held, and its name is what a cook
+    // types next: in its cell, not in the search field.
+    {
+        const QSignalBlocker still(suche);
+        suche->clear();
+    }
+    filtere();
     neu_laden();
-    // The new row is the one the next "Entfernen" or edit is about.
-    if (neu)
-        waehle_zutat(*neu);
+    if (!neu)
+        return;
+    waehle_zutat(*neu);
+    const QModelIndex name = tabelle->currentIndex();
+    if (name.isValid()) {
+        tabelle->setFocus();
+        tabelle->edit(name);
+    }
 }
 
 void ZutatenPage::waehle_zutat(qint64 id) {

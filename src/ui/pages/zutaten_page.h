@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
@@ -38,6 +39,9 @@ public:
     QTableView* tabelle = nullptr;
     // Narrows the table to the ingredients whose name holds what is typed.
     QLineEdit* suche = nullptr;
+    // Under the table: why the last value typed or pasted was not taken, until one is.
+    // Said there rather than in a box, which would take the keys typed next.
+    QLabel* meldung = nullptr;
 
     void auffrischen() override { neu_laden(); }
     void neu() override { zutat_anlegen(); }
