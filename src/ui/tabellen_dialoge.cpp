@@ -52,8 +52,10 @@ bool importiere_mit_rueckfrage(QWidget* eltern, SQLite::Database& con, const QSt
         import.ausfuehren(con);
         return true;
     } catch (const std::exception& fehler) {
+        // The store's own words go behind "Details".
         zeige_meldung(eltern, QMessageBox::Warning, titel,
-                      QStringLiteral("Nichts wurde importiert:\n\n") + datenbankfehler_text(fehler));
+                      QStringLiteral("Nichts wurde importiert:\n\n") + datenbankfehler_satz(fehler),
+                      QMessageBox::Ok, QMessageBox::NoButton, datenbankfehler_details(fehler));
         return false;
     }
 }
