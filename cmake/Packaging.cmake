@@ -43,6 +43,8 @@ set(zelvo_depends
   libqpdf29
   libtesseract5
   liblept5
+  libopencv-core406
+  libopencv-imgproc406
   tesseract-ocr-deu
   tesseract-ocr-eng
   libsqlite3-0)

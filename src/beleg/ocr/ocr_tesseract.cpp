@@ -1,6 +1,7 @@
 #include "ocr_tesseract.h"
 
 #include "ocr.h"
+#include "ocr_perspektive.h"
 #include "ocr_vorbereitung.h"
 #include "ocr_woerter.h"
 
@@ -45,21 +46,23 @@ void schweige_einmal() {
     });
 }
 
-PixPtr als_grau_pix(const QImage& bild) {
-    QImage grau;
+QImage als_grau(const QImage& bild) {
     if (bild.hasAlphaChannel()) {
         // Dropping alpha would turn a transparent background black, under black text.
-        grau = QImage(bild.size(), QImage::Format_Grayscale8);
+        QImage grau(bild.size(), QImage::Format_Grayscale8);
         grau.fill(Qt::white);
         QPainter(&grau).drawImage(0, 0, bild);
-    } else {
-        grau = bild.convertToFormat(QImage::Format_Grayscale8);
+        return grau;
     }
+    return bild.convertToFormat(QImage::Format_Grayscale8);
+}
+
+PixPtr als_pix(const QImage& grau) {
     PixPtr pix(pixCreate(grau.width(), grau.height(), 8));
     if (!pix)
         throw OcrFehler(QStringLiteral("Zu wenig Speicher für ein Bild von %1 × %2 Pixeln.")
-                            .arg(bild.width())
-                            .arg(bild.height()));
+                            .arg(grau.width())
+                            .arg(grau.height()));
     l_uint32* daten = pixGetData(pix.get());
     const int wpl = pixGetWpl(pix.get());
     for (int y = 0; y < grau.height(); ++y) {
@@ -564,7 +567,14 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         return {}; // nothing Tesseract could find words in
     schweige_einmal();
 
-    PixPtr pix = als_grau_pix(bild);
+    QImage grau = als_grau(bild);
+    // A photographed page is warped to its rectangle first; what is left of a tilt is
+    // straightened after.
+    if (einstellungen.geradeziehen) {
+        if (const auto ecken = seitenecken(grau))
+            grau = entzerrt(grau, *ecken);
+    }
+    PixPtr pix = als_pix(grau);
     if (einstellungen.geradeziehen) {
         if (PixPtr gerade = geradegezogen(pix.get()))
             pix = std::move(gerade);
