@@ -128,6 +128,25 @@ void TestOcrWoerter::zeile_berichtigt_data() {
         << "850 ml Vanilleextrakt à 89,00 75,65";
     QTest::addRow("millilitre read as m1")
         << einfach({"Sojasauce", "400", "m1", "2,56"}) << "Sojasauce 400 ml 2,56";
+    QTest::addRow("gram run into the quantity with a gap before it, quantity first")
+        << QList<Eingabe>{{"8009", {{0, 10}, {12, 22}, {24, 34}, {48, 58}}, 58},
+                          {"Pinienkerne", {}, 0},
+                          {"à", {}, 0},
+                          {"34,00", {}, 0},
+                          {"27,20", {}, 0}}
+        << "800 g Pinienkerne à 34,00 27,20";
+    QTest::addRow("gram run into the quantity with a gap before the amount")
+        << QList<Eingabe>{{"Pinienkerne", {}, 0},
+                          {"800q", {{0, 10}, {12, 22}, {24, 34}, {48, 58}}, 58},
+                          {"27,20", {}, 0}}
+        << "Pinienkerne 800 g 27,20";
+    QTest::addRow("a nine that closes a number without a gap stays")
+        << QList<Eingabe>{{"2009", {{0, 10}, {12, 22}, {24, 34}, {36, 46}}, 46},
+                          {"Rotwein", {}, 0},
+                          {"à", {}, 0},
+                          {"8,90", {}, 0},
+                          {"17,88", {}, 0}}
+        << "2009 Rotwein à 8,90 17,88";
     QTest::addRow("a nine where the grams do not make the amount stays")
         << einfach({"Kiste", "12", "9", "1,50", "18,00"}) << "Kiste 12 9 1,50 18,00";
     QTest::addRow("a nine before a unit word stays")

@@ -47,6 +47,9 @@ const QRegularExpression& stueck_geschrieben() {
 QString als_abgesetzte_einheit(const QString& zeichen) {
     if (const QString l = als_einheit(zeichen); !l.isEmpty())
         return l;
+    // A gram's "g" with its tail closed or dropped.
+    if (zeichen == QStringLiteral("9") || zeichen == QStringLiteral("q"))
+        return QStringLiteral("g");
     if (zeichen == QStringLiteral("7") || zeichen == QStringLiteral("T") ||
         zeichen == QStringLiteral("t") || zeichen == QStringLiteral("]") ||
         zeichen == QStringLiteral(")"))
@@ -107,6 +110,8 @@ bool verschluckte_einheit(const WortBox& wort) {
     return ganz.match(wort.text).hasMatch() && wort.hoehe > 0 &&
            wort.breite > VERSCHLUCKT * wort.hoehe * float(wort.text.size());
 }
+
+bool ist_einheitswort(const QString& wort);
 
 } // namespace
 
@@ -202,7 +207,11 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
             continue;
         }
         const size_t n = w.zeichen_links.size();
-        if (betrag_danach && n >= 2 && size_t(text.size()) == n &&
+        // A row that starts with its quantity has the goods' name after it.
+        const bool name_danach =
+            i == 0 && i + 1 < zeile.size() && !zeile[i + 1].box.text.isEmpty() &&
+            zeile[i + 1].box.text[0].isLetter() && !ist_einheitswort(zeile[i + 1].box.text);
+        if ((betrag_danach || name_danach) && n >= 2 && size_t(text.size()) == n &&
             ist_menge(text.left(int(n) - 1)) && !als_abgesetzte_einheit(text.right(1)).isEmpty()) {
             const int luecke = w.zeichen_links[n - 1] - w.zeichen_rechts[n - 2];
             const int zeichenbreite = w.zeichen_rechts[n - 2] - w.zeichen_links[n - 2];
