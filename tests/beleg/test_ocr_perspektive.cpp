@@ -116,6 +116,8 @@ private slots:
     void ohne_seitenkante_data();
     void ohne_seitenkante();
     void entzerrt_gelesen();
+    void glyphenhoehe_data();
+    void glyphenhoehe();
 };
 
 void TestOcrPerspektive::seite_entzerrt_data() {
@@ -209,6 +211,48 @@ void TestOcrPerspektive::entzerrt_gelesen() {
     for (const auto& [links, betrag] : ZEILEN)
         QVERIFY2(gelesen.contains(links + QLatin1Char(' ') + betrag),
                  qPrintable(gelesen.join(QLatin1Char('\n'))));
+}
+
+void TestOcrPerspektive::glyphenhoehe_data() {
+    QTest::addColumn<int>("pixel"); // the font's size; 0 for a page without print
+    QTest::addColumn<bool>("schatten");
+    QTest::addRow("print of a 120-dpi photo") << 15 << false;
+    QTest::addRow("print of a 200-dpi scan") << 28 << false;
+    QTest::addRow("print of a 12-megapixel photo") << 45 << false;
+    QTest::addRow("small print under a hand's shadow") << 15 << true;
+    QTest::addRow("no print") << 0 << false;
+}
+
+// The glyphs' middle height grows with the print, about as high as a digit, whatever the
+// light; a page without print has none.
+void TestOcrPerspektive::glyphenhoehe() {
+    QFETCH(int, pixel);
+    QFETCH(bool, schatten);
+    QImage seite(pixel ? 40 * pixel : 800, pixel ? 30 * pixel : 600, QImage::Format_Grayscale8);
+    seite.fill(QColor(235, 235, 235));
+    if (pixel) {
+        QPainter maler(&seite);
+        maler.setRenderHint(QPainter::TextAntialiasing);
+        QFont schrift(QStringLiteral("DejaVu Sans"));
+        schrift.setPixelSize(pixel);
+        maler.setFont(schrift);
+        maler.setPen(Qt::black);
+        for (int i = 0; i < 12; ++i)
+            maler.drawText(QPointF(pixel, (i + 2) * 2 * pixel),
+                           ZEILEN[i % ZEILEN.size()].first + QLatin1Char(' ') +
+                               ZEILEN[i % ZEILEN.size()].second);
+        if (schatten)
+            maler.fillRect(QRectF(0, seite.height() / 2.0, seite.width() / 2.0, seite.height()),
+                           QColor(0, 0, 0, 110));
+    }
+    const auto hoehe = zelvo::glyphenhoehe(seite);
+    if (!pixel) {
+        QVERIFY(!hoehe);
+        return;
+    }
+    QVERIFY(hoehe);
+    // DejaVu Sans's digits and capitals stand 0.73 of the font's size.
+    QVERIFY2(*hoehe > 0.6 * pixel && *hoehe < 0.9 * pixel, qPrintable(QString::number(*hoehe)));
 }
 
 QTEST_MAIN(TestOcrPerspektive)

@@ -171,4 +171,33 @@ QImage entzerrt(const QImage& bild, const QPolygonF& ecken) {
     return gerade;
 }
 
+std::optional<double> glyphenhoehe(const QImage& bild) {
+    if (bild.isNull() || bild.width() < 16 || bild.height() < 16)
+        return std::nullopt;
+    const QImage grau = bild.format() == QImage::Format_Grayscale8
+                            ? bild
+                            : bild.convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat tinte;
+    // A window of a good many glyphs, so that a letter's inside is not paper to it.
+    const int fenster = 2 * (std::max(grau.width(), grau.height()) / 80) + 1;
+    cv::adaptiveThreshold(als_mat(grau), tinte, 255, cv::ADAPTIVE_THRESH_MEAN_C,
+                          cv::THRESH_BINARY_INV, std::max(fenster, 15), 15);
+    cv::Mat marken, werte, mitten;
+    const int anzahl = cv::connectedComponentsWithStats(tinte, marken, werte, mitten, 8, CV_32S);
+    std::vector<int> hoehen;
+    for (int i = 1; i < anzahl; ++i) {
+        const int b = werte.at<int>(i, cv::CC_STAT_WIDTH);
+        const int h = werte.at<int>(i, cv::CC_STAT_HEIGHT);
+        // Specks of noise, dots and commas below, rules and pictures above a glyph's size.
+        if (h < 5 || h > 150 || b > 3 * h || werte.at<int>(i, cv::CC_STAT_AREA) < 8)
+            continue;
+        hoehen.push_back(h);
+    }
+    if (hoehen.size() < 40)
+        return std::nullopt;
+    std::nth_element(hoehen.begin(), hoehen.begin() + std::ptrdiff_t(hoehen.size() / 2),
+                     hoehen.end());
+    return double(hoehen[hoehen.size() / 2]);
+}
+
 } // namespace zelvo

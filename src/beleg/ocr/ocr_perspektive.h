@@ -21,4 +21,9 @@ std::optional<QPolygonF> seitenecken(const QImage& grau);
 // 8-bit grey.
 QImage entzerrt(const QImage& grau, const QPolygonF& ecken);
 
+// The middle height of the glyphs on `grau`, in pixels: of the dark specks the size of a
+// letter or digit once each pixel is told from its neighbourhood, which a shadow does not
+// move. None where there are too few of them to tell.
+std::optional<double> glyphenhoehe(const QImage& grau);
+
 } // namespace zelvo

@@ -515,6 +515,12 @@ constexpr int SCHATTEN = 60;
 constexpr int SCHAERFE_HALBBREITE = 5;
 constexpr float SCHAERFE_ANTEIL = 0.8f;
 
+// The middle glyph height (glyphenhoehe) below which a page is enlarged, and what to: a
+// 200-dpi scan's print of 8 points measures 17 pixels, of 9 to 12 points 18 to 25; a
+// phone's page at 120 dpi 12 to 17.
+constexpr double MIN_GLYPHENHOEHE = 16;
+constexpr double ZIEL_GLYPHENHOEHE = 24;
+
 bool frage_abbruch(void* frage, int) {
     return (*static_cast<const AbbruchFrage*>(frage))();
 }
@@ -573,6 +579,14 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
     if (einstellungen.geradeziehen) {
         if (const auto ecken = seitenecken(grau))
             grau = entzerrt(grau, *ecken);
+    }
+    // Print the engine sees smaller than a 200-dpi scan's, as on a page taken at 120 dpi,
+    // is enlarged to that size first: its letters came out run together and its units lost.
+    if (const auto hoehe = glyphenhoehe(grau); hoehe && *hoehe < MIN_GLYPHENHOEHE) {
+        const double faktor = std::min(3.0, ZIEL_GLYPHENHOEHE / *hoehe);
+        grau = grau.scaled(int(std::lround(grau.width() * faktor)),
+                           int(std::lround(grau.height() * faktor)), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
     }
     PixPtr pix = als_pix(grau);
     if (einstellungen.geradeziehen) {
