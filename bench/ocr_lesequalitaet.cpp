@@ -303,15 +303,17 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
     const auto in_wertung = [](bench::Layout l) { return l != bench::Layout::Kleinstdruck; };
     // Nine invoices a layout, three in each font (and size) the invoice number gives, so
     // that a lever tuned to one invoice's misreadings shows as chance; ZELVO_VERSATZ=0, 1
-    // or 2 takes three of them, one in each font, for a quicker run.
+    // or 2 takes three of them of the set read, one in each font, for a quicker run.
     std::vector<int> nummern = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     // ZELVO_ZWEITER_SATZ=1 reads nine other invoices instead (other goods and quantities,
     // other harm on the pictures, the same fonts and sizes), on which no rule was tuned: the
     // figures to trust beside the ones the reading was tuned against.
     if (qEnvironmentVariableIntValue("ZELVO_ZWEITER_SATZ") == 1)
         nummern = {9, 10, 11, 12, 13, 14, 15, 16, 17};
-    if (const QByteArray versatz = qgetenv("ZELVO_VERSATZ"); !versatz.isEmpty())
-        nummern = {versatz.toInt(), 4 + versatz.toInt(), 8 + versatz.toInt()};
+    if (const QByteArray versatz = qgetenv("ZELVO_VERSATZ"); !versatz.isEmpty()) {
+        const int erste = nummern.front() + versatz.toInt() % 3;
+        nummern = {erste, erste + 3, erste + 6};
+    }
     std::vector<Dokument> dokumente;
     std::vector<size_t> bedingung_von;
     // ZELVO_NUR names conditions by a part of their names, several apart by "|", for
