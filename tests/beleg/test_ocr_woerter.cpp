@@ -147,6 +147,16 @@ void TestOcrWoerter::zeile_berichtigt_data() {
                           {"8,90", {}, 0},
                           {"17,88", {}, 0}}
         << "2009 Rotwein à 8,90 17,88";
+    QTest::addRow("litre read as a bar, quantity first")
+        << einfach({"15,5", "|", "Vollmilch", "3,5%", "à", "1,15", "17,83"})
+        << "15,5 l Vollmilch 3,5% à 1,15 17,83";
+    QTest::addRow("litre read as tl, quantity first")
+        << einfach({"17,5", "tl", "Vollmilch", "3,5%", "à", "1,15", "20,13"})
+        << "17,5 l Vollmilch 3,5% à 1,15 20,13";
+    QTest::addRow("litre read as a one, quantity first")
+        << einfach({"8", "1", "Olivenöl", "à", "8,45", "67,60"}) << "8 l Olivenöl à 8,45 67,60";
+    QTest::addRow("a one before a unit word at the start stays")
+        << einfach({"2", "1", "kg", "Mehl", "1,78"}) << "2 1 kg Mehl 1,78";
     QTest::addRow("a nine where the grams do not make the amount stays")
         << einfach({"Kiste", "12", "9", "1,50", "18,00"}) << "Kiste 12 9 1,50 18,00";
     QTest::addRow("a nine before a unit word stays")
@@ -166,6 +176,9 @@ void TestOcrWoerter::zeile_berichtigt_data() {
         << "4 Stk Eisbergsalat à 0,89 3,56";
     QTest::addRow("à glued to the price")
         << einfach({"2", "kg", "Mozzarella", "a6,70", "13,40"}) << "2 kg Mozzarella à 6,70 13,40";
+    QTest::addRow("à glued to a price whose one was read as an l")
+        << einfach({"15,5", "l", "Vollmilch", "3,5%", "al,15", "17,83"})
+        << "15,5 l Vollmilch 3,5% à 1,15 17,83";
     QTest::addRow("à read as an eight in front of the price")
         << einfach({"18,5", "kg", "Mozzarella", "86,70", "123,95"})
         << "18,5 kg Mozzarella à 6,70 123,95";

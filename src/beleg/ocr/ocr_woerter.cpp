@@ -753,6 +753,15 @@ bool gramm_stimmen(const QString& menge, const QString& preis, const QString& be
 
 std::vector<WortBox> einheit_nach_zahl_berichtigt(const std::vector<WortBox>& zeile) {
     std::vector<WortBox> aus = zeile;
+    // A row that starts with its quantity: a litre's "l" between it and the goods' name, read
+    // as any stroke; nothing else stands there.
+    static const QStringList STRICHE = {
+        QStringLiteral("1"),  QStringLiteral("I"), QStringLiteral("|"), QStringLiteral("ı"),
+        QStringLiteral("i"),  QStringLiteral("t"), QStringLiteral("T"), QStringLiteral("tl"),
+        QStringLiteral("TL"), QStringLiteral("]"), QStringLiteral(")")};
+    if (aus.size() >= 3 && ist_menge(aus[0].text) && STRICHE.contains(aus[1].text) &&
+        ist_name(aus[2].text))
+        aus[1].text = QStringLiteral("l");
     for (size_t i = 1; i + 1 < aus.size(); ++i) {
         const QString einheit = als_kleine_einheit(aus[i].text);
         if (einheit.isEmpty() || !ist_menge(aus[i - 1].text) || ist_betrag(aus[i - 1].text))
@@ -804,8 +813,12 @@ std::vector<WortBox> preiszeichen_berichtigt(const std::vector<WortBox>& zeile) 
         return aus;
     }
     // Glued to the price: the sign's share of the box goes to a word of its own.
-    const bool angeklebt = text.size() >= 5 && ZEICHEN.contains(text[0]) &&
-                           ist_betrag(text.mid(1)) && !ist_menge(aus[preis - 1].text);
+    // Its first digit a one read as an l ("al,15"), as the glued sign makes it look.
+    QString zahl = text.mid(1);
+    if (!zahl.isEmpty() && (zahl[0] == QLatin1Char('l') || zahl[0] == QLatin1Char('I')))
+        zahl[0] = QLatin1Char('1');
+    const bool angeklebt = text.size() >= 5 && ZEICHEN.contains(text[0]) && ist_betrag(zahl) &&
+                           !ist_menge(aus[preis - 1].text);
     const auto menge = menge_am_anfang(aus);
     const auto betrag = betrag_in_cent(aus.back().text);
     const bool acht = !angeklebt && text.size() >= 5 && text[0] == QLatin1Char('8') &&
@@ -820,7 +833,7 @@ std::vector<WortBox> preiszeichen_berichtigt(const std::vector<WortBox>& zeile) 
     vorn.text = QStringLiteral("à");
     vorn.breite = zeichen;
     WortBox hinten = aus[preis];
-    hinten.text = text.mid(1);
+    hinten.text = angeklebt ? zahl : text.mid(1);
     hinten.x += zeichen;
     hinten.breite -= zeichen;
     aus[preis] = hinten;
