@@ -107,6 +107,21 @@ bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr, int* spanne =
     return hellste - dunkelste > 20;
 }
 
+// A word the French data read in place of the German: that data has no ö, ü or ß and
+// puts ô, û or an accent-less vowel there, so that "Brötchen" came out as "Brôtchen". Where
+// the word with the German umlaut is one of German's own words and as read it is none, the
+// German one is it; "Entrecôte" stays.
+QString deutsch_gelesen(tesseract::TessBaseAPI& api, const QString& wort) {
+    QString deutsch = wort;
+    deutsch.replace(QChar(u'ô'), QChar(u'ö')).replace(QChar(u'û'), QChar(u'ü'));
+    if (deutsch == wort)
+        return wort;
+    const auto gueltig = [&](const QString& w) {
+        return api.IsValidWord(w.toLower().toUtf8().constData()) != 0;
+    };
+    return gueltig(deutsch) && !gueltig(wort) ? deutsch : wort;
+}
+
 // The words the engine recognised, line by line, with the glyph edges of short words.
 std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) {
     std::vector<std::vector<GelesenesWort>> zeilen;
@@ -124,7 +139,8 @@ std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) 
             continue;
         const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
         GelesenesWort wort{WortBox{float(links), float(oben), float(rechts - links),
-                                   float(unten - oben), QString::fromUtf8(text ? text.get() : "")},
+                                   float(unten - oben),
+                                   deutsch_gelesen(api, QString::fromUtf8(text ? text.get() : ""))},
                            {},
                            {}};
         if (wort.box.text.size() >= 2 && wort.box.text.size() <= 8) {
@@ -555,6 +571,13 @@ std::unique_ptr<PlattformEngine> tesseract_engine(const QString& tag) {
     auto engine = std::make_unique<TesseractEngine>();
     engine->datenpfad = verzeichnis.toStdString();
     engine->sprache = sprache.toStdString();
+    // German recognition data knows no accents but the umlauts: "Crème fraîche" came out
+    // as "Creme fraiche", "Pâté" as "Päte", and the "à" before a unit price as "a". Where
+    // the French data is there too, the engine reads a word again with it when German
+    // reads it poorly.
+    if (sprache == QStringLiteral("deu") &&
+        QFileInfo(verzeichnis + QStringLiteral("/fra.traineddata")).isFile())
+        engine->sprache += "+fra";
     return engine;
 }
 
