@@ -123,6 +123,8 @@ void TestOcrWoerter::zeile_berichtigt_data() {
         << einfach({"Walnüsse", "150", "qg", "2,84"}) << "Walnüsse 150 g 2,84";
     QTest::addRow("gram read as gq")
         << einfach({"Walnüsse", "150", "gq", "2,84"}) << "Walnüsse 150 g 2,84";
+    QTest::addRow("kilogram read as ko")
+        << einfach({"Mehl", "Type", "550", "8", "ko", "7,12"}) << "Mehl Type 550 8 kg 7,12";
     QTest::addRow("millilitre read as mi")
         << einfach({"850", "mi", "Vanilleextrakt", "à", "89,00", "75,65"})
         << "850 ml Vanilleextrakt à 89,00 75,65";
@@ -182,6 +184,9 @@ void TestOcrWoerter::zeile_berichtigt_data() {
     QTest::addRow("à read as an eight in front of the price")
         << einfach({"18,5", "kg", "Mozzarella", "86,70", "123,95"})
         << "18,5 kg Mozzarella à 6,70 123,95";
+    QTest::addRow("à read as a five in front of the price")
+        << einfach({"22,5", "kg", "Champignons", "braun", "54,60", "103,50"})
+        << "22,5 kg Champignons braun à 4,60 103,50";
     QTest::addRow("à read as an eight before a price per kilogram of grams")
         << einfach({"800", "g", "Pinienkerne", "834,00", "27,20"})
         << "800 g Pinienkerne à 34,00 27,20";

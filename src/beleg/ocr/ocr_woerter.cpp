@@ -719,12 +719,17 @@ summe_berichtigt(const std::vector<std::vector<WortBox>>& zeilen, const Seitensu
 
 namespace {
 
-// What a gram's "g" and a millilitre's "ml" come out as on blurred print: the g's open
-// tail closes into a nine or drops into a q, the l of "ml" loses its height.
+// What a gram's "g", a kilogram's "kg" and a millilitre's "ml" come out as on blurred
+// print: the g's open tail closes into a nine or an o or drops into a q, the l of "ml"
+// loses its height.
 QString als_kleine_einheit(const QString& wort) {
     static const QStringList GRAMM = {QStringLiteral("9"),  QStringLiteral("q"),
                                       QStringLiteral("qg"), QStringLiteral("gq"),
                                       QStringLiteral("g9"), QStringLiteral("9g")};
+    static const QStringList KILOGRAMM = {QStringLiteral("ko"), QStringLiteral("kq"),
+                                          QStringLiteral("k9"), QStringLiteral("kgq")};
+    if (KILOGRAMM.contains(wort))
+        return QStringLiteral("kg");
     static const QStringList MILLILITER = {QStringLiteral("mi"),  QStringLiteral("mI"),
                                            QStringLiteral("m1"),  QStringLiteral("rnl"),
                                            QStringLiteral("rni"), QStringLiteral("m|")};
@@ -821,12 +826,12 @@ std::vector<WortBox> preiszeichen_berichtigt(const std::vector<WortBox>& zeile) 
                            !ist_menge(aus[preis - 1].text);
     const auto menge = menge_am_anfang(aus);
     const auto betrag = betrag_in_cent(aus.back().text);
-    const bool acht = !angeklebt && text.size() >= 5 && text[0] == QLatin1Char('8') &&
-                      ist_betrag(text) && ist_betrag(text.mid(1)) && menge && betrag &&
-                      ist_name(aus[preis - 1].text) &&
-                      zahlen_stimmen(*menge, betrag_in_cent(text.mid(1)), *betrag) &&
-                      !zahlen_stimmen(*menge, betrag_in_cent(text), *betrag);
-    if (!angeklebt && !acht)
+    const bool ziffer = !angeklebt && text.size() >= 5 && text[0].isDigit() && ist_betrag(text) &&
+                        ist_betrag(text.mid(1)) && menge && betrag &&
+                        ist_name(aus[preis - 1].text) &&
+                        zahlen_stimmen(*menge, betrag_in_cent(text.mid(1)), *betrag) &&
+                        !zahlen_stimmen(*menge, betrag_in_cent(text), *betrag);
+    if (!angeklebt && !ziffer)
         return aus;
     const float zeichen = aus[preis].breite / float(text.size());
     WortBox vorn = aus[preis];
