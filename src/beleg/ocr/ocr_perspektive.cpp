@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -30,6 +31,14 @@ constexpr int MIN_KANTENKONTRAST = 20;
 // What is cut off the warped page on each side, as a share of its size: the page's own
 // edge, blurred into the ground, would come out as a rule or a bar.
 constexpr double RAND_WEG = 0.006;
+
+// OpenCV spreads its filters over a pool of threads of its own; a document is read on one
+// thread, beside the other documents and the window, and a reading's CPU time stays within
+// its wall time.
+void ein_thread() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] { cv::setNumThreads(0); });
+}
 
 cv::Mat als_mat(const QImage& grau) {
     // QImage rows are 4-byte aligned; the Mat takes the stride as it is and copies nothing.
@@ -77,6 +86,7 @@ std::array<cv::Point2f, 4> geordnet(const std::vector<cv::Point>& vier) {
 std::optional<QPolygonF> seitenecken(const QImage& bild) {
     if (bild.isNull() || bild.width() < 16 || bild.height() < 16)
         return std::nullopt;
+    ein_thread();
     const QImage grau = bild.format() == QImage::Format_Grayscale8
                             ? bild
                             : bild.convertToFormat(QImage::Format_Grayscale8);
@@ -144,6 +154,7 @@ std::optional<QPolygonF> seitenecken(const QImage& bild) {
 }
 
 QImage entzerrt(const QImage& bild, const QPolygonF& ecken) {
+    ein_thread();
     const QImage grau = bild.format() == QImage::Format_Grayscale8
                             ? bild
                             : bild.convertToFormat(QImage::Format_Grayscale8);
@@ -174,6 +185,7 @@ QImage entzerrt(const QImage& bild, const QPolygonF& ecken) {
 std::optional<double> glyphenhoehe(const QImage& bild) {
     if (bild.isNull() || bild.width() < 16 || bild.height() < 16)
         return std::nullopt;
+    ein_thread();
     const QImage grau = bild.format() == QImage::Format_Grayscale8
                             ? bild
                             : bild.convertToFormat(QImage::Format_Grayscale8);
