@@ -116,8 +116,10 @@ QString deutsch_gelesen(tesseract::TessBaseAPI& api, const QString& wort) {
     deutsch.replace(QChar(u'ô'), QChar(u'ö')).replace(QChar(u'û'), QChar(u'ü'));
     if (deutsch == wort)
         return wort;
+    // German nouns stand in its dictionary with their capital.
     const auto gueltig = [&](const QString& w) {
-        return api.IsValidWord(w.toLower().toUtf8().constData()) != 0;
+        return api.IsValidWord(w.toUtf8().constData()) != 0 ||
+               api.IsValidWord(w.toLower().toUtf8().constData()) != 0;
     };
     return gueltig(deutsch) && !gueltig(wort) ? deutsch : wort;
 }
