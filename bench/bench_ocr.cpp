@@ -1,8 +1,9 @@
 // Document reading: a ten-page invoice PDF read from its text layer (as QPdfWriter writes it,
 // one piece per glyph, and as an invoicing system writes it, one text object per cell),
 // the same PDF read through recognition of its rendered pages, and the same work done by
-// Debian's command-line tools (pdftoppm -r 180, then tesseract per page); then the
-// regrouping of up to 100,000 words.
+// Debian's command-line tools (pdftoppm -r 180 and -r 300, then tesseract per page); a
+// phone's photo of a page with all its harms together, at 12 megapixels and at 120 dpi;
+// then the regrouping of up to 100,000 words.
 //
 // The text-layer benchmarks run first, so that their peak_MB is the process's peak before
 // any recognition has run. Like the program, which reads documents with one OpenMP thread
@@ -13,9 +14,10 @@
 // The command-line tools run in the environment the benchmark was started in, as typed in
 // a shell. "CPU" is the CPU time of the whole process (all threads); the pipeline's CPU time
 // and peak memory are those of its child processes, in the counters. Goals: recognition of
-// the ten pages at most half the pipeline's time (ocr_durch_kommandozeile), CPU at most 1.1
-// times wall time (cpu_durch_zeit), peak under 300 MB, and the text unchanged (text_hash
-// 157139077).
+// the ten pages at most half the pipeline's time at 300 dpi (ocr_durch_kommandozeile of
+// BM_kommandozeile_zehn_seiten/300), CPU at most 1.1 times wall time (cpu_durch_zeit), peak
+// under 300 MB, a phone's photo read in at most 2 seconds a page, and the text unchanged
+// (text_hash 2583192867).
 
 #include "ocr.h"
 #include "ocr_intern.h"
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -211,15 +214,16 @@ void laufe(const QString& programm, const QStringList& argumente) {
         throw std::runtime_error(programm.toStdString() + " gescheitert");
 }
 
+// state.range(0): the resolution pdftoppm renders at.
 void BM_kommandozeile_zehn_seiten(benchmark::State& state) {
     const QString& pdf = zehn_seiten_pdf();
+    const QString dpi = QString::number(state.range(0));
     const double cpu_vorher = kinder_cpu();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QTemporaryDir dir;
-        laufe(QStringLiteral("pdftoppm"),
-              {QStringLiteral("-r"), QStringLiteral("180"), QStringLiteral("-png"), pdf,
-               dir.filePath(QStringLiteral("page"))});
+        laufe(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), dpi, QStringLiteral("-png"), pdf,
+                                           dir.filePath(QStringLiteral("page"))});
         const QStringList seiten =
             QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
         for (const QString& seite : seiten)
@@ -237,8 +241,57 @@ void BM_kommandozeile_zehn_seiten(benchmark::State& state) {
         state.counters["ocr_durch_kommandozeile"] = erkennung_ms / ms;
 }
 BENCHMARK(BM_kommandozeile_zehn_seiten)
+    ->Arg(180)
+    ->Arg(300)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// A phone's photo of one page with all its harms together (over a table in perspective,
+// tilted, under a hand's shadow, soft, JPEG 60), as the measurement of reading quality
+// takes it; state.range(0) is 12 for 12 megapixels, else the page's resolution in dpi.
+const QString& handyfoto(int64_t art) {
+    static std::map<int64_t, QString> pfade;
+    QString& pfad = pfade[art];
+    if (pfad.isEmpty()) {
+        bench::Aufnahme aufnahme;
+        aufnahme.grad = 1.5;
+        aufnahme.schatten = true;
+        aufnahme.handy = true;
+        aufnahme.unschaerfe = art == 12 ? 3 : 1;
+        aufnahme.dpi = art == 12 ? 200 : double(art);
+        aufnahme.bildpixel = art == 12 ? 12e6 : 0;
+        pfad = arbeitsordner().filePath(QStringLiteral("handy_%1.jpg").arg(art));
+        bench::aufnehmen(bench::rechnung(bench::Layout::Grosshandel, 1), aufnahme, 5)
+            .save(pfad, "JPEG", 60);
+    }
+    return pfad;
+}
+
+void BM_handyfoto_seite(benchmark::State& state) {
+    const QString& pfad = handyfoto(state.range(0));
+    const auto plattform = echte_plattform();
+    const PlattformErsatz ersatz(*plattform);
+    qsizetype zeichen = 0;
+    const double cpu_vorher = eigene_cpu();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const Dokumenttext dokument = lies_dokument(pfad);
+        zeichen = dokument.seiten.empty() ? 0 : dokument.seiten.front().text.size();
+        benchmark::DoNotOptimize(dokument);
+    }
+    const double wand =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["zeichen"] = double(zeichen);
+    state.counters["peak_MB"] = peak_mb(RUSAGE_SELF);
+    state.counters["cpu_durch_zeit"] = (eigene_cpu() - cpu_vorher) / wand;
+}
+BENCHMARK(BM_handyfoto_seite)
+    ->Arg(12)
+    ->Arg(120)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 

@@ -7,8 +7,10 @@
 // rendered pages. Then recognition alone for each page segmentation mode, with and without
 // straightening, on clean PDFs (as pictures) and on photo-like JPEGs tilted by 1 to 2
 // degrees; `--nur-textlage` stops after the first table. `--bedingungen` instead reads
-// every layout as a clean scan and under one photo harm at a time (tilt, perspective,
-// shadow, blur, JPEG 60) and reports positions right, spurious and seconds per page;
+// every layout as a clean scan, under one photo harm at a time (tilt, perspective,
+// shadow, blur, JPEG 60) and under all of a phone's together (the page on a table in
+// perspective, tilted, shadowed, soft, JPEG 60; at 12 megapixels and at 120 dpi), and
+// reports positions right, spurious and seconds per page;
 // print of 6.5 points, smaller than invoices come in, is reported beside them, not counted.
 // ZELVO_ZEIGE=1 names every position missed or read wrongly, under its picture;
 // ZELVO_ZEIGE=text also prints what was read; ZELVO_BEHALTEN keeps the pictures;
@@ -34,6 +36,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -69,10 +72,12 @@ QStringList wahre_schluessel(const bench::Rechnung& r) {
     QStringList wahr;
     for (const bench::Artikel& a : r.artikel) {
         const Einheit* einheit = einheit_aus_wort(a.einheit);
-        const double einzelpreis = gedruckt ? *lies_zahl(a.einzelpreis, EINGEGEBENE_ZAHL)
-                                            : runde(*lies_zahl(a.preis, EINGEGEBENE_ZAHL) /
-                                                        *lies_zahl(a.menge, EINGEGEBENE_ZAHL),
-                                                    4);
+        // Grams and millilitres count in kilograms and litres, their price is one per those.
+        const double menge = *lies_zahl(a.menge, EINGEGEBENE_ZAHL) *
+                             (einheit ? einheit->vielfaches / einheit->teiler : 1.0);
+        const double einzelpreis = gedruckt
+                                       ? *lies_zahl(a.einzelpreis, EINGEGEBENE_ZAHL)
+                                       : runde(*lies_zahl(a.preis, EINGEGEBENE_ZAHL) / menge, 4);
         wahr.append(schluessel(a.name, einheit ? einheit->grundeinheit.toString() : a.einheit,
                                einzelpreis));
     }
@@ -281,6 +286,10 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
         {"Schatten", {200, 0, 0, true, 1, true}, 75},
         {"Unschärfe 5×5", {200, 0, 0, false, 2, true}, 75},
         {"JPEG 60", {200, 0, 0, false, 1, true}, 60},
+        // A phone's harms together: over a table, in perspective, tilted, under a hand's
+        // shadow, slightly soft, JPEG 60; at a phone's 12 megapixels and at 120 dpi.
+        {"Handy 12 MP", {0, 1.5, 0, true, 3, true, true, 12e6}, 60},
+        {"Handy 120 dpi", {120, 1.5, 0, true, 1, true, true, 0}, 60},
     };
     // In the order of their enumerators, which index the columns.
     const bench::Layout layouts[] = {
@@ -294,23 +303,28 @@ void aufnahmebedingungen(const QTemporaryDir& dir) {
     const auto in_wertung = [](bench::Layout l) { return l != bench::Layout::Kleinstdruck; };
     // Nine invoices a layout, three in each font (and size) the invoice number gives, so
     // that a lever tuned to one invoice's misreadings shows as chance; ZELVO_VERSATZ=0, 1
-    // or 2 takes three of them, one in each font, for a quicker run.
+    // or 2 takes three of them of the set read, one in each font, for a quicker run.
     std::vector<int> nummern = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     // ZELVO_ZWEITER_SATZ=1 reads nine other invoices instead (other goods and quantities,
     // other harm on the pictures, the same fonts and sizes), on which no rule was tuned: the
     // figures to trust beside the ones the reading was tuned against.
     if (qEnvironmentVariableIntValue("ZELVO_ZWEITER_SATZ") == 1)
         nummern = {9, 10, 11, 12, 13, 14, 15, 16, 17};
-    if (const QByteArray versatz = qgetenv("ZELVO_VERSATZ"); !versatz.isEmpty())
-        nummern = {versatz.toInt(), 4 + versatz.toInt(), 8 + versatz.toInt()};
+    if (const QByteArray versatz = qgetenv("ZELVO_VERSATZ"); !versatz.isEmpty()) {
+        const int erste = nummern.front() + versatz.toInt() % 3;
+        nummern = {erste, erste + 3, erste + 6};
+    }
     std::vector<Dokument> dokumente;
     std::vector<size_t> bedingung_von;
-    // ZELVO_NUR names one condition by a part of its name, for probing a lever on it.
-    const QString nur = qEnvironmentVariable("ZELVO_NUR");
+    // ZELVO_NUR names conditions by a part of their names, several apart by "|", for
+    // probing a lever on them.
+    const QStringList nur = qEnvironmentVariable("ZELVO_NUR").split(QLatin1Char('|'));
     for (size_t b = 0; b < std::size(bedingungen); ++b)
         for (const bench::Layout layout : layouts)
             for (const int nr : nummern) {
-                if (!QString::fromUtf8(bedingungen[b].name).contains(nur))
+                if (std::none_of(nur.begin(), nur.end(), [&](const QString& teil) {
+                        return QString::fromUtf8(bedingungen[b].name).contains(teil);
+                    }))
                     continue;
                 bench::Rechnung r = bench::rechnung(layout, nr);
                 bench::Aufnahme a = bedingungen[b].aufnahme;

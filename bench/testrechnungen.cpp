@@ -45,6 +45,15 @@ const Ware WAREN[] = {
     {"Parmesan am Stück", "kg", 19.90},
     {"Knoblauch", "kg", 6.20},
     {"Paprika gelb", "kg", 3.40},
+    // Grams and millilitres, priced per kilogram and litre as a wholesaler prints them,
+    // packs and cans counted as pieces, and goods whose names carry accents.
+    {"Pinienkerne", "g", 34.00},
+    {"Vanilleextrakt", "ml", 89.00},
+    {"Sojasauce", "ml", 6.40},
+    {"Pâté de Campagne", "kg", 16.80},
+    {"Jalapeños", "kg", 7.90},
+    {"Hefe frisch", "Pkg", 0.25},
+    {"Kokosmilch", "Dose", 1.69},
 };
 
 // The second set's goods, headers and run-on words: none of them was looked at while the
@@ -72,7 +81,15 @@ const Ware WAREN_ZWEI[] = {
     {"Karotten", "kg", 0.99},
     {"Lauch", "Stk", 0.65},
     {"Entenbrust", "kg", 18.50},
+    {"Walnusskerne", "g", 18.90},
+    {"Trüffelöl", "ml", 120.00},
+    {"Fischsauce", "ml", 7.80},
+    {"Entrecôte", "kg", 32.50},
+    {"Comté gereift", "kg", 24.00},
+    {"Backpulver", "Pkg", 0.19},
+    {"Tomaten gehackt", "Dose", 0.89},
 };
+static_assert(std::size(WAREN) == std::size(WAREN_ZWEI), "both sets draw from as many goods");
 
 const QStringList KOEPFE[] = {
     {"Art.-Nr.", "Bezeichnung", "Menge", "Einheit", "Einzelpreis", "Gesamt"},
@@ -191,17 +208,21 @@ Rechnung rechnung(Layout layout, int nr) {
     double summe = 0;
     for (int i = 0; i < anzahl; ++i) {
         const Ware& w = waren[auswahl[size_t(i)]];
-        const bool stueck = QString::fromLatin1(w.einheit) != QStringLiteral("kg") &&
-                            QString::fromLatin1(w.einheit) != QStringLiteral("l");
-        const double menge =
-            stueck ? double(1 + zufall.bounded(40)) : double(1 + zufall.bounded(50)) / 2.0;
-        const double preis = std::round(menge * w.preis * 100) / 100;
+        const QString einheit = QString::fromLatin1(w.einheit);
+        const bool tausendstel = einheit == QStringLiteral("g") || einheit == QStringLiteral("ml");
+        const bool stueck =
+            !tausendstel && einheit != QStringLiteral("kg") && einheit != QStringLiteral("l");
+        // Grams and millilitres by the fifty, priced per kilogram and litre.
+        const double menge = tausendstel ? double(50 * (2 + zufall.bounded(19)))
+                             : stueck    ? double(1 + zufall.bounded(40))
+                                         : double(1 + zufall.bounded(50)) / 2.0;
+        const double preis = std::round(menge / (tausendstel ? 1000.0 : 1.0) * w.preis * 100) / 100;
         summe += preis;
         const int ware = auswahl[size_t(i)];
         Artikel artikel{QString::number((zweiter_satz ? 600100 : 40100) + 37 * ware),
                         QString::fromUtf8(w.name),
                         menge_text(menge),
-                        QString::fromLatin1(w.einheit),
+                        einheit,
                         betrag(w.preis),
                         betrag(preis),
                         {}};
@@ -505,12 +526,69 @@ QImage foto(const Rechnung& r, double grad, unsigned saat) {
     return aufnehmen(r, aufnahme, saat);
 }
 
+namespace {
+
+// The page as a phone over a table takes it: on a darker ground with a margin, its corners
+// where a camera not quite above it puts them.
+QImage handyaufnahme(const Rechnung& r, const Aufnahme& aufnahme, unsigned saat) {
+    constexpr double RAND = 0.07; // of the page's size, each side
+    const QSizeF seite = r.seite();
+    double s = aufnahme.dpi / 72;
+    if (aufnahme.bildpixel > 0)
+        s = std::sqrt(aufnahme.bildpixel /
+                      (seite.width() * seite.height() * (1 + 2 * RAND) * (1 + 2 * RAND)));
+    const double w = seite.width() * s;
+    const double h = seite.height() * s;
+    QImage bild(QSize(int(w * (1 + 2 * RAND)), int(h * (1 + 2 * RAND))), QImage::Format_RGB32);
+    QRandomGenerator zufall(saat ^ 0x5eedu);
+    const auto anteil = [&] { return 0.03 + 0.03 * zufall.generateDouble(); };
+    const auto vorzeichen = [&] { return zufall.bounded(2) ? 1.0 : -1.0; };
+    // One pair of opposite edges comes out shorter across, the other along.
+    const double quer = anteil() * vorzeichen();
+    const double laengs = anteil() * vorzeichen();
+    const QPointF mitte(bild.width() / 2.0, bild.height() / 2.0);
+    QPolygonF ecken({{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}});
+    // quer > 0: the top edge narrower; laengs > 0: the right edge shorter.
+    ecken[0].rx() += std::max(quer, 0.0) * w;
+    ecken[1].rx() -= std::max(quer, 0.0) * w;
+    ecken[3].rx() += std::max(-quer, 0.0) * w;
+    ecken[2].rx() -= std::max(-quer, 0.0) * w;
+    ecken[1].ry() += std::max(laengs, 0.0) * h;
+    ecken[2].ry() -= std::max(laengs, 0.0) * h;
+    ecken[0].ry() += std::max(-laengs, 0.0) * h;
+    ecken[3].ry() -= std::max(-laengs, 0.0) * h;
+    const QTransform drehung = QTransform().rotate(aufnahme.grad);
+    for (QPointF& p : ecken)
+        p = drehung.map(p) + mitte;
+    QTransform schraeg;
+    QTransform::quadToQuad(QPolygonF({{0, 0}, {w, 0}, {w, h}, {0, h}}), ecken, schraeg);
+    {
+        QPainter maler(&bild);
+        // A table's wood, lighter towards the window.
+        QLinearGradient tisch(0, 0, bild.width(), bild.height());
+        tisch.setColorAt(0, QColor(0x8a, 0x74, 0x5c));
+        tisch.setColorAt(1, QColor(0x5a, 0x48, 0x38));
+        maler.fillRect(bild.rect(), tisch);
+        maler.setRenderHint(QPainter::Antialiasing);
+        maler.setRenderHint(QPainter::TextAntialiasing);
+        maler.setRenderHint(QPainter::SmoothPixmapTransform);
+        maler.setTransform(schraeg);
+        maler.fillRect(QRectF(0, 0, w, h), QColor(0xf4, 0xf2, 0xee));
+        zeichne(maler, r, s);
+    }
+    return bild;
+}
+
+} // namespace
+
 QImage aufnehmen(const Rechnung& r, const Aufnahme& aufnahme, unsigned saat) {
     const double s = aufnahme.dpi / 72;
     const QSizeF seite = r.seite();
-    QImage bild(QSize(int(seite.width() * s), int(seite.height() * s)), QImage::Format_RGB32);
-    bild.fill(Qt::white);
-    {
+    QImage bild = aufnahme.handy ? handyaufnahme(r, aufnahme, saat)
+                                 : QImage(QSize(int(seite.width() * s), int(seite.height() * s)),
+                                          QImage::Format_RGB32);
+    if (!aufnahme.handy) {
+        bild.fill(Qt::white);
         QPainter maler(&bild);
         maler.setRenderHint(QPainter::Antialiasing);
         maler.setRenderHint(QPainter::TextAntialiasing);

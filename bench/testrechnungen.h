@@ -85,6 +85,13 @@ struct Aufnahme {
     bool schatten = false;  // a soft shadow across the lower half, as from a hand
     int unschaerfe = 1;     // radius of the box blur in pixels, 0 for none
     bool rauschen = true;   // uneven light and sensor noise
+    // Held over a table as a phone is: the page smaller than the picture on a darker ground,
+    // drawn in perspective by 3 to 6 % each way (the seed says which edges come out shorter)
+    // and tilted by `grad`; `perspektive` is then not used.
+    bool handy = false;
+    // The picture's size in pixels where it is a phone's (12 MP), which sets the page's
+    // resolution; 0 to take `dpi`.
+    double bildpixel = 0;
 };
 
 // The invoice taken as `aufnahme` says; a grey image, to be saved as PNG or JPEG.

@@ -28,8 +28,8 @@ New prices come from supplier invoices, read offline from a photo or PDF by
 Tesseract. German user interface; all data in one local SQLite file.")
 
 # The libraries it links, and what it loads at run time beside them: the Qt platform and
-# image-format (TIFF) plugins, Qt's German translations, and the German and English
-# recognition data that Tesseract reads. Where
+# image-format (TIFF) plugins, Qt's German translations, and the German, English and
+# French recognition data that Tesseract reads. Where
 # dpkg-shlibdeps exists, it adds every linked library with the version the build was
 # linked against; the list stands on its own on a machine without it.
 set(zelvo_depends
@@ -45,8 +45,11 @@ set(zelvo_depends
   libarchive13
   libtesseract5
   liblept5
+  libopencv-core406
+  libopencv-imgproc406
   tesseract-ocr-deu
   tesseract-ocr-eng
+  tesseract-ocr-fra
   libsqlite3-0)
 find_program(ZELVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZELVO_DPKG_SHLIBDEPS)

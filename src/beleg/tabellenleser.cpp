@@ -402,8 +402,12 @@ std::optional<Tabellenseite> lies_tabelle(const std::vector<std::vector<WortBox>
         if (hat(Spaltenart::Betrag))
             if (const auto einzel = zahl_der_zelle(zellen.von(Spaltenart::Einzelpreis));
                 einzel && *einzel > 0) {
-                // A price per gram or millilitre is one per kilogram or litre.
-                p.gedruckter_einzelpreis = runde(*einzel * teiler, 4);
+                // Beside grams or millilitres a wholesaler prints the price per kilogram or
+                // litre, and some the price per gram: the one that makes the amount is it.
+                const bool je_kilo = teiler != 1 && p.menge &&
+                                     betrag_stimmt(*p.menge, *einzel, p.preis) &&
+                                     !betrag_stimmt(*p.menge, *einzel * teiler, p.preis);
+                p.gedruckter_einzelpreis = runde(je_kilo ? *einzel : *einzel * teiler, 4);
                 p.unstimmig =
                     p.menge && !betrag_stimmt(*p.menge, *p.gedruckter_einzelpreis, p.preis);
             }

@@ -108,6 +108,95 @@ void TestOcrWoerter::zeile_berichtigt_data() {
     QTest::addRow("pieces written Stck. before the unit price")
         << einfach({"Eier", "17", "Stck.", "0,29", "4,93"}) << "Eier 17 Stk 0,29 4,93";
 
+    // A gram's or a millilitre's unit misread right after its quantity, with the goods'
+    // name or the amount after it.
+    QTest::addRow("gram read as a nine, quantity first")
+        << einfach({"300", "9", "Parmesan", "à", "21,50", "6,45"}) << "300 g Parmesan à 21,50 6,45";
+    QTest::addRow("gram read as a nine before the amount")
+        << einfach({"Pinienkerne", "800", "9", "27,20"}) << "Pinienkerne 800 g 27,20";
+    QTest::addRow("gram read as a nine where the grams make the amount")
+        << einfach({"Pinienkerne", "800", "9", "34,00", "27,20"})
+        << "Pinienkerne 800 g 34,00 27,20";
+    QTest::addRow("gram read as a q")
+        << einfach({"250", "q", "Butter", "à", "9,96", "2,49"}) << "250 g Butter à 9,96 2,49";
+    QTest::addRow("gram read as qg")
+        << einfach({"Walnüsse", "150", "qg", "2,84"}) << "Walnüsse 150 g 2,84";
+    QTest::addRow("gram read as gq")
+        << einfach({"Walnüsse", "150", "gq", "2,84"}) << "Walnüsse 150 g 2,84";
+    QTest::addRow("kilogram read as ko")
+        << einfach({"Mehl", "Type", "550", "8", "ko", "7,12"}) << "Mehl Type 550 8 kg 7,12";
+    QTest::addRow("millilitre read as mi")
+        << einfach({"850", "mi", "Vanilleextrakt", "à", "89,00", "75,65"})
+        << "850 ml Vanilleextrakt à 89,00 75,65";
+    QTest::addRow("millilitre read as m1")
+        << einfach({"Sojasauce", "400", "m1", "2,56"}) << "Sojasauce 400 ml 2,56";
+    QTest::addRow("gram run into the quantity with a gap before it, quantity first")
+        << QList<Eingabe>{{"8009", {{0, 10}, {12, 22}, {24, 34}, {48, 58}}, 58},
+                          {"Pinienkerne", {}, 0},
+                          {"à", {}, 0},
+                          {"34,00", {}, 0},
+                          {"27,20", {}, 0}}
+        << "800 g Pinienkerne à 34,00 27,20";
+    QTest::addRow("gram run into the quantity with a gap before the amount")
+        << QList<Eingabe>{{"Pinienkerne", {}, 0},
+                          {"800q", {{0, 10}, {12, 22}, {24, 34}, {48, 58}}, 58},
+                          {"27,20", {}, 0}}
+        << "Pinienkerne 800 g 27,20";
+    QTest::addRow("a nine that closes a number without a gap stays")
+        << QList<Eingabe>{{"2009", {{0, 10}, {12, 22}, {24, 34}, {36, 46}}, 46},
+                          {"Rotwein", {}, 0},
+                          {"à", {}, 0},
+                          {"8,90", {}, 0},
+                          {"17,88", {}, 0}}
+        << "2009 Rotwein à 8,90 17,88";
+    QTest::addRow("litre read as a bar, quantity first")
+        << einfach({"15,5", "|", "Vollmilch", "3,5%", "à", "1,15", "17,83"})
+        << "15,5 l Vollmilch 3,5% à 1,15 17,83";
+    QTest::addRow("litre read as tl, quantity first")
+        << einfach({"17,5", "tl", "Vollmilch", "3,5%", "à", "1,15", "20,13"})
+        << "17,5 l Vollmilch 3,5% à 1,15 20,13";
+    QTest::addRow("litre read as a one, quantity first")
+        << einfach({"8", "1", "Olivenöl", "à", "8,45", "67,60"}) << "8 l Olivenöl à 8,45 67,60";
+    QTest::addRow("a one before a unit word at the start stays")
+        << einfach({"2", "1", "kg", "Mehl", "1,78"}) << "2 1 kg Mehl 1,78";
+    QTest::addRow("a nine where the grams do not make the amount stays")
+        << einfach({"Kiste", "12", "9", "1,50", "18,00"}) << "Kiste 12 9 1,50 18,00";
+    QTest::addRow("a nine before a unit word stays")
+        << einfach({"Eier", "30", "9", "Stk", "2,61"}) << "Eier 30 9 Stk 2,61";
+    QTest::addRow("a nine after an amount stays")
+        << einfach({"Pfand", "1,50", "9", "Kisten"}) << "Pfand 1,50 9 Kisten";
+    QTest::addRow("a q without a quantity before it stays")
+        << einfach({"Tee", "q", "Sorte", "3,20"}) << "Tee q Sorte 3,20";
+
+    // The "à" between the goods' name and the unit price.
+    QTest::addRow("à read as a") << einfach({"6", "Stk", "Kabeljaufilet", "a", "9,61", "57,66"})
+                                 << "6 Stk Kabeljaufilet à 9,61 57,66";
+    QTest::addRow("à read as ä") << einfach({"2", "kg", "Mozzarella", "ä", "6,70", "13,40"})
+                                 << "2 kg Mozzarella à 6,70 13,40";
+    QTest::addRow("à read as an ampersand")
+        << einfach({"4", "Stk", "Eisbergsalat", "&", "0,89", "3,56"})
+        << "4 Stk Eisbergsalat à 0,89 3,56";
+    QTest::addRow("à glued to the price")
+        << einfach({"2", "kg", "Mozzarella", "a6,70", "13,40"}) << "2 kg Mozzarella à 6,70 13,40";
+    QTest::addRow("à glued to a price whose one was read as an l")
+        << einfach({"15,5", "l", "Vollmilch", "3,5%", "al,15", "17,83"})
+        << "15,5 l Vollmilch 3,5% à 1,15 17,83";
+    QTest::addRow("à read as an eight in front of the price")
+        << einfach({"18,5", "kg", "Mozzarella", "86,70", "123,95"})
+        << "18,5 kg Mozzarella à 6,70 123,95";
+    QTest::addRow("à read as a five in front of the price")
+        << einfach({"22,5", "kg", "Champignons", "braun", "54,60", "103,50"})
+        << "22,5 kg Champignons braun à 4,60 103,50";
+    QTest::addRow("à read as an eight before a price per kilogram of grams")
+        << einfach({"800", "g", "Pinienkerne", "834,00", "27,20"})
+        << "800 g Pinienkerne à 34,00 27,20";
+    QTest::addRow("a price starting with an eight that makes the amount stays")
+        << einfach({"2", "kg", "Lachsfilet", "82,50", "165,00"}) << "2 kg Lachsfilet 82,50 165,00";
+    QTest::addRow("an a after a quantity stays")
+        << einfach({"Sahne", "2", "a", "1,79", "3,58"}) << "Sahne 2 a 1,79 3,58";
+    QTest::addRow("an a before a single amount stays")
+        << einfach({"Pasta", "a", "3,20"}) << "Pasta a 3,20";
+
     // A unit price or an amount that does not come out of the row's figures.
     QTest::addRow("unit price with one digit misread")
         << einfach({"Hähnchenbrust", "2", "kg", "9,35", "19,90"})

@@ -171,6 +171,18 @@ void TestTabellenleser::zeilen_data() {
         << Seite{grosshandelskopf(100),
                  grosshandelszeile(u"40600", u"Safran", u"2", u"g", u"3,50", u"7,00", 120)}
         << QStringList{u"Safran|40600|kg|0.002|3500|7|"_qs};
+    QTest::newRow("grams priced per kilogram as printed")
+        << Seite{grosshandelskopf(100),
+                 grosshandelszeile(u"40914", u"Pinienkerne", u"800", u"g", u"34,00", u"27,20", 120)}
+        << QStringList{u"Pinienkerne|40914|kg|0.8|34|27.2|"_qs};
+    QTest::newRow("millilitres priced per litre as printed")
+        << Seite{grosshandelskopf(100), grosshandelszeile(u"40951", u"Vanilleextrakt", u"850",
+                                                          u"ml", u"89,00", u"75,65", 120)}
+        << QStringList{u"Vanilleextrakt|40951|l|0.85|89|75.65|"_qs};
+    QTest::newRow("grams whose price makes the amount neither way: per gram, flagged")
+        << Seite{grosshandelskopf(100),
+                 grosshandelszeile(u"40914", u"Pinienkerne", u"800", u"g", u"34,00", u"30,00", 120)}
+        << QStringList{u"Pinienkerne|40914|kg|0.8|34000|30|unstimmig"_qs};
     QTest::newRow("a long name running under the quantity's heading")
         << Seite{grosshandelskopf(100), reihe({{10, u"40433"},
                                                {80, u"Kartoffeln festkochend vorwiegend"},

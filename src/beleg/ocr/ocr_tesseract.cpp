@@ -1,6 +1,7 @@
 #include "ocr_tesseract.h"
 
 #include "ocr.h"
+#include "ocr_perspektive.h"
 #include "ocr_vorbereitung.h"
 #include "ocr_woerter.h"
 
@@ -45,21 +46,23 @@ void schweige_einmal() {
     });
 }
 
-PixPtr als_grau_pix(const QImage& bild) {
-    QImage grau;
+QImage als_grau(const QImage& bild) {
     if (bild.hasAlphaChannel()) {
         // Dropping alpha would turn a transparent background black, under black text.
-        grau = QImage(bild.size(), QImage::Format_Grayscale8);
+        QImage grau(bild.size(), QImage::Format_Grayscale8);
         grau.fill(Qt::white);
         QPainter(&grau).drawImage(0, 0, bild);
-    } else {
-        grau = bild.convertToFormat(QImage::Format_Grayscale8);
+        return grau;
     }
+    return bild.convertToFormat(QImage::Format_Grayscale8);
+}
+
+PixPtr als_pix(const QImage& grau) {
     PixPtr pix(pixCreate(grau.width(), grau.height(), 8));
     if (!pix)
         throw OcrFehler(QStringLiteral("Zu wenig Speicher für ein Bild von %1 × %2 Pixeln.")
-                            .arg(bild.width())
-                            .arg(bild.height()));
+                            .arg(grau.width())
+                            .arg(grau.height()));
     l_uint32* daten = pixGetData(pix.get());
     const int wpl = pixGetWpl(pix.get());
     for (int y = 0; y < grau.height(); ++y) {
@@ -104,6 +107,23 @@ bool ungleich_beleuchtet(Pix* grau, int* papier_hellste = nullptr, int* spanne =
     return hellste - dunkelste > 20;
 }
 
+// A word the French data read in place of the German: that data has no ö, ü or ß and
+// puts ô, û or an accent-less vowel there, so that "Brötchen" came out as "Brôtchen". Where
+// the word with the German umlaut is one of German's own words and as read it is none, the
+// German one is it; "Entrecôte" stays.
+QString deutsch_gelesen(tesseract::TessBaseAPI& api, const QString& wort) {
+    QString deutsch = wort;
+    deutsch.replace(QChar(u'ô'), QChar(u'ö')).replace(QChar(u'û'), QChar(u'ü'));
+    if (deutsch == wort)
+        return wort;
+    // German nouns stand in its dictionary with their capital.
+    const auto gueltig = [&](const QString& w) {
+        return api.IsValidWord(w.toUtf8().constData()) != 0 ||
+               api.IsValidWord(w.toLower().toUtf8().constData()) != 0;
+    };
+    return gueltig(deutsch) && !gueltig(wort) ? deutsch : wort;
+}
+
 // The words the engine recognised, line by line, with the glyph edges of short words.
 std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) {
     std::vector<std::vector<GelesenesWort>> zeilen;
@@ -121,7 +141,8 @@ std::vector<std::vector<GelesenesWort>> zeilen_von(tesseract::TessBaseAPI& api) 
             continue;
         const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
         GelesenesWort wort{WortBox{float(links), float(oben), float(rechts - links),
-                                   float(unten - oben), QString::fromUtf8(text ? text.get() : "")},
+                                   float(unten - oben),
+                                   deutsch_gelesen(api, QString::fromUtf8(text ? text.get() : ""))},
                            {},
                            {}};
         if (wort.box.text.size() >= 2 && wort.box.text.size() <= 8) {
@@ -512,6 +533,12 @@ constexpr int SCHATTEN = 60;
 constexpr int SCHAERFE_HALBBREITE = 5;
 constexpr float SCHAERFE_ANTEIL = 0.8f;
 
+// The middle glyph height (glyphenhoehe) below which a page is enlarged, and what to: a
+// 200-dpi scan's print of 8 points measures 17 pixels, of 9 to 12 points 18 to 25; a
+// phone's page at 120 dpi 12 to 17.
+constexpr double MIN_GLYPHENHOEHE = 16;
+constexpr double ZIEL_GLYPHENHOEHE = 24;
+
 bool frage_abbruch(void* frage, int) {
     return (*static_cast<const AbbruchFrage*>(frage))();
 }
@@ -546,6 +573,13 @@ std::unique_ptr<PlattformEngine> tesseract_engine(const QString& tag) {
     auto engine = std::make_unique<TesseractEngine>();
     engine->datenpfad = verzeichnis.toStdString();
     engine->sprache = sprache.toStdString();
+    // German recognition data knows no accents but the umlauts: "Crème fraîche" came out
+    // as "Creme fraiche", "Pâté" as "Päte", and the "à" before a unit price as "a". Where
+    // the French data is there too, the engine reads a word again with it when German
+    // reads it poorly.
+    if (sprache == QStringLiteral("deu") &&
+        QFileInfo(verzeichnis + QStringLiteral("/fra.traineddata")).isFile())
+        engine->sprache += "+fra";
     return engine;
 }
 
@@ -564,7 +598,22 @@ Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bil
         return {}; // nothing Tesseract could find words in
     schweige_einmal();
 
-    PixPtr pix = als_grau_pix(bild);
+    QImage grau = als_grau(bild);
+    // A photographed page is warped to its rectangle first; what is left of a tilt is
+    // straightened after.
+    if (einstellungen.geradeziehen) {
+        if (const auto ecken = seitenecken(grau))
+            grau = entzerrt(grau, *ecken);
+    }
+    // Print the engine sees smaller than a 200-dpi scan's, as on a page taken at 120 dpi,
+    // is enlarged to that size first: its letters came out run together and its units lost.
+    if (const auto hoehe = glyphenhoehe(grau); hoehe && *hoehe < MIN_GLYPHENHOEHE) {
+        const double faktor = std::min(3.0, ZIEL_GLYPHENHOEHE / *hoehe);
+        grau = grau.scaled(int(std::lround(grau.width() * faktor)),
+                           int(std::lround(grau.height() * faktor)), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+    }
+    PixPtr pix = als_pix(grau);
     if (einstellungen.geradeziehen) {
         if (PixPtr gerade = geradegezogen(pix.get()))
             pix = std::move(gerade);

@@ -25,9 +25,10 @@ std::unique_ptr<PlattformEngine> tesseract_engine(const QString& tag);
 // The same for the first of the user's interface languages that has one.
 std::unique_ptr<PlattformEngine> tesseract_engine_fuer_profil();
 
-// Straightens `bild` (unless told not to), recognises it and reports the words in pixels
-// of the straightened bitmap. The engine's Tesseract instance is loaded with its first
-// image and kept for the next ones, so an engine is for one thread at a time.
+// Warps a photographed page to its rectangle and straightens `bild` (unless told not to),
+// enlarges print too small for the engine, recognises it and reports the words in pixels of
+// the bitmap so prepared. The engine's Tesseract instance is loaded with its first image and
+// kept for the next ones, so an engine is for one thread at a time.
 Erkennungsergebnis tesseract_erkennen(PlattformEngine& engine, const QImage& bild,
                                       const AbbruchFrage& abgebrochen,
                                       const LeseEinstellungen& einstellungen);

@@ -47,6 +47,9 @@ const QRegularExpression& stueck_geschrieben() {
 QString als_abgesetzte_einheit(const QString& zeichen) {
     if (const QString l = als_einheit(zeichen); !l.isEmpty())
         return l;
+    // A gram's "g" with its tail closed or dropped.
+    if (zeichen == QStringLiteral("9") || zeichen == QStringLiteral("q"))
+        return QStringLiteral("g");
     if (zeichen == QStringLiteral("7") || zeichen == QStringLiteral("T") ||
         zeichen == QStringLiteral("t") || zeichen == QStringLiteral("]") ||
         zeichen == QStringLiteral(")"))
@@ -108,6 +111,8 @@ bool verschluckte_einheit(const WortBox& wort) {
            wort.breite > VERSCHLUCKT * wort.hoehe * float(wort.text.size());
 }
 
+bool ist_einheitswort(const QString& wort);
+
 } // namespace
 
 std::vector<GelesenesWort> mengen_berichtigt(const std::vector<GelesenesWort>& zeile) {
@@ -143,8 +148,8 @@ std::vector<GelesenesWort> mengen_berichtigt(const std::vector<GelesenesWort>& z
 }
 
 std::vector<WortBox> zeile_berichtigt(const std::vector<GelesenesWort>& zeile) {
-    return zeilenanfang_berichtigt(
-        preise_nachgerechnet(einheiten_berichtigt(mengen_berichtigt(zeile))));
+    return zeilenanfang_berichtigt(preise_nachgerechnet(preiszeichen_berichtigt(
+        einheit_nach_zahl_berichtigt(einheiten_berichtigt(mengen_berichtigt(zeile))))));
 }
 
 std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeile) {
@@ -202,7 +207,11 @@ std::vector<WortBox> einheiten_berichtigt(const std::vector<GelesenesWort>& zeil
             continue;
         }
         const size_t n = w.zeichen_links.size();
-        if (betrag_danach && n >= 2 && size_t(text.size()) == n &&
+        // A row that starts with its quantity has the goods' name after it.
+        const bool name_danach =
+            i == 0 && i + 1 < zeile.size() && !zeile[i + 1].box.text.isEmpty() &&
+            zeile[i + 1].box.text[0].isLetter() && !ist_einheitswort(zeile[i + 1].box.text);
+        if ((betrag_danach || name_danach) && n >= 2 && size_t(text.size()) == n &&
             ist_menge(text.left(int(n) - 1)) && !als_abgesetzte_einheit(text.right(1)).isEmpty()) {
             const int luecke = w.zeichen_links[n - 1] - w.zeichen_rechts[n - 2];
             const int zeichenbreite = w.zeichen_rechts[n - 2] - w.zeichen_links[n - 2];
@@ -706,6 +715,135 @@ summe_berichtigt(const std::vector<std::vector<WortBox>>& zeilen, const Seitensu
                         wahlen.push_back({{&a, &b}, a.andere + b.andere});
         }
     return einzige(wahlen);
+}
+
+namespace {
+
+// What a gram's "g", a kilogram's "kg" and a millilitre's "ml" come out as on blurred
+// print: the g's open tail closes into a nine or an o or drops into a q, the l of "ml"
+// loses its height.
+QString als_kleine_einheit(const QString& wort) {
+    static const QStringList GRAMM = {QStringLiteral("9"),  QStringLiteral("q"),
+                                      QStringLiteral("qg"), QStringLiteral("gq"),
+                                      QStringLiteral("g9"), QStringLiteral("9g")};
+    static const QStringList KILOGRAMM = {QStringLiteral("ko"), QStringLiteral("kq"),
+                                          QStringLiteral("k9"), QStringLiteral("kgq")};
+    if (KILOGRAMM.contains(wort))
+        return QStringLiteral("kg");
+    static const QStringList MILLILITER = {QStringLiteral("mi"),  QStringLiteral("mI"),
+                                           QStringLiteral("m1"),  QStringLiteral("rnl"),
+                                           QStringLiteral("rni"), QStringLiteral("m|")};
+    if (GRAMM.contains(wort))
+        return QStringLiteral("g");
+    if (MILLILITER.contains(wort))
+        return QStringLiteral("ml");
+    return {};
+}
+
+bool ist_name(const QString& wort) {
+    return !wort.isEmpty() && wort[0].isLetter() && !ist_einheitswort(wort);
+}
+
+// A whole quantity in grams or millilitres and its amount at a price per kilogram or litre:
+// the grams are the thousandths.
+bool gramm_stimmen(const QString& menge, const QString& preis, const QString& betrag) {
+    bool ok = false;
+    const qint64 gramm = menge.toLongLong(&ok);
+    const auto p = betrag_in_cent(preis);
+    const auto b = betrag_in_cent(betrag);
+    return ok && p && b && zahlen_stimmen(gramm, p, *b);
+}
+
+} // namespace
+
+std::vector<WortBox> einheit_nach_zahl_berichtigt(const std::vector<WortBox>& zeile) {
+    std::vector<WortBox> aus = zeile;
+    // A row that starts with its quantity: a litre's "l" between it and the goods' name, read
+    // as any stroke; nothing else stands there.
+    static const QStringList STRICHE = {
+        QStringLiteral("1"),  QStringLiteral("I"), QStringLiteral("|"), QStringLiteral("ı"),
+        QStringLiteral("i"),  QStringLiteral("t"), QStringLiteral("T"), QStringLiteral("tl"),
+        QStringLiteral("TL"), QStringLiteral("]"), QStringLiteral(")")};
+    if (aus.size() >= 3 && ist_menge(aus[0].text) && STRICHE.contains(aus[1].text) &&
+        ist_name(aus[2].text))
+        aus[1].text = QStringLiteral("l");
+    for (size_t i = 1; i + 1 < aus.size(); ++i) {
+        const QString einheit = als_kleine_einheit(aus[i].text);
+        if (einheit.isEmpty() || !ist_menge(aus[i - 1].text) || ist_betrag(aus[i - 1].text))
+            continue;
+        const QString& danach = aus[i + 1].text;
+        // A nine between two figures is a unit only where the grams make the amount.
+        const bool preis_und_betrag = i + 2 < aus.size() && ist_betrag(danach) &&
+                                      ist_betrag(aus[i + 2].text) && i + 3 == aus.size();
+        if (preis_und_betrag && aus[i].text == QStringLiteral("9") && einheit == u"g" &&
+            !gramm_stimmen(aus[i - 1].text, danach, aus[i + 2].text))
+            continue;
+        if (ist_name(danach) || ist_betrag(danach))
+            aus[i].text = einheit;
+    }
+    return aus;
+}
+
+namespace {
+
+// A quantity in thousandths of its unit from the first words of a row that starts with it
+// ("22,5 kg", "800 g", "6 Stk", "12"): grams and millilitres as thousandths of a kilogram
+// and litre, so that a price per kilogram or litre makes the amount.
+std::optional<qint64> menge_am_anfang(const std::vector<WortBox>& zeile) {
+    if (zeile.empty() || !ist_menge(zeile[0].text))
+        return std::nullopt;
+    const QString zahl = zeile[0].text;
+    const QString einheit = zeile.size() > 1 ? zeile[1].text.toLower() : QString();
+    if (einheit == u"g" || einheit == u"ml") {
+        bool ok = false;
+        const qint64 ganz = zahl.toLongLong(&ok);
+        return ok ? std::optional(ganz) : std::nullopt;
+    }
+    return tausendstel(zahl);
+}
+
+} // namespace
+
+std::vector<WortBox> preiszeichen_berichtigt(const std::vector<WortBox>& zeile) {
+    std::vector<WortBox> aus = zeile;
+    // The unit price and the amount end the row; the name stands before them.
+    if (aus.size() < 3 || !ist_betrag(aus.back().text))
+        return aus;
+    const size_t preis = aus.size() - 2;
+    const QString& text = aus[preis].text;
+    static const QString ZEICHEN = QStringLiteral("aä&@áÄ");
+    if (ist_betrag(text) && aus[preis - 1].text.size() == 1 &&
+        ZEICHEN.contains(aus[preis - 1].text[0]) && preis >= 2 && !ist_menge(aus[preis - 2].text)) {
+        aus[preis - 1].text = QStringLiteral("à");
+        return aus;
+    }
+    // Glued to the price: the sign's share of the box goes to a word of its own.
+    // Its first digit a one read as an l ("al,15"), as the glued sign makes it look.
+    QString zahl = text.mid(1);
+    if (!zahl.isEmpty() && (zahl[0] == QLatin1Char('l') || zahl[0] == QLatin1Char('I')))
+        zahl[0] = QLatin1Char('1');
+    const bool angeklebt = text.size() >= 5 && ZEICHEN.contains(text[0]) && ist_betrag(zahl) &&
+                           !ist_menge(aus[preis - 1].text);
+    const auto menge = menge_am_anfang(aus);
+    const auto betrag = betrag_in_cent(aus.back().text);
+    const bool ziffer = !angeklebt && text.size() >= 5 && text[0].isDigit() && ist_betrag(text) &&
+                        ist_betrag(text.mid(1)) && menge && betrag &&
+                        ist_name(aus[preis - 1].text) &&
+                        zahlen_stimmen(*menge, betrag_in_cent(text.mid(1)), *betrag) &&
+                        !zahlen_stimmen(*menge, betrag_in_cent(text), *betrag);
+    if (!angeklebt && !ziffer)
+        return aus;
+    const float zeichen = aus[preis].breite / float(text.size());
+    WortBox vorn = aus[preis];
+    vorn.text = QStringLiteral("à");
+    vorn.breite = zeichen;
+    WortBox hinten = aus[preis];
+    hinten.text = angeklebt ? zahl : text.mid(1);
+    hinten.x += zeichen;
+    hinten.breite -= zeichen;
+    aus[preis] = hinten;
+    aus.insert(aus.begin() + std::ptrdiff_t(preis), vorn);
+    return aus;
 }
 
 } // namespace zelvo

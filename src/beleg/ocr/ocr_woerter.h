@@ -40,6 +40,20 @@ std::vector<WortBox> preise_nachgerechnet(const std::vector<WortBox>& zeile);
 // ("[Rucola", "‚Zwiebeln"); a quotation mark only where no other one in the line closes it.
 std::vector<WortBox> zeilenanfang_berichtigt(const std::vector<WortBox>& zeile);
 
+// A unit right after a quantity that the engine read as something else: a gram's "g" as
+// "9", "q", "qg" or "gq", a kilogram's "kg" as "ko" or "kq", a millilitre's "ml" as "mi",
+// "mI", "m1" or "rnl" ("300 9 Pinienkerne", "Pinienkerne 300 q 10,20" are grams), and a
+// litre's "l" read as a stroke between a row's first quantity and the goods' name. Only
+// where the goods' name or an amount follows and, where the row prints a unit price, the
+// quantity in grams makes it the amount.
+std::vector<WortBox> einheit_nach_zahl_berichtigt(const std::vector<WortBox>& zeile);
+
+// The "à" in front of a unit price between the goods' name and the amount, which the
+// engine reads as "a", "ä", "&" or "@", glued to the price ("a6,70"), or as a digit in
+// front of it ("86,70") where the quantity the row starts with times the price without that
+// digit is the amount and with it is not.
+std::vector<WortBox> preiszeichen_berichtigt(const std::vector<WortBox>& zeile);
+
 // All corrections, the quantities first: what the engine's line gives to the parser.
 std::vector<WortBox> zeile_berichtigt(const std::vector<GelesenesWort>& zeile);
 
