@@ -131,14 +131,8 @@ void Belegpruefung::beginne(Belegzeile& zeile) const {
         zeile.herkunft = Wahlherkunft::Vorschlag;
     }
 
-    zeile.faktor.reset();
-    zeile.faktor_herkunft = Faktorherkunft::Keine;
-    zeile.faktor_quelle.clear();
-    if (!zeile.braucht_faktor())
-        return;
-    const Zutat& zutat = *zeile.zutat;
     // What was said for this article before wins: the cook knows what the supplier packs.
-    if (zeile.herkunft == Wahlherkunft::Gedaechtnis) {
+    if (zeile.herkunft == Wahlherkunft::Gedaechtnis && zeile.braucht_faktor()) {
         const auto gemerkt = wissen.faktoren.constFind(erinnert_unter);
         if (gemerkt != wissen.faktoren.constEnd() && gemerkt->faktor > 0) {
             zeile.faktor = gemerkt->faktor;
@@ -150,6 +144,17 @@ void Belegpruefung::beginne(Belegzeile& zeile) const {
             return;
         }
     }
+    faktor_ohne_gedaechtnis(zeile);
+}
+
+void Belegpruefung::faktor_ohne_gedaechtnis(Belegzeile& zeile) {
+    zeile.faktor.reset();
+    zeile.faktor_herkunft = Faktorherkunft::Keine;
+    zeile.faktor_quelle.clear();
+    if (!zeile.braucht_faktor())
+        return;
+    const Zutat& zutat = *zeile.zutat;
+    const Belegposition& p = zeile.position;
     if (const std::optional<double> f =
             umrechnungsfaktor(*p.einheit, zutat.einheit, zutat.stueckgewicht)) {
         zeile.faktor = f;
@@ -311,22 +316,7 @@ void Belegpruefung::waehle(int r, std::optional<Zutat> zutat) {
     zeile.zutat = std::move(zutat);
     zeile.herkunft = Wahlherkunft::Hand;
     // Another ingredient may count in another unit: what the factor was is no longer it.
-    zeile.faktor.reset();
-    zeile.faktor_herkunft = Faktorherkunft::Keine;
-    zeile.faktor_quelle.clear();
-    if (zeile.braucht_faktor()) {
-        const Zutat& z = *zeile.zutat;
-        if (const auto f = umrechnungsfaktor(*zeile.position.einheit, z.einheit, z.stueckgewicht)) {
-            zeile.faktor = f;
-            zeile.faktor_herkunft = Faktorherkunft::Einheit;
-        } else if (const auto inhalt = gebinde_aus_name(zeile.position.name)) {
-            if (const auto g = gebindefaktor(*inhalt, z.einheit, z.stueckgewicht)) {
-                zeile.faktor = g;
-                zeile.faktor_herkunft = Faktorherkunft::Name;
-                zeile.faktor_quelle = QStringLiteral("Aus dem Namen: „%1“").arg(inhalt->gelesen);
-            }
-        }
-    }
+    faktor_ohne_gedaechtnis(zeile);
     // Another row may have named the same ingredient until now.
     for (Belegzeile& z : reihe)
         pruefe(z);

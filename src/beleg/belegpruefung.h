@@ -146,6 +146,8 @@ public:
 private:
     // The ingredient and the pack factor a row starts with, from what is known.
     void beginne(Belegzeile& zeile) const;
+    // The factor the unit table or the article's name gives a row, none where it needs none.
+    static void faktor_ohne_gedaechtnis(Belegzeile& zeile);
     void pruefe(Belegzeile& zeile) const;
     // Every row checked again, and the ticks set as a row starts.
     void alle_pruefen();
