@@ -87,12 +87,13 @@ std::vector<Preiseintrag> ZutatenStore::preisverlauf(qint64 id) const {
     return eintraege;
 }
 
+
 namespace {
 
 // The day a history entry stands for: its document's, else the day it was written.
-QDate tag_des_eintrags(const QString& belegdatum, const QString& geaendert_am) {
-    const QDate beleg = QDate::fromString(belegdatum, Qt::ISODate);
-    return beleg.isValid() ? beleg : QDate::fromString(geaendert_am.left(10), Qt::ISODate);
+QDate tag_des_eintrags(const Preiseintrag& e) {
+    return e.belegdatum.isValid() ? e.belegdatum
+                                  : QDate::fromString(e.geaendert_am.left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -107,10 +108,7 @@ std::vector<Lieferantenpreis> letzte_je_lieferant(const std::vector<Preiseintrag
         if (std::any_of(letzte.begin(), letzte.end(),
                         [&](const Lieferantenpreis& l) { return l.lieferant == e.lieferant; }))
             continue;
-        letzte.push_back({e.lieferant, e.preis, e.einheit,
-                          e.belegdatum.isValid()
-                              ? e.belegdatum
-                              : QDate::fromString(e.geaendert_am.left(10), Qt::ISODate)});
+        letzte.push_back({e.lieferant, e.preis, e.einheit, tag_des_eintrags(e)});
     }
     std::sort(letzte.begin(), letzte.end(), [](const Lieferantenpreis& a, const Lieferantenpreis& b) {
         return a.lieferant < b.lieferant;
@@ -122,43 +120,39 @@ QHash<qint64, Preislage> ZutatenStore::preislagen(const QList<qint64>& ids) cons
     QHash<qint64, Preislage> lagen;
     if (ids.isEmpty())
         return lagen;
-    // The ids as one JSON array: one statement, one parameter, however many rows.
+    // The ids as one JSON array: one statement, one parameter, however many rows; the
+    // histories newest first, read as a single one is.
     QStringList liste;
     liste.reserve(ids.size());
-    for (const qint64 id : ids) {
+    for (const qint64 id : ids)
         liste << QString::number(id);
-        lagen.insert(id, {});
+    SQLite::Statement abfrage(con, "SELECT zutat_id, id, preis, einheit, quelle, beleg, lieferant, "
+                                   "geaendert_am, belegdatum FROM preis_historie "
+                                   "WHERE zutat_id IN (SELECT value FROM json_each(?)) "
+                                   "ORDER BY zutat_id, id DESC");
+    abfrage.bind(1, ('[' + liste.join(u',') + ']').toStdString());
+    QHash<qint64, std::vector<Preiseintrag>> verlaeufe;
+    while (abfrage.executeStep())
+        verlaeufe[abfrage.getColumn("zutat_id").getInt64()].push_back(
+            {abfrage.getColumn("id").getInt64(), abfrage.getColumn("preis").getDouble(),
+             spalten::text(abfrage, "einheit"), spalten::text(abfrage, "quelle"),
+             spalten::text(abfrage, "beleg"), spalten::text(abfrage, "lieferant"),
+             spalten::text(abfrage, "geaendert_am"),
+             QDate::fromString(spalten::text(abfrage, "belegdatum"), Qt::ISODate)});
+    const QString beleg = quelle_text(Preisquelle::Beleg);
+    const QString e_rechnung = quelle_text(Preisquelle::ERechnung);
+    for (const qint64 id : ids) {
+        Preislage& lage = lagen[id];
+        const std::vector<Preiseintrag>& verlauf = verlaeufe[id];
+        if (verlauf.empty())
+            continue;
+        // Only a current price that a document gave has a date to compare documents with:
+        // the sample kitchen's or a typed price is written on the day, not bought on it.
+        const Preiseintrag& jetzt = verlauf.front();
+        if (jetzt.quelle == beleg || jetzt.quelle == e_rechnung)
+            lage.stand = tag_des_eintrags(jetzt);
+        lage.lieferanten = letzte_je_lieferant(verlauf);
     }
-    const std::string gefragt = ('[' + liste.join(u',') + ']').toStdString();
-    {
-        // Only a current price that a document gave has a date to compare documents with: the
-        // sample kitchen's or a typed price is written on the day, not bought on it.
-        SQLite::Statement stand(
-            con, "SELECT h.zutat_id, h.belegdatum, h.geaendert_am FROM preis_historie h "
-                 "WHERE h.id IN (SELECT MAX(id) FROM preis_historie WHERE zutat_id IN "
-                 "(SELECT value FROM json_each(?)) GROUP BY zutat_id) "
-                 "AND h.quelle IN ('Beleg', 'E-Rechnung')");
-        stand.bind(1, gefragt);
-        while (stand.executeStep())
-            lagen[stand.getColumn(0).getInt64()].stand =
-                tag_des_eintrags(spalten::text(stand, "belegdatum"),
-                                 spalten::text(stand, "geaendert_am"));
-    }
-    // Only what a document gave: a hand price or an undo names a supplier it was not bought
-    // from (as letzte_je_lieferant reads a single history).
-    SQLite::Statement letzte(
-        con, "SELECT h.zutat_id, h.lieferant, h.preis, h.einheit, h.belegdatum, h.geaendert_am "
-             "FROM preis_historie h WHERE h.id IN (SELECT MAX(id) FROM preis_historie "
-             "WHERE zutat_id IN (SELECT value FROM json_each(?)) AND lieferant <> '' "
-             "AND quelle IN ('Beleg', 'E-Rechnung') GROUP BY zutat_id, lieferant) "
-             "ORDER BY h.lieferant");
-    letzte.bind(1, gefragt);
-    while (letzte.executeStep())
-        lagen[letzte.getColumn(0).getInt64()].lieferanten.push_back(
-            {spalten::text(letzte, "lieferant"), letzte.getColumn("preis").getDouble(),
-             spalten::text(letzte, "einheit"),
-             tag_des_eintrags(spalten::text(letzte, "belegdatum"),
-                              spalten::text(letzte, "geaendert_am"))});
     return lagen;
 }
 
