@@ -17,7 +17,7 @@ namespace {
 struct Belegarchiv {
     QTemporaryDir dir;
     QString ordner = dir.filePath(QStringLiteral("Belege"));
-    SQLite::Database con;
+    zelvo::Verbindung con;
 
     explicit Belegarchiv(int anzahl)
         : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {

@@ -12,6 +12,10 @@
 #include "theme.h"
 #include "zutaten_abgleich.h"
 
+#include "anweisung.h"
+#include "motor.h"
+#include "transaktion.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,8 +24,6 @@
 #include <QStringList>
 #include <QTableView>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <memory>
@@ -64,32 +66,33 @@ QString rechnung() {
 
 // `zutaten` ingredients, and dishes of 10 to 50 lines each as a kitchen of that size has
 // them: 200, or 2,000 from 5,000 ingredients on.
-std::unique_ptr<SQLite::Database> kueche(int zutaten) {
-    auto con = std::make_unique<SQLite::Database>(":memory:",
-                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+std::unique_ptr<zelvo::Verbindung> kueche(int zutaten) {
+    auto con = std::make_unique<zelvo::Verbindung>(zelvo::sqlite_motor(
+        SQLite::Database(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)));
     zelvo::ensure_schema(*con);
-    SQLite::Transaction t(*con);
-    SQLite::Statement einfuegen(*con, "INSERT INTO zutat(name, preis_pro_einheit) VALUES (?, 1)");
+    zelvo::Schreibtransaktion t(*con);
+    zelvo::Anweisung einfuegen(*con, "INSERT INTO zutat(name, preis_pro_einheit) VALUES (?, 1)");
     for (int i = 0; i < zutaten; ++i) {
-        einfuegen.bind(1, zutat_name(i).toStdString());
-        einfuegen.exec();
-        einfuegen.reset();
+        einfuegen.binde(1, zutat_name(i).toStdString());
+        einfuegen.ausfuehren();
+        einfuegen.zuruecksetzen();
     }
-    SQLite::Statement gericht(*con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9)");
-    SQLite::Statement zeile(
+    zelvo::Anweisung gericht(
+        *con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9) RETURNING id");
+    zelvo::Anweisung zeile(
         *con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
     const int gerichte = zutaten >= 5000 ? 2000 : 200;
     for (int g = 0; g < gerichte; ++g) {
-        gericht.bind(1, QStringLiteral("Gericht %1").arg(g, 5, 10, QLatin1Char('0')).toStdString());
-        gericht.exec();
-        gericht.reset();
-        const std::int64_t id = con->getLastInsertRowid();
+        gericht.binde(1,
+                      QStringLiteral("Gericht %1").arg(g, 5, 10, QLatin1Char('0')).toStdString());
+        const std::int64_t id = gericht.neue_id();
+        gericht.zuruecksetzen();
         for (int z = 0; z < 10 + g % 41; ++z) {
-            zeile.bind(1, id);
-            zeile.bind(2, static_cast<std::int64_t>(1 + (g * 131 + z * 97) % zutaten));
-            zeile.bind(3, 0.01 * (z + 1));
-            zeile.exec();
-            zeile.reset();
+            zeile.binde(1, id);
+            zeile.binde(2, static_cast<std::int64_t>(1 + (g * 131 + z * 97) % zutaten));
+            zeile.binde(3, 0.01 * (z + 1));
+            zeile.ausfuehren();
+            zeile.zuruecksetzen();
         }
     }
     t.commit();
@@ -122,7 +125,7 @@ void zeige_belege(zelvo::MainWindow& fenster) {
 }
 
 // Rebuilds the rows of the invoice again and again on a page of this kitchen.
-void miss_zeilenaufbau(benchmark::State& state, SQLite::Database& con) {
+void miss_zeilenaufbau(benchmark::State& state, zelvo::Verbindung& con) {
     zelvo::BelegePage page(con, {[] { return true; }, {}});
     const QString text = rechnung();
     for (auto _ : state) {
@@ -192,18 +195,18 @@ BENCHMARK(BM_belege_gezeigt_mit_zeilen)
 void BM_zeilen_mit_gedaechtnis(benchmark::State& state) {
     const auto con = kueche(static_cast<int>(state.range(0)));
     {
-        SQLite::Transaction t(*con);
-        SQLite::Statement merken(*con, "INSERT OR REPLACE INTO zuordnung (name, lieferant, "
-                                       "zutat_id) VALUES (?, '', ?)");
+        zelvo::Schreibtransaktion t(*con);
+        zelvo::Anweisung merken(*con, "INSERT OR REPLACE INTO zuordnung (name, lieferant, "
+                                      "zutat_id) VALUES (?, '', ?)");
         const QList<zelvo::Belegposition> positionen = zelvo::aus_text(rechnung()).positionen;
         for (int i = 0; i < 20000; ++i) {
             const QString name = i < positionen.size()
                                      ? zelvo::zuordnungsname(positionen[i].name)
                                      : QStringLiteral("gemerkter artikel %1").arg(i);
-            merken.bind(1, name.toStdString());
-            merken.bind(2, static_cast<std::int64_t>(1 + i % state.range(0)));
-            merken.exec();
-            merken.reset();
+            merken.binde(1, name.toStdString());
+            merken.binde(2, static_cast<std::int64_t>(1 + i % state.range(0)));
+            merken.ausfuehren();
+            merken.zuruecksetzen();
         }
         t.commit();
     }
@@ -259,7 +262,8 @@ void BM_einfuegen_im_fenster(benchmark::State& state) {
         state.PauseTiming();
         seite.text_gelesen(QString());
         bis_ruhe();
-        con->exec("UPDATE zutat SET preis_pro_einheit = preis_pro_einheit + 1 WHERE id = 1");
+        zelvo::fuehre_aus(
+            *con, "UPDATE zutat SET preis_pro_einheit = preis_pro_einheit + 1 WHERE id = 1");
         state.ResumeTiming();
     }
     state.counters["zeilen"] = static_cast<double>(state.range(0));

@@ -11,6 +11,9 @@
 #include "pages/zutaten_page.h"
 #include "theme.h"
 
+#include "anweisung.h"
+#include "transaktion.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
@@ -24,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <memory>
@@ -51,30 +52,29 @@ struct Kueche {
     Kueche(int zutaten, int gerichte)
         : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
         zelvo::ensure_schema(con);
-        SQLite::Transaction tx(con);
-        SQLite::Statement zutat(
+        zelvo::Schreibtransaktion tx(con);
+        zelvo::Anweisung zutat(
             con, "INSERT INTO zutat (name, einheit, preis_pro_einheit) VALUES (?, 'kg', ?)");
         for (int i = 0; i < zutaten; ++i) {
-            zutat.bind(1, zutat_name(i).toStdString());
-            zutat.bind(2, 0.5 + (i % 40) * 0.25);
-            zutat.exec();
-            zutat.reset();
+            zutat.binde(1, zutat_name(i).toStdString());
+            zutat.binde(2, 0.5 + (i % 40) * 0.25);
+            zutat.ausfuehren();
+            zutat.zuruecksetzen();
         }
-        SQLite::Statement gericht(con,
-                                  "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9)");
-        SQLite::Statement zeile(
+        zelvo::Anweisung gericht(
+            con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9) RETURNING id");
+        zelvo::Anweisung zeile(
             con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
         const auto lege_an = [&](const QString& name, int zeilen, int saat) {
-            gericht.bind(1, name.toStdString());
-            gericht.exec();
-            gericht.reset();
-            const std::int64_t id = con.getLastInsertRowid();
+            gericht.binde(1, name.toStdString());
+            const std::int64_t id = gericht.neue_id();
+            gericht.zuruecksetzen();
             for (int z = 0; z < zeilen; ++z) {
-                zeile.bind(1, id);
-                zeile.bind(2, static_cast<std::int64_t>(1 + (saat * 131 + z * 97) % zutaten));
-                zeile.bind(3, 0.01 * (z + 1));
-                zeile.exec();
-                zeile.reset();
+                zeile.binde(1, id);
+                zeile.binde(2, static_cast<std::int64_t>(1 + (saat * 131 + z * 97) % zutaten));
+                zeile.binde(3, 0.01 * (z + 1));
+                zeile.ausfuehren();
+                zeile.zuruecksetzen();
             }
         };
         lege_an(QStringLiteral("A 10 Zeilen eins"), 10, 1);
@@ -87,7 +87,7 @@ struct Kueche {
     }
 
     QTemporaryDir dir;
-    SQLite::Database con;
+    zelvo::Verbindung con;
 };
 
 int gerichte_fuer(int zutaten) {
@@ -112,7 +112,7 @@ void bis_ruhe() {
     QApplication::processEvents();
 }
 
-std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
+std::unique_ptr<zelvo::MainWindow> zeige_fenster(zelvo::Verbindung& con) {
     auto fenster = std::make_unique<zelvo::MainWindow>(con);
     fenster->resize(1280, 800);
     fenster->show();

@@ -9,6 +9,9 @@
 #include "pages/kalkulation_page.h"
 #include "theme.h"
 
+#include "anweisung.h"
+#include "transaktion.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFont>
@@ -18,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <memory>
@@ -34,39 +35,38 @@ struct Kueche {
     explicit Kueche(int zutaten)
         : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
         zelvo::ensure_schema(con);
-        SQLite::Transaction tx(con);
-        SQLite::Statement zutat(
+        zelvo::Schreibtransaktion tx(con);
+        zelvo::Anweisung zutat(
             con, "INSERT INTO zutat (name, einheit, preis_pro_einheit) VALUES (?, 'kg', ?)");
         for (int i = 0; i < zutaten; ++i) {
-            zutat.bind(1, zelvo::bench::zutat_name(i).toStdString());
-            zutat.bind(2, 0.5 + (i % 40) * 0.25 + (i % 7) * 0.00123);
-            zutat.exec();
-            zutat.reset();
+            zutat.binde(1, zelvo::bench::zutat_name(i).toStdString());
+            zutat.binde(2, 0.5 + (i % 40) * 0.25 + (i % 7) * 0.00123);
+            zutat.ausfuehren();
+            zutat.zuruecksetzen();
         }
-        SQLite::Statement gericht(con,
-                                  "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9)");
-        SQLite::Statement zeile(
+        zelvo::Anweisung gericht(
+            con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, 14.9) RETURNING id");
+        zelvo::Anweisung zeile(
             con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, ?)");
         for (int g = 0; g < 200; ++g) {
-            gericht.bind(
+            gericht.binde(
                 1, QStringLiteral("Gericht %1").arg(g, 3, 10, QLatin1Char('0')).toStdString());
-            gericht.exec();
-            gericht.reset();
-            const std::int64_t id = con.getLastInsertRowid();
+            const std::int64_t id = gericht.neue_id();
+            gericht.zuruecksetzen();
             const int zeilen = g < 2 ? 50 : 10 + g % 41;
             for (int z = 0; z < zeilen; ++z) {
-                zeile.bind(1, id);
-                zeile.bind(2, static_cast<std::int64_t>(1 + (g * 131 + z * 97) % zutaten));
-                zeile.bind(3, 0.01 * (z + 1));
-                zeile.exec();
-                zeile.reset();
+                zeile.binde(1, id);
+                zeile.binde(2, static_cast<std::int64_t>(1 + (g * 131 + z * 97) % zutaten));
+                zeile.binde(3, 0.01 * (z + 1));
+                zeile.ausfuehren();
+                zeile.zuruecksetzen();
             }
         }
         tx.commit();
     }
 
     QTemporaryDir dir;
-    SQLite::Database con;
+    zelvo::Verbindung con;
 };
 
 void bis_ruhe() {
@@ -74,7 +74,7 @@ void bis_ruhe() {
     QApplication::processEvents();
 }
 
-std::unique_ptr<zelvo::MainWindow> zeige_fenster(SQLite::Database& con) {
+std::unique_ptr<zelvo::MainWindow> zeige_fenster(zelvo::Verbindung& con) {
     qApp->setStyleSheet(zelvo::STYLE());
     QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
     auto fenster = std::make_unique<zelvo::MainWindow>(con);

@@ -32,12 +32,11 @@ Tabellen erzeuge(int faktor, int form) {
     static const char* EINHEIT[] = {"kg", "l", "Stück", "kg", "Bund"};
     for (int i = 0; i < zutaten; ++i) {
         const char* einheit = EINHEIT[zufall() % 5];
-        t.zutaten += "Zutat " + QByteArray::number(i) + (i % 7 == 0 ? " Käse" : "") + ';' +
-                     einheit + ';' + QByteArray::number(0.2 + (zufall() % 4000) / 100.0, 'f', 2)
-                         .replace('.', ',') +
-                     ';' + (i % 5 == 0 ? "85" : "") + ';' +
-                     (einheit == QByteArray("Stück") ? "0,06" : "") + ";Großmarkt;" +
-                     (i % 4 == 0 ? "A, G" : "") + ';' + (i % 9 == 0 ? "1, 5" : "") + "\r\n";
+        t.zutaten +=
+            "Zutat " + QByteArray::number(i) + (i % 7 == 0 ? " Käse" : "") + ';' + einheit + ';' +
+            QByteArray::number(0.2 + (zufall() % 4000) / 100.0, 'f', 2).replace('.', ',') + ';' +
+            (i % 5 == 0 ? "85" : "") + ';' + (einheit == QByteArray("Stück") ? "0,06" : "") +
+            ";Großmarkt;" + (i % 4 == 0 ? "A, G" : "") + ';' + (i % 9 == 0 ? "1, 5" : "") + "\r\n";
     }
     t.rezepte = "Rezept;Art;Ergibt;Verkaufspreis;MwSt;Zutat;Menge;Einheit\r\n";
     for (int r = 0; r < rezepte; ++r) {
@@ -46,15 +45,18 @@ Tabellen erzeuge(int faktor, int form) {
         for (int z = 0; z < zeilen_je_rezept; ++z) {
             QByteArray zeile = name + ';';
             if (z == 0)
-                zeile += grund ? QByteArray(r % 2 ? "Grundrezept;2,5 kg;;;" : "Grundrezept;1,2 l;;;")
-                               : "Gericht;;" + QByteArray::number(9 + r % 20) + ",90;19;";
+                zeile += grund
+                             ? QByteArray(r % 2 ? "Grundrezept;2,5 kg;;;" : "Grundrezept;1,2 l;;;")
+                             : "Gericht;;" + QByteArray::number(9 + r % 20) + ",90;19;";
             else
                 zeile += ";;;;";
             // A base recipe uses only base recipes made before it, so that none closes a circle.
             if (z == 1 && (!grund || r > 0) && (grund ? r % 3 == 0 : true)) {
-                const int g = static_cast<int>(zufall() % static_cast<unsigned>(grund ? r : grundrezepte));
-                zeile += "Grundrezept " + QByteArray::number(g) + ';' +
-                         (g % 2 ? (form == 0 ? "100;g" : "0,1;kg") : (form == 0 ? "80;ml" : "0,08;l"));
+                const int g =
+                    static_cast<int>(zufall() % static_cast<unsigned>(grund ? r : grundrezepte));
+                zeile +=
+                    "Grundrezept " + QByteArray::number(g) + ';' +
+                    (g % 2 ? (form == 0 ? "100;g" : "0,1;kg") : (form == 0 ? "80;ml" : "0,08;l"));
             } else {
                 const int i = static_cast<int>(zufall() % static_cast<unsigned>(zutaten));
                 zeile += "Zutat " + QByteArray::number(i) + (i % 7 == 0 ? " Käse" : "") + ";" +
@@ -68,7 +70,7 @@ Tabellen erzeuge(int faktor, int form) {
 
 struct LeereKueche {
     QTemporaryDir dir;
-    SQLite::Database con;
+    zelvo::Verbindung con;
     LeereKueche()
         : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
         zelvo::ensure_schema(con);
@@ -76,7 +78,8 @@ struct LeereKueche {
 };
 
 void BM_import(benchmark::State& state) {
-    const Tabellen tabellen = erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Tabellen tabellen =
+        erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         auto kueche = std::make_unique<LeereKueche>();
@@ -104,11 +107,13 @@ BENCHMARK(BM_import)
 
 // The checking alone: every row read and held against an empty kitchen, nothing written.
 void BM_import_pruefen(benchmark::State& state) {
-    const Tabellen tabellen = erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Tabellen tabellen =
+        erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const zelvo::Rezepturen leer;
     for (auto _ : state) {
-        const zelvo::Kuechenimport import(leer, {{QStringLiteral("Zutaten.csv"), tabellen.zutaten},
-                                                 {QStringLiteral("Rezepte.csv"), tabellen.rezepte}});
+        const zelvo::Kuechenimport import(leer,
+                                          {{QStringLiteral("Zutaten.csv"), tabellen.zutaten},
+                                           {QStringLiteral("Rezepte.csv"), tabellen.rezepte}});
         benchmark::DoNotOptimize(import.gueltig());
     }
 }
@@ -119,14 +124,16 @@ BENCHMARK(BM_import_pruefen)
 
 // What "zelvo --kalkulation" does once the file is open: read the kitchen, cost every dish.
 void BM_kalkulationstabelle(benchmark::State& state) {
-    const Tabellen tabellen = erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Tabellen tabellen =
+        erzeuge(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     LeereKueche kueche;
     zelvo::Kuechenimport(zelvo::GerichteStore(kueche.con).rezepturen(),
                          {{QStringLiteral("Zutaten.csv"), tabellen.zutaten},
                           {QStringLiteral("Rezepte.csv"), tabellen.rezepte}})
         .ausfuehren(kueche.con);
     for (auto _ : state)
-        benchmark::DoNotOptimize(zelvo::kalkulation_csv(zelvo::GerichteStore(kueche.con).rezepturen()));
+        benchmark::DoNotOptimize(
+            zelvo::kalkulation_csv(zelvo::GerichteStore(kueche.con).rezepturen()));
 }
 BENCHMARK(BM_kalkulationstabelle)
     ->ArgsProduct({{1, 10}, {0, 1}})

@@ -3,11 +3,12 @@
 #include "zutaten_abgleich.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+#include "transaktion.h"
+
 #include <QHash>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 
@@ -17,33 +18,33 @@ namespace {
 // ingredient with a long price history.
 struct Grosskueche {
     QTemporaryDir dir;
-    SQLite::Database con;
+    zelvo::Verbindung con;
 
     explicit Grosskueche(int verlauf)
         : con(zelvo::connect(dir.filePath(QStringLiteral("zelvo.sqlite3")))) {
         zelvo::ensure_schema(con);
-        SQLite::Transaction tx(con);
-        SQLite::Statement zutat(con, "INSERT INTO zutat (name, preis_pro_einheit) VALUES (?, ?)");
+        zelvo::Schreibtransaktion tx(con);
+        zelvo::Anweisung zutat(con, "INSERT INTO zutat (name, preis_pro_einheit) VALUES (?, ?)");
         for (int i = 0; i < 5000; ++i) {
-            zutat.bind(1, "Zutat " + std::to_string(i));
-            zutat.bind(2, 0.5 + (i % 40) * 0.25);
-            zutat.exec();
-            zutat.reset();
+            zutat.binde(1, "Zutat " + std::to_string(i));
+            zutat.binde(2, 0.5 + (i % 40) * 0.25);
+            zutat.ausfuehren();
+            zutat.zuruecksetzen();
         }
-        SQLite::Statement gericht(con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
-        SQLite::Statement zeile(
+        zelvo::Anweisung gericht(
+            con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?) RETURNING id");
+        zelvo::Anweisung zeile(
             con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (?, ?, 0.1)");
         for (int g = 0; g < 2000; ++g) {
-            gericht.bind(1, "Gericht " + std::to_string(g));
-            gericht.bind(2, 9.9 + g % 20);
-            gericht.exec();
-            gericht.reset();
-            const std::int64_t id = con.getLastInsertRowid();
+            gericht.binde(1, "Gericht " + std::to_string(g));
+            gericht.binde(2, 9.9 + g % 20);
+            const std::int64_t id = gericht.neue_id();
+            gericht.zuruecksetzen();
             for (int z = 0; z < 10 + g % 41; ++z) {
-                zeile.bind(1, id);
-                zeile.bind(2, static_cast<std::int64_t>(1 + (g * 31 + z * 97) % 5000));
-                zeile.exec();
-                zeile.reset();
+                zeile.binde(1, id);
+                zeile.binde(2, static_cast<std::int64_t>(1 + (g * 31 + z * 97) % 5000));
+                zeile.ausfuehren();
+                zeile.zuruecksetzen();
             }
         }
         for (int i = 0; i < verlauf; ++i)

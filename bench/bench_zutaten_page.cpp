@@ -9,6 +9,9 @@
 #include "pages/zutaten_page.h"
 #include "theme.h"
 
+#include "anweisung.h"
+#include "transaktion.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -16,25 +19,23 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 
 #include "testkueche.h"
 
 namespace {
 
-void fuelle(SQLite::Database& con, int anzahl) {
-    SQLite::Transaction tx(con);
-    SQLite::Statement insert(con, "INSERT INTO zutat (name, einheit, preis_pro_einheit, lieferant) "
-                                  "VALUES (?, 'kg', ?, 'Großmarkt')");
+void fuelle(zelvo::Verbindung& con, int anzahl) {
+    zelvo::Schreibtransaktion tx(con);
+    zelvo::Anweisung insert(con, "INSERT INTO zutat (name, einheit, preis_pro_einheit, lieferant) "
+                                 "VALUES (?, 'kg', ?, 'Großmarkt')");
     for (int i = 0; i < anzahl; ++i) {
         // Inserted out of name order, so the query really sorts.
         const int k = static_cast<int>((static_cast<long long>(i) * 7919) % anzahl);
-        insert.bind(1, zelvo::bench::zutat_name(k).toStdString());
-        insert.bind(2, 0.01 * k + 0.005);
-        insert.exec();
-        insert.reset();
+        insert.binde(1, zelvo::bench::zutat_name(k).toStdString());
+        insert.binde(2, 0.01 * k + 0.005);
+        insert.ausfuehren();
+        insert.zuruecksetzen();
     }
     tx.commit();
 }
@@ -58,7 +59,7 @@ struct Seite {
     }
 
     QTemporaryDir dir;
-    SQLite::Database con;
+    zelvo::Verbindung con;
     std::unique_ptr<zelvo::ZutatenPage> page;
 };
 
@@ -107,7 +108,7 @@ BENCHMARK(BM_suche_tastendruck)
 void BM_zutatenwahl_geoeffnet(benchmark::State& state) {
     const int anzahl = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    SQLite::Database con = zelvo::connect(dir.filePath(QStringLiteral("bench.sqlite3")));
+    zelvo::Verbindung con = zelvo::connect(dir.filePath(QStringLiteral("bench.sqlite3")));
     qApp->setStyleSheet(zelvo::STYLE());
     zelvo::ensure_schema(con);
     fuelle(con, anzahl);

@@ -9,11 +9,12 @@
 #include "db.h"
 #include "kennzeichnung.h"
 
+#include "anweisung.h"
+#include "transaktion.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,7 +49,7 @@ inline const Kuechenform ZWEITER_SATZ{4711, 5000, {320, 120, 45, 15},    2000, 3
 
 struct Grundrezeptkueche {
     QTemporaryDir dir;
-    SQLite::Database con;
+    zelvo::Verbindung con;
     std::vector<double> preise; // by ingredient id - 1
     qint64 weit_genutzt = 0;    // an ingredient in many recipes
     qint64 tief_genutzt = 0;    // an ingredient used only at the bottom of 4 floors
@@ -67,16 +68,16 @@ struct Grundrezeptkueche {
         };
         const auto wahr = [&](double p) { return gleich(0, 1) < p; };
 
-        SQLite::Transaction tx(con);
+        zelvo::Schreibtransaktion tx(con);
         // Ingredients: kg, l, Stück and a few priced by the g.
         struct Zutatenart {
             const char* einheit;
             double stueckgewicht;
         };
         std::vector<Zutatenart> zutaten;
-        SQLite::Statement zutat(con, "INSERT INTO zutat (id, name, einheit, preis_pro_einheit, "
-                                     "ausbeute, stueckgewicht, allergene, zusatzstoffe) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        zelvo::Anweisung zutat(con, "INSERT INTO zutat (id, name, einheit, preis_pro_einheit, "
+                                    "ausbeute, stueckgewicht, allergene, zusatzstoffe) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 1; i <= form.zutaten; ++i) {
             const double art = gleich(0, 1);
             const char* einheit = art < 0.55 ? "kg" : art < 0.75 ? "l" : art < 0.95 ? "Stück" : "g";
@@ -93,19 +94,19 @@ struct Grundrezeptkueche {
                 for (int k = ganz(1, 2); k > 0; --k)
                     allergene |= static_cast<quint16>(1u << ganz(0, 13));
             const quint16 zusatzstoffe = wahr(0.1) ? static_cast<quint16>(1u << ganz(0, 11)) : 0;
-            zutat.bind(1, static_cast<std::int64_t>(i));
-            zutat.bind(2, "Zutat " + std::to_string(i));
-            zutat.bind(3, einheit);
-            zutat.bind(4, preis);
-            zutat.bind(5, ausbeute);
+            zutat.binde(1, static_cast<std::int64_t>(i));
+            zutat.binde(2, "Zutat " + std::to_string(i));
+            zutat.binde(3, einheit);
+            zutat.binde(4, preis);
+            zutat.binde(5, ausbeute);
             if (stueckgewicht > 0)
-                zutat.bind(6, stueckgewicht);
+                zutat.binde(6, stueckgewicht);
             else
-                zutat.bind(6);
-            zutat.bind(7, allergene_text(allergene).toStdString());
-            zutat.bind(8, zusatzstoffe_text(zusatzstoffe).toStdString());
-            zutat.exec();
-            zutat.reset();
+                zutat.binde(6);
+            zutat.binde(7, allergene_text(allergene).toStdString());
+            zutat.binde(8, zusatzstoffe_text(zusatzstoffe).toStdString());
+            zutat.ausfuehren();
+            zutat.zuruecksetzen();
             zutaten.push_back({einheit, stueckgewicht});
             preise.push_back(preis);
         }
@@ -140,21 +141,21 @@ struct Grundrezeptkueche {
             return {"", std::round(gleich(0.01, 0.4) * 1000) / 1000};
         };
 
-        SQLite::Statement gericht(con, "INSERT INTO gericht (id, name, verkaufspreis, "
-                                       "ergibt_menge, ergibt_einheit) VALUES (?, ?, ?, ?, ?)");
-        SQLite::Statement zeile(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, "
-                                     "einheit) VALUES (?, ?, ?, ?)");
-        SQLite::Statement grundzeile(con, "INSERT INTO rezeptzeile_grundrezept (gericht_id, "
-                                          "grundrezept_id, menge, einheit) VALUES (?, ?, ?, ?)");
+        zelvo::Anweisung gericht(con, "INSERT INTO gericht (id, name, verkaufspreis, "
+                                      "ergibt_menge, ergibt_einheit) VALUES (?, ?, ?, ?, ?)");
+        zelvo::Anweisung zeile(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, "
+                                    "einheit) VALUES (?, ?, ?, ?)");
+        zelvo::Anweisung grundzeile(con, "INSERT INTO rezeptzeile_grundrezept (gericht_id, "
+                                         "grundrezept_id, menge, einheit) VALUES (?, ?, ?, ?)");
         const auto zutatenzeile = [&](qint64 rezept, qint64 z) {
             const Zutatenart& art = zutaten[static_cast<std::size_t>(z - 1)];
             const Geschrieben g = schreibe(art.einheit, art.stueckgewicht);
-            zeile.bind(1, static_cast<std::int64_t>(rezept));
-            zeile.bind(2, static_cast<std::int64_t>(z));
-            zeile.bind(3, g.menge);
-            zeile.bind(4, g.einheit);
-            zeile.exec();
-            zeile.reset();
+            zeile.binde(1, static_cast<std::int64_t>(rezept));
+            zeile.binde(2, static_cast<std::int64_t>(z));
+            zeile.binde(3, g.menge);
+            zeile.binde(4, g.einheit);
+            zeile.ausfuehren();
+            zeile.zuruecksetzen();
         };
         struct Grundrezept {
             qint64 id;
@@ -164,12 +165,12 @@ struct Grundrezeptkueche {
         std::vector<std::vector<Grundrezept>> etagen;
         const auto grundrezeptzeile = [&](qint64 rezept, const Grundrezept& g) {
             const Geschrieben w = schreibe(g.einheit, 0);
-            grundzeile.bind(1, static_cast<std::int64_t>(rezept));
-            grundzeile.bind(2, static_cast<std::int64_t>(g.id));
-            grundzeile.bind(3, w.menge);
-            grundzeile.bind(4, w.einheit);
-            grundzeile.exec();
-            grundzeile.reset();
+            grundzeile.binde(1, static_cast<std::int64_t>(rezept));
+            grundzeile.binde(2, static_cast<std::int64_t>(g.id));
+            grundzeile.binde(3, w.menge);
+            grundzeile.binde(4, w.einheit);
+            grundzeile.ausfuehren();
+            grundzeile.zuruecksetzen();
         };
         const auto irgendeine_zutat = [&] {
             // A kitchen's staples are in most recipes: a tenth of the lines use the first
@@ -190,13 +191,13 @@ struct Grundrezeptkueche {
                 const std::string einheit = art < 0.4 ? "kg" : art < 0.75 ? "l" : "Portion";
                 const double menge =
                     einheit == "Portion" ? ganz(4, 20) : std::round(gleich(1, 5) * 10) / 10;
-                gericht.bind(1, static_cast<std::int64_t>(++id));
-                gericht.bind(2, "Grundrezept " + std::to_string(id));
-                gericht.bind(3, 0.0);
-                gericht.bind(4, menge);
-                gericht.bind(5, einheit);
-                gericht.exec();
-                gericht.reset();
+                gericht.binde(1, static_cast<std::int64_t>(++id));
+                gericht.binde(2, "Grundrezept " + std::to_string(id));
+                gericht.binde(3, 0.0);
+                gericht.binde(4, menge);
+                gericht.binde(5, einheit);
+                gericht.ausfuehren();
+                gericht.zuruecksetzen();
                 const int zeilen = ganz(form.zeilen_min, form.zeilen_max);
                 int tiefe = 1;
                 for (int k = 0; k < zeilen; ++k) {
@@ -225,13 +226,13 @@ struct Grundrezeptkueche {
             grundrezeptzeile(etagen[e].front().id, etagen[e - 1].front());
 
         for (int n = 0; n < form.gerichte; ++n) {
-            gericht.bind(1, static_cast<std::int64_t>(++id));
-            gericht.bind(2, "Gericht " + std::to_string(id));
-            gericht.bind(3, std::round(gleich(8, 35) * 10) / 10);
-            gericht.bind(4, 0.0);
-            gericht.bind(5, "");
-            gericht.exec();
-            gericht.reset();
+            gericht.binde(1, static_cast<std::int64_t>(++id));
+            gericht.binde(2, "Gericht " + std::to_string(id));
+            gericht.binde(3, std::round(gleich(8, 35) * 10) / 10);
+            gericht.binde(4, 0.0);
+            gericht.binde(5, "");
+            gericht.ausfuehren();
+            gericht.zuruecksetzen();
             const int zeilen = ganz(form.zeilen_min, form.zeilen_max);
             int tiefe = 0;
             for (int k = 0; k < zeilen; ++k) {

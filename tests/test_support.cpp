@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "motor.h"
+
 #include "db.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,17 @@
 #include <QTimer>
 
 namespace zelvo::test {
+
+SQLite::Database& datei(Verbindung& con) {
+    SQLite::Database* d = con.motor().datei();
+    if (!d)
+        throw std::logic_error("Die Verbindung führt zu keiner Datei.");
+    return *d;
+}
+
+Verbindung datei_oeffnen(const std::string& pfad, int art, int wartezeit_ms) {
+    return Verbindung(sqlite_motor(SQLite::Database(pfad, art, wartezeit_ms)));
+}
 
 TestDatenbank::TestDatenbank(bool mit_beispiel)
     : dir()

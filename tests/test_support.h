@@ -1,8 +1,10 @@
 #pragma once
 
+#include "verbindung.h"
 #include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
+
 #include <SQLiteCpp/Database.h>
 #include <functional>
 
@@ -17,8 +19,16 @@ public:
     QString pfad() const { return dir.filePath(QStringLiteral("zelvo.sqlite3")); }
 
     QTemporaryDir dir;
-    SQLite::Database con;
+    Verbindung con;
 };
+
+// The file behind a connection to one, for tests that look at it (or write to it) past the
+// stores.
+SQLite::Database& datei(Verbindung& con);
+
+// A connection of its own to a database file, opened as SQLite is asked to (read-only, say),
+// without the settings and schema of the application's.
+Verbindung datei_oeffnen(const std::string& pfad, int art, int wartezeit_ms = 0);
 
 // What the box that opened showed.
 struct GesehenerDialog {

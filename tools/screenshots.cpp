@@ -39,7 +39,7 @@ int mache_bilder(const QString& ziel, QSize groesse) {
     QTemporaryDir daten;
     if (!daten.isValid())
         return fehler(QStringLiteral("no temporary directory: %1").arg(daten.errorString()));
-    SQLite::Database con = zelvo::connect(daten.filePath(QStringLiteral("zelvo.sqlite3")));
+    zelvo::Verbindung con = zelvo::connect(daten.filePath(QStringLiteral("zelvo.sqlite3")));
     zelvo::ensure_schema(con);
     zelvo::seed_if_empty(con);
 

@@ -250,7 +250,7 @@ Belegablage::~Belegablage() {
         verwirf(ordner, *ablage);
 }
 
-void Belegablage::lege_ab(SQLite::Database& con) {
+void Belegablage::lege_ab(Verbindung& con) {
     // A document kept before is not copied again; its file is written anew only where it
     // went missing.
     const std::optional<Archivbeleg> bekannt = ArchivStore(con).mit_hash(sha256);
@@ -262,7 +262,7 @@ void Belegablage::lege_ab(SQLite::Database& con) {
             ordner, quelle, bekannt ? bekannt->datei : archivname(angaben, sha256, quelle.endung));
 }
 
-qint64 Belegablage::vermerke(SQLite::Database& con, const Uebernahmebilanz& bilanz) {
+qint64 Belegablage::vermerke(Verbindung& con, const Uebernahmebilanz& bilanz) {
     ArchivStore archiv(con);
     if (beleg_id == 0) {
         Archivbeleg beleg;
@@ -300,8 +300,8 @@ void Belegablage::abschliessen() {
         schliesse_ab(ordner, *ablage);
 }
 
-std::optional<FruehereUebernahme>
-fruehere_uebernahme(SQLite::Database& con, const Belegquelle& quelle, const Belegangaben& angaben) {
+std::optional<FruehereUebernahme> fruehere_uebernahme(Verbindung& con, const Belegquelle& quelle,
+                                                      const Belegangaben& angaben) {
     const ArchivStore archiv(con);
     if (const std::optional<Archivtreffer> t = archiv.frueher_mit_hash(sha256_von(quelle.inhalt)))
         return FruehereUebernahme{t->beleg_id, ortszeit(t->am), true};
@@ -316,7 +316,7 @@ QString dublettenfrage(const FruehereUebernahme& frueher) {
         .arg(frueher.am.date().toString(QStringLiteral("dd.MM.yyyy")));
 }
 
-Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner) {
+Archivabgleich gleiche_archiv_ab(Verbindung& con, const QString& ordner) {
     Archivabgleich abgleich;
     const QDir wurzel(ordner);
     if (!wurzel.exists())
@@ -406,8 +406,8 @@ struct ArchivLoeschen {
 
 } // namespace
 
-Belegexport exportiere_belege(SQLite::Database& con, const Archivfilter& filter,
-                              const QString& ziel, const QString& ordner) {
+Belegexport exportiere_belege(Verbindung& con, const Archivfilter& filter, const QString& ziel,
+                              const QString& ordner) {
     const std::vector<Archiveintrag> eintraege = ArchivStore(con).liste(filter);
     ZipSchreiber schreiber(ziel);
     if (!schreiber.ziel.open(QIODevice::WriteOnly))

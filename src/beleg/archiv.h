@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -83,9 +83,9 @@ public:
     Belegablage(const Belegablage&) = delete;
     Belegablage& operator=(const Belegablage&) = delete;
 
-    void lege_ab(SQLite::Database& con);
+    void lege_ab(Verbindung& con);
     // Returns the take-over's id in the archive.
-    qint64 vermerke(SQLite::Database& con, const Uebernahmebilanz& bilanz);
+    qint64 vermerke(Verbindung& con, const Uebernahmebilanz& bilanz);
     void abschliessen();
 
 private:
@@ -105,8 +105,8 @@ struct FruehereUebernahme {
     QDateTime am; // local time
     bool gleiche_datei = false;
 };
-std::optional<FruehereUebernahme>
-fruehere_uebernahme(SQLite::Database& con, const Belegquelle& quelle, const Belegangaben& angaben);
+std::optional<FruehereUebernahme> fruehere_uebernahme(Verbindung& con, const Belegquelle& quelle,
+                                                      const Belegangaben& angaben);
 // "Diese Rechnung wurde am 12.11.2026 schon übernommen."
 QString dublettenfrage(const FruehereUebernahme& frueher);
 
@@ -123,7 +123,7 @@ struct Archivabgleich {
 // once and lost its record to a restore of an earlier database: it is taken back into the
 // list, with the date, supplier and kind its name tells. Half-written files go, notes left
 // behind go, other files stay untouched.
-Archivabgleich gleiche_archiv_ab(SQLite::Database& con, const QString& ordner = belegordner());
+Archivabgleich gleiche_archiv_ab(Verbindung& con, const QString& ordner = belegordner());
 
 // What an export wrote.
 struct Belegexport {
@@ -134,7 +134,7 @@ struct Belegexport {
 // below the folder of documents, and "Belegverzeichnis.csv" (Datum, Lieferant, Nummer,
 // Datei, SHA-256; as a German spreadsheet opens it). Written in one step: a failure leaves
 // `ziel` as it was. Throws std::runtime_error (German) on failure.
-Belegexport exportiere_belege(SQLite::Database& con, const Archivfilter& filter,
-                              const QString& ziel, const QString& ordner = belegordner());
+Belegexport exportiere_belege(Verbindung& con, const Archivfilter& filter, const QString& ziel,
+                              const QString& ordner = belegordner());
 
 } // namespace zelvo

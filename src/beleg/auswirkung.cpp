@@ -7,7 +7,7 @@
 
 namespace zelvo {
 
-Auswirkungsrechner::Auswirkungsrechner(SQLite::Database& con)
+Auswirkungsrechner::Auswirkungsrechner(Verbindung& con)
     : Auswirkungsrechner(GerichteStore(con).rezepturen()) {}
 
 Auswirkungsrechner::Auswirkungsrechner(Rezepturen daten) {

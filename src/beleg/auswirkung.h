@@ -7,8 +7,8 @@
 #include <QHash>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -25,7 +25,7 @@ struct Auswirkung {
 // it can follow every tick and keystroke of the receipts table.
 class Auswirkungsrechner final {
 public:
-    explicit Auswirkungsrechner(SQLite::Database& con);
+    explicit Auswirkungsrechner(Verbindung& con);
     explicit Auswirkungsrechner(Rezepturen daten);
 
     // The dishes whose cost of goods `neue_preise` (ingredient id -> price) would change,

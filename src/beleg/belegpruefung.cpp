@@ -1,13 +1,13 @@
 #include "belegpruefung.h"
 
+#include "einheiten.h"
+#include "gebinde.h"
 #include "lieferant.h"
 #include "pruefung.h"
 #include "text.h"
 #include "wortschatz.h"
 #include "zahlen.h"
 #include "zuordnung_store.h"
-#include "einheiten.h"
-#include "gebinde.h"
 #include "zutaten_abgleich.h"
 #include "zutaten_store.h"
 
@@ -182,7 +182,7 @@ void Belegpruefung::alle_pruefen() {
         zeile.angehakt = zeile.hinweise.isEmpty() && !gutschrift && zeile.zutat.has_value();
 }
 
-Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& gelesen_roh) {
+Belegpruefung Belegpruefung::lade(Verbindung& con, const Belegergebnis& gelesen_roh) {
     // Nothing to match: a text without positions empties the table at once.
     if (gelesen_roh.positionen.isEmpty())
         return Belegpruefung(gelesen_roh, {}, Vorwissen{});
@@ -220,13 +220,13 @@ Belegpruefung Belegpruefung::lade(SQLite::Database& con, const Belegergebnis& ge
     for (const QString& schluessel : vorwissen.gemerkt.keys())
         if (!ist_nummernschluessel(schluessel))
             bekannte_namen.append(schluessel);
-    Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)),
-                           std::move(zutaten), std::move(vorwissen));
+    Belegpruefung pruefung(mit_wortschatz(gelesen, Wortschatz(bekannte_namen)), std::move(zutaten),
+                           std::move(vorwissen));
     pruefung.lieferanten = lieferanten;
     return mit_preislagen(std::move(pruefung));
 }
 
-Vorwissen Belegpruefung::lade_vorwissen(SQLite::Database& con, const QString& lieferant) {
+Vorwissen Belegpruefung::lade_vorwissen(Verbindung& con, const QString& lieferant) {
     const ZuordnungStore gedaechtnis(con);
     Vorwissen v;
     v.gemerkt = gedaechtnis.von(lieferant);
@@ -293,8 +293,8 @@ void Belegpruefung::pruefe(Belegzeile& zeile) const {
     const Lieferantenpreis* guenstiger = nullptr;
     for (const Lieferantenpreis& l : lage->lieferanten)
         if (!ist_gleicher_lieferant(l.lieferant, gelesen.lieferant) &&
-            gleiche_einheit(l.einheit, zeile.zutat->einheit) && runde(l.preis, 2) < runde(*preis, 2) &&
-            (!guenstiger || l.preis < guenstiger->preis))
+            gleiche_einheit(l.einheit, zeile.zutat->einheit) &&
+            runde(l.preis, 2) < runde(*preis, 2) && (!guenstiger || l.preis < guenstiger->preis))
             guenstiger = &l;
     if (guenstiger)
         zeile.auskuenfte << QStringLiteral("%1 zuletzt %2/%3 (%4)")

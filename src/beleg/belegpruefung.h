@@ -4,8 +4,8 @@
 #include "datensaetze.h"
 #include "uebernahme.h"
 #include "zuordnung_store.h"
-#include "zutaten_store.h"
 #include "zutaten_abgleich.h"
+#include "zutaten_store.h"
 
 #include <QHash>
 #include <QList>
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -92,16 +92,15 @@ class Belegpruefung final {
 public:
     Belegpruefung() = default;
     // `zutaten` are the kitchen's ingredients in name order.
-    Belegpruefung(const Belegergebnis& ergebnis, std::vector<Zutat> zutaten,
-                  Vorwissen vorwissen);
+    Belegpruefung(const Belegergebnis& ergebnis, std::vector<Zutat> zutaten, Vorwissen vorwissen);
 
     // Reads the ingredients and the supplier's memory (then the memory without a supplier)
     // from the store; recognised names a letter or two from the kitchen's words are read
     // as those first. Throws what the store throws.
-    static Belegpruefung lade(SQLite::Database& con, const Belegergebnis& gelesen);
+    static Belegpruefung lade(Verbindung& con, const Belegergebnis& gelesen);
     // What the store knows for a document of that supplier: its own memory first, then
     // what was assigned without a supplier. Throws what the store throws.
-    static Vorwissen lade_vorwissen(SQLite::Database& con, const QString& lieferant);
+    static Vorwissen lade_vorwissen(Verbindung& con, const QString& lieferant);
 
     const std::vector<Belegzeile>& zeilen() const { return reihe; }
     int anzahl() const { return static_cast<int>(reihe.size()); }

@@ -119,16 +119,16 @@ Kuechenimport::Kuechenimport(const Rezepturen& bestand, const QList<Tabellendate
         }
         if (tabelle->spalte(QStringLiteral("Rezept"))) {
             if (!rezepte_datei.isEmpty()) {
-                melde(datei.name, 0, {}, QStringLiteral("Die Rezepte stehen schon in %1.")
-                                             .arg(rezepte_datei));
+                melde(datei.name, 0, {},
+                      QStringLiteral("Die Rezepte stehen schon in %1.").arg(rezepte_datei));
                 continue;
             }
             rezepte_datei = datei.name;
             lies_rezepte(datei.name, *tabelle);
         } else if (tabelle->spalte(QStringLiteral("Name"))) {
             if (!zutaten_datei.isEmpty()) {
-                melde(datei.name, 0, {}, QStringLiteral("Die Zutaten stehen schon in %1.")
-                                             .arg(zutaten_datei));
+                melde(datei.name, 0, {},
+                      QStringLiteral("Die Zutaten stehen schon in %1.").arg(zutaten_datei));
                 continue;
             }
             zutaten_datei = datei.name;
@@ -188,8 +188,7 @@ void Kuechenimport::lies_zutaten(const QString& datei, const Tabelle& tabelle) {
         }
         zeile.zutat.einheit = feld(einheit);
         if (zeile.zutat.einheit.isEmpty())
-            melde(datei, z.nummer, QStringLiteral("Einheit"),
-                  QStringLiteral("Die Einheit fehlt."));
+            melde(datei, z.nummer, QStringLiteral("Einheit"), QStringLiteral("Die Einheit fehlt."));
         // A number of its range, or a refusal saying which rule it breaks.
         const auto wert = [&](int spalte, const QString& titel, bool (*gueltig)(double),
                               const QString& regel) -> std::optional<double> {
@@ -208,7 +207,8 @@ void Kuechenimport::lies_zutaten(const QString& datei, const Tabelle& tabelle) {
                                     QStringLiteral("Die Ausbeute liegt über 0 und höchstens bei "
                                                    "100 %.")))
                 zeile.zutat.ausbeute = *a;
-        if ((zeile.hat_stueckgewicht = stueckgewicht.has_value()) && !feld(*stueckgewicht).isEmpty())
+        if ((zeile.hat_stueckgewicht = stueckgewicht.has_value()) &&
+            !feld(*stueckgewicht).isEmpty())
             if (const auto g = wert(
                     *stueckgewicht, QStringLiteral("Stückgewicht"),
                     [](double kg) { return kg > 0 && kg <= HOECHSTER_WERT; },
@@ -259,7 +259,8 @@ void Kuechenimport::lies_rezepte(const QString& datei, const Tabelle& tabelle) {
             continue;
         }
         // A recipe's rows follow each other; its first row carries its head.
-        const bool neu = rezepte.empty() || schluessel(rezepte.back().kopf.name) != schluessel(name);
+        const bool neu =
+            rezepte.empty() || schluessel(rezepte.back().kopf.name) != schluessel(name);
         if (neu) {
             if (const auto doppelt = erste_zeile.constFind(schluessel(name));
                 doppelt != erste_zeile.constEnd()) {
@@ -419,7 +420,8 @@ void Kuechenimport::pruefe(const Rezepturen& bestand) {
             ersetzt.insert(bisher->id);
         danach.rezepte.push_back(kopf);
         if (kopf.ist_grundrezept())
-            grundrezept_ziele.insert(schluessel(kopf.name), {true, kopf.id, kopf.ergibt_einheit, 0});
+            grundrezept_ziele.insert(schluessel(kopf.name),
+                                     {true, kopf.id, kopf.ergibt_einheit, 0});
     }
     for (const GerichtKopf& kopf : bestand.rezepte) {
         if (ersetzt.contains(kopf.id))
@@ -482,7 +484,7 @@ void Kuechenimport::pruefe(const Rezepturen& bestand) {
     melde(rezepte_datei, zeile_im_kreis, QStringLiteral("Zutat"), kreis_text(weg));
 }
 
-void Kuechenimport::ausfuehren(SQLite::Database& con) const {
+void Kuechenimport::ausfuehren(Verbindung& con) const {
     if (!gueltig())
         throw std::runtime_error(fehlertext().toStdString());
     Schreibtransaktion transaktion(con);
@@ -609,13 +611,12 @@ QByteArray rezepte_csv(const Rezepturen& kueche) {
         rezeptnamen.insert(k.id, k.name);
     const Rezeptbuch buch(kueche);
     QList<QStringList> zeilen;
-    zeilen << QStringList{QStringLiteral("Rezept"),        QStringLiteral("Art"),
-                          QStringLiteral("Ergibt"),        QStringLiteral("Verkaufspreis"),
-                          QStringLiteral("MwSt"),          QStringLiteral("Zutat"),
-                          QStringLiteral("Menge"),         QStringLiteral("Einheit")};
+    zeilen << QStringList{QStringLiteral("Rezept"), QStringLiteral("Art"),
+                          QStringLiteral("Ergibt"), QStringLiteral("Verkaufspreis"),
+                          QStringLiteral("MwSt"),   QStringLiteral("Zutat"),
+                          QStringLiteral("Menge"),  QStringLiteral("Einheit")};
     for (const GerichtKopf& kopf : kueche.rezepte) {
-        QStringList erste{kopf.name,
-                          kopf.ist_grundrezept() ? GRUNDREZEPT : GERICHT,
+        QStringList erste{kopf.name, kopf.ist_grundrezept() ? GRUNDREZEPT : GERICHT,
                           kopf.ist_grundrezept() ? ergibt_feld(kopf) : QString(),
                           kopf.ist_grundrezept() ? QString() : zahl_mit_komma(kopf.verkaufspreis),
                           kopf.ist_grundrezept() ? QString() : QString::number(kopf.mwst_satz)};
@@ -626,8 +627,7 @@ QByteArray rezepte_csv(const Rezepturen& kueche) {
         }
         bool kopfzeile = true;
         for (const Rezeptzeile& z : eigene) {
-            QStringList zeile = kopfzeile ? erste
-                                          : QStringList{kopf.name, {}, {}, {}, {}};
+            QStringList zeile = kopfzeile ? erste : QStringList{kopf.name, {}, {}, {}, {}};
             kopfzeile = false;
             zeile << (z.nutzt_grundrezept() ? rezeptnamen.value(z.grundrezept_id)
                                             : namen.value(z.zutat_id))
@@ -641,15 +641,15 @@ QByteArray rezepte_csv(const Rezepturen& kueche) {
 QByteArray kalkulation_csv(const Rezepturen& kueche) {
     const Rezeptbuch buch(kueche);
     QList<QStringList> zeilen;
-    zeilen << QStringList{QStringLiteral("Gericht"),      QStringLiteral("Verkaufspreis"),
-                          QStringLiteral("MwSt"),         QStringLiteral("Wareneinsatz"),
-                          QStringLiteral("Foodcost"),     QStringLiteral("Deckungsbeitrag"),
-                          QStringLiteral("Allergene"),    QStringLiteral("Zusatzstoffe")};
+    zeilen << QStringList{QStringLiteral("Gericht"),   QStringLiteral("Verkaufspreis"),
+                          QStringLiteral("MwSt"),      QStringLiteral("Wareneinsatz"),
+                          QStringLiteral("Foodcost"),  QStringLiteral("Deckungsbeitrag"),
+                          QStringLiteral("Allergene"), QStringLiteral("Zusatzstoffe")};
     for (const GerichtKopf& kopf : kueche.rezepte) {
         if (kopf.ist_grundrezept())
             continue;
-        const Kalkulation k = kalkuliere(buch.wareneinsatz(kopf.id), kopf.verkaufspreis,
-                                         kopf.mwst_satz);
+        const Kalkulation k =
+            kalkuliere(buch.wareneinsatz(kopf.id), kopf.verkaufspreis, kopf.mwst_satz);
         const Kennzeichen kennzeichen = buch.kennzeichen(kopf.id);
         zeilen << QStringList{kopf.name,
                               feste_stellen(kopf.verkaufspreis, 2),

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 // The kitchen as a spreadsheet holds it: the table of ingredients ("Zutaten.csv") and the
@@ -56,7 +56,7 @@ public:
     // Writes the import in one transaction, checked again against the kitchen as the file
     // holds it then. Throws (German) and writes nothing where it no longer holds, or where
     // the database refuses.
-    void ausfuehren(SQLite::Database& con) const;
+    void ausfuehren(Verbindung& con) const;
 
     // One row of the ingredients' table, read; `hat_*` says whether its column was there
     // (a missing optional column leaves an ingredient's value as it is).

@@ -18,7 +18,7 @@ const QString& erkannt_von(const Uebernahmezeile& zeile) {
 
 } // namespace
 
-Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
+Uebernahmebilanz uebernimm_preise(Verbindung& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft, Belegablage* ablage,
                                   const QStringList& kennungen) {
     Uebernahmebilanz bilanz;
@@ -71,7 +71,8 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
         const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
         if (bekannt == aenderung_von.constEnd()) {
             aenderung_von.insert(zeile.zutat_id, bilanz.geaendert.size());
-            bilanz.geaendert.push_back({zeile.zutat_id, *vorher, zeile.preis, 0, bisher->lieferant});
+            bilanz.geaendert.push_back(
+                {zeile.zutat_id, *vorher, zeile.preis, 0, bisher->lieferant});
         } else {
             bilanz.geaendert[*bekannt].nachher = zeile.preis;
         }
@@ -89,7 +90,7 @@ Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmez
     return bilanz;
 }
 
-Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebilanz& bilanz) {
+Rueckgaengigbilanz mache_rueckgaengig(Verbindung& con, const Uebernahmebilanz& bilanz) {
     Rueckgaengigbilanz ergebnis;
     Schreibtransaktion transaktion(con);
     ZutatenStore zutaten(con);

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -65,7 +65,7 @@ struct Uebernahmebilanz {
 // transaction, its record written in it; a pass that fails leaves no file behind. Without
 // rows nothing is kept. The document's VAT numbers and IBANs (`kennungen`) are remembered
 // as its supplier's.
-Uebernahmebilanz uebernimm_preise(SQLite::Database& con, const QList<Uebernahmezeile>& zeilen,
+Uebernahmebilanz uebernimm_preise(Verbindung& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft = {Preisquelle::Beleg, {}, {}, {}},
                                   Belegablage* ablage = nullptr, const QStringList& kennungen = {});
 
@@ -87,6 +87,6 @@ public:
 // removed unless a recipe line uses them; the kept document stays, its take-over marked as
 // undone. Throws NichtRueckgaengig, changing nothing, when
 // one of those prices has changed since; a failing statement throws and changes nothing.
-Rueckgaengigbilanz mache_rueckgaengig(SQLite::Database& con, const Uebernahmebilanz& bilanz);
+Rueckgaengigbilanz mache_rueckgaengig(Verbindung& con, const Uebernahmebilanz& bilanz);
 
 } // namespace zelvo

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -77,7 +77,7 @@ struct Archivfilter {
 // transaction, so that a document's record commits with the prices it brought.
 class ArchivStore final {
 public:
-    explicit ArchivStore(SQLite::Database& con)
+    explicit ArchivStore(Verbindung& con)
         : con(con) {}
 
     std::optional<Archivbeleg> beleg(qint64 id) const;
@@ -108,7 +108,7 @@ public:
     std::optional<Archivbeleg> zum_preiseintrag(qint64 eintrag_id) const;
 
 private:
-    SQLite::Database& con;
+    Verbindung& con;
 };
 
 } // namespace zelvo

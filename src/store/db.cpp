@@ -1,5 +1,8 @@
 #include "db.h"
 
+#include "anweisung.h"
+#include "motor.h"
+#include "transaktion.h"
 #include "zutaten_store.h"
 
 #include <QDir>
@@ -9,8 +12,6 @@
 #include <QSysInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -51,7 +52,7 @@ CREATE TABLE IF NOT EXISTS rezeptzeile (
 CREATE INDEX IF NOT EXISTS idx_rezeptzeile_gericht ON rezeptzeile(gericht_id);
 )sql";
 
-SQLite::Database connect(const QString& datenbankpfad) {
+Verbindung connect(const QString& datenbankpfad) {
     const QString ordner = QFileInfo(datenbankpfad).absolutePath();
     if (!QDir().mkpath(ordner))
         throw std::runtime_error("Ordner kann nicht angelegt werden: " + ordner.toStdString());
@@ -63,7 +64,7 @@ SQLite::Database connect(const QString& datenbankpfad) {
     // tens of thousands of ingredients and lines is read and imported without the same pages
     // being read from the file again and again; SQLite's default is 2 MB.
     con.exec("PRAGMA cache_size = -65536");
-    return con;
+    return Verbindung(sqlite_motor(std::move(con)));
 }
 
 namespace {
@@ -201,22 +202,26 @@ CREATE TABLE IF NOT EXISTS lieferant_kennung (
 
 const int SCHEMA_VERSION = static_cast<int>(std::size(ERWEITERUNGEN));
 
-void ensure_schema(SQLite::Database& con) {
-    SQLite::Transaction tx(con, SQLite::TransactionBehavior::IMMEDIATE);
-    con.exec(SCHEMA);
-    const int version = con.execAndGet("PRAGMA user_version").getInt();
+void ensure_schema(Verbindung& con) {
+    if (con.art() == Datenbankart::Server) {
+        richte_server_ein(con);
+        return;
+    }
+    Schreibtransaktion tx(con);
+    fuehre_aus(con, SCHEMA);
+    const auto version = static_cast<int>(erste_zahl(con, "PRAGMA user_version"));
     for (int v = version; v < SCHEMA_VERSION; ++v)
-        con.exec(ERWEITERUNGEN[v]);
+        fuehre_aus(con, ERWEITERUNGEN[v]);
     if (version < SCHEMA_VERSION)
-        con.exec("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
+        fuehre_aus(con, "PRAGMA user_version = " + std::to_string(SCHEMA_VERSION));
     tx.commit();
 }
 
-void seed_if_empty(SQLite::Database& con) {
+void seed_if_empty(Verbindung& con) {
     // Counted inside the write transaction: two copies starting together on a new file
     // would otherwise both see no ingredient and both seed.
-    SQLite::Transaction tx(con, SQLite::TransactionBehavior::IMMEDIATE);
-    if (con.execAndGet("SELECT COUNT(*) FROM zutat").getInt64() > 0)
+    Schreibtransaktion tx(con);
+    if (erste_zahl(con, "SELECT COUNT(*) FROM zutat") > 0)
         return;
 
     struct Zutat {
@@ -240,37 +245,35 @@ void seed_if_empty(SQLite::Database& con) {
     static const Zeile zeilen[] = {{0, 0.18}, {1, 1.0}, {2, 0.03}, {4, 0.02}};
 
     std::int64_t ids[std::size(zutaten)];
-    SQLite::Statement insert_zutat(
+    Anweisung insert_zutat(
         con, "INSERT INTO zutat(name, einheit, preis_pro_einheit, lieferant, allergene) "
-             "VALUES (?,?,?,?,?)");
+             "VALUES (?,?,?,?,?) RETURNING id");
     for (std::size_t i = 0; i < std::size(zutaten); ++i) {
-        insert_zutat.bind(1, zutaten[i].name);
-        insert_zutat.bind(2, zutaten[i].einheit);
-        insert_zutat.bind(3, zutaten[i].preis);
-        insert_zutat.bind(4, zutaten[i].lieferant);
-        insert_zutat.bind(5, zutaten[i].allergene);
-        insert_zutat.exec();
-        insert_zutat.reset();
-        ids[i] = con.getLastInsertRowid();
+        insert_zutat.binde(1, zutaten[i].name);
+        insert_zutat.binde(2, zutaten[i].einheit);
+        insert_zutat.binde(3, zutaten[i].preis);
+        insert_zutat.binde(4, zutaten[i].lieferant);
+        insert_zutat.binde(5, zutaten[i].allergene);
+        ids[i] = insert_zutat.neue_id();
+        insert_zutat.zuruecksetzen();
         schreibe_preis(con, ids[i], zutaten[i].preis, {Preisquelle::Beispiel, {}, {}, {}});
     }
 
-    SQLite::Statement insert_gericht(
-        con, "INSERT INTO gericht(name, verkaufspreis, mwst_satz) VALUES (?,?,?)");
-    insert_gericht.bind(1, "Cheeseburger");
-    insert_gericht.bind(2, 12.5);
-    insert_gericht.bind(3, 19);
-    insert_gericht.exec();
-    const std::int64_t gericht_id = con.getLastInsertRowid();
+    Anweisung insert_gericht(
+        con, "INSERT INTO gericht(name, verkaufspreis, mwst_satz) VALUES (?,?,?) RETURNING id");
+    insert_gericht.binde(1, "Cheeseburger");
+    insert_gericht.binde(2, 12.5);
+    insert_gericht.binde(3, 19);
+    const std::int64_t gericht_id = insert_gericht.neue_id();
 
-    SQLite::Statement insert_zeile(
-        con, "INSERT INTO rezeptzeile(gericht_id, zutat_id, menge) VALUES (?,?,?)");
+    Anweisung insert_zeile(con,
+                           "INSERT INTO rezeptzeile(gericht_id, zutat_id, menge) VALUES (?,?,?)");
     for (const Zeile& z : zeilen) {
-        insert_zeile.bind(1, gericht_id);
-        insert_zeile.bind(2, ids[z.zutat]);
-        insert_zeile.bind(3, z.menge);
-        insert_zeile.exec();
-        insert_zeile.reset();
+        insert_zeile.binde(1, gericht_id);
+        insert_zeile.binde(2, ids[z.zutat]);
+        insert_zeile.binde(3, z.menge);
+        insert_zeile.ausfuehren();
+        insert_zeile.zuruecksetzen();
     }
     tx.commit();
 }
@@ -290,7 +293,7 @@ const QString& nicht_leer(const QString& datenbankpfad) {
 } // namespace
 
 Datenbankverbindung::Datenbankverbindung(const QString& datenbankpfad)
-    : verbindung(std::make_unique<SQLite::Database>(connect(nicht_leer(datenbankpfad)))) {
+    : verbindung(std::make_unique<Verbindung>(connect(nicht_leer(datenbankpfad)))) {
     ensure_schema(*verbindung);
     seed_if_empty(*verbindung);
 }
@@ -357,28 +360,17 @@ Startsperre::Startsperre(const QString& datenbankpfad) {
 
 Startsperre::~Startsperre() = default;
 
-Datenstand datenstand(SQLite::Database& con) {
-    // data_version moves only for commits of other connections, total_changes only for
-    // this one's; together they catch both.
-    return {con.execAndGet("PRAGMA data_version").getInt64(), con.getTotalChanges()};
+Datenstand datenstand(Verbindung& con) {
+    return con.motor().stand();
 }
 
-bool ist_schreibgeschuetzt(SQLite::Database& con) {
-    if (sqlite3_db_readonly(con.getHandle(), "main") == 1)
-        return true;
-    try {
-        // Setting the version to itself writes the file's first page: it needs the rights
-        // on the file and a journal beside it, like any change. The transaction rolls back.
-        SQLite::Transaction tx(con, SQLite::TransactionBehavior::IMMEDIATE);
-        const int version = con.execAndGet("PRAGMA user_version").getInt();
-        con.exec("PRAGMA user_version = " + std::to_string(version));
-    } catch (const SQLite::Exception& fehler) {
-        return fehlerart(fehler) == Datenbankfehlerart::Schreibgeschuetzt;
-    }
-    return false;
+bool ist_schreibgeschuetzt(Verbindung& con) {
+    return con.motor().schreibgeschuetzt();
 }
 
 Datenbankfehlerart fehlerart(const std::exception& fehler) {
+    if (const auto* server = dynamic_cast<const Serverfehler*>(&fehler))
+        return serverfehlerart(*server);
     const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&fehler);
     if (!sqlite)
         return Datenbankfehlerart::KeinDatenbankfehler;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "verbindung.h"
+
 #include <QString>
 #include <cstdint>
 #include <exception>
 #include <memory>
 
 class QLockFile;
-
-namespace SQLite {
-class Database;
-}
 
 namespace zelvo {
 
@@ -24,14 +22,14 @@ extern const int SCHEMA_VERSION;
 // Opens (and creates) the database file, creating its folder with any missing parent,
 // with foreign keys enforced and a 5 s wait for another instance's lock. Throws on
 // failure. Tests pass a path of their own.
-SQLite::Database connect(const QString& datenbankpfad = DB_PATH);
+Verbindung connect(const QString& datenbankpfad = DB_PATH);
 
 // Creates what is missing of the schema and brings a file of an earlier version up to
 // SCHEMA_VERSION, in one transaction.
-void ensure_schema(SQLite::Database& con);
+void ensure_schema(Verbindung& con);
 
 // Inserts the sample kitchen when the ingredient table is empty, as one transaction.
-void seed_if_empty(SQLite::Database& con);
+void seed_if_empty(Verbindung& con);
 
 // The one connection of the running application: opened, with its schema in place and
 // the sample kitchen of a first start, or a failure thrown. Lets the code above the store
@@ -43,10 +41,10 @@ public:
     Datenbankverbindung(const Datenbankverbindung&) = delete;
     Datenbankverbindung& operator=(const Datenbankverbindung&) = delete;
 
-    SQLite::Database& con() const { return *verbindung; }
+    Verbindung& con() const { return *verbindung; }
 
 private:
-    std::unique_ptr<SQLite::Database> verbindung;
+    std::unique_ptr<Verbindung> verbindung;
 };
 
 // The lock file beside the database ("zelvo.sqlite3.lock") that the running application
@@ -77,7 +75,7 @@ private:
 // Whether changes to the file cannot be written: a read-only file or folder, or a
 // connection that takes no writes. Tried with a write that is rolled back; a lock held by
 // another program (waited for as long as any statement) does not count.
-bool ist_schreibgeschuetzt(SQLite::Database& con);
+bool ist_schreibgeschuetzt(Verbindung& con);
 
 // Where the file's contents stand, as seen from one connection: the changes other
 // connections committed to the file and the rows this one changed. Two equal marks taken
@@ -88,10 +86,13 @@ struct Datenstand {
     std::int64_t eigen = 0;
     friend bool operator==(const Datenstand&, const Datenstand&) = default;
 };
-Datenstand datenstand(SQLite::Database& con);
+Datenstand datenstand(Verbindung& con);
 
-// What a failure of the store was, judged by SQLite's result code, so that the user can be
-// told what to do. KeinDatenbankfehler for failures that did not come from SQLite.
+// What a failure of the store was, judged by the database's own code, so that the user can
+// be told what to do. KeinDatenbankfehler for failures that did not come from a database.
+// Konflikt: another workstation changed the same data at the same time, and trying again
+// did not get past it; NichtErreichbar: the server cannot be reached or the connection to
+// it broke.
 enum class Datenbankfehlerart {
     Gesperrt,
     Schreibgeschuetzt,
@@ -99,6 +100,8 @@ enum class Datenbankfehlerart {
     Beschaedigt,
     NichtZuOeffnen,
     EinAusgabe,
+    Konflikt,
+    NichtErreichbar,
     Sonstiger,
     KeinDatenbankfehler,
 };

@@ -4,8 +4,6 @@
 #include "namensordnung.h"
 #include "spalten.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <cmath>
 #include <string>
 
@@ -17,29 +15,29 @@ namespace {
 constexpr const char* KOPF_SPALTEN =
     "g.id, g.name, g.verkaufspreis, g.mwst_satz, g.ergibt_menge, g.ergibt_einheit";
 
-GerichtKopf kopf_aus(SQLite::Statement& abfrage) {
+GerichtKopf kopf_aus(Anweisung& abfrage) {
     GerichtKopf kopf;
-    kopf.id = abfrage.getColumn(0).getInt64();
-    kopf.name = spalten::text(abfrage.getColumn(1));
-    kopf.verkaufspreis = abfrage.getColumn(2).getDouble();
-    kopf.mwst_satz = static_cast<int>(abfrage.getColumn(3).getInt64());
-    kopf.ergibt_menge = abfrage.getColumn(4).getDouble();
-    kopf.ergibt_einheit = spalten::text(abfrage.getColumn(5));
+    kopf.id = abfrage.spalte(0).ganzzahl();
+    kopf.name = spalten::text(abfrage.spalte(1));
+    kopf.verkaufspreis = abfrage.spalte(2).kommazahl();
+    kopf.mwst_satz = static_cast<int>(abfrage.spalte(3).ganzzahl());
+    kopf.ergibt_menge = abfrage.spalte(4).kommazahl();
+    kopf.ergibt_einheit = spalten::text(abfrage.spalte(5));
     return kopf;
 }
 
 // In the order of their names.
-std::vector<GerichtKopf> koepfe_aus(SQLite::Statement& abfrage) {
+std::vector<GerichtKopf> koepfe_aus(Anweisung& abfrage) {
     std::vector<GerichtKopf> koepfe;
-    while (abfrage.executeStep())
+    while (abfrage.schritt())
         koepfe.push_back(kopf_aus(abfrage));
     ordne_nach_namen(koepfe, [](const GerichtKopf& k) { return k.name; });
     return koepfe;
 }
 
-std::vector<Zutat> zutaten_aus(SQLite::Statement& abfrage) {
+std::vector<Zutat> zutaten_aus(Anweisung& abfrage) {
     std::vector<Zutat> zutaten;
-    while (abfrage.executeStep())
+    while (abfrage.schritt())
         zutaten.push_back(spalten::zutat_aus(abfrage));
     ordne_nach_namen(zutaten, [](const Zutat& z) { return z.name; });
     return zutaten;
@@ -65,20 +63,20 @@ std::string zeilen_sql(const char* bedingung_r, const char* bedingung_v, const c
 
 // Read in the order of their recipe (`gericht_id` first in every ordering the callers
 // give), then of the names of what they use.
-std::vector<Rezeptzeile> zeilen_aus(SQLite::Statement& abfrage) {
+std::vector<Rezeptzeile> zeilen_aus(Anweisung& abfrage) {
     std::vector<std::pair<Rezeptzeile, QString>> gelesen;
-    while (abfrage.executeStep()) {
+    while (abfrage.schritt()) {
         // By place, in the order of ZEILEN_SQL: a lookup by name for every field of every
         // line is a good part of reading a whole kitchen.
         Rezeptzeile z;
-        z.id = abfrage.getColumn(0).getInt64();
-        z.gericht_id = abfrage.getColumn(1).getInt64();
-        z.zutat_id = abfrage.getColumn(2).getInt64();
-        z.grundrezept_id = abfrage.getColumn(3).getInt64();
-        z.menge = abfrage.getColumn(4).getDouble();
-        z.einheit = spalten::text(abfrage.getColumn(5));
-        z.preis_pro_einheit = abfrage.getColumn(6).getDouble();
-        gelesen.emplace_back(std::move(z), spalten::text(abfrage.getColumn(7)));
+        z.id = abfrage.spalte(0).ganzzahl();
+        z.gericht_id = abfrage.spalte(1).ganzzahl();
+        z.zutat_id = abfrage.spalte(2).ganzzahl();
+        z.grundrezept_id = abfrage.spalte(3).ganzzahl();
+        z.menge = abfrage.spalte(4).kommazahl();
+        z.einheit = spalten::text(abfrage.spalte(5));
+        z.preis_pro_einheit = abfrage.spalte(6).kommazahl();
+        gelesen.emplace_back(std::move(z), spalten::text(abfrage.spalte(7)));
     }
     ordne_nach_namen(gelesen, [](const auto& z) { return z.second; });
     // Stable: each recipe's lines stay in the order of their names.
@@ -107,59 +105,58 @@ struct Zeilenrest {
 };
 
 // What a line keeps when it changes between the two tables.
-std::optional<Zeilenrest> lies_rest(SQLite::Database& con, qint64 zeile_id) {
-    SQLite::Statement abfrage(con, zeile_id > 0 ? "SELECT gericht_id, menge, einheit "
-                                                  "FROM rezeptzeile WHERE id = ?"
-                                                : "SELECT gericht_id, menge, einheit "
-                                                  "FROM rezeptzeile_grundrezept WHERE id = ?");
-    abfrage.bind(1, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
-    if (!abfrage.executeStep())
+std::optional<Zeilenrest> lies_rest(Verbindung& con, qint64 zeile_id) {
+    Anweisung abfrage(con, zeile_id > 0 ? "SELECT gericht_id, menge, einheit "
+                                          "FROM rezeptzeile WHERE id = ?"
+                                        : "SELECT gericht_id, menge, einheit "
+                                          "FROM rezeptzeile_grundrezept WHERE id = ?");
+    abfrage.binde(1, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
+    if (!abfrage.schritt())
         return std::nullopt;
-    return Zeilenrest{abfrage.getColumn(0).getInt64(), abfrage.getColumn(1).getDouble(),
-                      abfrage.getColumn(2).getString()};
+    return Zeilenrest{abfrage.spalte(0).ganzzahl(), abfrage.spalte(1).kommazahl(),
+                      abfrage.spalte(2).bytes()};
 }
 
-void loesche_zeile(SQLite::Database& con, qint64 zeile_id) {
-    SQLite::Statement loeschen(con, zeile_id > 0
-                                        ? "DELETE FROM rezeptzeile WHERE id = ?"
-                                        : "DELETE FROM rezeptzeile_grundrezept WHERE id = ?");
-    loeschen.bind(1, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
-    loeschen.exec();
+void loesche_zeile(Verbindung& con, qint64 zeile_id) {
+    Anweisung loeschen(con, zeile_id > 0 ? "DELETE FROM rezeptzeile WHERE id = ?"
+                                         : "DELETE FROM rezeptzeile_grundrezept WHERE id = ?");
+    loeschen.binde(1, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
+    loeschen.ausfuehren();
 }
 
 } // namespace
 
 std::vector<GerichtKopf> GerichteStore::alle() const {
-    SQLite::Statement abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
-                                       " FROM gericht g ORDER BY g.name");
+    Anweisung abfrage(con,
+                      std::string("SELECT ") + KOPF_SPALTEN + " FROM gericht g ORDER BY g.name");
     return koepfe_aus(abfrage);
 }
 
 std::optional<GerichtKopf> GerichteStore::kopf(qint64 gericht_id) const {
-    SQLite::Statement abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
-                                       " FROM gericht g WHERE g.id = ?");
-    abfrage.bind(1, spalten::id(gericht_id));
-    if (!abfrage.executeStep())
+    Anweisung abfrage(con,
+                      std::string("SELECT ") + KOPF_SPALTEN + " FROM gericht g WHERE g.id = ?");
+    abfrage.binde(1, spalten::id(gericht_id));
+    if (!abfrage.schritt())
         return std::nullopt;
     return kopf_aus(abfrage);
 }
 
 std::vector<Rezeptzeile> GerichteStore::zeilen(qint64 gericht_id) const {
-    SQLite::Statement abfrage(
+    Anweisung abfrage(
         con, zeilen_sql("r.gericht_id = ?1", "v.gericht_id = ?1", "ORDER BY sortiert, id"));
-    abfrage.bind(1, spalten::id(gericht_id));
+    abfrage.binde(1, spalten::id(gericht_id));
     return zeilen_aus(abfrage);
 }
 
 std::vector<Rezeptzeile> GerichteStore::alle_zeilen() const {
-    SQLite::Statement abfrage(con, zeilen_sql("1", "1", "ORDER BY gericht_id, sortiert, id"));
+    Anweisung abfrage(con, zeilen_sql("1", "1", "ORDER BY gericht_id, sortiert, id"));
     return zeilen_aus(abfrage);
 }
 
 Rezepturen GerichteStore::rezepturen() const {
     Rezepturen daten;
-    SQLite::Statement zutaten(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
-                                       " FROM zutat z ORDER BY z.name");
+    Anweisung zutaten(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                               " FROM zutat z ORDER BY z.name");
     daten.zutaten = zutaten_aus(zutaten);
     daten.rezepte = alle();
     daten.zeilen = alle_zeilen();
@@ -173,62 +170,61 @@ Rezepturen GerichteStore::rezepturen_fuer(qint64 gericht_id) const {
         "SELECT v.grundrezept_id FROM rezeptzeile_grundrezept v JOIN teil t "
         "ON v.gericht_id = t.id) ";
     Rezepturen daten;
-    SQLite::Statement koepfe(con, std::string(TEILE) + "SELECT " + KOPF_SPALTEN +
-                                      " FROM gericht g WHERE g.id IN (SELECT id FROM teil) "
-                                      "ORDER BY g.name");
-    koepfe.bind(1, spalten::id(gericht_id));
+    Anweisung koepfe(con, std::string(TEILE) + "SELECT " + KOPF_SPALTEN +
+                              " FROM gericht g WHERE g.id IN (SELECT id FROM teil) "
+                              "ORDER BY g.name");
+    koepfe.binde(1, spalten::id(gericht_id));
     daten.rezepte = koepfe_aus(koepfe);
-    SQLite::Statement zeilen(
-        con, std::string(TEILE) + zeilen_sql("r.gericht_id IN (SELECT id FROM teil)",
-                                             "v.gericht_id IN (SELECT id FROM teil)",
-                                             "ORDER BY gericht_id, sortiert, id"));
-    zeilen.bind(1, spalten::id(gericht_id));
+    Anweisung zeilen(con, std::string(TEILE) + zeilen_sql("r.gericht_id IN (SELECT id FROM teil)",
+                                                          "v.gericht_id IN (SELECT id FROM teil)",
+                                                          "ORDER BY gericht_id, sortiert, id"));
+    zeilen.binde(1, spalten::id(gericht_id));
     daten.zeilen = zeilen_aus(zeilen);
-    SQLite::Statement zutaten(
-        con, std::string(TEILE) + "SELECT " + spalten::ZUTAT_SPALTEN +
-                 " FROM zutat z WHERE z.id IN (SELECT zutat_id FROM rezeptzeile "
-                 "WHERE gericht_id IN (SELECT id FROM teil)) ORDER BY z.name");
-    zutaten.bind(1, spalten::id(gericht_id));
+    Anweisung zutaten(con, std::string(TEILE) + "SELECT " + spalten::ZUTAT_SPALTEN +
+                               " FROM zutat z WHERE z.id IN (SELECT zutat_id FROM rezeptzeile "
+                               "WHERE gericht_id IN (SELECT id FROM teil)) ORDER BY z.name");
+    zutaten.binde(1, spalten::id(gericht_id));
     daten.zutaten = zutaten_aus(zutaten);
     return daten;
 }
 
 std::vector<GerichtKopf> GerichteStore::mit_zutat(qint64 zutat_id) const {
-    SQLite::Statement abfrage(
+    Anweisung abfrage(
         con, std::string("WITH RECURSIVE nutzer(id) AS ("
                          "SELECT gericht_id FROM rezeptzeile WHERE zutat_id = ? UNION "
                          "SELECT v.gericht_id FROM rezeptzeile_grundrezept v JOIN nutzer n "
                          "ON v.grundrezept_id = n.id) SELECT ") +
-                 KOPF_SPALTEN + " FROM gericht g WHERE g.id IN (SELECT id FROM nutzer) "
-                                "ORDER BY g.name");
-    abfrage.bind(1, spalten::id(zutat_id));
+                 KOPF_SPALTEN +
+                 " FROM gericht g WHERE g.id IN (SELECT id FROM nutzer) "
+                 "ORDER BY g.name");
+    abfrage.binde(1, spalten::id(zutat_id));
     return koepfe_aus(abfrage);
 }
 
 std::vector<GerichtKopf> GerichteStore::mit_grundrezept(qint64 grundrezept_id) const {
-    SQLite::Statement abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
-                                       " FROM gericht g WHERE g.id IN (SELECT gericht_id FROM "
-                                       "rezeptzeile_grundrezept WHERE grundrezept_id = ?) "
-                                       "ORDER BY g.name");
-    abfrage.bind(1, spalten::id(grundrezept_id));
+    Anweisung abfrage(con, std::string("SELECT ") + KOPF_SPALTEN +
+                               " FROM gericht g WHERE g.id IN (SELECT gericht_id FROM "
+                               "rezeptzeile_grundrezept WHERE grundrezept_id = ?) "
+                               "ORDER BY g.name");
+    abfrage.binde(1, spalten::id(grundrezept_id));
     return koepfe_aus(abfrage);
 }
 
 qint64 GerichteStore::anlegen(const QString& name, double verkaufspreis) {
-    SQLite::Statement einfuegen(con, "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?)");
-    einfuegen.bind(1, name.toStdString());
-    einfuegen.bind(2, verkaufspreis);
-    einfuegen.exec();
-    return con.getLastInsertRowid();
+    Anweisung einfuegen(con,
+                        "INSERT INTO gericht (name, verkaufspreis) VALUES (?, ?) RETURNING id");
+    einfuegen.binde(1, name.toStdString());
+    einfuegen.binde(2, verkaufspreis);
+    return einfuegen.neue_id();
 }
 
 qint64 GerichteStore::grundrezept_anlegen(const QString& name, double menge,
                                           const QString& einheit) {
     spalten::Sicherungspunkt zusammen(con, "grundrezept_neu");
-    SQLite::Statement einfuegen(con, "INSERT INTO gericht (name, ergibt_einheit) VALUES (?, 'kg')");
-    einfuegen.bind(1, name.toStdString());
-    einfuegen.exec();
-    const qint64 id = con.getLastInsertRowid();
+    Anweisung einfuegen(con,
+                        "INSERT INTO gericht (name, ergibt_einheit) VALUES (?, 'kg') RETURNING id");
+    einfuegen.binde(1, name.toStdString());
+    const qint64 id = einfuegen.neue_id();
     setze_ergibt(id, menge, einheit);
     zusammen.freigeben();
     return id;
@@ -236,69 +232,68 @@ qint64 GerichteStore::grundrezept_anlegen(const QString& name, double menge,
 
 qint64 GerichteStore::duplizieren(qint64 gericht_id, const QString& name) {
     spalten::Sicherungspunkt zusammen(con, "duplizieren");
-    SQLite::Statement kopieren(con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz, "
-                                    "ergibt_menge, ergibt_einheit) "
-                                    "SELECT ?, verkaufspreis, mwst_satz, ergibt_menge, "
-                                    "ergibt_einheit FROM gericht WHERE id = ?");
-    kopieren.bind(1, name.toStdString());
-    kopieren.bind(2, spalten::id(gericht_id));
-    kopieren.exec();
-    const qint64 neu = con.getLastInsertRowid();
+    Anweisung kopieren(con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz, "
+                            "ergibt_menge, ergibt_einheit) "
+                            "SELECT ?, verkaufspreis, mwst_satz, ergibt_menge, "
+                            "ergibt_einheit FROM gericht WHERE id = ? RETURNING id");
+    kopieren.binde(1, name.toStdString());
+    kopieren.binde(2, spalten::id(gericht_id));
+    const qint64 neu = kopieren.neue_id();
     for (const char* sql :
          {"INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) "
           "SELECT ?, zutat_id, menge, einheit FROM rezeptzeile WHERE gericht_id = ? ORDER BY id",
           "INSERT INTO rezeptzeile_grundrezept (gericht_id, grundrezept_id, menge, einheit) "
           "SELECT ?, grundrezept_id, menge, einheit FROM rezeptzeile_grundrezept "
           "WHERE gericht_id = ? ORDER BY id"}) {
-        SQLite::Statement zeilen(con, sql);
-        zeilen.bind(1, spalten::id(neu));
-        zeilen.bind(2, spalten::id(gericht_id));
-        zeilen.exec();
+        Anweisung zeilen(con, sql);
+        zeilen.binde(1, spalten::id(neu));
+        zeilen.binde(2, spalten::id(gericht_id));
+        zeilen.ausfuehren();
     }
     zusammen.freigeben();
     return neu;
 }
 
 void GerichteStore::entfernen(qint64 gericht_id) {
-    SQLite::Statement loeschen(con, "DELETE FROM gericht WHERE id = ?");
-    loeschen.bind(1, spalten::id(gericht_id));
-    loeschen.exec();
+    Anweisung loeschen(con, "DELETE FROM gericht WHERE id = ?");
+    loeschen.binde(1, spalten::id(gericht_id));
+    loeschen.ausfuehren();
 }
 
 void GerichteStore::speichere_kopf(const GerichtKopf& kopf) {
-    SQLite::Statement aendern(con, "UPDATE gericht SET name = ?, verkaufspreis = ?, "
-                                   "mwst_satz = ?, aktualisiert_am = datetime('now') "
-                                   "WHERE id = ?");
-    aendern.bind(1, kopf.name.toStdString());
-    aendern.bind(2, kopf.verkaufspreis);
-    aendern.bind(3, kopf.mwst_satz);
-    aendern.bind(4, spalten::id(kopf.id));
-    aendern.exec();
+    Anweisung aendern(con, "UPDATE gericht SET name = ?, verkaufspreis = ?, "
+                           "mwst_satz = ?, aktualisiert_am = datetime('now') "
+                           "WHERE id = ?");
+    aendern.binde(1, kopf.name.toStdString());
+    aendern.binde(2, kopf.verkaufspreis);
+    aendern.binde(3, kopf.mwst_satz);
+    aendern.binde(4, spalten::id(kopf.id));
+    aendern.ausfuehren();
 }
 
 void GerichteStore::setze_name(qint64 gericht_id, const QString& name) {
     // Outside a transaction every statement commits as it completes.
-    SQLite::Statement aendern(
+    Anweisung aendern(
         con, "UPDATE gericht SET name = ?, aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, name.toStdString());
-    aendern.bind(2, spalten::id(gericht_id));
-    aendern.exec();
+    aendern.binde(1, name.toStdString());
+    aendern.binde(2, spalten::id(gericht_id));
+    aendern.ausfuehren();
 }
 
 void GerichteStore::setze_verkaufspreis(qint64 gericht_id, double verkaufspreis) {
-    SQLite::Statement aendern(con, "UPDATE gericht SET verkaufspreis = ?, "
-                                   "aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, verkaufspreis);
-    aendern.bind(2, spalten::id(gericht_id));
-    aendern.exec();
+    Anweisung aendern(con, "UPDATE gericht SET verkaufspreis = ?, "
+                           "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.binde(1, verkaufspreis);
+    aendern.binde(2, spalten::id(gericht_id));
+    aendern.ausfuehren();
 }
 
 void GerichteStore::setze_mwst_satz(qint64 gericht_id, int mwst_satz) {
-    SQLite::Statement aendern(
+    Anweisung aendern(
         con, "UPDATE gericht SET mwst_satz = ?, aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, mwst_satz);
-    aendern.bind(2, spalten::id(gericht_id));
-    aendern.exec();
+    aendern.binde(1, mwst_satz);
+    aendern.binde(2, spalten::id(gericht_id));
+    aendern.ausfuehren();
 }
 
 void GerichteStore::setze_ergibt(qint64 gericht_id, double menge, const QString& einheit) {
@@ -307,12 +302,12 @@ void GerichteStore::setze_ergibt(qint64 gericht_id, double menge, const QString&
         throw std::invalid_argument("Ein Grundrezept ergibt kg, l oder Portionen.");
     if (!(menge > 0) || !std::isfinite(menge))
         throw std::invalid_argument("Ein Grundrezept muss eine Menge größer als 0 ergeben.");
-    SQLite::Statement aendern(con, "UPDATE gericht SET ergibt_menge = ?, ergibt_einheit = ?, "
-                                   "aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, menge);
-    aendern.bind(2, gueltig->toStdString());
-    aendern.bind(3, spalten::id(gericht_id));
-    aendern.exec();
+    Anweisung aendern(con, "UPDATE gericht SET ergibt_menge = ?, ergibt_einheit = ?, "
+                           "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.binde(1, menge);
+    aendern.binde(2, gueltig->toStdString());
+    aendern.binde(3, spalten::id(gericht_id));
+    aendern.ausfuehren();
 }
 
 qint64 GerichteStore::zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double menge,
@@ -320,14 +315,14 @@ qint64 GerichteStore::zeile_anlegen(qint64 gericht_id, qint64 zutat_id, double m
     const std::optional<QString> gueltig = aus_liste(ZEILENEINHEITEN, einheit);
     if (!gueltig)
         throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
-    SQLite::Statement einfuegen(
-        con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) VALUES (?, ?, ?, ?)");
-    einfuegen.bind(1, spalten::id(gericht_id));
-    einfuegen.bind(2, spalten::id(zutat_id));
-    einfuegen.bind(3, menge);
-    einfuegen.bind(4, gueltig->toStdString());
-    einfuegen.exec();
-    return con.getLastInsertRowid();
+    Anweisung einfuegen(
+        con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) VALUES (?, ?, ?, ?) "
+             "RETURNING id");
+    einfuegen.binde(1, spalten::id(gericht_id));
+    einfuegen.binde(2, spalten::id(zutat_id));
+    einfuegen.binde(3, menge);
+    einfuegen.binde(4, gueltig->toStdString());
+    return einfuegen.neue_id();
 }
 
 void GerichteStore::pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const {
@@ -338,7 +333,8 @@ void GerichteStore::pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const
     if (!verwendet->ist_grundrezept())
         throw std::invalid_argument(
             QStringLiteral("„%1“ ist kein Grundrezept.").arg(verwendet->name).toStdString());
-    const QStringList weg = Rezeptbuch(grundrezept_verwendungen()).kreis(gericht_id, grundrezept_id);
+    const QStringList weg =
+        Rezeptbuch(grundrezept_verwendungen()).kreis(gericht_id, grundrezept_id);
     if (!weg.isEmpty())
         throw Kreisfehler(kreis_text(weg).toStdString());
 }
@@ -347,7 +343,7 @@ Rezepturen GerichteStore::grundrezept_verwendungen() const {
     // Only the heads and the lines of base recipes tell a circle.
     Rezepturen daten;
     daten.rezepte = alle();
-    SQLite::Statement abfrage(con, zeilen_sql("0", "1", "ORDER BY gericht_id, sortiert, id"));
+    Anweisung abfrage(con, zeilen_sql("0", "1", "ORDER BY gericht_id, sortiert, id"));
     daten.zeilen = zeilen_aus(abfrage);
     return daten;
 }
@@ -355,33 +351,32 @@ Rezepturen GerichteStore::grundrezept_verwendungen() const {
 void GerichteStore::ersetze_zeilen(const std::vector<qint64>& rezepte,
                                    const std::vector<Rezeptzeile>& zeilen) {
     spalten::Sicherungspunkt zusammen(con, "zeilen_ersetzen");
-    SQLite::Statement weg_zutaten(con, "DELETE FROM rezeptzeile WHERE gericht_id = ?");
-    SQLite::Statement weg_grundrezepte(con,
-                                       "DELETE FROM rezeptzeile_grundrezept WHERE gericht_id = ?");
+    Anweisung weg_zutaten(con, "DELETE FROM rezeptzeile WHERE gericht_id = ?");
+    Anweisung weg_grundrezepte(con, "DELETE FROM rezeptzeile_grundrezept WHERE gericht_id = ?");
     for (const qint64 id : rezepte)
-        for (SQLite::Statement* loeschen : {&weg_zutaten, &weg_grundrezepte}) {
-            loeschen->bind(1, spalten::id(id));
-            loeschen->exec();
-            loeschen->reset();
+        for (Anweisung* loeschen : {&weg_zutaten, &weg_grundrezepte}) {
+            loeschen->binde(1, spalten::id(id));
+            loeschen->ausfuehren();
+            loeschen->zuruecksetzen();
         }
-    SQLite::Statement zutat(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) "
-                                 "VALUES (?, ?, ?, ?)");
-    SQLite::Statement grundrezept(con, "INSERT INTO rezeptzeile_grundrezept "
-                                       "(gericht_id, grundrezept_id, menge, einheit) "
-                                       "VALUES (?, ?, ?, ?)");
+    Anweisung zutat(con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge, einheit) "
+                         "VALUES (?, ?, ?, ?)");
+    Anweisung grundrezept(con, "INSERT INTO rezeptzeile_grundrezept "
+                               "(gericht_id, grundrezept_id, menge, einheit) "
+                               "VALUES (?, ?, ?, ?)");
     bool mit_grundrezept = false;
     for (const Rezeptzeile& z : zeilen) {
         const std::optional<QString> einheit = aus_liste(ZEILENEINHEITEN, z.einheit);
         if (!einheit)
             throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
-        SQLite::Statement& einfuegen = z.nutzt_grundrezept() ? grundrezept : zutat;
+        Anweisung& einfuegen = z.nutzt_grundrezept() ? grundrezept : zutat;
         mit_grundrezept = mit_grundrezept || z.nutzt_grundrezept();
-        einfuegen.bind(1, spalten::id(z.gericht_id));
-        einfuegen.bind(2, spalten::id(z.nutzt_grundrezept() ? z.grundrezept_id : z.zutat_id));
-        einfuegen.bind(3, z.menge);
-        einfuegen.bind(4, einheit->toStdString());
-        einfuegen.exec();
-        einfuegen.reset();
+        einfuegen.binde(1, spalten::id(z.gericht_id));
+        einfuegen.binde(2, spalten::id(z.nutzt_grundrezept() ? z.grundrezept_id : z.zutat_id));
+        einfuegen.binde(3, z.menge);
+        einfuegen.binde(4, einheit->toStdString());
+        einfuegen.ausfuehren();
+        einfuegen.zuruecksetzen();
     }
     if (mit_grundrezept)
         if (const QStringList weg = Rezeptbuch(grundrezept_verwendungen()).ein_kreis();
@@ -397,47 +392,45 @@ qint64 GerichteStore::grundrezept_zeile_anlegen(qint64 gericht_id, qint64 grundr
         throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
     spalten::Sicherungspunkt zusammen(con, "grundrezept_zeile");
     pruefe_kreis(gericht_id, grundrezept_id);
-    SQLite::Statement einfuegen(con, "INSERT INTO rezeptzeile_grundrezept "
-                                     "(gericht_id, grundrezept_id, menge, einheit) "
-                                     "VALUES (?, ?, ?, ?)");
-    einfuegen.bind(1, spalten::id(gericht_id));
-    einfuegen.bind(2, spalten::id(grundrezept_id));
-    einfuegen.bind(3, menge);
-    einfuegen.bind(4, gueltig->toStdString());
-    einfuegen.exec();
-    const qint64 id = -con.getLastInsertRowid();
+    Anweisung einfuegen(con, "INSERT INTO rezeptzeile_grundrezept "
+                             "(gericht_id, grundrezept_id, menge, einheit) "
+                             "VALUES (?, ?, ?, ?) RETURNING id");
+    einfuegen.binde(1, spalten::id(gericht_id));
+    einfuegen.binde(2, spalten::id(grundrezept_id));
+    einfuegen.binde(3, menge);
+    einfuegen.binde(4, gueltig->toStdString());
+    const qint64 id = -einfuegen.neue_id();
     zusammen.freigeben();
     return id;
 }
 
 void GerichteStore::setze_menge(qint64 zeile_id, double menge) {
-    SQLite::Statement aendern(con, zeile_id > 0
-                                       ? "UPDATE rezeptzeile SET menge = ? WHERE id = ?"
-                                       : "UPDATE rezeptzeile_grundrezept SET menge = ? WHERE id = ?");
-    aendern.bind(1, menge);
-    aendern.bind(2, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
-    aendern.exec();
+    Anweisung aendern(con, zeile_id > 0
+                               ? "UPDATE rezeptzeile SET menge = ? WHERE id = ?"
+                               : "UPDATE rezeptzeile_grundrezept SET menge = ? WHERE id = ?");
+    aendern.binde(1, menge);
+    aendern.binde(2, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
+    aendern.ausfuehren();
 }
 
 void GerichteStore::setze_einheit(qint64 zeile_id, const QString& einheit) {
     const std::optional<QString> gueltig = aus_liste(ZEILENEINHEITEN, einheit);
     if (!gueltig)
         throw std::invalid_argument("Diese Einheit kennt eine Rezeptzeile nicht.");
-    SQLite::Statement aendern(con, zeile_id > 0
-                                       ? "UPDATE rezeptzeile SET einheit = ? WHERE id = ?"
-                                       : "UPDATE rezeptzeile_grundrezept SET einheit = ? "
-                                         "WHERE id = ?");
-    aendern.bind(1, gueltig->toStdString());
-    aendern.bind(2, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
-    aendern.exec();
+    Anweisung aendern(con, zeile_id > 0 ? "UPDATE rezeptzeile SET einheit = ? WHERE id = ?"
+                                        : "UPDATE rezeptzeile_grundrezept SET einheit = ? "
+                                          "WHERE id = ?");
+    aendern.binde(1, gueltig->toStdString());
+    aendern.binde(2, spalten::id(zeile_id > 0 ? zeile_id : -zeile_id));
+    aendern.ausfuehren();
 }
 
 qint64 GerichteStore::setze_zutat(qint64 zeile_id, qint64 zutat_id) {
     if (zeile_id > 0) {
-        SQLite::Statement aendern(con, "UPDATE rezeptzeile SET zutat_id = ? WHERE id = ?");
-        aendern.bind(1, spalten::id(zutat_id));
-        aendern.bind(2, spalten::id(zeile_id));
-        aendern.exec();
+        Anweisung aendern(con, "UPDATE rezeptzeile SET zutat_id = ? WHERE id = ?");
+        aendern.binde(1, spalten::id(zutat_id));
+        aendern.binde(2, spalten::id(zeile_id));
+        aendern.ausfuehren();
         return zeile_id;
     }
     spalten::Sicherungspunkt zusammen(con, "zeile_zur_zutat");
@@ -459,11 +452,11 @@ qint64 GerichteStore::setze_grundrezept(qint64 zeile_id, qint64 grundrezept_id) 
     qint64 neu = zeile_id;
     if (zeile_id < 0) {
         pruefe_kreis(rest->gericht_id, grundrezept_id);
-        SQLite::Statement aendern(
-            con, "UPDATE rezeptzeile_grundrezept SET grundrezept_id = ? WHERE id = ?");
-        aendern.bind(1, spalten::id(grundrezept_id));
-        aendern.bind(2, spalten::id(-zeile_id));
-        aendern.exec();
+        Anweisung aendern(con,
+                          "UPDATE rezeptzeile_grundrezept SET grundrezept_id = ? WHERE id = ?");
+        aendern.binde(1, spalten::id(grundrezept_id));
+        aendern.binde(2, spalten::id(-zeile_id));
+        aendern.ausfuehren();
     } else {
         loesche_zeile(con, zeile_id);
         neu = grundrezept_zeile_anlegen(rest->gericht_id, grundrezept_id, rest->menge,

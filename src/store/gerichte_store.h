@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -25,7 +25,7 @@ public:
 // kinds. Holds nothing but the connection: every call reads or writes the file at once.
 class GerichteStore final {
 public:
-    explicit GerichteStore(SQLite::Database& con)
+    explicit GerichteStore(Verbindung& con)
         : con(con) {}
 
     // Every dish's and base recipe's head, ordered by name.
@@ -97,7 +97,7 @@ private:
     void pruefe_kreis(qint64 gericht_id, qint64 grundrezept_id) const;
     Rezepturen grundrezept_verwendungen() const;
 
-    SQLite::Database& con;
+    Verbindung& con;
 };
 
 } // namespace zelvo

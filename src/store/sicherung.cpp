@@ -1,5 +1,7 @@
 #include "sicherung.h"
 
+#include "motor.h"
+
 #include "db.h"
 
 #include <QDir>
@@ -23,6 +25,15 @@
 namespace zelvo {
 
 namespace {
+
+// Snapshots copy the file; a server keeps its own backups.
+SQLite::Database& datei_von(Verbindung& verbindung) {
+    SQLite::Database* datei = verbindung.motor().datei();
+    if (!datei)
+        throw std::runtime_error("Eine Datenbank auf einem Server wird mit den Sicherungen "
+                                 "des Servers gesichert, nicht von Zelvo.");
+    return *datei;
+}
 
 std::runtime_error fehler(const QString& text) {
     return std::runtime_error(text.toStdString());
@@ -124,7 +135,8 @@ QString sicherungsordner(const QString& datenbankpfad) {
     return QFileInfo(datenbankpfad).absoluteDir().filePath(QStringLiteral("Sicherungen"));
 }
 
-QString sicherungsordner(SQLite::Database& con) {
+QString sicherungsordner(Verbindung& verbindung) {
+    SQLite::Database& con = datei_von(verbindung);
     // SQLite's own name of the file is absolute, whatever path it was opened with.
     const char* datei = sqlite3_db_filename(con.getHandle(), "main");
     if (!datei || !*datei)
@@ -170,7 +182,8 @@ std::vector<Sicherung> sicherungen(const QString& ordner) {
     return liste;
 }
 
-void schreibe_schnappschuss(SQLite::Database& con, const QString& ziel) {
+void schreibe_schnappschuss(Verbindung& verbindung, const QString& ziel) {
+    SQLite::Database& con = datei_von(verbindung);
     if (QFileInfo::exists(ziel))
         throw fehler(QStringLiteral("Die Sicherung %1 gibt es schon.").arg(anzeige(ziel)));
     const QString ordner = QFileInfo(ziel).absolutePath();
@@ -212,14 +225,15 @@ void raeume_abgebrochene_auf(const QString& ordner) {
 
 } // namespace
 
-std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& ordner,
+std::optional<QString> sichere_taeglich(Verbindung& verbindung, const QString& ordner,
                                         const QDate& heute) {
+    SQLite::Database& con = datei_von(verbindung);
     const QString ziel = QDir(ordner).filePath(
         QStringLiteral("zelvo-%1.sqlite3").arg(heute.toString(QStringLiteral("yyyy-MM-dd"))));
     raeume_abgebrochene_auf(ordner);
     std::optional<QString> geschrieben;
     if (!QFileInfo::exists(ziel)) {
-        schreibe_schnappschuss(con, ziel);
+        schreibe_schnappschuss(verbindung, ziel);
         geschrieben = ziel;
     }
     // By the order of writing, not by the dates in the names: with the clock set back, the
@@ -247,8 +261,9 @@ std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& or
     return geschrieben;
 }
 
-QString stelle_wieder_her(SQLite::Database& con, const QString& sicherung, const QString& ordner,
+QString stelle_wieder_her(Verbindung& verbindung, const QString& sicherung, const QString& ordner,
                           const QDateTime& jetzt) {
+    SQLite::Database& con = datei_von(verbindung);
     std::optional<SQLite::Database> quelle;
     try {
         quelle.emplace(sicherung.toStdString(), SQLite::OPEN_READONLY);
@@ -262,7 +277,7 @@ QString stelle_wieder_her(SQLite::Database& con, const QString& sicherung, const
     const QString vorher =
         QDir(ordner).filePath(QStringLiteral("zelvo-%1.sqlite3")
                                   .arg(jetzt.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
-    schreibe_schnappschuss(con, vorher);
+    schreibe_schnappschuss(verbindung, vorher);
 
     // All pages in one step, inside one write transaction on the live file: it holds
     // either the whole snapshot or what it held before.
@@ -271,7 +286,7 @@ QString stelle_wieder_her(SQLite::Database& con, const QString& sicherung, const
     if (ergebnis != SQLITE_DONE)
         throw SQLite::Exception(sqlite3_errstr(ergebnis), ergebnis);
     // A snapshot of an earlier version gets the tables it lacks.
-    ensure_schema(con);
+    ensure_schema(verbindung);
     return vorher;
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -32,7 +32,7 @@ struct Sicherung {
 // ~/Documents/Zelvo/zelvo.sqlite3.
 QString sicherungsordner(const QString& datenbankpfad);
 // The same for the file the connection has open; throws for a database in memory.
-QString sicherungsordner(SQLite::Database& con);
+QString sicherungsordner(Verbindung& con);
 
 // The snapshots in `ordner`, the last written first (by the folder's record of the order
 // of writing, whatever dates the names bear; those it does not know after them, newest
@@ -43,14 +43,14 @@ std::vector<Sicherung> sicherungen(const QString& ordner);
 // the program goes on using it. Written under a temporary name first, so that a failure
 // leaves nothing under `ziel`, and noted in the folder's record of the order of writing.
 // Throws when `ziel` exists or the snapshot cannot be written.
-void schreibe_schnappschuss(SQLite::Database& con, const QString& ziel);
+void schreibe_schnappschuss(Verbindung& con, const QString& ziel);
 
 // The snapshot of a start: removes what snapshots broken off left ("*.teil",
 // "*.teil-journal"), writes "zelvo-JJJJ-MM-TT.sqlite3" for `heute` unless a snapshot of that
 // day is there already, then deletes all but the SICHERUNGEN_BEHALTEN daily snapshots
 // written last, and the states kept before restores that are past VORHER_BEHALTEN_TAGE.
 // Returns the file written, none when the day had its snapshot. Throws on failure.
-std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& ordner,
+std::optional<QString> sichere_taeglich(Verbindung& con, const QString& ordner,
                                         const QDate& heute = QDate::currentDate());
 
 // Brings the database back to `sicherung`, in place, on the live connection: the state it
@@ -59,7 +59,7 @@ std::optional<QString> sichere_taeglich(SQLite::Database& con, const QString& or
 // A snapshot that is damaged or no database of this program is refused before anything is
 // written. Returns the path of the state kept. Throws on failure; the copy itself changes
 // the live file wholly or not at all.
-QString stelle_wieder_her(SQLite::Database& con, const QString& sicherung, const QString& ordner,
+QString stelle_wieder_her(Verbindung& con, const QString& sicherung, const QString& ordner,
                           const QDateTime& jetzt = QDateTime::currentDateTime());
 
 // Puts `sicherung` in the place of a database file that cannot be opened, without a

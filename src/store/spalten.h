@@ -5,22 +5,20 @@
 #include "datensaetze.h"
 #include "kennzeichnung.h"
 
+#include "anweisung.h"
+
 #include <QString>
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <cstdint>
 #include <string>
 
 namespace zelvo::spalten {
 
-// The stored bytes as UTF-8, with their length, so that a name holding a NUL stays whole.
-inline QString text(const SQLite::Column& spalte) {
-    return QString::fromUtf8(static_cast<const char*>(spalte.getBlob()), spalte.getBytes());
+inline QString text(const Spaltenwert& spalte) {
+    return spalte.text();
 }
 
-inline QString text(SQLite::Statement& abfrage, const char* name) {
-    return text(abfrage.getColumn(name));
+inline QString text(Anweisung& abfrage, const char* name) {
+    return abfrage.spalte(name).text();
 }
 
 // The columns of `zutat` that make a Zutat, in the order zutat_aus reads them; a query
@@ -31,41 +29,41 @@ inline constexpr const char* ZUTAT_SPALTEN =
 
 // Stored allergens and additives that no longer read (written by hand into the file) count
 // as none rather than failing the whole list.
-inline Zutat zutat_aus(SQLite::Statement& abfrage) {
+inline Zutat zutat_aus(Anweisung& abfrage) {
     Zutat z;
-    z.id = abfrage.getColumn(0).getInt64();
-    z.name = text(abfrage.getColumn(1));
-    z.einheit = text(abfrage.getColumn(2));
-    z.preis_pro_einheit = abfrage.getColumn(3).getDouble();
-    z.lieferant = text(abfrage.getColumn(4));
-    z.ausbeute = abfrage.getColumn(5).getDouble();
-    z.stueckgewicht = abfrage.getColumn(6).getDouble();
-    z.kennzeichen.allergene = lies_allergene(text(abfrage.getColumn(7))).value_or(0);
-    z.kennzeichen.zusatzstoffe = lies_zusatzstoffe(text(abfrage.getColumn(8))).value_or(0);
+    z.id = abfrage.spalte(0).ganzzahl();
+    z.name = text(abfrage.spalte(1));
+    z.einheit = text(abfrage.spalte(2));
+    z.preis_pro_einheit = abfrage.spalte(3).kommazahl();
+    z.lieferant = text(abfrage.spalte(4));
+    z.ausbeute = abfrage.spalte(5).kommazahl();
+    z.stueckgewicht = abfrage.spalte(6).kommazahl();
+    z.kennzeichen.allergene = lies_allergene(text(abfrage.spalte(7))).value_or(0);
+    z.kennzeichen.zusatzstoffe = lies_zusatzstoffe(text(abfrage.spalte(8))).value_or(0);
     return z;
 }
 
-// qint64 is long long, SQLite's binding takes int64_t, which is long here.
+// qint64 is long long, the stores' own integers are int64_t, which is long here.
 inline std::int64_t id(qint64 wert) {
     return static_cast<std::int64_t>(wert);
 }
 
 // A savepoint: nested inside a caller's transaction, or a transaction of its own outside
 // one. Unless released, what was written since is rolled back and the savepoint released,
-// so that no transaction stays open behind a failure (SQLiteCpp's own leaves it open).
+// so that no transaction stays open behind a failure.
 class Sicherungspunkt final {
 public:
-    Sicherungspunkt(SQLite::Database& con, const char* name)
+    Sicherungspunkt(Verbindung& con, const char* name)
         : con(con)
         , name(name) {
-        con.exec("SAVEPOINT " + this->name);
+        fuehre_aus(con, "SAVEPOINT " + this->name);
     }
     ~Sicherungspunkt() {
         if (freigegeben)
             return;
         try {
-            con.exec("ROLLBACK TO SAVEPOINT " + name);
-            con.exec("RELEASE SAVEPOINT " + name);
+            fuehre_aus(con, "ROLLBACK TO SAVEPOINT " + name);
+            fuehre_aus(con, "RELEASE SAVEPOINT " + name);
         } catch (...) {
             // Nothing more can be done; the failure that led here is on its way already.
         }
@@ -74,12 +72,12 @@ public:
     Sicherungspunkt& operator=(const Sicherungspunkt&) = delete;
 
     void freigeben() {
-        con.exec("RELEASE SAVEPOINT " + name);
+        fuehre_aus(con, "RELEASE SAVEPOINT " + name);
         freigegeben = true;
     }
 
 private:
-    SQLite::Database& con;
+    Verbindung& con;
     const std::string name;
     bool freigegeben = false;
 };

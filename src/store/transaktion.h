@@ -1,19 +1,20 @@
 #pragma once
 
-#include <memory>
+#include "verbindung.h"
 
-namespace SQLite {
-class Database;
-class Transaction;
-} // namespace SQLite
+#include <exception>
+#include <utility>
 
 namespace zelvo {
+
+enum class Transaktionsart;
 
 // One write transaction, taken at once: another instance cannot make it fail half-way,
 // and unless commit() is reached nothing of it stays.
 class Schreibtransaktion final {
 public:
-    explicit Schreibtransaktion(SQLite::Database& con);
+    explicit Schreibtransaktion(Verbindung& con);
+    Schreibtransaktion(Verbindung& con, Transaktionsart art);
     ~Schreibtransaktion();
     Schreibtransaktion(const Schreibtransaktion&) = delete;
     Schreibtransaktion& operator=(const Schreibtransaktion&) = delete;
@@ -21,7 +22,25 @@ public:
     void commit();
 
 private:
-    std::unique_ptr<SQLite::Transaction> transaktion;
+    Verbindung& con;
+    bool offen = true;
 };
+
+// Whether a failure was a transaction that lost against another workstation's at the same
+// time (the server could not order the two), so that running it again may succeed.
+bool ist_konflikt(const std::exception& fehler);
+
+// Runs `schritt` (which opens and commits its own transaction) again when it lost against
+// another workstation's transaction, a few times, then lets the failure through.
+template <class Schritt> decltype(auto) mit_wiederholung(Schritt&& schritt) {
+    for (int versuch = 1;; ++versuch) {
+        try {
+            return std::forward<Schritt>(schritt)();
+        } catch (const std::exception& fehler) {
+            if (versuch >= 5 || !ist_konflikt(fehler))
+                throw;
+        }
+    }
+}
 
 } // namespace zelvo

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -21,7 +21,7 @@ struct Gemerkterfaktor {
 
 class ZuordnungStore final {
 public:
-    explicit ZuordnungStore(SQLite::Database& con)
+    explicit ZuordnungStore(Verbindung& con)
         : con(con) {}
 
     // Remembers that the position `name` (normalised already) of `lieferant` ('' for a
@@ -43,7 +43,7 @@ public:
     QStringList lieferanten() const;
 
 private:
-    SQLite::Database& con;
+    Verbindung& con;
 };
 
 } // namespace zelvo

@@ -4,8 +4,6 @@
 #include "rezeptur.h"
 #include "spalten.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -31,41 +29,39 @@ QString quelle_text(Preisquelle quelle) {
     return QString();
 }
 
-bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
-                    const Preisherkunft& herkunft) {
+bool schreibe_preis(Verbindung& con, qint64 zutat_id, double preis, const Preisherkunft& herkunft) {
     // A savepoint nests inside a caller's transaction and stands alone outside one: the
     // price and its history entry are written together or not at all.
     spalten::Sicherungspunkt zusammen(con, "preis");
     bool aenderung = false;
     {
-        SQLite::Statement bisher(
-            con, "SELECT z.preis_pro_einheit, "
-                 "EXISTS (SELECT 1 FROM preis_historie h WHERE h.zutat_id = z.id) AS hat "
-                 "FROM zutat z WHERE z.id = ?");
-        bisher.bind(1, spalten::id(zutat_id));
-        if (!bisher.executeStep())
+        Anweisung bisher(con,
+                         "SELECT z.preis_pro_einheit, "
+                         "EXISTS (SELECT 1 FROM preis_historie h WHERE h.zutat_id = z.id) AS hat "
+                         "FROM zutat z WHERE z.id = ?");
+        bisher.binde(1, spalten::id(zutat_id));
+        if (!bisher.schritt())
             return false;
-        aenderung =
-            bisher.getColumn(0).getDouble() != preis || bisher.getColumn("hat").getInt() == 0;
+        aenderung = bisher.spalte(0).kommazahl() != preis || bisher.spalte("hat").ganzzahl() == 0;
     }
-    SQLite::Statement aendern(con, "UPDATE zutat SET preis_pro_einheit = ?, "
-                                   "aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, preis);
-    aendern.bind(2, spalten::id(zutat_id));
-    aendern.exec();
+    Anweisung aendern(con, "UPDATE zutat SET preis_pro_einheit = ?, "
+                           "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.binde(1, preis);
+    aendern.binde(2, spalten::id(zutat_id));
+    aendern.ausfuehren();
     if (aenderung) {
-        SQLite::Statement eintragen(
+        Anweisung eintragen(
             con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant, "
                  "belegdatum) SELECT id, preis_pro_einheit, einheit, ?, ?, ?, ? FROM zutat "
                  "WHERE id = ?");
-        eintragen.bind(1, quelle_text(herkunft.quelle).toStdString());
-        eintragen.bind(2, herkunft.beleg.toStdString());
-        eintragen.bind(3, herkunft.lieferant.toStdString());
-        eintragen.bind(4, herkunft.belegdatum.isValid()
-                              ? herkunft.belegdatum.toString(Qt::ISODate).toStdString()
-                              : std::string());
-        eintragen.bind(5, spalten::id(zutat_id));
-        eintragen.exec();
+        eintragen.binde(1, quelle_text(herkunft.quelle).toStdString());
+        eintragen.binde(2, herkunft.beleg.toStdString());
+        eintragen.binde(3, herkunft.lieferant.toStdString());
+        eintragen.binde(4, herkunft.belegdatum.isValid()
+                               ? herkunft.belegdatum.toString(Qt::ISODate).toStdString()
+                               : std::string());
+        eintragen.binde(5, spalten::id(zutat_id));
+        eintragen.ausfuehren();
     }
     zusammen.freigeben();
     return true;
@@ -73,20 +69,18 @@ bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
 
 std::vector<Preiseintrag> ZutatenStore::preisverlauf(qint64 id) const {
     std::vector<Preiseintrag> eintraege;
-    SQLite::Statement abfrage(con, "SELECT id, preis, einheit, quelle, beleg, lieferant, "
-                                   "geaendert_am, belegdatum FROM preis_historie "
-                                   "WHERE zutat_id = ? ORDER BY id DESC");
-    abfrage.bind(1, spalten::id(id));
-    while (abfrage.executeStep())
-        eintraege.push_back({abfrage.getColumn("id").getInt64(),
-                             abfrage.getColumn("preis").getDouble(),
+    Anweisung abfrage(con, "SELECT id, preis, einheit, quelle, beleg, lieferant, "
+                           "geaendert_am, belegdatum FROM preis_historie "
+                           "WHERE zutat_id = ? ORDER BY id DESC");
+    abfrage.binde(1, spalten::id(id));
+    while (abfrage.schritt())
+        eintraege.push_back({abfrage.spalte("id").ganzzahl(), abfrage.spalte("preis").kommazahl(),
                              spalten::text(abfrage, "einheit"), spalten::text(abfrage, "quelle"),
                              spalten::text(abfrage, "beleg"), spalten::text(abfrage, "lieferant"),
                              spalten::text(abfrage, "geaendert_am"),
                              QDate::fromString(spalten::text(abfrage, "belegdatum"), Qt::ISODate)});
     return eintraege;
 }
-
 
 namespace {
 
@@ -110,9 +104,10 @@ std::vector<Lieferantenpreis> letzte_je_lieferant(const std::vector<Preiseintrag
             continue;
         letzte.push_back({e.lieferant, e.preis, e.einheit, tag_des_eintrags(e)});
     }
-    std::sort(letzte.begin(), letzte.end(), [](const Lieferantenpreis& a, const Lieferantenpreis& b) {
-        return a.lieferant < b.lieferant;
-    });
+    std::sort(letzte.begin(), letzte.end(),
+              [](const Lieferantenpreis& a, const Lieferantenpreis& b) {
+                  return a.lieferant < b.lieferant;
+              });
     return letzte;
 }
 
@@ -126,15 +121,15 @@ QHash<qint64, Preislage> ZutatenStore::preislagen(const QList<qint64>& ids) cons
     liste.reserve(ids.size());
     for (const qint64 id : ids)
         liste << QString::number(id);
-    SQLite::Statement abfrage(con, "SELECT zutat_id, id, preis, einheit, quelle, beleg, lieferant, "
-                                   "geaendert_am, belegdatum FROM preis_historie "
-                                   "WHERE zutat_id IN (SELECT value FROM json_each(?)) "
-                                   "ORDER BY zutat_id, id DESC");
-    abfrage.bind(1, ('[' + liste.join(u',') + ']').toStdString());
+    Anweisung abfrage(con, "SELECT zutat_id, id, preis, einheit, quelle, beleg, lieferant, "
+                           "geaendert_am, belegdatum FROM preis_historie "
+                           "WHERE zutat_id IN (SELECT value FROM json_each(?)) "
+                           "ORDER BY zutat_id, id DESC");
+    abfrage.binde(1, ('[' + liste.join(u',') + ']').toStdString());
     QHash<qint64, std::vector<Preiseintrag>> verlaeufe;
-    while (abfrage.executeStep())
-        verlaeufe[abfrage.getColumn("zutat_id").getInt64()].push_back(
-            {abfrage.getColumn("id").getInt64(), abfrage.getColumn("preis").getDouble(),
+    while (abfrage.schritt())
+        verlaeufe[abfrage.spalte("zutat_id").ganzzahl()].push_back(
+            {abfrage.spalte("id").ganzzahl(), abfrage.spalte("preis").kommazahl(),
              spalten::text(abfrage, "einheit"), spalten::text(abfrage, "quelle"),
              spalten::text(abfrage, "beleg"), spalten::text(abfrage, "lieferant"),
              spalten::text(abfrage, "geaendert_am"),
@@ -157,43 +152,43 @@ QHash<qint64, Preislage> ZutatenStore::preislagen(const QList<qint64>& ids) cons
 }
 
 std::optional<double> ZutatenStore::preis(qint64 id) const {
-    SQLite::Statement abfrage(con, "SELECT preis_pro_einheit FROM zutat WHERE id = ?");
-    abfrage.bind(1, spalten::id(id));
-    if (!abfrage.executeStep())
+    Anweisung abfrage(con, "SELECT preis_pro_einheit FROM zutat WHERE id = ?");
+    abfrage.binde(1, spalten::id(id));
+    if (!abfrage.schritt())
         return std::nullopt;
-    return abfrage.getColumn(0).getDouble();
+    return abfrage.spalte(0).kommazahl();
 }
 
 qint64 ZutatenStore::letzter_preiseintrag(qint64 id) const {
-    SQLite::Statement abfrage(con, "SELECT COALESCE(MAX(id), 0) FROM preis_historie "
-                                   "WHERE zutat_id = ?");
-    abfrage.bind(1, spalten::id(id));
-    abfrage.executeStep();
-    return abfrage.getColumn(0).getInt64();
+    Anweisung abfrage(con, "SELECT COALESCE(MAX(id), 0) FROM preis_historie "
+                           "WHERE zutat_id = ?");
+    abfrage.binde(1, spalten::id(id));
+    abfrage.schritt();
+    return abfrage.spalte(0).ganzzahl();
 }
 
 bool ZutatenStore::wird_verwendet(qint64 id) const {
-    SQLite::Statement abfrage(con, "SELECT EXISTS (SELECT 1 FROM rezeptzeile WHERE zutat_id = ?)");
-    abfrage.bind(1, spalten::id(id));
-    abfrage.executeStep();
-    return abfrage.getColumn(0).getInt() != 0;
+    Anweisung abfrage(con, "SELECT EXISTS (SELECT 1 FROM rezeptzeile WHERE zutat_id = ?)");
+    abfrage.binde(1, spalten::id(id));
+    abfrage.schritt();
+    return abfrage.spalte(0).ganzzahl() != 0;
 }
 
 std::vector<Zutat> ZutatenStore::alle() const {
     std::vector<Zutat> zutaten;
-    SQLite::Statement abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
-                                       " FROM zutat z ORDER BY z.name");
-    while (abfrage.executeStep())
+    Anweisung abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                               " FROM zutat z ORDER BY z.name");
+    while (abfrage.schritt())
         zutaten.push_back(spalten::zutat_aus(abfrage));
     ordne_nach_namen(zutaten, [](const Zutat& z) { return z.name; });
     return zutaten;
 }
 
 std::optional<Zutat> ZutatenStore::zutat(qint64 id) const {
-    SQLite::Statement abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
-                                       " FROM zutat z WHERE z.id = ?");
-    abfrage.bind(1, spalten::id(id));
-    if (!abfrage.executeStep())
+    Anweisung abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                               " FROM zutat z WHERE z.id = ?");
+    abfrage.binde(1, spalten::id(id));
+    if (!abfrage.schritt())
         return std::nullopt;
     return spalten::zutat_aus(abfrage);
 }
@@ -202,33 +197,33 @@ void ZutatenStore::setze_ausbeute(qint64 id, double ausbeute) {
     if (!ausbeute_gueltig(ausbeute))
         throw std::invalid_argument(
             "Die Ausbeute muss größer als 0 und höchstens 100 Prozent sein.");
-    SQLite::Statement aendern(
+    Anweisung aendern(
         con, "UPDATE zutat SET ausbeute = ?, aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, ausbeute);
-    aendern.bind(2, spalten::id(id));
-    aendern.exec();
+    aendern.binde(1, ausbeute);
+    aendern.binde(2, spalten::id(id));
+    aendern.ausfuehren();
 }
 
 void ZutatenStore::setze_stueckgewicht(qint64 id, double kg) {
     if (!(kg >= 0) || !std::isfinite(kg))
         throw std::invalid_argument("Das Stückgewicht muss größer als 0 kg sein.");
-    SQLite::Statement aendern(con, "UPDATE zutat SET stueckgewicht = ?, "
-                                   "aktualisiert_am = datetime('now') WHERE id = ?");
+    Anweisung aendern(con, "UPDATE zutat SET stueckgewicht = ?, "
+                           "aktualisiert_am = datetime('now') WHERE id = ?");
     if (kg > 0)
-        aendern.bind(1, kg);
+        aendern.binde(1, kg);
     else
-        aendern.bind(1); // none
-    aendern.bind(2, spalten::id(id));
-    aendern.exec();
+        aendern.binde(1); // none
+    aendern.binde(2, spalten::id(id));
+    aendern.ausfuehren();
 }
 
 void ZutatenStore::setze_kennzeichen(qint64 id, const Kennzeichen& kennzeichen) {
-    SQLite::Statement aendern(con, "UPDATE zutat SET allergene = ?, zusatzstoffe = ?, "
-                                   "aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.bind(1, allergene_text(kennzeichen.allergene).toStdString());
-    aendern.bind(2, zusatzstoffe_text(kennzeichen.zusatzstoffe).toStdString());
-    aendern.bind(3, spalten::id(id));
-    aendern.exec();
+    Anweisung aendern(con, "UPDATE zutat SET allergene = ?, zusatzstoffe = ?, "
+                           "aktualisiert_am = datetime('now') WHERE id = ?");
+    aendern.binde(1, allergene_text(kennzeichen.allergene).toStdString());
+    aendern.binde(2, zusatzstoffe_text(kennzeichen.zusatzstoffe).toStdString());
+    aendern.binde(3, spalten::id(id));
+    aendern.ausfuehren();
 }
 
 std::optional<qint64> ZutatenStore::erste_id() const {
@@ -242,13 +237,12 @@ std::optional<qint64> ZutatenStore::erste_id() const {
 qint64 ZutatenStore::anlegen(const QString& name, const QString& einheit, double preis,
                              const QString& lieferant, const Preisherkunft& herkunft) {
     spalten::Sicherungspunkt zusammen(con, "zutat_neu");
-    SQLite::Statement einfuegen(con,
-                                "INSERT INTO zutat (name, einheit, lieferant) VALUES (?, ?, ?)");
-    einfuegen.bind(1, name.toStdString());
-    einfuegen.bind(2, einheit.toStdString());
-    einfuegen.bind(3, lieferant.toStdString());
-    einfuegen.exec();
-    const qint64 id = con.getLastInsertRowid();
+    Anweisung einfuegen(
+        con, "INSERT INTO zutat (name, einheit, lieferant) VALUES (?, ?, ?) RETURNING id");
+    einfuegen.binde(1, name.toStdString());
+    einfuegen.binde(2, einheit.toStdString());
+    einfuegen.binde(3, lieferant.toStdString());
+    const qint64 id = einfuegen.neue_id();
     schreibe_preis(con, id, preis, herkunft);
     zusammen.freigeben();
     return id;
@@ -264,17 +258,17 @@ void pruefe_angaben(const Zutat& zutat) {
         throw std::invalid_argument("Das Stückgewicht muss größer als 0 kg sein.");
 }
 
-void binde_angaben(SQLite::Statement& anweisung, const Zutat& zutat) {
-    anweisung.bind(1, zutat.name.toStdString());
-    anweisung.bind(2, zutat.einheit.toStdString());
-    anweisung.bind(3, zutat.lieferant.toStdString());
-    anweisung.bind(4, zutat.ausbeute);
+void binde_angaben(Anweisung& anweisung, const Zutat& zutat) {
+    anweisung.binde(1, zutat.name.toStdString());
+    anweisung.binde(2, zutat.einheit.toStdString());
+    anweisung.binde(3, zutat.lieferant.toStdString());
+    anweisung.binde(4, zutat.ausbeute);
     if (zutat.stueckgewicht > 0)
-        anweisung.bind(5, zutat.stueckgewicht);
+        anweisung.binde(5, zutat.stueckgewicht);
     else
-        anweisung.bind(5);
-    anweisung.bind(6, allergene_text(zutat.kennzeichen.allergene).toStdString());
-    anweisung.bind(7, zusatzstoffe_text(zutat.kennzeichen.zusatzstoffe).toStdString());
+        anweisung.binde(5);
+    anweisung.binde(6, allergene_text(zutat.kennzeichen.allergene).toStdString());
+    anweisung.binde(7, zusatzstoffe_text(zutat.kennzeichen.zusatzstoffe).toStdString());
 }
 
 } // namespace
@@ -282,12 +276,11 @@ void binde_angaben(SQLite::Statement& anweisung, const Zutat& zutat) {
 qint64 ZutatenStore::anlegen(const Zutat& zutat, const Preisherkunft& herkunft) {
     pruefe_angaben(zutat);
     spalten::Sicherungspunkt zusammen(con, "zutat_neu");
-    SQLite::Statement einfuegen(con, "INSERT INTO zutat (name, einheit, lieferant, ausbeute, "
-                                     "stueckgewicht, allergene, zusatzstoffe) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Anweisung einfuegen(con, "INSERT INTO zutat (name, einheit, lieferant, ausbeute, "
+                             "stueckgewicht, allergene, zusatzstoffe) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     binde_angaben(einfuegen, zutat);
-    einfuegen.exec();
-    const qint64 id = con.getLastInsertRowid();
+    const qint64 id = einfuegen.neue_id();
     schreibe_preis(con, id, zutat.preis_pro_einheit, herkunft);
     zusammen.freigeben();
     return id;
@@ -295,13 +288,13 @@ qint64 ZutatenStore::anlegen(const Zutat& zutat, const Preisherkunft& herkunft) 
 
 void ZutatenStore::speichere_angaben(const Zutat& zutat) {
     pruefe_angaben(zutat);
-    SQLite::Statement aendern(con, "UPDATE zutat SET name = ?, einheit = ?, lieferant = ?, "
-                                   "ausbeute = ?, stueckgewicht = ?, allergene = ?, "
-                                   "zusatzstoffe = ?, aktualisiert_am = datetime('now') "
-                                   "WHERE id = ?");
+    Anweisung aendern(con, "UPDATE zutat SET name = ?, einheit = ?, lieferant = ?, "
+                           "ausbeute = ?, stueckgewicht = ?, allergene = ?, "
+                           "zusatzstoffe = ?, aktualisiert_am = datetime('now') "
+                           "WHERE id = ?");
     binde_angaben(aendern, zutat);
-    aendern.bind(8, spalten::id(zutat.id));
-    aendern.exec();
+    aendern.binde(8, spalten::id(zutat.id));
+    aendern.ausfuehren();
 }
 
 void ZutatenStore::aendere(qint64 id, Zutatenfeld feld, const QString& text) {
@@ -313,32 +306,31 @@ void ZutatenStore::aendere(qint64 id, Zutatenfeld feld, const QString& text) {
     spalten::Sicherungspunkt zusammen(con, "feld");
     bool neue_einheit = false;
     if (feld == Zutatenfeld::Einheit) {
-        SQLite::Statement bisher(con, "SELECT einheit FROM zutat WHERE id = ?");
-        bisher.bind(1, spalten::id(id));
-        neue_einheit =
-            bisher.executeStep() && bisher.getColumn(0).getString() != text.toStdString();
+        Anweisung bisher(con, "SELECT einheit FROM zutat WHERE id = ?");
+        bisher.binde(1, spalten::id(id));
+        neue_einheit = bisher.schritt() && bisher.spalte(0).bytes() != text.toStdString();
     }
-    SQLite::Statement aendern(con, UPDATE_SQL[static_cast<int>(feld)]);
-    aendern.bind(1, text.toStdString());
-    aendern.bind(2, spalten::id(id));
-    aendern.exec();
+    Anweisung aendern(con, UPDATE_SQL[static_cast<int>(feld)]);
+    aendern.binde(1, text.toStdString());
+    aendern.binde(2, spalten::id(id));
+    aendern.ausfuehren();
     // The price now counts in the new unit: the history says so, so that each of its
     // entries names the unit its price was in force for ("3,29 € l", not "€ kg").
     if (neue_einheit) {
-        SQLite::Statement eintragen(
+        Anweisung eintragen(
             con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant) "
                  "SELECT id, preis_pro_einheit, einheit, ?, '', '' FROM zutat WHERE id = ?");
-        eintragen.bind(1, quelle_text(Preisquelle::Hand).toStdString());
-        eintragen.bind(2, spalten::id(id));
-        eintragen.exec();
+        eintragen.binde(1, quelle_text(Preisquelle::Hand).toStdString());
+        eintragen.binde(2, spalten::id(id));
+        eintragen.ausfuehren();
     }
     zusammen.freigeben();
 }
 
 void ZutatenStore::entfernen(qint64 id) {
-    SQLite::Statement loeschen(con, "DELETE FROM zutat WHERE id = ?");
-    loeschen.bind(1, spalten::id(id));
-    loeschen.exec();
+    Anweisung loeschen(con, "DELETE FROM zutat WHERE id = ?");
+    loeschen.binde(1, spalten::id(id));
+    loeschen.ausfuehren();
 }
 
 } // namespace zelvo

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -76,14 +76,14 @@ struct Preislage {
 // the price changes, or when the ingredient has none yet (its first price): each write that
 // changes a price is one entry, so a page writes once per edit, when the edit ends. True when
 // the ingredient exists (and so took the price).
-bool schreibe_preis(SQLite::Database& con, qint64 zutat_id, double preis,
+bool schreibe_preis(Verbindung& con, qint64 zutat_id, double preis,
                     const Preisherkunft& herkunft = {});
 
 // The ingredients in the table `zutat`. Holds nothing but the connection: every call
 // reads or writes the file at once.
 class ZutatenStore final {
 public:
-    explicit ZutatenStore(SQLite::Database& con)
+    explicit ZutatenStore(Verbindung& con)
         : con(con) {}
 
     // Every ingredient, ordered by name.
@@ -126,7 +126,7 @@ public:
     void entfernen(qint64 id);
 
 private:
-    SQLite::Database& con;
+    Verbindung& con;
 };
 
 } // namespace zelvo

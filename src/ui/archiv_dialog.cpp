@@ -120,7 +120,7 @@ QVariant ArchivModell::headerData(int abschnitt, Qt::Orientation richtung, int r
     return QAbstractTableModel::headerData(abschnitt, richtung, rolle);
 }
 
-ArchivDialog::ArchivDialog(SQLite::Database& con, qint64 beleg_id, QWidget* parent)
+ArchivDialog::ArchivDialog(Verbindung& con, qint64 beleg_id, QWidget* parent)
     : QDialog(parent)
     , con(con)
     , ordner(belegordner()) {

@@ -15,8 +15,8 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -61,7 +61,7 @@ class ArchivDialog final : public QDialog {
 
 public:
     // With `beleg_id`, that document is selected (and the filter left open to show it).
-    explicit ArchivDialog(SQLite::Database& con, qint64 beleg_id = 0, QWidget* parent = nullptr);
+    explicit ArchivDialog(Verbindung& con, qint64 beleg_id = 0, QWidget* parent = nullptr);
 
     QComboBox* lieferant_wahl = nullptr;
     QCheckBox* zeitraum = nullptr;
@@ -88,7 +88,7 @@ public slots:
     void exportieren();
 
 private:
-    SQLite::Database& con;
+    Verbindung& con;
     QString ordner;
     void waehle(qint64 beleg_id);
 };

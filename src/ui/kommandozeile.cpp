@@ -205,7 +205,7 @@ template <typename Arbeit> int mit_datenbank(Arbeit&& arbeit) {
 }
 
 int kalkulation_ausgeben() {
-    return mit_datenbank([](SQLite::Database& con) {
+    return mit_datenbank([](Verbindung& con) {
         const QByteArray tabelle = kalkulation_csv(GerichteStore(con).rezepturen());
         QFile aus;
         if (!aus.open(stdout, QIODevice::WriteOnly) || aus.write(tabelle) != tabelle.size() ||
@@ -216,7 +216,7 @@ int kalkulation_ausgeben() {
 }
 
 int importieren(const QStringList& pfade) {
-    return mit_datenbank([&](SQLite::Database& con) {
+    return mit_datenbank([&](Verbindung& con) {
         QList<Tabellendatei> dateien;
         for (const QString& pfad : pfade) {
             QFile datei(pfad);

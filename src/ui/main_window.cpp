@@ -34,7 +34,7 @@
 
 namespace zelvo {
 
-MainWindow::MainWindow(SQLite::Database& con, QWidget* parent)
+MainWindow::MainWindow(Verbindung& con, QWidget* parent)
     : QMainWindow(parent)
     , con(con) {
     setWindowTitle(QStringLiteral("Zelvo – weiß, was dein Teller kostet"));

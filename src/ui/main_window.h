@@ -9,8 +9,8 @@
 class QPushButton;
 class QStackedWidget;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -23,7 +23,7 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(SQLite::Database& con, QWidget* parent = nullptr);
+    explicit MainWindow(Verbindung& con, QWidget* parent = nullptr);
 
     // Shows page idx and asks it to refresh itself from the database.
     void zeige_seite(int idx);
@@ -55,7 +55,7 @@ private:
     BelegePage* belege = nullptr;
     KalkulationPage* kalkulation = nullptr;
 
-    SQLite::Database& con;
+    Verbindung& con;
 };
 
 } // namespace zelvo

@@ -57,9 +57,8 @@ protected:
             punkte.begin(), punkte.end(), [](auto a, auto b) { return a.second < b.second; });
         const QString oben_text = euro(hoechst->second);
         const QString unten_text = euro(tiefst->second);
-        const int rand = std::max(masse.horizontalAdvance(oben_text),
-                                  masse.horizontalAdvance(unten_text)) +
-                         12;
+        const int rand =
+            std::max(masse.horizontalAdvance(oben_text), masse.horizontalAdvance(unten_text)) + 12;
         const QRectF feld = QRectF(rect()).adjusted(rand, 12, -12, -12 - masse.height());
         const double unten = tiefst->second;
         const double spanne = std::max(hoechst->second - unten, 1e-9);
@@ -164,7 +163,7 @@ private:
     QHash<qint64, QString> belege;
 };
 
-QHash<qint64, QString> belege_der_preise(SQLite::Database& con,
+QHash<qint64, QString> belege_der_preise(Verbindung& con,
                                          const std::vector<Preiseintrag>& eintraege) {
     QHash<qint64, QString> belege;
     const ArchivStore archiv(con);
@@ -177,19 +176,19 @@ QHash<qint64, QString> belege_der_preise(SQLite::Database& con,
 
 } // namespace
 
-PreisverlaufDialog::PreisverlaufDialog(SQLite::Database& con, const QString& zutat,
+PreisverlaufDialog::PreisverlaufDialog(Verbindung& con, const QString& zutat,
                                        std::vector<Preiseintrag> eintraege, QWidget* parent)
-    : PreisverlaufDialog(zutat, eintraege,
-                         [&] {
-                             try {
-                                 return belege_der_preise(con, eintraege);
-                             } catch (const std::exception& fehler) {
-                                 qWarning("Zelvo: Belege der Preise nicht gelesen: %s",
-                                          fehler.what());
-                                 return QHash<qint64, QString>();
-                             }
-                         }(),
-                         parent) {}
+    : PreisverlaufDialog(
+          zutat, eintraege,
+          [&] {
+              try {
+                  return belege_der_preise(con, eintraege);
+              } catch (const std::exception& fehler) {
+                  qWarning("Zelvo: Belege der Preise nicht gelesen: %s", fehler.what());
+                  return QHash<qint64, QString>();
+              }
+          }(),
+          parent) {}
 
 PreisverlaufDialog::PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
                                        QHash<qint64, QString> belege, QWidget* parent)

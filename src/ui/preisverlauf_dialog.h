@@ -12,8 +12,8 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -28,13 +28,12 @@ public:
     // entry's id.
     PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
                        QHash<qint64, QString> belege = {}, QWidget* parent = nullptr);
-    PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege,
-                       QWidget* parent)
+    PreisverlaufDialog(const QString& zutat, std::vector<Preiseintrag> eintraege, QWidget* parent)
         : PreisverlaufDialog(zutat, std::move(eintraege), {}, parent) {}
     // The kept documents looked up in the archive; a failing lookup leaves the prices
     // without them.
-    PreisverlaufDialog(SQLite::Database& con, const QString& zutat,
-                       std::vector<Preiseintrag> eintraege, QWidget* parent = nullptr);
+    PreisverlaufDialog(Verbindung& con, const QString& zutat, std::vector<Preiseintrag> eintraege,
+                       QWidget* parent = nullptr);
 
     QTableView* tabelle = nullptr;
     QPushButton* beleg_knopf = nullptr;

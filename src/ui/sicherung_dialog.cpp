@@ -30,7 +30,7 @@ QString datum_text(const Sicherung& sicherung) {
 
 } // namespace
 
-SicherungDialog::SicherungDialog(SQLite::Database& con, QWidget* parent)
+SicherungDialog::SicherungDialog(Verbindung& con, QWidget* parent)
     : QDialog(parent)
     , con(con) {
     setWindowTitle(QStringLiteral("Sicherung wiederherstellen"));

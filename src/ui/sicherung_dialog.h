@@ -8,8 +8,8 @@ class QListWidget;
 class QMainWindow;
 class QPushButton;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -21,9 +21,9 @@ class SicherungDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit SicherungDialog(SQLite::Database& con, QWidget* parent = nullptr);
+    explicit SicherungDialog(Verbindung& con, QWidget* parent = nullptr);
 
-    SQLite::Database& con;
+    Verbindung& con;
     QListWidget* liste = nullptr;
     QPushButton* wiederherstellen_btn = nullptr;
 

@@ -24,7 +24,7 @@ bool schreibe_tabelle(QWidget* eltern, const QString& pfad, const QByteArray& in
     return true;
 }
 
-bool importiere_mit_rueckfrage(QWidget* eltern, SQLite::Database& con, const QStringList& pfade) {
+bool importiere_mit_rueckfrage(QWidget* eltern, Verbindung& con, const QStringList& pfade) {
     const QString titel = QStringLiteral("Import");
     QList<Tabellendatei> dateien;
     for (const QString& pfad : pfade) {
@@ -46,8 +46,7 @@ bool importiere_mit_rueckfrage(QWidget* eltern, SQLite::Database& con, const QSt
         }
         if (zeige_meldung(eltern, QMessageBox::Question, titel,
                           import.zusammenfassung().text() + QStringLiteral(" — übernehmen?"),
-                          QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::Yes) != QMessageBox::Yes)
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return false;
         import.ausfuehren(con);
         return true;

@@ -6,8 +6,8 @@
 
 class QWidget;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -19,6 +19,6 @@ bool schreibe_tabelle(QWidget* eltern, const QString& pfad, const QByteArray& in
 // Imports the spreadsheet tables at `pfade` (ingredients and/or recipes): checks every row,
 // tells the user every refusal (nothing written then), else asks "… — übernehmen?" with what
 // it would take over and writes it all in one transaction. True when it wrote.
-bool importiere_mit_rueckfrage(QWidget* eltern, SQLite::Database& con, const QStringList& pfade);
+bool importiere_mit_rueckfrage(QWidget* eltern, Verbindung& con, const QStringList& pfade);
 
 } // namespace zelvo

@@ -8,6 +8,8 @@
 #include "uebernahme.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,7 +17,6 @@
 #include <QMap>
 #include <QTest>
 #include <algorithm>
-#include <SQLiteCpp/Statement.h>
 #include <archive.h>
 #include <archive_entry.h>
 #include <csignal>
@@ -60,7 +61,7 @@ Belegquelle datei(const QByteArray& inhalt, const QString& name) {
     return {inhalt, name, QFileInfo(name).suffix().toLower()};
 }
 
-Uebernahmebilanz uebernimm(SQLite::Database& con, const Belegquelle& quelle,
+Uebernahmebilanz uebernimm(zelvo::Verbindung& con, const Belegquelle& quelle,
                            const Belegergebnis& gelesen, const QString& lieferant,
                            const QList<Uebernahmezeile>& zeilen) {
     Belegablage ablage(quelle, gelesen, lieferant);
@@ -85,12 +86,12 @@ QByteArray inhalt_von(const QString& pfad) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-qint64 anzahl(SQLite::Database& con, const char* sql) {
-    return con.execAndGet(sql).getInt64();
+qint64 anzahl(zelvo::Verbindung& con, const char* sql) {
+    return zelvo::erste_zahl(con, sql);
 }
 
 // No record may name a file that is not there.
-bool jeder_eintrag_hat_seine_datei(SQLite::Database& con) {
+bool jeder_eintrag_hat_seine_datei(zelvo::Verbindung& con) {
     for (const QString& d : ArchivStore(con).dateien())
         if (!QFileInfo::exists(QDir(belegordner()).filePath(d)))
             return false;
@@ -248,12 +249,12 @@ void TestArchiv::uebernahme_legt_einmal_ab() {
     ZutatenStore zutaten(db.con);
     QCOMPARE(archiv.zum_preiseintrag(zutaten.letzter_preiseintrag(zutat))->id, b->id);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM belegposition"), 1);
-    SQLite::Statement position(db.con,
-                               "SELECT name, einheit, menge, einzelpreis FROM belegposition");
-    QVERIFY(position.executeStep());
-    QCOMPARE(QString::fromStdString(position.getColumn(0).getString()), gelesen.positionen[0].name);
-    QCOMPARE(position.getColumn(2).getDouble(), *gelesen.positionen[0].menge);
-    QCOMPARE(position.getColumn(3).getDouble(), preis);
+    zelvo::Anweisung position(db.con,
+                              "SELECT name, einheit, menge, einzelpreis FROM belegposition");
+    QVERIFY(position.schritt());
+    QCOMPARE(QString::fromStdString(position.spalte(0).bytes()), gelesen.positionen[0].name);
+    QCOMPARE(position.spalte(2).kommazahl(), *gelesen.positionen[0].menge);
+    QCOMPARE(position.spalte(3).kommazahl(), preis);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM belegpreis"), 1);
 
     // Taken over once more (the user went on past the question): the file is not copied
@@ -283,8 +284,8 @@ void TestArchiv::ohne_uebernahme_bleibt_nichts() {
     QFETCH(bool, schlaegt_fehl);
     test::TestDatenbank db;
     if (schlaegt_fehl)
-        db.con.exec("CREATE TEMP TRIGGER verweigern BEFORE INSERT ON belegpreis "
-                    "BEGIN SELECT RAISE(ABORT, 'verweigert'); END");
+        zelvo::fuehre_aus(db.con, "CREATE TEMP TRIGGER verweigern BEFORE INSERT ON belegpreis "
+                                  "BEGIN SELECT RAISE(ABORT, 'verweigert'); END");
     QList<Uebernahmezeile> zeilen;
     if (mit_zeile)
         zeilen << Uebernahmezeile{CHEDDAR, {}, {}, 12.0, {}};
@@ -439,7 +440,7 @@ void TestArchiv::dublette() {
     const Uebernahmebilanz erste = uebernimm(db.con, text_als_quelle(EINGEFUEGT),
                                              gelesen_mit(QStringLiteral("Cheddar"), "kg", 2, 11.9),
                                              u"Großmarkt"_qs, {{CHEDDAR, {}, {}, 11.9, {}}});
-    db.con.exec("UPDATE beleguebernahme SET uebernommen_am = '2026-11-12 10:00:00'");
+    zelvo::fuehre_aus(db.con, "UPDATE beleguebernahme SET uebernommen_am = '2026-11-12 10:00:00'");
     if (rueckgaengig)
         mache_rueckgaengig(db.con, erste);
 
@@ -469,7 +470,7 @@ void TestArchiv::zip_fuer_den_steuerberater() {
               u"Großmarkt"_qs, {{CHEDDAR, {}, {}, 11.9, {}}});
     uebernimm(db.con, metzger, gelesen_mit(QStringLiteral("Rinderhack"), "kg", 5, 9.2),
               u"Metzgerei Bauer; Filiale Süd"_qs, {{RINDERHACK, {}, {}, 9.2, {}}});
-    db.con.exec("UPDATE archivbeleg SET belegdatum = '2026-11-20' WHERE art = 'PDF'");
+    zelvo::fuehre_aus(db.con, "UPDATE archivbeleg SET belegdatum = '2026-11-20' WHERE art = 'PDF'");
     const QString datei_von_november =
         archivname(belegangaben(november, {}, u"Großmarkt"_qs), sha256_von(november.inhalt), "txt");
     const QString datei_des_metzgers =
@@ -564,7 +565,7 @@ void TestArchiv::getoetet_zwischen_kopie_und_commit() {
     QVERIFY(kind >= 0);
     if (kind == 0) {
         // The take-over's steps in uebernimm_preise's order, on a connection of its own.
-        SQLite::Database con = zelvo::connect(db.pfad());
+        zelvo::Verbindung con = zelvo::connect(db.pfad());
         Belegablage ablage(quelle, gelesen, QStringLiteral("Großmarkt"));
         ablage.lege_ab(con);
         Schreibtransaktion transaktion(con);

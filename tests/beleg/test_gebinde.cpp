@@ -9,6 +9,8 @@
 #include "zuordnung_store.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QTest>
 
 using namespace zelvo;
@@ -58,8 +60,8 @@ Belegposition zeile(const QString& nummer, const QString& name, double menge,
 }
 
 // Prices written before any invoice of the tests, so that none of them is older.
-void alles_alt(SQLite::Database& con) {
-    con.exec("UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
+void alles_alt(zelvo::Verbindung& con) {
+    zelvo::fuehre_aus(con, "UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
 }
 
 } // namespace
@@ -91,26 +93,42 @@ void TestGebinde::aus_dem_namen_data() {
     QTest::addColumn<std::optional<double>>("faktor");
 
     const auto ohne = std::optional<double>();
-    QTest::addRow("a weight") << "Tomaten passiert 2,5 kg" << "kg" << std::optional(2.5);
-    QTest::addRow("count times weight") << "Mehl Karton 10 × 1 kg" << "kg" << std::optional(10.0);
-    QTest::addRow("count x litre, no spaces") << "Sahne 30 % 12x1l" << "l" << std::optional(12.0);
-    QTest::addRow("count x decimal litre") << "Cola 6 x 0,5 l" << "l" << std::optional(3.0);
-    QTest::addRow("drinks wholesale 20/0500") << "Bierbrau Pils 20/0500" << "l"
-                                              << std::optional(10.0);
-    QTest::addRow("drinks wholesale 24/0330") << "Limo 24/0330" << "l" << std::optional(7.92);
-    QTest::addRow("pieces") << "Eier M 180 Stück" << "Stück" << std::optional(180.0);
-    QTest::addRow("grams into kg") << "Parmesan 500 g" << "kg" << std::optional(0.5);
-    QTest::addRow("kg into g") << "Safran 0,1 kg" << "g" << std::optional(100.0);
-    QTest::addRow("centilitres") << "Rum 70 cl" << "l" << std::optional(0.7);
-    QTest::addRow("the product wins over a size before it")
-        << "Tomaten 2,5 kg 6 x 2,5 kg" << "kg" << std::optional(15.0);
-    QTest::addRow("a weight into litres does not convert") << "Honig 500 g" << "l" << ohne;
-    QTest::addRow("cream's fat is no content") << "Sahne 30 %" << "l" << ohne;
-    QTest::addRow("milk's fat is no content") << "Milch 3,5 %" << "l" << ohne;
-    QTest::addRow("flour's type is no content") << "Weizenmehl Type 405" << "kg" << ohne;
-    QTest::addRow("a shrimp grade is no content") << "Garnelen 16/20 roh" << "kg" << ohne;
-    QTest::addRow("a word that begins with a unit") << "Kräuter 2 glatt" << "kg" << ohne;
-    QTest::addRow("nothing") << "Basilikum" << "kg" << ohne;
+    QTest::addRow("a weight") << "Tomaten passiert 2,5 kg"
+                              << "kg" << std::optional(2.5);
+    QTest::addRow("count times weight") << "Mehl Karton 10 × 1 kg"
+                                        << "kg" << std::optional(10.0);
+    QTest::addRow("count x litre, no spaces") << "Sahne 30 % 12x1l"
+                                              << "l" << std::optional(12.0);
+    QTest::addRow("count x decimal litre") << "Cola 6 x 0,5 l"
+                                           << "l" << std::optional(3.0);
+    QTest::addRow("drinks wholesale 20/0500") << "Bierbrau Pils 20/0500"
+                                              << "l" << std::optional(10.0);
+    QTest::addRow("drinks wholesale 24/0330") << "Limo 24/0330"
+                                              << "l" << std::optional(7.92);
+    QTest::addRow("pieces") << "Eier M 180 Stück"
+                            << "Stück" << std::optional(180.0);
+    QTest::addRow("grams into kg") << "Parmesan 500 g"
+                                   << "kg" << std::optional(0.5);
+    QTest::addRow("kg into g") << "Safran 0,1 kg"
+                               << "g" << std::optional(100.0);
+    QTest::addRow("centilitres") << "Rum 70 cl"
+                                 << "l" << std::optional(0.7);
+    QTest::addRow("the product wins over a size before it") << "Tomaten 2,5 kg 6 x 2,5 kg"
+                                                            << "kg" << std::optional(15.0);
+    QTest::addRow("a weight into litres does not convert") << "Honig 500 g"
+                                                           << "l" << ohne;
+    QTest::addRow("cream's fat is no content") << "Sahne 30 %"
+                                               << "l" << ohne;
+    QTest::addRow("milk's fat is no content") << "Milch 3,5 %"
+                                              << "l" << ohne;
+    QTest::addRow("flour's type is no content") << "Weizenmehl Type 405"
+                                                << "kg" << ohne;
+    QTest::addRow("a shrimp grade is no content") << "Garnelen 16/20 roh"
+                                                  << "kg" << ohne;
+    QTest::addRow("a word that begins with a unit") << "Kräuter 2 glatt"
+                                                    << "kg" << ohne;
+    QTest::addRow("nothing") << "Basilikum"
+                             << "kg" << ohne;
 }
 
 void TestGebinde::aus_dem_namen() {
@@ -142,15 +160,14 @@ void TestGebinde::zeile_mit_gebinde_data() {
         << Faktorherkunft::Name << std::optional(0.996)
         << "Gebinde laut Name: 1 Dose = 2,5 kg – bitte prüfen" << false;
     QTest::addRow("a carton of litres")
-        << zeile({}, "Sahne 30 % 12 x 1 l", 2, "Karton", 21.60) << "Sahne"
-        << Faktorherkunft::Name << std::optional(1.8)
-        << "Gebinde laut Name: 1 Karton = 12 l – bitte prüfen" << false;
+        << zeile({}, "Sahne 30 % 12 x 1 l", 2, "Karton", 21.60) << "Sahne" << Faktorherkunft::Name
+        << std::optional(1.8) << "Gebinde laut Name: 1 Karton = 12 l – bitte prüfen" << false;
     QTest::addRow("an e-invoice's bottles of beer")
         << zeile({}, "Pils 20/0500", 3, "Kiste", 15.80) << "Pils" << Faktorherkunft::Name
         << std::optional(1.58) << "Gebinde laut Name: 1 Kiste = 10 l – bitte prüfen" << false;
     QTest::addRow("the same unit needs none")
-        << zeile({}, "Sahne", 6, "l", 1.8) << "Sahne" << Faktorherkunft::Keine
-        << std::optional(1.8) << "" << true;
+        << zeile({}, "Sahne", 6, "l", 1.8) << "Sahne" << Faktorherkunft::Keine << std::optional(1.8)
+        << "" << true;
     QTest::addRow("pieces by another name convert by the table")
         << zeile({}, "Eier", 30, "Stk", 0.25) << "Eier" << Faktorherkunft::Einheit
         << std::optional(0.25) << "" << true;
@@ -204,8 +221,8 @@ void TestGebinde::getippter_faktor() {
 // Said once, the can's content is known for the supplier's article on every invoice after.
 void TestGebinde::gemerkt_beim_naechsten_beleg() {
     test::TestDatenbank db(false);
-    const qint64 tomaten = ZutatenStore(db.con).anlegen(QStringLiteral("Tomaten passiert"),
-                                                        QStringLiteral("kg"), 1.0);
+    const qint64 tomaten =
+        ZutatenStore(db.con).anlegen(QStringLiteral("Tomaten passiert"), QStringLiteral("kg"), 1.0);
     const QString lieferant = QStringLiteral("Frischdienst Süd");
     alles_alt(db.con);
     Belegpruefung erste = Belegpruefung::lade(
@@ -227,52 +244,52 @@ void TestGebinde::gemerkt_beim_naechsten_beleg() {
     QVERIFY(z.hinweise.isEmpty());
     QVERIFY(z.angehakt);
     // Another supplier's can is another article.
-    const Belegpruefung andere = Belegpruefung::lade(
-        db.con, tabelle({zeile("4711", "Tomaten passiert", 6, "Dose", 2.49)},
-                        QStringLiteral("Metro")));
+    const Belegpruefung andere =
+        Belegpruefung::lade(db.con, tabelle({zeile("4711", "Tomaten passiert", 6, "Dose", 2.49)},
+                                            QStringLiteral("Metro")));
     QVERIFY(!andere.zeile(0).faktor);
     // Confirming that a bunch is a piece is remembered the same way.
-    const qint64 petersilie = ZutatenStore(db.con).anlegen(QStringLiteral("Petersilie"),
-                                                           QStringLiteral("Stück"), 0.9);
+    const qint64 petersilie =
+        ZutatenStore(db.con).anlegen(QStringLiteral("Petersilie"), QStringLiteral("Stück"), 0.9);
     alles_alt(db.con);
-    Belegpruefung bund = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Petersilie 5 Bund 4,50"), lieferant));
+    Belegpruefung bund =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Petersilie 5 Bund 4,50"), lieferant));
     QCOMPARE(bund.zeile(0).zutat_id(), petersilie);
     QCOMPARE(bund.zeile(0).hinweise, QStringList{"Einheit Bund, Zutat in Stück"});
     bund.setze_faktor(0, 1);
     bund.hake(0, true);
     uebernimm_preise(db.con, bund.uebernahme(), bund.herkunft());
-    const Belegpruefung wieder = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Petersilie 6 Bund 5,40"), lieferant));
+    const Belegpruefung wieder =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Petersilie 6 Bund 5,40"), lieferant));
     QVERIFY(wieder.zeile(0).hinweise.isEmpty());
     QVERIFY(wieder.zeile(0).angehakt);
 }
 
 void TestGebinde::aeltere_rechnung() {
     test::TestDatenbank db(false);
-    const qint64 hack = ZutatenStore(db.con).anlegen(QStringLiteral("Rinderhack"),
-                                                     QStringLiteral("kg"), 9.0);
+    const qint64 hack =
+        ZutatenStore(db.con).anlegen(QStringLiteral("Rinderhack"), QStringLiteral("kg"), 9.0);
     // A price typed today was not bought today: last week's invoice is no older than it.
-    const Belegpruefung nach_getipptem = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"), QString(),
-                      QDate::currentDate().addDays(-7)));
+    const Belegpruefung nach_getipptem =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"), QString(),
+                                          QDate::currentDate().addDays(-7)));
     QVERIFY(nach_getipptem.zeile(0).hinweise.isEmpty());
-    Belegpruefung neuere = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 48,00"), QStringLiteral("Metzgerei Huber"),
-                      QDate(2026, 12, 28)));
+    Belegpruefung neuere =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 48,00"),
+                                          QStringLiteral("Metzgerei Huber"), QDate(2026, 12, 28)));
     QVERIFY(neuere.zeile(0).angehakt);
     uebernimm_preise(db.con, neuere.uebernahme(), neuere.herkunft());
     QCOMPARE(ZutatenStore(db.con).preisverlauf(hack).front().belegdatum, QDate(2026, 12, 28));
 
-    const Belegpruefung aeltere = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"), QStringLiteral("Metzgerei Huber"),
-                      QDate(2026, 12, 19)));
+    const Belegpruefung aeltere =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"),
+                                          QStringLiteral("Metzgerei Huber"), QDate(2026, 12, 19)));
     QCOMPARE(aeltere.zeile(0).hinweise, QStringList{"Älter als der aktuelle Preis (28.12.)"});
     QVERIFY(!aeltere.zeile(0).angehakt);
     // The same day is not older.
-    const Belegpruefung gleich = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 48,00"), QStringLiteral("Metzgerei Huber"),
-                      QDate(2026, 12, 28)));
+    const Belegpruefung gleich =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 48,00"),
+                                          QStringLiteral("Metzgerei Huber"), QDate(2026, 12, 28)));
     QVERIFY(gleich.zeile(0).hinweise.isEmpty());
 }
 
@@ -280,9 +297,9 @@ void TestGebinde::anderer_lieferant_guenstiger() {
     test::TestDatenbank db(false);
     ZutatenStore(db.con).anlegen(QStringLiteral("Rinderhack"), QStringLiteral("kg"), 9.0);
     alles_alt(db.con);
-    Belegpruefung sued = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 42,00"), QStringLiteral("Frischdienst Süd"),
-                      QDate(2026, 11, 12)));
+    Belegpruefung sued =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 42,00"),
+                                          QStringLiteral("Frischdienst Süd"), QDate(2026, 11, 12)));
     const Uebernahmebilanz bilanz = uebernimm_preise(db.con, sued.uebernahme(), sued.herkunft());
     // The supplier of the price that costs the dishes is the ingredient's; undone, the
     // former one is back.
@@ -292,22 +309,22 @@ void TestGebinde::anderer_lieferant_guenstiger() {
     QCOMPARE(ZutatenStore(db.con).zutat(hack)->lieferant, QString());
     uebernimm_preise(db.con, sued.uebernahme(), sued.herkunft());
 
-    const Belegpruefung huber = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"), QStringLiteral("Metzgerei Huber"),
-                      QDate(2026, 12, 20)));
+    const Belegpruefung huber =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 47,00"),
+                                          QStringLiteral("Metzgerei Huber"), QDate(2026, 12, 20)));
     const Belegzeile& z = huber.zeile(0);
     QCOMPARE(z.auskuenfte, QStringList{"Frischdienst Süd zuletzt 8,40 €/kg (12.11.)"});
     // Worth knowing, no fault: the row is taken over as any other.
     QVERIFY(z.hinweise.isEmpty());
     QVERIFY(z.angehakt);
     // The supplier's own last price is no comparison, nor is a dearer one.
-    const Belegpruefung selbst = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 43,00"), QStringLiteral("Frischdienst Süd"),
-                      QDate(2026, 12, 20)));
+    const Belegpruefung selbst =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 43,00"),
+                                          QStringLiteral("Frischdienst Süd"), QDate(2026, 12, 20)));
     QVERIFY(selbst.zeile(0).auskuenfte.isEmpty());
-    const Belegpruefung billiger = Belegpruefung::lade(
-        db.con, beleg(QStringLiteral("Rinderhack 5 kg 40,00"), QStringLiteral("Metzgerei Huber"),
-                      QDate(2026, 12, 20)));
+    const Belegpruefung billiger =
+        Belegpruefung::lade(db.con, beleg(QStringLiteral("Rinderhack 5 kg 40,00"),
+                                          QStringLiteral("Metzgerei Huber"), QDate(2026, 12, 20)));
     QVERIFY(billiger.zeile(0).auskuenfte.isEmpty());
 }
 
@@ -347,13 +364,14 @@ void TestGebinde::lieferant_wechseln() {
     ZuordnungStore(db.con).merke(QStringLiteral("nr:900"), QStringLiteral("Frischdienst Süd"),
                                  sahne, 10.0);
     alles_alt(db.con);
-    Belegpruefung pruefung = Belegpruefung::lade(
-        db.con, tabelle({zeile("900", "Schlagobers", 1, "Karton", 18.0),
-                         zeile({}, "Rinderhack", 2, "kg", 9.5)}));
+    Belegpruefung pruefung =
+        Belegpruefung::lade(db.con, tabelle({zeile("900", "Schlagobers", 1, "Karton", 18.0),
+                                             zeile({}, "Rinderhack", 2, "kg", 9.5)}));
     QVERIFY(pruefung.zeile(0).zutat_id() != sahne);
     pruefung.waehle(1, ZutatenStore(db.con).zutat(hack));
-    pruefung.wechsle_lieferant(QStringLiteral("Frischdienst Süd"),
-                               Belegpruefung::lade_vorwissen(db.con, QStringLiteral("Frischdienst Süd")));
+    pruefung.wechsle_lieferant(
+        QStringLiteral("Frischdienst Süd"),
+        Belegpruefung::lade_vorwissen(db.con, QStringLiteral("Frischdienst Süd")));
     QCOMPARE(pruefung.zeile(0).zutat_id(), sahne);
     QCOMPARE(pruefung.zeile(0).herkunft, Wahlherkunft::Gedaechtnis);
     QCOMPARE(*pruefung.zeile(0).wirksamer_preis(), 1.8);
@@ -388,15 +406,16 @@ void TestGebinde::lieferant_an_seiner_kennung() {
     Belegpruefung pruefung = Belegpruefung::lade(db.con, erste);
     uebernimm_preise(db.con, pruefung.uebernahme(), pruefung.herkunft(), nullptr,
                      pruefung.ergebnis().lieferantenkennungen);
-    const Belegergebnis zweite = aus_text(
-        QStringLiteral("FDS Frischdienst · Logistik KG\nUSt-IdNr.: DE 123 456 789\nSahne 6 l 11,40"),
-        Quelle::Textlage);
+    const Belegergebnis zweite =
+        aus_text(QStringLiteral(
+                     "FDS Frischdienst · Logistik KG\nUSt-IdNr.: DE 123 456 789\nSahne 6 l 11,40"),
+                 Quelle::Textlage);
     QCOMPARE(Belegpruefung::lade(db.con, zweite).ergebnis().lieferant,
              QStringLiteral("Frischdienst Süd GmbH"));
     // Nothing taken over, nothing remembered.
-    const Belegergebnis dritte = aus_text(
-        QStringLiteral("Metzgerei Huber e.K.\nUSt-IdNr. DE555666777\nSahne 6 l 11,40"),
-        Quelle::Textlage);
+    const Belegergebnis dritte =
+        aus_text(QStringLiteral("Metzgerei Huber e.K.\nUSt-IdNr. DE555666777\nSahne 6 l 11,40"),
+                 Quelle::Textlage);
     Belegpruefung keine = Belegpruefung::lade(db.con, dritte);
     keine.hake_alle(false);
     uebernimm_preise(db.con, keine.uebernahme(), keine.herkunft(), nullptr,

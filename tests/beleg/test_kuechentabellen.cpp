@@ -9,8 +9,9 @@
 #include "zahlen.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 #include <optional>
 
 using namespace zelvo;
@@ -18,7 +19,7 @@ using namespace zelvo;
 namespace {
 
 // Everything the kitchen holds, as text, to tell that nothing changed.
-QString inhalt(SQLite::Database& con) {
+QString inhalt(zelvo::Verbindung& con) {
     QString alles;
     for (const char* sql :
          {"SELECT id, name, einheit, preis_pro_einheit, lieferant, ausbeute, stueckgewicht, "
@@ -29,17 +30,17 @@ QString inhalt(SQLite::Database& con) {
           "SELECT id, gericht_id, grundrezept_id, menge, einheit FROM rezeptzeile_grundrezept "
           "ORDER BY id",
           "SELECT id, zutat_id, preis, quelle FROM preis_historie ORDER BY id"}) {
-        SQLite::Statement abfrage(con, sql);
-        while (abfrage.executeStep()) {
-            for (int i = 0; i < abfrage.getColumnCount(); ++i)
-                alles += QString::fromStdString(abfrage.getColumn(i).getString()) + u'|';
+        zelvo::Anweisung abfrage(con, sql);
+        while (abfrage.schritt()) {
+            for (int i = 0; i < abfrage.spaltenzahl(); ++i)
+                alles += QString::fromStdString(abfrage.spalte(i).bytes()) + u'|';
             alles += u'\n';
         }
     }
     return alles;
 }
 
-Kuechenimport plane(SQLite::Database& con, const QByteArray& zutaten, const QByteArray& rezepte) {
+Kuechenimport plane(zelvo::Verbindung& con, const QByteArray& zutaten, const QByteArray& rezepte) {
     QList<Tabellendatei> dateien;
     if (!zutaten.isEmpty())
         dateien.append({QStringLiteral("Zutaten.csv"), zutaten});
@@ -80,15 +81,16 @@ void TestKuechentabellen::csv_lesen_data() {
     QTest::addColumn<QList<int>>("nummern");
 
     const QStringList kopf{QStringLiteral("Name"), QStringLiteral("Preis")};
-    QTest::addRow("LF without BOM") << QByteArray("Name;Preis\nMehl;0,89\nZucker;1\n") << kopf
-                                    << QList<QStringList>{{"Mehl", "0,89"}, {"Zucker", "1"}}
-                                    << QList<int>{2, 3};
+    QTest::addRow("LF without BOM")
+        << QByteArray("Name;Preis\nMehl;0,89\nZucker;1\n") << kopf
+        << QList<QStringList>{{"Mehl", "0,89"}, {"Zucker", "1"}} << QList<int>{2, 3};
     QTest::addRow("CR LF with BOM, no last line end")
         << QByteArray("\xEF\xBB\xBFName;Preis\r\nMehl;0,89\r\nZucker;1") << kopf
         << QList<QStringList>{{"Mehl", "0,89"}, {"Zucker", "1"}} << QList<int>{2, 3};
     QTest::addRow("quoted: semicolon, doubled quote, line break")
-        << QByteArray("Name;Preis\n\"Butter; irisch\";2\n\"Der \"\"Beste\"\"\";3\n\"zwei\nZeilen\";4\n"
-                      "Ende;5\n")
+        << QByteArray(
+               "Name;Preis\n\"Butter; irisch\";2\n\"Der \"\"Beste\"\"\";3\n\"zwei\nZeilen\";4\n"
+               "Ende;5\n")
         << kopf
         << QList<QStringList>{{"Butter; irisch", "2"},
                               {"Der \"Beste\"", "3"},
@@ -130,8 +132,8 @@ void TestKuechentabellen::csv_fehler_data() {
     QTest::addColumn<QString>("meldung");
     QTest::addRow("unclosed quote") << QByteArray("Name;Preis\nMehl;1\n\"Zucker;2\n")
                                     << QStringLiteral("Zeile 3: Ein Anführungszeichen");
-    QTest::addRow("Windows-1252, not UTF-8") << QByteArray("Name;Preis\nK\xe4se;1\n")
-                                             << QStringLiteral("nicht in UTF-8");
+    QTest::addRow("Windows-1252, not UTF-8")
+        << QByteArray("Name;Preis\nK\xe4se;1\n") << QStringLiteral("nicht in UTF-8");
     QTest::addRow("empty file") << QByteArray() << QStringLiteral("Die Datei ist leer");
     QTest::addRow("only a BOM") << QByteArray("\xEF\xBB\xBF\r\n") << QStringLiteral("leer");
 }
@@ -181,30 +183,36 @@ void TestKuechentabellen::ablehnungen_data() {
     QTest::addRow("required column missing")
         << QByteArray("Name;Preis\nMehl;1\n") << QByteArray()
         << QStringLiteral("Zutaten.csv, Zeile 1: Die Spalte „Einheit“ fehlt.");
-    QTest::addRow("neither table")
-        << QByteArray("Artikel;Preis\nMehl;1\n") << QByteArray()
-        << QStringLiteral("Zutaten.csv: Weder Zutaten noch Rezepte");
-    QTest::addRow("name missing") << ZUTATEN_KOPF + ";kg;1;;;;;\n" << QByteArray()
+    QTest::addRow("neither table") << QByteArray("Artikel;Preis\nMehl;1\n") << QByteArray()
+                                   << QStringLiteral("Zutaten.csv: Weder Zutaten noch Rezepte");
+    QTest::addRow("name missing") << ZUTATEN_KOPF + ";kg;1;;;;;\n"
+                                  << QByteArray()
                                   << QStringLiteral("Zutaten.csv, Zeile 2, Name: Der Name fehlt.");
     QTest::addRow("duplicate name ignoring case and spaces")
-        << ZUTATEN_KOPF + "Mehl;kg;1;;;;;\n mehl ;kg;2;;;;;\n" << QByteArray()
+        << ZUTATEN_KOPF + "Mehl;kg;1;;;;;\n mehl ;kg;2;;;;;\n"
+        << QByteArray()
         << QStringLiteral("Zutaten.csv, Zeile 3, Name: „mehl“ steht schon in Zeile 2.");
-    QTest::addRow("price not a number") << ZUTATEN_KOPF + "Mehl;kg;1,2x;;;;;\n" << QByteArray()
-                                        << QStringLiteral("Zeile 2, Preis: „1,2x“ ist keine Zahl.");
-    QTest::addRow("price missing") << ZUTATEN_KOPF + "Mehl;kg;;;;;;\n" << QByteArray()
-                                   << QStringLiteral("Zeile 2, Preis: Der Preis fehlt.");
+    QTest::addRow("price not a number")
+        << ZUTATEN_KOPF + "Mehl;kg;1,2x;;;;;\n"
+        << QByteArray() << QStringLiteral("Zeile 2, Preis: „1,2x“ ist keine Zahl.");
+    QTest::addRow("price missing")
+        << ZUTATEN_KOPF + "Mehl;kg;;;;;;\n"
+        << QByteArray() << QStringLiteral("Zeile 2, Preis: Der Preis fehlt.");
     QTest::addRow("price above a million")
-        << ZUTATEN_KOPF + "Mehl;kg;1.000.000,01;;;;;\n" << QByteArray()
+        << ZUTATEN_KOPF + "Mehl;kg;1.000.000,01;;;;;\n"
+        << QByteArray()
         << QStringLiteral("Zeile 2, Preis: Ein Preis liegt zwischen 0 und 1.000.000 €.");
-    QTest::addRow("yield of 0") << ZUTATEN_KOPF + "Lachs;kg;20;0;;;;\n" << QByteArray()
-                                << QStringLiteral("Zeile 2, Ausbeute:");
-    QTest::addRow("yield above 100") << ZUTATEN_KOPF + "Lachs;kg;20;100,5;;;;\n" << QByteArray()
-                                     << QStringLiteral("Zeile 2, Ausbeute:");
-    QTest::addRow("piece weight of 0") << ZUTATEN_KOPF + "Ei;Stück;0,3;;0;;;\n" << QByteArray()
-                                       << QStringLiteral("Zeile 2, Stückgewicht:");
-    QTest::addRow("unknown allergen") << ZUTATEN_KOPF + "Ei;kg;3;;;;C, Z;\n" << QByteArray()
-                                      << QStringLiteral("Zeile 2, Allergene: „C, Z“");
-    QTest::addRow("additive 13") << ZUTATEN_KOPF + "Cola;l;1;;;;;11 13\n" << QByteArray()
+    QTest::addRow("yield of 0") << ZUTATEN_KOPF + "Lachs;kg;20;0;;;;\n"
+                                << QByteArray() << QStringLiteral("Zeile 2, Ausbeute:");
+    QTest::addRow("yield above 100") << ZUTATEN_KOPF + "Lachs;kg;20;100,5;;;;\n"
+                                     << QByteArray() << QStringLiteral("Zeile 2, Ausbeute:");
+    QTest::addRow("piece weight of 0") << ZUTATEN_KOPF + "Ei;Stück;0,3;;0;;;\n"
+                                       << QByteArray() << QStringLiteral("Zeile 2, Stückgewicht:");
+    QTest::addRow("unknown allergen")
+        << ZUTATEN_KOPF + "Ei;kg;3;;;;C, Z;\n"
+        << QByteArray() << QStringLiteral("Zeile 2, Allergene: „C, Z“");
+    QTest::addRow("additive 13") << ZUTATEN_KOPF + "Cola;l;1;;;;;11 13\n"
+                                 << QByteArray()
                                  << QStringLiteral("Zeile 2, Zusatzstoffe: „11 13“");
     QTest::addRow("unknown ingredient")
         << gut << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Trüffel;10;g\n"
@@ -215,13 +223,15 @@ void TestKuechentabellen::ablehnungen_data() {
         << QStringLiteral("Rezepte.csv, Zeile 2, Einheit: „Milch“: „g“ lässt sich nicht in „l“ "
                           "umrechnen.");
     QTest::addRow("pieces without piece weight")
-        << ZUTATEN_KOPF + "Mehl;kg;1;;;;;\n" << REZEPTE_KOPF + "Brot;Gericht;;4;7;Mehl;2;Stück\n"
+        << ZUTATEN_KOPF + "Mehl;kg;1;;;;;\n"
+        << REZEPTE_KOPF + "Brot;Gericht;;4;7;Mehl;2;Stück\n"
         << QStringLiteral("Zeile 2, Einheit: „Mehl“: „Stück“ lässt sich ohne Stückgewicht");
     QTest::addRow("unknown line unit")
         << gut << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Eier;2;Dutzend\n"
         << QStringLiteral("Zeile 2, Einheit: „Dutzend“");
-    QTest::addRow("quantity of 0") << gut << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Eier;0;Stück\n"
-                                   << QStringLiteral("Zeile 2, Menge: Eine Menge ist größer als 0.");
+    QTest::addRow("quantity of 0")
+        << gut << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Eier;0;Stück\n"
+        << QStringLiteral("Zeile 2, Menge: Eine Menge ist größer als 0.");
     QTest::addRow("quantity missing") << gut << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Eier;;Stück\n"
                                       << QStringLiteral("Zeile 2, Menge: Die Menge fehlt.");
     QTest::addRow("VAT of 16") << gut << REZEPTE_KOPF + "Omelett;Gericht;;9;16;Eier;2;Stück\n"
@@ -231,10 +241,12 @@ void TestKuechentabellen::ablehnungen_data() {
     QTest::addRow("base recipe without yield")
         << gut << REZEPTE_KOPF + "Sauce;Grundrezept;;;;Milch;1;l\n"
         << QStringLiteral("Zeile 2, Ergibt: Ein Grundrezept sagt, was es ergibt");
-    QTest::addRow("yield in pieces") << gut << REZEPTE_KOPF + "Sauce;Grundrezept;3 Stück;;;Milch;1;l\n"
-                                     << QStringLiteral("Zeile 2, Ergibt: „3 Stück“");
-    QTest::addRow("dish with a yield") << gut << REZEPTE_KOPF + "Omelett;Gericht;1 kg;9;19;Eier;2;Stück\n"
-                                       << QStringLiteral("Zeile 2, Ergibt: Nur ein Grundrezept");
+    QTest::addRow("yield in pieces")
+        << gut << REZEPTE_KOPF + "Sauce;Grundrezept;3 Stück;;;Milch;1;l\n"
+        << QStringLiteral("Zeile 2, Ergibt: „3 Stück“");
+    QTest::addRow("dish with a yield")
+        << gut << REZEPTE_KOPF + "Omelett;Gericht;1 kg;9;19;Eier;2;Stück\n"
+        << QStringLiteral("Zeile 2, Ergibt: Nur ein Grundrezept");
     QTest::addRow("recipe rows apart")
         << gut
         << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Eier;2;Stück\nShake;Gericht;;4;19;Milch;0,3;l\n"
@@ -248,11 +260,13 @@ void TestKuechentabellen::ablehnungen_data() {
     QTest::addRow("base recipe using itself")
         << gut << REZEPTE_KOPF + "Fond;Grundrezept;1 l;;;Fond;0,5;l\n"
         << QStringLiteral("ergäbe einen Kreis: „Fond“ → „Fond“.");
-    QTest::addRow("a dish is no line") << gut
+    QTest::addRow("a dish is no line")
+        << gut
         << REZEPTE_KOPF + "Omelett;Gericht;;9;19;Eier;2;Stück\nMenü;Gericht;;20;19;Omelett;1;\n"
         << QStringLiteral("Zeile 3, Zutat: „Omelett“ ist weder eine Zutat noch ein Grundrezept.");
     QTest::addRow("ingredient and base recipe of one name")
-        << gut << REZEPTE_KOPF + "Milch;Grundrezept;1 l;;;Eier;2;Stück\nShake;Gericht;;4;19;Milch;0,3;l\n"
+        << gut
+        << REZEPTE_KOPF + "Milch;Grundrezept;1 l;;;Eier;2;Stück\nShake;Gericht;;4;19;Milch;0,3;l\n"
         << QStringLiteral("Zeile 3, Zutat: „Milch“ ist eine Zutat und ein Grundrezept zugleich");
 }
 
@@ -279,7 +293,8 @@ void TestKuechentabellen::viele_fehler_werden_gekuerzt() {
     QCOMPARE(import.fehler().size(), 25);
     const QStringList zeilen = import.fehlertext().split(u'\n');
     QCOMPARE(zeilen.size(), 21);
-    QCOMPARE(zeilen.first(), QStringLiteral("Zutaten.csv, Zeile 2, Preis: „teuer“ ist keine Zahl."));
+    QCOMPARE(zeilen.first(),
+             QStringLiteral("Zutaten.csv, Zeile 2, Preis: „teuer“ ist keine Zahl."));
     QCOMPARE(zeilen.last(), QStringLiteral("… und 5 weitere"));
 }
 
@@ -289,7 +304,7 @@ void TestKuechentabellen::import_aktualisiert_und_ersetzt() {
     ZutatenStore zutaten(db.con);
     GerichteStore gerichte(db.con);
     const qint64 burger = gerichte.alle().front().id;
-    const QByteArray neue_zutaten = "Preis;Name;Einheit;Unbekannt\n"   // any order, extra column
+    const QByteArray neue_zutaten = "Preis;Name;Einheit;Unbekannt\n" // any order, extra column
                                     "9,50;rinderhack;kg;x\n"         // price changed
                                     "0,35;Burger-Bun;Stück;x\n"      // unchanged
                                     "1.234,5;Trüffel;kg;x\n";        // new
@@ -324,13 +339,12 @@ void TestKuechentabellen::grundrezept_vor_seiner_definition() {
     const QByteArray zutaten = ZUTATEN_KOPF + "Lachsfilet;kg;24;83,33;;;D;\nEier;kg;4,2;;0,06;;C;\n"
                                               "Butter;kg;8;;;;G;\n";
     // The dish uses the sauce by the litre and the portion sauce before either is defined.
-    const QByteArray rezepte = REZEPTE_KOPF +
-                               "Lachs;Gericht;;24,5;19;Lachsfilet;180;g\n"
-                               "Lachs;;;;;Hollandaise;80;ml\n"
-                               "Lachs;;;;;Beilage;1;Portion\n"
-                               "Hollandaise;Grundrezept;1,2 l;;;Eier;6;Stück\n"
-                               "Hollandaise;;;;;Butter;250;g\n"
-                               "Beilage;Grundrezept;4 Portionen;;;Butter;40;g\n";
+    const QByteArray rezepte = REZEPTE_KOPF + "Lachs;Gericht;;24,5;19;Lachsfilet;180;g\n"
+                                              "Lachs;;;;;Hollandaise;80;ml\n"
+                                              "Lachs;;;;;Beilage;1;Portion\n"
+                                              "Hollandaise;Grundrezept;1,2 l;;;Eier;6;Stück\n"
+                                              "Hollandaise;;;;;Butter;250;g\n"
+                                              "Beilage;Grundrezept;4 Portionen;;;Butter;40;g\n";
     const Kuechenimport import = plane(db.con, zutaten, rezepte);
     QVERIFY2(import.gueltig(), qPrintable(import.fehlertext()));
     import.ausfuehren(db.con);
@@ -350,20 +364,22 @@ void TestKuechentabellen::umlauf_ergibt_dieselbe_kueche() {
     test::TestDatenbank quelle(false);
     ZutatenStore zutaten(quelle.con);
     GerichteStore gerichte(quelle.con);
-    const qint64 kaese = zutaten.anlegen(QStringLiteral("Käse \"alt\"; würzig"), QStringLiteral("kg"),
-                                         18.456, QStringLiteral("Müller & Söhne; Allgäu"));
+    const qint64 kaese =
+        zutaten.anlegen(QStringLiteral("Käse \"alt\"; würzig"), QStringLiteral("kg"), 18.456,
+                        QStringLiteral("Müller & Söhne; Allgäu"));
     zutaten.setze_kennzeichen(kaese, {0b1000000, 0b101});
     zutaten.setze_ausbeute(kaese, 92.5);
     const qint64 ei = zutaten.anlegen(QStringLiteral("Ei"), QStringLiteral("Stück"), 0.29);
     zutaten.setze_stueckgewicht(ei, 0.058);
     zutaten.setze_kennzeichen(ei, {0b100, 0});
-    const qint64 bund = zutaten.anlegen(QStringLiteral("Schnittlauch"), QStringLiteral("Bund"), 0.8);
-    const qint64 sauce = gerichte.grundrezept_anlegen(QStringLiteral("Käsesauce"), 1.5,
-                                                      QStringLiteral("l"));
+    const qint64 bund =
+        zutaten.anlegen(QStringLiteral("Schnittlauch"), QStringLiteral("Bund"), 0.8);
+    const qint64 sauce =
+        gerichte.grundrezept_anlegen(QStringLiteral("Käsesauce"), 1.5, QStringLiteral("l"));
     gerichte.zeile_anlegen(sauce, kaese, 300, QStringLiteral("g"));
     gerichte.zeile_anlegen(sauce, ei, 2);
-    const qint64 teig = gerichte.grundrezept_anlegen(QStringLiteral("Spätzleteig"), 12,
-                                                     QStringLiteral("Portion"));
+    const qint64 teig =
+        gerichte.grundrezept_anlegen(QStringLiteral("Spätzleteig"), 12, QStringLiteral("Portion"));
     gerichte.zeile_anlegen(teig, ei, 0.5, QStringLiteral("kg"));
     gerichte.grundrezept_anlegen(QStringLiteral("Leeres Grundrezept"), 2, QStringLiteral("kg"));
     const qint64 spaetzle = gerichte.anlegen(QStringLiteral("Käsespätzle; groß"), 14.9);

@@ -5,9 +5,10 @@
 #include "zuordnung_store.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QPushButton>
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
@@ -18,10 +19,10 @@ Erkennung ohne_erkennung() {
     return {[] { return true; }, {}};
 }
 
-qint64 id_von(SQLite::Database& con, const QString& name) {
-    SQLite::Statement q(con, "SELECT id FROM zutat WHERE name = ?");
-    q.bind(1, name.toStdString());
-    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+qint64 id_von(zelvo::Verbindung& con, const QString& name) {
+    zelvo::Anweisung q(con, "SELECT id FROM zutat WHERE name = ?");
+    q.binde(1, name.toStdString());
+    return q.schritt() ? q.spalte(0).ganzzahl() : 0;
 }
 
 QVariant zelle(const BelegePage& page, int r, int spalte, int rolle = Qt::DisplayRole) {
@@ -107,8 +108,7 @@ void TestPruefung::hinweise_data() {
                                          "-100 % gegenüber 2,90 € – Preis je kg statt je g?"};
     QTest::addRow("below a cent on a new ingredient")
         << "kg" << 0.004 << true << QStringList{"Preis unter 1 Cent"};
-    QTest::addRow("far below a cent") << "kg" << 1e-40 << true
-                                      << QStringList{"Preis unter 1 Cent"};
+    QTest::addRow("far below a cent") << "kg" << 1e-40 << true << QStringList{"Preis unter 1 Cent"};
     QTest::addRow("a cent is a price") << "kg" << 0.01 << true << QStringList{};
     QTest::addRow("zero") << "kg" << 0.0 << false << QStringList{"Preis 0"};
     QTest::addRow("negative") << "kg" << -2.5 << false << QStringList{"Preis negativ"};

@@ -7,20 +7,22 @@
 #include "zuordnung_store.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 
 using namespace zelvo;
 
 namespace {
 
-QList<QVariantList> zeilen(SQLite::Database& con, const char* sql) {
+QList<QVariantList> zeilen(zelvo::Verbindung& con, const char* sql) {
     QList<QVariantList> ergebnis;
-    SQLite::Statement q(con, sql);
+    // The stored types count here, so the file is read as SQLite has it.
+    SQLite::Statement q(zelvo::test::datei(con), sql);
     while (q.executeStep()) {
         QVariantList zeile;
         for (int i = 0; i < q.getColumnCount(); ++i) {
@@ -39,29 +41,29 @@ QList<QVariantList> zeilen(SQLite::Database& con, const char* sql) {
     return ergebnis;
 }
 
-qint64 anzahl(SQLite::Database& con, const char* sql) {
-    return con.execAndGet(sql).getInt64();
+qint64 anzahl(zelvo::Verbindung& con, const char* sql) {
+    return zelvo::erste_zahl(con, sql);
 }
 
 // How SQLite goes about the ingredient list's query, one step a line.
-QStringList plan_der_zutatenliste(SQLite::Database& con) {
+QStringList plan_der_zutatenliste(zelvo::Verbindung& con) {
     QStringList schritte;
-    SQLite::Statement q(con, "EXPLAIN QUERY PLAN SELECT id, name, einheit, preis_pro_einheit, "
-                             "lieferant FROM zutat ORDER BY name");
-    while (q.executeStep())
-        schritte << QString::fromStdString(q.getColumn("detail").getString());
+    zelvo::Anweisung q(con, "EXPLAIN QUERY PLAN SELECT id, name, einheit, preis_pro_einheit, "
+                            "lieferant FROM zutat ORDER BY name");
+    while (q.schritt())
+        schritte << QString::fromStdString(q.spalte("detail").bytes());
     return schritte;
 }
 
 // Every table of a file with its rows in the order they were written, the columns as
 // they stand; SQLite's own counters left out.
-QMap<QString, QList<QVariantList>> inhalt(SQLite::Database& con) {
+QMap<QString, QList<QVariantList>> inhalt(zelvo::Verbindung& con) {
     QMap<QString, QList<QVariantList>> tabellen;
     QStringList namen;
-    SQLite::Statement q(con, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                             "AND name NOT LIKE 'sqlite_%' ORDER BY name");
-    while (q.executeStep())
-        namen << QString::fromStdString(q.getColumn(0).getString());
+    zelvo::Anweisung q(con, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                            "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (q.schritt())
+        namen << QString::fromStdString(q.spalte(0).bytes());
     for (const QString& name : namen)
         tabellen.insert(
             name, zeilen(con, ("SELECT * FROM " + name + " ORDER BY rowid").toStdString().c_str()));
@@ -101,7 +103,7 @@ void TestDb::erster_start_legt_ordner_und_beispiel_an() {
     QVERIFY(!QFileInfo::exists(QDir::home().filePath(QStringLiteral("Documents"))));
     QCOMPARE(DB_PATH, QDir::home().filePath(QStringLiteral("Documents/Zelvo/zelvo.sqlite3")));
 
-    SQLite::Database con = zelvo::connect();
+    zelvo::Verbindung con = zelvo::connect();
     ensure_schema(con);
     seed_if_empty(con);
     QVERIFY(QFileInfo(DATENORDNER).isDir());
@@ -143,26 +145,32 @@ void TestDb::erster_start_legt_ordner_und_beispiel_an() {
 
     // The schema comments travel with the file.
     const QString sql = QString::fromStdString(
-        con.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'gericht'").getString());
+        zelvo::test::datei(con)
+            .execAndGet("SELECT sql FROM sqlite_master WHERE name = 'gericht'")
+            .getString());
     QVERIFY(sql.contains(QStringLiteral("-- Euro brutto (Menükarte)")));
     QVERIFY(sql.contains(QStringLiteral("-- 7 oder 19")));
 }
 
 void TestDb::spaeterer_start_aendert_nichts() {
     test::TestDatenbank db;
-    const QString vorher = QString::fromStdString(
-        db.con.execAndGet("SELECT group_concat(sql, ';') FROM sqlite_master").getString());
+    const QString vorher =
+        QString::fromStdString(zelvo::test::datei(db.con)
+                                   .execAndGet("SELECT group_concat(sql, ';') FROM sqlite_master")
+                                   .getString());
     ensure_schema(db.con);
     seed_if_empty(db.con);
-    SQLite::Database zweite = zelvo::connect(db.pfad());
+    zelvo::Verbindung zweite = zelvo::connect(db.pfad());
     ensure_schema(zweite);
     seed_if_empty(zweite);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM zutat"), 5);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM gericht"), 1);
     QCOMPARE(anzahl(db.con, "SELECT COUNT(*) FROM rezeptzeile"), 4);
-    QCOMPARE(QString::fromStdString(
-                 db.con.execAndGet("SELECT group_concat(sql, ';') FROM sqlite_master").getString()),
-             vorher);
+    QCOMPARE(
+        QString::fromStdString(zelvo::test::datei(db.con)
+                                   .execAndGet("SELECT group_concat(sql, ';') FROM sqlite_master")
+                                   .getString()),
+        vorher);
 }
 
 void TestDb::zutaten_ohne_gericht_verhindern_beispiel() {
@@ -239,12 +247,13 @@ void TestDb::fruehere_version_wird_erweitert() {
     QVERIFY(!pfad.isEmpty());
     QMap<QString, QList<QVariantList>> alt;
     {
-        SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
+        zelvo::Verbindung original =
+            zelvo::test::datei_oeffnen(pfad.toStdString(), SQLite::OPEN_READONLY);
         alt = inhalt(original);
     }
 
     Datenbankverbindung verbindung(pfad);
-    SQLite::Database& con = verbindung.con();
+    zelvo::Verbindung& con = verbindung.con();
     QCOMPARE(anzahl(con, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
     QCOMPARE(anzahl(con, "SELECT COUNT(*) FROM sqlite_master "
                          "WHERE type = 'index' AND name = 'idx_zutat_name'"),
@@ -317,12 +326,13 @@ void TestDb::letzte_versionen() {
     QVERIFY(!pfad.isEmpty());
     QMap<QString, QList<QVariantList>> alt;
     {
-        SQLite::Database original(pfad.toStdString(), SQLite::OPEN_READONLY);
+        zelvo::Verbindung original =
+            zelvo::test::datei_oeffnen(pfad.toStdString(), SQLite::OPEN_READONLY);
         QCOMPARE(anzahl(original, "PRAGMA user_version"), qint64(version));
         alt = inhalt(original);
     }
     Datenbankverbindung verbindung(pfad);
-    SQLite::Database& con = verbindung.con();
+    zelvo::Verbindung& con = verbindung.con();
     QCOMPARE(anzahl(con, "PRAGMA user_version"), qint64(SCHEMA_VERSION));
     if (erweitert) {
         const QMap<QString, QList<QVariantList>> neu = inhalt(con);
@@ -419,7 +429,7 @@ void TestDb::datenstand_folgt_dem_schreiben() {
     QFETCH(Schritt, schritt);
     QFETCH(bool, bewegt);
     test::TestDatenbank db;
-    SQLite::Database zweite = zelvo::connect(db.pfad());
+    zelvo::Verbindung zweite = zelvo::connect(db.pfad());
     const Datenstand vorher = datenstand(db.con);
     QCOMPARE(datenstand(db.con), vorher);
     switch (schritt) {

@@ -14,6 +14,8 @@
 #include "uebernahme.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,21 +27,20 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
 
 namespace {
 
-qint64 id_von(SQLite::Database& con, const QString& name) {
-    SQLite::Statement q(con, "SELECT id FROM zutat WHERE name = ?");
-    q.bind(1, name.toStdString());
-    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+qint64 id_von(zelvo::Verbindung& con, const QString& name) {
+    zelvo::Anweisung q(con, "SELECT id FROM zutat WHERE name = ?");
+    q.binde(1, name.toStdString());
+    return q.schritt() ? q.spalte(0).ganzzahl() : 0;
 }
 
 // price|unit|source|document of an ingredient's history, newest first.
-QStringList verlauf(SQLite::Database& con, const QString& name) {
+QStringList verlauf(zelvo::Verbindung& con, const QString& name) {
     QStringList aus;
     for (const Preiseintrag& e : ZutatenStore(con).preisverlauf(id_von(con, name)))
         aus << QStringLiteral("%1|%2|%3|%4")
@@ -143,15 +144,16 @@ void TestPreise::alte_datei_bekommt_den_verlauf() {
     // A file as the first version left it: the three tables, no history, version 0.
     const QString pfad = db->dir.filePath(QStringLiteral("alt.sqlite3"));
     {
-        SQLite::Database alt = zelvo::connect(pfad);
-        alt.exec(SCHEMA);
-        alt.exec("INSERT INTO zutat (name, einheit, preis_pro_einheit, aktualisiert_am) "
-                 "VALUES ('Mehl', 'kg', 0.9, '2024-05-01 08:00:00')");
-        QCOMPARE(alt.execAndGet("PRAGMA user_version").getInt(), 0);
+        zelvo::Verbindung alt = zelvo::connect(pfad);
+        zelvo::fuehre_aus(alt, SCHEMA);
+        zelvo::fuehre_aus(alt,
+                          "INSERT INTO zutat (name, einheit, preis_pro_einheit, aktualisiert_am) "
+                          "VALUES ('Mehl', 'kg', 0.9, '2024-05-01 08:00:00')");
+        QCOMPARE(zelvo::erste_zahl(alt, "PRAGMA user_version"), 0);
     }
-    SQLite::Database con = zelvo::connect(pfad);
+    zelvo::Verbindung con = zelvo::connect(pfad);
     ensure_schema(con);
-    QCOMPARE(con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
+    QCOMPARE(zelvo::erste_zahl(con, "PRAGMA user_version"), SCHEMA_VERSION);
     const std::vector<Preiseintrag> eintraege =
         ZutatenStore(con).preisverlauf(id_von(con, QStringLiteral("Mehl")));
     QCOMPARE(eintraege.size(), std::size_t(1));
@@ -163,7 +165,7 @@ void TestPreise::alte_datei_bekommt_den_verlauf() {
              std::size_t(1));
     // Removing the ingredient removes its history.
     ZutatenStore(con).entfernen(id_von(con, QStringLiteral("Mehl")));
-    QCOMPARE(con.execAndGet("SELECT COUNT(*) FROM preis_historie").getInt(), 0);
+    QCOMPARE(zelvo::erste_zahl(con, "SELECT COUNT(*) FROM preis_historie"), 0);
 }
 
 void TestPreise::verlaufsdialog() {
@@ -190,11 +192,11 @@ void TestPreise::verlaufsdialog() {
                         {Preisquelle::ERechnung, QStringLiteral("R-1"), QStringLiteral("Metro"),
                          QDate(2026, 12, 1)});
     zutaten.setze_preis(salat, 3.9,
-                        {Preisquelle::Beleg, QStringLiteral("a.pdf"), QStringLiteral("Frischdienst"),
-                         QDate(2026, 12, 5)});
-    zutaten.setze_preis(salat, 3.95,
-                        {Preisquelle::Beleg, QStringLiteral("b.pdf"), QStringLiteral("Metro"),
-                         QDate(2026, 12, 8)});
+                        {Preisquelle::Beleg, QStringLiteral("a.pdf"),
+                         QStringLiteral("Frischdienst"), QDate(2026, 12, 5)});
+    zutaten.setze_preis(
+        salat, 3.95,
+        {Preisquelle::Beleg, QStringLiteral("b.pdf"), QStringLiteral("Metro"), QDate(2026, 12, 8)});
     zutaten.setze_preis(salat, 4.2, {Preisquelle::Hand, {}, QStringLiteral("Frischdienst"), {}});
     PreisverlaufDialog zwei(QStringLiteral("Salat"), zutaten.preisverlauf(salat));
     QVERIFY(zwei.je_lieferant);
@@ -360,7 +362,7 @@ void TestPreise::rueckgaengig() {
     if (danach == QLatin1String("salat"))
         ZutatenStore(db->con).setze_preis(salat, 5.0);
     else if (!danach.isEmpty())
-        db->con.exec(danach.toStdString());
+        zelvo::fuehre_aus(db->con, danach.toStdString());
 
     if (!moeglich) {
         QVERIFY_THROWS_EXCEPTION(NichtRueckgaengig, mache_rueckgaengig(db->con, bilanz));

@@ -12,6 +12,8 @@
 #include "test_support.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,6 @@
 #include <QTest>
 #include <QTimer>
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
@@ -42,34 +43,34 @@ namespace {
 const QDate HEUTE(2026, 12, 20);
 
 // Everything a cook keeps, in one text, to compare two states of a database.
-QString inhalt(SQLite::Database& con) {
+QString inhalt(zelvo::Verbindung& con) {
     QStringList zeilen;
-    SQLite::Statement zutaten(con, "SELECT name, einheit, preis_pro_einheit, lieferant "
-                                   "FROM zutat ORDER BY id");
-    while (zutaten.executeStep())
+    zelvo::Anweisung zutaten(con, "SELECT name, einheit, preis_pro_einheit, lieferant "
+                                  "FROM zutat ORDER BY id");
+    while (zutaten.schritt())
         zeilen << QStringLiteral("zutat %1|%2|%3|%4")
-                      .arg(QString::fromStdString(zutaten.getColumn(0).getString()),
-                           QString::fromStdString(zutaten.getColumn(1).getString()))
-                      .arg(zutaten.getColumn(2).getDouble())
-                      .arg(QString::fromStdString(zutaten.getColumn(3).getString()));
-    SQLite::Statement gerichte(con, "SELECT name, verkaufspreis, mwst_satz FROM gericht "
-                                    "ORDER BY id");
-    while (gerichte.executeStep())
+                      .arg(QString::fromStdString(zutaten.spalte(0).bytes()),
+                           QString::fromStdString(zutaten.spalte(1).bytes()))
+                      .arg(zutaten.spalte(2).kommazahl())
+                      .arg(QString::fromStdString(zutaten.spalte(3).bytes()));
+    zelvo::Anweisung gerichte(con, "SELECT name, verkaufspreis, mwst_satz FROM gericht "
+                                   "ORDER BY id");
+    while (gerichte.schritt())
         zeilen << QStringLiteral("gericht %1|%2|%3")
-                      .arg(QString::fromStdString(gerichte.getColumn(0).getString()))
-                      .arg(gerichte.getColumn(1).getDouble())
-                      .arg(gerichte.getColumn(2).getInt());
-    SQLite::Statement rezept(con, "SELECT gericht_id, zutat_id, menge FROM rezeptzeile "
-                                  "ORDER BY id");
-    while (rezept.executeStep())
+                      .arg(QString::fromStdString(gerichte.spalte(0).bytes()))
+                      .arg(gerichte.spalte(1).kommazahl())
+                      .arg(gerichte.spalte(2).ganzzahl());
+    zelvo::Anweisung rezept(con, "SELECT gericht_id, zutat_id, menge FROM rezeptzeile "
+                                 "ORDER BY id");
+    while (rezept.schritt())
         zeilen << QStringLiteral("zeile %1|%2|%3")
-                      .arg(rezept.getColumn(0).getInt64())
-                      .arg(rezept.getColumn(1).getInt64())
-                      .arg(rezept.getColumn(2).getDouble());
+                      .arg(rezept.spalte(0).ganzzahl())
+                      .arg(rezept.spalte(1).ganzzahl())
+                      .arg(rezept.spalte(2).kommazahl());
     return zeilen.join(u'\n');
 }
 
-qint64 salat_id(SQLite::Database& con) {
+qint64 salat_id(zelvo::Verbindung& con) {
     for (const Zutat& z : ZutatenStore(con).alle())
         if (z.name == u"Salat")
             return z.id;
@@ -77,7 +78,7 @@ qint64 salat_id(SQLite::Database& con) {
 }
 
 QString inhalt(const QString& pfad) {
-    SQLite::Database con(pfad.toStdString(), SQLite::OPEN_READONLY);
+    zelvo::Verbindung con = zelvo::test::datei_oeffnen(pfad.toStdString(), SQLite::OPEN_READONLY);
     return inhalt(con);
 }
 
@@ -267,8 +268,11 @@ void TestSicherung::die_zuletzt_geschriebenen_bleiben() {
     // Listed as written, the last first, as the dialog lists them.
     QCOMPARE(namen(sicherungen(ordner)), erwartet);
     const Sicherung letzte = sicherungen(ordner).front();
-    SQLite::Database con(letzte.pfad.toStdString(), SQLite::OPEN_READONLY);
-    QCOMPARE(con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE name = 'Salat'").getDouble(),
+    zelvo::Verbindung con =
+        zelvo::test::datei_oeffnen(letzte.pfad.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(zelvo::test::datei(con)
+                 .execAndGet("SELECT preis_pro_einheit FROM zutat WHERE name = 'Salat'")
+                 .getDouble(),
              100.0 + tage.back());
 }
 
@@ -324,10 +328,10 @@ void TestSicherung::gescheiterte_sicherung_hinterlaesst_nichts() {
 namespace {
 
 // Overwrites the page of the ingredients' table with bytes that are no page.
-void verderbe_zutaten(SQLite::Database& con, const QString& pfad) {
-    const int seite = con.execAndGet("PRAGMA page_size").getInt();
+void verderbe_zutaten(zelvo::Verbindung& con, const QString& pfad) {
+    const int seite = zelvo::erste_zahl(con, "PRAGMA page_size");
     const int wurzel =
-        con.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'zutat'").getInt();
+        zelvo::erste_zahl(con, "SELECT rootpage FROM sqlite_schema WHERE name = 'zutat'");
     QFile datei(pfad);
     QVERIFY(datei.open(QIODevice::ReadWrite));
     QVERIFY(datei.seek(qint64(wurzel - 1) * seite));
@@ -359,14 +363,15 @@ void TestSicherung::gescheiterte_sicherung_steht_im_fenster() {
     QFETCH(QString, erwartet);
     // A folder whose name Qt's rich text would show in bold.
     const QString fremder_ordner = db->dir.filePath(QStringLiteral("<b>Sicherungen"));
-    std::optional<SQLite::Database> kaputt;
+    std::optional<zelvo::Verbindung> kaputt;
     QString fehlertext;
     try {
         if (fall == u"voll") {
             throw SQLite::Exception("database or disk is full", SQLITE_FULL);
         } else if (fall == u"beschaedigt") {
             verderbe_zutaten(db->con, db->pfad());
-            kaputt.emplace(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            kaputt.emplace(
+                zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE));
             sichere_taeglich(*kaputt, fremder_ordner, HEUTE);
         } else {
             lege_an(fremder_ordner);
@@ -404,7 +409,8 @@ void TestSicherung::leere_datei_ist_beschaedigt() {
     // A file that is not there yet is a first start, as ever.
     QFile::remove(pfad);
     Datenbankverbindung neu(pfad);
-    QCOMPARE(neu.con().execAndGet("SELECT COUNT(*) FROM gericht").getInt(), 1);
+    QCOMPARE(zelvo::test::datei(neu.con()).execAndGet("SELECT COUNT(*) FROM gericht").getInt64(),
+             1);
 }
 
 void TestSicherung::beschaedigte_datei_beim_start_ersetzen_data() {
@@ -523,8 +529,8 @@ void TestSicherung::wiederherstellen_behaelt_den_jetzigen_stand() {
         stelle_wieder_her(db->con, sicherung, ordner, QDateTime(HEUTE, QTime(17, 5, 9)));
     // The live connection holds the snapshot, and goes on working as before.
     QCOMPARE(inhalt(db->con), gesichert);
-    QCOMPARE(db->con.execAndGet("PRAGMA foreign_keys").getInt(), 1);
-    QCOMPARE(db->con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
+    QCOMPARE(zelvo::erste_zahl(db->con, "PRAGMA foreign_keys"), 1);
+    QCOMPARE(zelvo::erste_zahl(db->con, "PRAGMA user_version"), SCHEMA_VERSION);
     zutaten.setze_preis(salat, 4);
     // Another connection to the file sees the same.
     QCOMPARE(inhalt(db->pfad()), inhalt(db->con));
@@ -544,16 +550,19 @@ void TestSicherung::wiederherstellen_einer_aelteren_version() {
     // A snapshot from a build before the price history: restored, it gets the tables it lacks.
     const QString alt = QDir(db->dir.path()).filePath(QStringLiteral("alt.sqlite3"));
     {
-        SQLite::Database frueher(alt.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        frueher.exec(SCHEMA);
-        frueher.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Mehl', 0.9)");
+        zelvo::Verbindung frueher = zelvo::test::datei_oeffnen(
+            alt.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        zelvo::fuehre_aus(frueher, SCHEMA);
+        zelvo::fuehre_aus(frueher,
+                          "INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Mehl', 0.9)");
     }
     stelle_wieder_her(db->con, alt, ordner, QDateTime(HEUTE, QTime(8, 0)));
-    QCOMPARE(db->con.execAndGet("PRAGMA user_version").getInt(), SCHEMA_VERSION);
-    QCOMPARE(QString::fromStdString(
-                 db->con.execAndGet("SELECT group_concat(name) FROM zutat").getString()),
+    QCOMPARE(zelvo::erste_zahl(db->con, "PRAGMA user_version"), SCHEMA_VERSION);
+    QCOMPARE(QString::fromStdString(zelvo::test::datei(db->con)
+                                        .execAndGet("SELECT group_concat(name) FROM zutat")
+                                        .getString()),
              QStringLiteral("Mehl"));
-    QCOMPARE(db->con.execAndGet("SELECT COUNT(*) FROM preis_historie").getInt(), 1);
+    QCOMPARE(zelvo::erste_zahl(db->con, "SELECT COUNT(*) FROM preis_historie"), 1);
 }
 
 void TestSicherung::unbrauchbare_sicherung_wird_abgelehnt_data() {
@@ -577,8 +586,9 @@ void TestSicherung::unbrauchbare_sicherung_wird_abgelehnt() {
         QVERIFY(datei.seek(4096));
         datei.write(QByteArray(3 * 4096, '\x5a'));
     } else if (art == u"fremd") {
-        SQLite::Database fremd(pfad.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        fremd.exec("CREATE TABLE notiz (text TEXT)");
+        zelvo::Verbindung fremd = zelvo::test::datei_oeffnen(
+            pfad.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        zelvo::fuehre_aus(fremd, "CREATE TABLE notiz (text TEXT)");
     }
     const QString vorher = inhalt(db->con);
     const QStringList da = dateien(ordner);
@@ -672,9 +682,11 @@ void TestSicherung::der_start_sichert() {
     QVERIFY(zelvo.waitForFinished(30000));
     const Sicherung erste = sicherungen(bei_zelvo).front();
     QVERIFY(!erste.uhrzeit);
-    SQLite::Database con(erste.pfad.toStdString(), SQLite::OPEN_READONLY);
-    QCOMPARE(con.execAndGet("SELECT group_concat(name) FROM gericht").getString(),
-             std::string("Cheeseburger"));
+    zelvo::Verbindung con =
+        zelvo::test::datei_oeffnen(erste.pfad.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(
+        zelvo::test::datei(con).execAndGet("SELECT group_concat(name) FROM gericht").getString(),
+        std::string("Cheeseburger"));
 }
 
 void TestSicherung::sperre_eines_beendeten_nicht_ersetzbar() {

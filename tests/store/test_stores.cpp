@@ -5,8 +5,9 @@
 #include "uebernahme.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,25 +34,25 @@ QStringList namen(const std::vector<GerichtKopf>& gerichte) {
 }
 
 // name|unit|price of every ingredient, in id order.
-QStringList zutaten_zeilen(SQLite::Database& con) {
+QStringList zutaten_zeilen(zelvo::Verbindung& con) {
     QStringList aus;
-    SQLite::Statement q(con, "SELECT name, einheit, preis_pro_einheit FROM zutat ORDER BY id");
-    while (q.executeStep())
+    zelvo::Anweisung q(con, "SELECT name, einheit, preis_pro_einheit FROM zutat ORDER BY id");
+    while (q.schritt())
         aus << QStringLiteral("%1|%2|%3")
-                   .arg(QString::fromStdString(q.getColumn(0).getString()),
-                        QString::fromStdString(q.getColumn(1).getString()),
-                        QString::number(q.getColumn(2).getDouble()));
+                   .arg(QString::fromStdString(q.spalte(0).bytes()),
+                        QString::fromStdString(q.spalte(1).bytes()),
+                        QString::number(q.spalte(2).kommazahl()));
     return aus;
 }
 
-qint64 id_von(SQLite::Database& con, const char* tabelle, const QString& name) {
-    SQLite::Statement q(con, std::string("SELECT id FROM ") + tabelle + " WHERE name = ?");
-    q.bind(1, name.toStdString());
-    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+qint64 id_von(zelvo::Verbindung& con, const char* tabelle, const QString& name) {
+    zelvo::Anweisung q(con, std::string("SELECT id FROM ") + tabelle + " WHERE name = ?");
+    q.binde(1, name.toStdString());
+    return q.schritt() ? q.spalte(0).ganzzahl() : 0;
 }
 
 // Every row of the recipe tables and the ingredients, for a check that nothing was written.
-QStringList abbild(SQLite::Database& con) {
+QStringList abbild(zelvo::Verbindung& con) {
     QStringList aus;
     for (const char* sql :
          {"SELECT 'zutat', id, name, einheit, preis_pro_einheit, ausbeute, stueckgewicht, "
@@ -60,11 +61,11 @@ QStringList abbild(SQLite::Database& con) {
           "FROM gericht ORDER BY id",
           "SELECT 'zeile', * FROM rezeptzeile ORDER BY id",
           "SELECT 'grundzeile', * FROM rezeptzeile_grundrezept ORDER BY id"}) {
-        SQLite::Statement q(con, sql);
-        while (q.executeStep()) {
+        zelvo::Anweisung q(con, sql);
+        while (q.schritt()) {
             QStringList zeile;
-            for (int i = 0; i < q.getColumnCount(); ++i)
-                zeile << QString::fromStdString(q.getColumn(i).getString());
+            for (int i = 0; i < q.spaltenzahl(); ++i)
+                zeile << QString::fromStdString(q.spalte(i).bytes());
             aus << zeile.join(u'|');
         }
     }
@@ -81,7 +82,7 @@ struct Grundkueche {
     qint64 teig_mehl, creme_teig, fuellung_creme;
 };
 
-Grundkueche grundkueche(SQLite::Database& con) {
+Grundkueche grundkueche(zelvo::Verbindung& con) {
     ZutatenStore zutaten(con);
     GerichteStore g(con);
     Grundkueche k{};
@@ -349,7 +350,7 @@ void TestStores::uebernahme() {
                          teile[1].toDouble()});
     }
     if (!vorher.isEmpty())
-        db->con.exec(vorher.toStdString());
+        zelvo::fuehre_aus(db->con, vorher.toStdString());
 
     const Uebernahmebilanz b = uebernimm_preise(db->con, gewaehlt);
     QCOMPARE((QList<int>{b.aktualisiert, b.angelegt, b.uebersprungen}), bilanz);
@@ -364,8 +365,9 @@ void TestStores::uebernahme() {
 
 void TestStores::uebernahme_scheitert_ganz() {
     // A statement that fails half-way through the pass leaves nothing of it behind.
-    db->con.exec("CREATE TRIGGER kein_kaese BEFORE INSERT ON zutat WHEN NEW.name = 'Käse' "
-                 "BEGIN SELECT RAISE(ABORT, 'nein'); END");
+    zelvo::fuehre_aus(db->con,
+                      "CREATE TRIGGER kein_kaese BEFORE INSERT ON zutat WHEN NEW.name = 'Käse' "
+                      "BEGIN SELECT RAISE(ABORT, 'nein'); END");
     const QStringList vorher = zutaten_zeilen(db->con);
     const QList<Uebernahmezeile> gewaehlt = {
         {id_von(db->con, "zutat", QStringLiteral("Salat")), QStringLiteral("Salat"),
@@ -534,7 +536,8 @@ void TestStores::kreis_wird_abgelehnt() {
     QTEST(meldung, "meldung");
     QCOMPARE(abbild(db->con), vorher);
     // Nothing is left open: the next write commits on its own.
-    QVERIFY(db->con.getHandle() && sqlite3_get_autocommit(db->con.getHandle()));
+    QVERIFY(zelvo::test::datei(db->con).getHandle() &&
+            sqlite3_get_autocommit(zelvo::test::datei(db->con).getHandle()));
 }
 
 void TestStores::zeile_wechselt_die_art() {
@@ -610,7 +613,7 @@ void TestStores::verwendetes_grundrezept_entfernen() {
     QCOMPARE(gerichte.zeilen(k.creme).size(), std::size_t(1));
     QCOMPARE(gerichte.zeilen(k.creme).front().zutat_id, k.milch);
     QVERIFY(gerichte.mit_grundrezept(k.teig).empty());
-    QCOMPARE(db->con
+    QCOMPARE(zelvo::test::datei(db->con)
                  .execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = " +
                              std::to_string(k.teig))
                  .getInt64(),
@@ -758,11 +761,11 @@ void TestStores::kreis_in_der_datei() {
     // base recipes still ends, and the book leaves the circle without a cost.
     const Grundkueche k = grundkueche(db->con);
     GerichteStore gerichte(db->con);
-    SQLite::Statement schreiben(db->con, "INSERT INTO rezeptzeile_grundrezept "
-                                         "(gericht_id, grundrezept_id, menge) VALUES (?, ?, 1)");
-    schreiben.bind(1, static_cast<std::int64_t>(k.teig));
-    schreiben.bind(2, static_cast<std::int64_t>(k.fuellung));
-    schreiben.exec();
+    zelvo::Anweisung schreiben(db->con, "INSERT INTO rezeptzeile_grundrezept "
+                                        "(gericht_id, grundrezept_id, menge) VALUES (?, ?, 1)");
+    schreiben.binde(1, static_cast<std::int64_t>(k.teig));
+    schreiben.binde(2, static_cast<std::int64_t>(k.fuellung));
+    schreiben.ausfuehren();
     const Rezepturen teil = gerichte.rezepturen_fuer(k.kuchen);
     QCOMPARE(namen(teil.rezepte), (QStringList{"Creme", "Füllung", "Kuchen", "Teig"}));
     QCOMPARE(namen(gerichte.mit_zutat(k.eier)),

@@ -7,6 +7,8 @@
 #include "pages/kalkulation_page.h"
 #include "test_support.h"
 
+#include "anweisung.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -16,7 +18,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
@@ -42,9 +43,9 @@ private slots:
 private:
     // Name, price and rate of the sample dish as the file holds them.
     QString kopf_im_speicher() {
-        SQLite::Statement q(db->con, "SELECT name || '|' || verkaufspreis || '|' || mwst_satz "
-                                     "FROM gericht WHERE id = 1");
-        return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+        zelvo::Anweisung q(db->con, "SELECT name || '|' || verkaufspreis || '|' || mwst_satz "
+                                    "FROM gericht WHERE id = 1");
+        return q.schritt() ? QString::fromStdString(q.spalte(0).bytes()) : QString();
     }
 
     std::unique_ptr<test::TestDatenbank> db;
@@ -88,7 +89,8 @@ void TestZweiKopien::kopf_schreibt_nur_sein_feld() {
 
     // The other copy, on a connection of its own to the same file, after this page has read
     // the head.
-    SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+    zelvo::Verbindung andere =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
     GerichteStore(andere).speichere_kopf({1, anderer_name, anderer_preis, anderer_satz, 0, {}});
 
     switch (feld) {

@@ -4,6 +4,8 @@
 #include "test_support.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
@@ -323,14 +325,14 @@ void TestAllergenkarte::fenster_meldet_was_nicht_geht() {
 
     // A kitchen that cannot be read: the store's failure, and no file.
     QTemporaryDir ordner;
-    db.con.exec("ALTER TABLE gericht RENAME TO gericht_weg");
+    zelvo::fuehre_aus(db.con, "ALTER TABLE gericht RENAME TO gericht_weg");
     const test::GesehenerDialog fehler = test::beantworte_dialog(
         [&] { QVERIFY(!w.speichere_allergenkarte(ordner.filePath(QStringLiteral("karte.csv")))); });
     QVERIFY(fehler.erschienen);
     QCOMPARE(fehler.icon, QMessageBox::Critical);
     QVERIFY2(fehler.text.contains(QStringLiteral("no such table")), qPrintable(fehler.text));
     QVERIFY(QDir(ordner.path()).isEmpty());
-    db.con.exec("ALTER TABLE gericht_weg RENAME TO gericht");
+    zelvo::fuehre_aus(db.con, "ALTER TABLE gericht_weg RENAME TO gericht");
 }
 
 QTEST_MAIN(TestAllergenkarte)

@@ -8,6 +8,8 @@
 #include "uebernahme.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,12 +42,12 @@ int dateien_im_archiv() {
     return n;
 }
 
-qint64 anzahl(SQLite::Database& con, const char* sql) {
-    return con.execAndGet(sql).getInt64();
+qint64 anzahl(zelvo::Verbindung& con, const char* sql) {
+    return zelvo::erste_zahl(con, sql);
 }
 
 // A take-over of a kept document as the receipts page does it, without the page.
-void uebernimm(SQLite::Database& con, const Belegquelle& quelle, const QString& lieferant,
+void uebernimm(zelvo::Verbindung& con, const Belegquelle& quelle, const QString& lieferant,
                const QDate& datum, double preis) {
     Belegergebnis gelesen;
     Belegposition p;

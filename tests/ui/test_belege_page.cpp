@@ -13,6 +13,8 @@
 #include "zutaten_abgleich.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <algorithm>
 
 #include <QAbstractItemModel>
@@ -29,10 +31,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -268,23 +270,23 @@ QStringList positionsnamen(const BelegePage& page) {
 
 // Every ingredient as "name|einheit|preis|lieferant|stempel", in id order; the stamp
 // tells whether the row was touched since `alle_stempel_alt` ran.
-QStringList zutaten(SQLite::Database& con) {
+QStringList zutaten(zelvo::Verbindung& con) {
     QStringList zeilen;
-    SQLite::Statement q(con,
-                        "SELECT name, einheit, preis_pro_einheit, lieferant, "
-                        "aktualisiert_am = '2000-01-01 00:00:00' AS alt FROM zutat ORDER BY id");
-    while (q.executeStep())
+    zelvo::Anweisung q(con,
+                       "SELECT name, einheit, preis_pro_einheit, lieferant, "
+                       "aktualisiert_am = '2000-01-01 00:00:00' AS alt FROM zutat ORDER BY id");
+    while (q.schritt())
         zeilen << QStringLiteral("%1|%2|%3|%4|%5")
-                      .arg(QString::fromStdString(q.getColumn(0).getString()),
-                           QString::fromStdString(q.getColumn(1).getString()),
-                           QString::number(q.getColumn(2).getDouble()),
-                           QString::fromStdString(q.getColumn(3).getString()),
-                           q.getColumn(4).getInt() ? QStringLiteral("alt") : QStringLiteral("neu"));
+                      .arg(QString::fromStdString(q.spalte(0).bytes()),
+                           QString::fromStdString(q.spalte(1).bytes()),
+                           QString::number(q.spalte(2).kommazahl()),
+                           QString::fromStdString(q.spalte(3).bytes()),
+                           q.spalte(4).ganzzahl() ? QStringLiteral("alt") : QStringLiteral("neu"));
     return zeilen;
 }
 
-void alle_stempel_alt(SQLite::Database& con) {
-    con.exec("UPDATE zutat SET aktualisiert_am = '2000-01-01 00:00:00'");
+void alle_stempel_alt(zelvo::Verbindung& con) {
+    zelvo::fuehre_aus(con, "UPDATE zutat SET aktualisiert_am = '2000-01-01 00:00:00'");
 }
 
 const QStringList BEISPIEL{"Rinderhack|kg|8.9|Metzgerei Bauer|alt",
@@ -402,8 +404,10 @@ void TestBelegePage::vorschlag_data() {
                                                   << "";
     QTest::addRow("a compound ending in an ingredient's name") << kueche << "Eisbergsalat"
                                                                << "Salat";
-    QTest::addRow("a plural") << kueche << "Burger-Buns" << "Burger-Bun";
-    QTest::addRow("no word's beginning") << kueche << "Salatschüssel" << "";
+    QTest::addRow("a plural") << kueche << "Burger-Buns"
+                              << "Burger-Bun";
+    QTest::addRow("no word's beginning") << kueche << "Salatschüssel"
+                                         << "";
     QTest::addRow("too short for any word") << kueche << "Ei"
                                             << "";
     QTest::addRow("tie goes to the first") << gouda << "Tomaten stückig"
@@ -554,7 +558,7 @@ void TestBelegePage::lange_liste_jede_zeile() {
 void TestBelegePage::zeilen_aus_text() {
     // Names are in German order, capitals and small letters alike, so the tie below goes
     // to 'apfel rot'.
-    db->con.exec("INSERT INTO zutat(name) VALUES ('apfel rot'), ('Zwiebel rot')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat(name) VALUES ('apfel rot'), ('Zwiebel rot')");
     const auto page = seite();
     page->text_gelesen(QStringLiteral("Großmarkt\n"
                                       "Rinderhack 2 kg 19,00\n"
@@ -808,7 +812,7 @@ void TestBelegePage::uebernehmen() {
             waehle(*page, r, wahl[r]);
     }
     if (!vorher.isEmpty())
-        db->con.exec(vorher.toStdString());
+        zelvo::fuehre_aus(db->con, vorher.toStdString());
 
     KeinDialog waechter;
     page->uebernehmen_knopf->click();
@@ -1041,10 +1045,11 @@ void TestBelegePage::fehlschlag_schreibt_nichts() {
     if (zweite_instanz) {
         andere.emplace(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
         schreibt.emplace(*andere, SQLite::TransactionBehavior::IMMEDIATE);
-        db->con.setBusyTimeout(0);
+        zelvo::test::datei(db->con).setBusyTimeout(0);
     } else {
-        db->con.exec("CREATE TRIGGER sperre BEFORE UPDATE ON zutat WHEN OLD.name = 'Salat' "
-                     "BEGIN SELECT RAISE(ABORT, 'Salat gesperrt'); END");
+        zelvo::fuehre_aus(db->con,
+                          "CREATE TRIGGER sperre BEFORE UPDATE ON zutat WHEN OLD.name = 'Salat' "
+                          "BEGIN SELECT RAISE(ABORT, 'Salat gesperrt'); END");
     }
 
     const test::GesehenerDialog box =
@@ -1060,7 +1065,7 @@ void TestBelegePage::fehlschlag_schreibt_nichts() {
     QVERIFY(page->uebernehmen_knopf->isEnabled());
 
     // The rows are still there for another try once the cause is gone.
-    db->con.exec("DROP TRIGGER IF EXISTS sperre");
+    zelvo::fuehre_aus(db->con, "DROP TRIGGER IF EXISTS sperre");
     hake(*page, 1, true);
     KeinDialog waechter;
     page->uebernehmen_knopf->click();
@@ -1092,7 +1097,7 @@ void TestBelegePage::navigation_behaelt_alles() {
     const QString status = page->meldezeile->text();
 
     // An ingredient added behind the page's back does not reach its choosers.
-    db->con.exec("INSERT INTO zutat(name) VALUES ('Zwiebeln')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat(name) VALUES ('Zwiebeln')");
     for (int ziel : {0, 1, 2, 1, 2}) {
         QTest::mouseClick(fenster.navigation[ziel], Qt::LeftButton);
         QCOMPARE(fenster.seiten->currentIndex(), ziel);
@@ -1153,7 +1158,7 @@ void TestBelegePage::auswirkung_folgt_aenderungen_anderswo() {
         QVERIFY(ZutatenStore(db->con).setze_preis(3, 21.5));
         break;
     case Anderswo::PreisAusZweiterVerbindung: {
-        SQLite::Database andere = zelvo::connect(db->pfad());
+        zelvo::Verbindung andere = zelvo::connect(db->pfad());
         QVERIFY(ZutatenStore(andere).setze_preis(3, 21.5));
         break;
     }
@@ -1431,9 +1436,13 @@ void TestBelegePage::beleg_bis_zur_kalkulation() {
     QTest::mouseClick(page->uebernehmen_knopf, Qt::LeftButton);
     QCOMPARE(page->meldezeile->text(),
              QStringLiteral("2 Preis(e) aktualisiert, 0 Zutat(en) neu angelegt."));
-    QCOMPARE(db->con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 1").getDouble(),
+    QCOMPARE(zelvo::test::datei(db->con)
+                 .execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 1")
+                 .getDouble(),
              9.5);
-    QCOMPARE(db->con.execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 3").getDouble(),
+    QCOMPARE(zelvo::test::datei(db->con)
+                 .execAndGet("SELECT preis_pro_einheit FROM zutat WHERE id = 3")
+                 .getDouble(),
              12.0);
 
     // 0.18 kg at 9.50 + 1 bun at 0.35 + 0.03 kg at 12.00 + 0.02 kg at 3.80
@@ -1490,10 +1499,9 @@ void TestBelegePage::lieferant_und_artikelnummer() {
     page->lieferant_feld->setCurrentText(QStringLiteral("Großmarkt"));
     waehle(*page, 0, QStringLiteral("Burger-Bun"));
     page->uebernehmen_knopf->click();
-    SQLite::Statement historie(db->con, "SELECT lieferant FROM preis_historie ORDER BY id DESC");
-    QVERIFY(historie.executeStep());
-    QCOMPARE(QString::fromStdString(historie.getColumn(0).getString()),
-             QStringLiteral("Großmarkt"));
+    zelvo::Anweisung historie(db->con, "SELECT lieferant FROM preis_historie ORDER BY id DESC");
+    QVERIFY(historie.schritt());
+    QCOMPARE(QString::fromStdString(historie.spalte(0).bytes()), QStringLiteral("Großmarkt"));
 
     // The next invoice of that article, at another price: the remembered ingredient.
     Belegergebnis naechste = aus_text(QStringLiteral("600499 Brötchen hell 16 Stk 0,41 6,56"));
@@ -1513,7 +1521,7 @@ void TestBelegePage::gebinde_durch_die_seite() {
     ZutatenStore(db->con).anlegen(QStringLiteral("Tomaten passiert"), QStringLiteral("kg"), 1.0);
     ZutatenStore(db->con).anlegen(QStringLiteral("Sahne"), QStringLiteral("l"), 1.8);
     alle_stempel_alt(db->con);
-    db->con.exec("UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
+    zelvo::fuehre_aus(db->con, "UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
     const auto rechnung = [](double dose, double karton) {
         Belegergebnis e;
         Belegposition tomaten;
@@ -1557,8 +1565,10 @@ void TestBelegePage::gebinde_durch_die_seite() {
 
     page->ergebnis_gelesen(rechnung(2.59, 22.80));
     QCOMPARE(zeigt(*page, 0, Spalte::Gebinde), QStringLiteral("1 Dose = 2,5 kg"));
-    QVERIFY(zelle(*page, 0, Spalte::Gebinde).data(Qt::ToolTipRole).toString().startsWith(
-        u"Gemerkt vom "));
+    QVERIFY(zelle(*page, 0, Spalte::Gebinde)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .startsWith(u"Gemerkt vom "));
     QCOMPARE(zelle(*page, 0, Spalte::Preis).data(Qt::EditRole).toDouble(), 1.036);
     QCOMPARE(zeigt(*page, 1, Spalte::Gebinde), QStringLiteral("1 Karton = 12 l"));
     QCOMPARE(zelle(*page, 1, Spalte::Preis).data(Qt::EditRole).toDouble(), 1.9);
@@ -1571,8 +1581,8 @@ void TestBelegePage::lieferant_gewechselt_bringt_sein_gedaechtnis() {
     for (const Zutat& z : ZutatenStore(db->con).alle())
         if (z.name == u"Cheddar")
             cheddar = z.id;
-    ZuordnungStore(db->con).merke(QStringLiteral("bergkäse würzig"), QStringLiteral("Käserei Alpen"),
-                                  cheddar);
+    ZuordnungStore(db->con).merke(QStringLiteral("bergkäse würzig"),
+                                  QStringLiteral("Käserei Alpen"), cheddar);
     const auto page = seite();
     page->text_gelesen(QStringLiteral("Bergkäse würzig 1 kg 12,00"));
     QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("+ neu anlegen"));
@@ -1624,7 +1634,7 @@ void TestBelegePage::passt_ins_fenster() {
                             .arg(bereich->viewport()->width())));
     const QRect innen = bereich->viewport()->rect();
     for (QWidget* w : std::initializer_list<QWidget*>{page->uebernehmen_knopf, page->meldezeile,
-                                                     page->tabelle, page->lieferant_feld}) {
+                                                      page->tabelle, page->lieferant_feld}) {
         const QRect wo(w->mapTo(bereich->viewport(), QPoint(0, 0)), w->size());
         QVERIFY2(innen.contains(wo), qPrintable(QStringLiteral("%1 reicht bis %2, %3 von %4, %5")
                                                     .arg(w->metaObject()->className())
@@ -1650,13 +1660,12 @@ void TestBelegePage::preis_unter_einem_cent() {
     const auto page = seite();
     Belegergebnis e = aus_text(QStringLiteral("Salat 1 kg 4,00"));
     e.positionen[0].einzelpreis = preis;
-    db->con.exec("UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 0.01 WHERE name = 'Salat'");
+    zelvo::fuehre_aus(db->con, "UPDATE preis_historie SET geaendert_am = '2020-01-01 00:00:00'");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 0.01 WHERE name = 'Salat'");
     page->ergebnis_gelesen(e);
     QTEST(zeigt(*page, 0, Spalte::Preis), "gezeigt");
     QTEST(angehakt(*page, 0), "angehakt");
-    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis).contains(u"Preis unter 1 Cent"),
-             !angehakt(*page, 0));
+    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis).contains(u"Preis unter 1 Cent"), !angehakt(*page, 0));
 }
 
 // While a document is read, "Abbrechen" stands where "Rückgängig" stood: one slip away from
@@ -1695,7 +1704,8 @@ void TestBelegePage::aeltere_rechnung_auch_nach_eigener_wahl() {
     page->ergebnis_gelesen(alt);
     QCOMPARE(zeigt(*page, 0, Spalte::Zutat), QStringLiteral("+ neu anlegen"));
     waehle(*page, 0, QStringLiteral("Cheddar"));
-    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis), QStringLiteral("Älter als der aktuelle Preis (28.12.)"));
+    QCOMPARE(zeigt(*page, 0, Spalte::Hinweis),
+             QStringLiteral("Älter als der aktuelle Preis (28.12.)"));
     QVERIFY(!angehakt(*page, 0));
 }
 

@@ -7,6 +7,8 @@
 #include "uebernahme.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -323,7 +325,7 @@ void TestDelegaten::rad_ohne_fokus() {
 }
 
 void TestDelegaten::auswahl_der_zutaten() {
-    db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Äpfel', 'kg')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name, einheit) VALUES ('Äpfel', 'kg')");
     ZutatenAuswahl a(db->con);
     QStringList texte;
     for (int r = 0; r < a.rowCount(); ++r)
@@ -345,7 +347,7 @@ void TestDelegaten::auswahl_der_zutaten() {
     QCOMPARE(a.rowCount(), 7);
     QCOMPARE(a.zeile_von(neu), std::optional<int>(1));
     QCOMPARE(a.zeile_von(cheddar), std::optional<int>(3));
-    db->con.exec("ALTER TABLE zutat RENAME TO zutat_weg");
+    zelvo::fuehre_aus(db->con, "ALTER TABLE zutat RENAME TO zutat_weg");
     QVERIFY_THROWS_EXCEPTION(std::exception, a.neu_laden());
     QCOMPARE(a.rowCount(), 7);
     QCOMPARE(zurueckgesetzt.size(), 1);

@@ -14,6 +14,8 @@
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 
+#include "anweisung.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHelpEvent>
@@ -25,7 +27,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -119,47 +120,52 @@ QString TestFehlermeldungen::meldung_fuer(Fehlerfall fall) {
     try {
         switch (fall) {
         case Gesperrt: {
-            SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-            andere.exec("BEGIN EXCLUSIVE");
-            db->con.setBusyTimeout(0);
-            db->con.exec("UPDATE zutat SET preis_pro_einheit = 1");
+            zelvo::Verbindung andere =
+                zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            zelvo::fuehre_aus(andere, "BEGIN EXCLUSIVE");
+            zelvo::test::datei(db->con).setBusyTimeout(0);
+            zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 1");
             break;
         }
         case NurLesen:
-            db->con.exec("PRAGMA query_only = ON");
-            db->con.exec("UPDATE zutat SET preis_pro_einheit = 1");
+            zelvo::fuehre_aus(db->con, "PRAGMA query_only = ON");
+            zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 1");
             break;
         case NurLesendGeoeffnet: {
-            SQLite::Database lesend(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-            lesend.exec("UPDATE zutat SET preis_pro_einheit = 1");
+            zelvo::Verbindung lesend =
+                zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+            zelvo::fuehre_aus(lesend, "UPDATE zutat SET preis_pro_einheit = 1");
             break;
         }
         case Voll: {
-            const int seiten = db->con.execAndGet("PRAGMA page_count").getInt();
-            db->con.exec("PRAGMA max_page_count = " + std::to_string(seiten));
-            db->con.exec("INSERT INTO zutat (name) VALUES (hex(zeroblob(100000)))");
+            const int seiten = zelvo::erste_zahl(db->con, "PRAGMA page_count");
+            zelvo::fuehre_aus(db->con, "PRAGMA max_page_count = " + std::to_string(seiten));
+            zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name) VALUES (hex(zeroblob(100000)))");
             break;
         }
         case Beschaedigt: {
             // The ingredients' table lies on a page of its own after the first.
-            const int seite = db->con.execAndGet("PRAGMA page_size").getInt();
+            const int seite = zelvo::erste_zahl(db->con, "PRAGMA page_size");
             const int wurzel =
-                db->con.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'zutat'")
-                    .getInt();
+                zelvo::test::datei(db->con)
+                    .execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'zutat'")
+                    .getInt64();
             verderbe(db->pfad(), qint64(wurzel - 1) * seite);
-            SQLite::Database wieder(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            zelvo::Verbindung wieder =
+                zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
             // A column the name index does not hold, so that the table's own page is read.
-            wieder.exec("SELECT SUM(preis_pro_einheit) FROM zutat");
+            zelvo::fuehre_aus(wieder, "SELECT SUM(preis_pro_einheit) FROM zutat");
             break;
         }
         case KeineDatenbank: {
             verderbe(db->pfad(), 0);
-            SQLite::Database wieder(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-            wieder.exec("SELECT COUNT(*) FROM zutat");
+            zelvo::Verbindung wieder =
+                zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+            zelvo::fuehre_aus(wieder, "SELECT COUNT(*) FROM zutat");
             break;
         }
         case AndererSqlFehler:
-            db->con.exec("SELECT * FROM gibt_es_nicht");
+            zelvo::fuehre_aus(db->con, "SELECT * FROM gibt_es_nicht");
             break;
         case EigenerFehler:
             throw std::runtime_error("Ordner kann nicht angelegt werden: /nirgends");
@@ -343,13 +349,13 @@ void TestFehlermeldungen::jede_meldung_als_reiner_text() {
         zutaten->neu_laden();
         seite.reset(zutaten);
         if (stelle == u"zutat_schreiben")
-            db->con.exec("PRAGMA query_only = ON");
+            zelvo::fuehre_aus(db->con, "PRAGMA query_only = ON");
         const QString eingabe = stelle == u"zutat_preis" ? FEINDLICH : QStringLiteral("4,2");
         ausloeser = [zutaten, eingabe] {
             zutaten->modell->setData(zutaten->modell->index(SALAT, SPALTE_PREIS), eingabe);
         };
     } else if (stelle == u"keine_zutaten") {
-        db->con.exec("DELETE FROM zutat");
+        zelvo::fuehre_aus(db->con, "DELETE FROM zutat");
         auto* kalkulation = new KalkulationPage(db->con);
         seite.reset(kalkulation);
         ausloeser = [kalkulation] { kalkulation->lege_zeile_an(); };
@@ -396,25 +402,29 @@ void TestFehlermeldungen::schreibschutz_wird_erkannt_data() {
 void TestFehlermeldungen::schreibschutz_wird_erkannt() {
     QFETCH(QString, zustand);
     QFETCH(bool, schreibgeschuetzt);
-    SQLite::Database lesend(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Database* geprueft = &db->con;
+    zelvo::Verbindung lesend =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    zelvo::Verbindung andere =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+    zelvo::Verbindung* geprueft = &db->con;
     if (zustand == u"query_only") {
-        db->con.exec("PRAGMA query_only = ON");
+        zelvo::fuehre_aus(db->con, "PRAGMA query_only = ON");
     } else if (zustand == u"lesend") {
         geprueft = &lesend;
     } else if (zustand == u"gesperrt") {
-        andere.exec("BEGIN IMMEDIATE");
-        db->con.setBusyTimeout(0);
+        zelvo::fuehre_aus(andere, "BEGIN IMMEDIATE");
+        zelvo::test::datei(db->con).setBusyTimeout(0);
     }
     const QString vorher = QString::fromStdString(
-        db->con.execAndGet("SELECT group_concat(name || preis_pro_einheit) FROM zutat")
+        zelvo::test::datei(db->con)
+            .execAndGet("SELECT group_concat(name || preis_pro_einheit) FROM zutat")
             .getString());
     QCOMPARE(ist_schreibgeschuetzt(*geprueft), schreibgeschuetzt);
     // Asking leaves nothing behind: no transaction open, the file as it was.
-    QVERIFY(geprueft->getHandle() && sqlite3_get_autocommit(geprueft->getHandle()));
+    QVERIFY(sqlite3_get_autocommit(zelvo::test::datei(*geprueft).getHandle()));
     QCOMPARE(QString::fromStdString(
-                 db->con.execAndGet("SELECT group_concat(name || preis_pro_einheit) FROM zutat")
+                 zelvo::test::datei(db->con)
+                     .execAndGet("SELECT group_concat(name || preis_pro_einheit) FROM zutat")
                      .getString()),
              vorher);
 }
@@ -455,11 +465,12 @@ void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben() {
     const QModelIndex zelle = page.modell->index(SALAT, spalte);
     const qint64 salat = zelle.data(ZutatenModell::IdRolle).toLongLong();
     const QString gespeichert = zelle.data().toString();
-    db->con.setBusyTimeout(20);
+    zelvo::test::datei(db->con).setBusyTimeout(20);
 
     {
-        SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-        andere.exec(sperre.toStdString());
+        zelvo::Verbindung andere =
+            zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+        zelvo::fuehre_aus(andere, sperre.toStdString());
         const QList<Box> gesehen = alle_boxen([&] { page.modell->setData(zelle, eingabe); });
         QCOMPARE(gesehen.size(), meldungen.size());
         for (int i = 0; i < meldungen.size(); ++i)
@@ -477,13 +488,13 @@ void TestFehlermeldungen::zelle_nach_gescheitertem_schreiben() {
     QCOMPARE(zelle.data(Qt::ToolTipRole).toString(), QString());
     QVERIFY(!zelle.data(Qt::BackgroundRole).isValid());
     page.modell->setData(zelle, eingabe == u"viel" ? QStringLiteral("4,2") : eingabe);
-    SQLite::Statement q(db->con, "SELECT name, preis_pro_einheit FROM zutat WHERE id = ?");
-    q.bind(1, static_cast<std::int64_t>(salat));
-    QVERIFY(q.executeStep());
+    zelvo::Anweisung q(db->con, "SELECT name, preis_pro_einheit FROM zutat WHERE id = ?");
+    q.binde(1, static_cast<std::int64_t>(salat));
+    QVERIFY(q.schritt());
     if (spalte == SPALTE_PREIS)
-        QCOMPARE(q.getColumn(1).getDouble(), 4.2);
+        QCOMPARE(q.spalte(1).kommazahl(), 4.2);
     else
-        QCOMPARE(QString::fromStdString(q.getColumn(0).getString()), eingabe);
+        QCOMPARE(QString::fromStdString(q.spalte(0).bytes()), eingabe);
 }
 
 QTEST_MAIN(TestFehlermeldungen)

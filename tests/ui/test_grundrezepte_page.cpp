@@ -10,6 +10,8 @@
 #include "zahlen.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBrush>
@@ -28,7 +30,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
@@ -156,16 +157,17 @@ void TestGrundrezeptePage::cleanup() {
 }
 
 QStringList TestGrundrezeptePage::db_inhalt() const {
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
     QStringList zeilen;
     for (const char* sql : {"SELECT * FROM zutat ORDER BY id", "SELECT * FROM gericht ORDER BY id",
                             "SELECT * FROM rezeptzeile ORDER BY id",
                             "SELECT * FROM rezeptzeile_grundrezept ORDER BY id"}) {
-        SQLite::Statement abfrage(leser, sql);
-        while (abfrage.executeStep()) {
+        zelvo::Anweisung abfrage(leser, sql);
+        while (abfrage.schritt()) {
             QStringList felder;
-            for (int i = 0; i < abfrage.getColumnCount(); ++i)
-                felder << QString::fromStdString(abfrage.getColumn(i).getString());
+            for (int i = 0; i < abfrage.spaltenzahl(); ++i)
+                felder << QString::fromStdString(abfrage.spalte(i).bytes());
             zeilen << felder.join(QLatin1Char('|'));
         }
     }
@@ -290,9 +292,10 @@ void TestGrundrezeptePage::grundrezept_anlegen() {
     QCOMPARE(neu.data(Qt::ToolTipRole).toString(),
              QStringLiteral("Neues Grundrezept (Grundrezept, ergibt 1 kg)"));
     QCOMPARE(page->titel->text(), QStringLiteral("Neues Grundrezept"));
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
     QCOMPARE(QString::fromStdString(
-                 leser
+                 zelvo::test::datei(leser)
                      .execAndGet("SELECT ergibt_menge || '|' || ergibt_einheit FROM gericht "
                                  "WHERE name = 'Neues Grundrezept'")
                      .getString()),
@@ -455,11 +458,13 @@ void TestGrundrezeptePage::im_gericht_verwendet() {
     neue_zeile_mit(suche);
     const int r = zeile_mit(zutat);
     QVERIFY2(r >= 0, qPrintable(zutat));
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-    QCOMPARE(leser.execAndGet("SELECT COUNT(*) FROM rezeptzeile_grundrezept WHERE gericht_id = 3")
-                 .getInt(),
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(zelvo::test::datei(leser)
+                 .execAndGet("SELECT COUNT(*) FROM rezeptzeile_grundrezept WHERE gericht_id = 3")
+                 .getInt64(),
              1);
-    QCOMPARE(leser.execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = 3").getInt(), 1);
+    QCOMPARE(zelvo::erste_zahl(leser, "SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = 3"), 1);
     // Its price is the base recipe's cost per unit, set by its own lines, not an edit here.
     QCOMPARE(zelle(r, S::Preis).data().toString(), je_einheit);
     QVERIFY(!(zelle(r, S::Preis).flags() & Qt::ItemIsEditable));
@@ -473,8 +478,9 @@ void TestGrundrezeptePage::im_gericht_verwendet() {
     QCOMPARE(zelle(r, S::Kosten).data().toString(), kosten);
     QCOMPARE(page->k_wareneinsatz->v->text(), wareneinsatz);
     QCOMPARE(summe_der_zeilen(modell()), wareneinsatz);
-    QCOMPARE(QString::fromStdString(
-                 leser.execAndGet("SELECT einheit FROM rezeptzeile_grundrezept").getString()),
+    QCOMPARE(QString::fromStdString(zelvo::test::datei(leser)
+                                        .execAndGet("SELECT einheit FROM rezeptzeile_grundrezept")
+                                        .getString()),
              einheit);
 
     // Read again from the file, the dish costs the same.
@@ -494,8 +500,12 @@ void TestGrundrezeptePage::ergibt_geaendert_das_gericht_folgt() {
     // Twice the batch from the same lines: half the cost a litre.
     zeige(QStringLiteral("Sauce Hollandaise"));
     tippe(page->ergibt_menge, QStringLiteral("2,4"));
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-    QCOMPARE(leser.execAndGet("SELECT ergibt_menge FROM gericht WHERE id = 1").getDouble(), 2.4);
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(zelvo::test::datei(leser)
+                 .execAndGet("SELECT ergibt_menge FROM gericht WHERE id = 1")
+                 .getDouble(),
+             2.4);
     QCOMPARE(page->je_einheit_zeile->text(), QStringLiteral("2,60 € je l"));
     QCOMPARE(page->k_je_einheit->v->text(), QStringLiteral("2,60 €"));
     QCOMPARE(page->liste->currentIndex().data(Qt::ToolTipRole).toString(),
@@ -752,8 +762,9 @@ void TestGrundrezeptePage::grundrezept_entfernen_fragt_nach_verwendern() {
     const auto ja = test::beantworte_dialog([&] { page->entferne_gericht(); }, QMessageBox::Yes);
     QVERIFY(ja.erschienen);
     QCOMPARE(listeneintraege(page->gerichte), (QStringList{"Knödel", "Spargel"}));
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-    QCOMPARE(leser.execAndGet("SELECT COUNT(*) FROM rezeptzeile_grundrezept").getInt(), 0);
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(zelvo::erste_zahl(leser, "SELECT COUNT(*) FROM rezeptzeile_grundrezept"), 0);
     // The chooser no longer offers it.
     QVERIFY(!page->zeilenauswahl->zeile_von(Zeilenauswahl::schluessel_des_grundrezepts(sauce)));
     // An unused one is asked about as a dish is.
@@ -845,7 +856,7 @@ void TestGrundrezeptePage::schreibfehler() {
         QTRY_VERIFY(wahl->completer()->popup()->isVisible());
     }
     const QStringList vorher = db_inhalt();
-    db->con.exec("PRAGMA query_only = ON");
+    zelvo::fuehre_aus(db->con, "PRAGMA query_only = ON");
     const auto gesehen = test::beantworte_dialog([&] {
         switch (aktion) {
         case 0:
@@ -869,7 +880,7 @@ void TestGrundrezeptePage::schreibfehler() {
         }
         }
     });
-    db->con.exec("PRAGMA query_only = OFF");
+    zelvo::fuehre_aus(db->con, "PRAGMA query_only = OFF");
     QVERIFY(gesehen.erschienen);
     QCOMPARE(gesehen.icon, QMessageBox::Critical);
     QVERIFY2(gesehen.text.contains(QStringLiteral("readonly")), qPrintable(gesehen.text));

@@ -10,6 +10,8 @@
 #include "zahlen.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -33,7 +35,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
@@ -217,25 +218,28 @@ void TestKalkulationPage::klicke_entfernen(int r) const {
 }
 // Read through a connection of its own: only what was committed is visible there.
 QString TestKalkulationPage::db_text(const char* sql) const {
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-    return QString::fromStdString(leser.execAndGet(sql).getString());
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    return QString::fromStdString(zelvo::test::datei(leser).execAndGet(sql).getString());
 }
 
 double TestKalkulationPage::db_wert(const char* sql) const {
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
-    return leser.execAndGet(sql).getDouble();
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    return zelvo::test::datei(leser).execAndGet(sql).getDouble();
 }
 
 QStringList TestKalkulationPage::db_inhalt() const {
-    SQLite::Database leser(db->pfad().toStdString(), SQLite::OPEN_READONLY);
+    zelvo::Verbindung leser =
+        zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READONLY);
     QStringList zeilen;
     for (const char* sql : {"SELECT * FROM zutat ORDER BY id", "SELECT * FROM gericht ORDER BY id",
                             "SELECT * FROM rezeptzeile ORDER BY id"}) {
-        SQLite::Statement abfrage(leser, sql);
-        while (abfrage.executeStep()) {
+        zelvo::Anweisung abfrage(leser, sql);
+        while (abfrage.schritt()) {
             QStringList felder;
-            for (int i = 0; i < abfrage.getColumnCount(); ++i)
-                felder << QString::fromStdString(abfrage.getColumn(i).getString());
+            for (int i = 0; i < abfrage.spaltenzahl(); ++i)
+                felder << QString::fromStdString(abfrage.spalte(i).bytes());
             zeilen << felder.join(QLatin1Char('|'));
         }
     }
@@ -544,18 +548,18 @@ void TestKalkulationPage::kennzahlen() {
 
     page.reset();
     db = std::make_unique<test::TestDatenbank>(false);
-    db->con.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Mehl', 1.0)");
-    SQLite::Statement gericht(
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Mehl', 1.0)");
+    zelvo::Anweisung gericht(
         db->con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES (?, ?, ?)");
-    gericht.bind(1, "Brot");
-    gericht.bind(2, verkaufspreis);
-    gericht.bind(3, satz);
-    gericht.exec();
+    gericht.binde(1, "Brot");
+    gericht.binde(2, verkaufspreis);
+    gericht.binde(3, satz);
+    gericht.ausfuehren();
     for (double menge : kosten) {
-        SQLite::Statement zeile(
+        zelvo::Anweisung zeile(
             db->con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 1, ?)");
-        zeile.bind(1, menge);
-        zeile.exec();
+        zeile.binde(1, menge);
+        zeile.ausfuehren();
     }
     starte_seite();
 
@@ -587,13 +591,14 @@ void TestKalkulationPage::lange_rezeptur_jede_zeile() {
     QFETCH(int, zeile);
     QFETCH(int, andere);
     QFETCH(bool, ans_ende);
-    db->con.exec("INSERT INTO gericht (name) VALUES ('Aal')");
-    db->con.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Aal', 2)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name) VALUES ('Aal')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Aal', 2)");
     for (int i = 0; i < 60; ++i)
-        db->con.exec(QStringLiteral("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) "
-                                    "VALUES (2, 6, %1)")
-                         .arg(i + 1)
-                         .toStdString());
+        zelvo::fuehre_aus(db->con,
+                          QStringLiteral("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) "
+                                         "VALUES (2, 6, %1)")
+                              .arg(i + 1)
+                              .toStdString());
     starte_seite();
     QCOMPARE(page->titel->text(), QStringLiteral("Aal"));
     QCOMPARE(modell()->rowCount(), 60);
@@ -632,9 +637,11 @@ void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
     QCOMPARE(summe_der_zeilen(modell()), QStringLiteral("2,37 €"));
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
 
-    db->con.exec("INSERT INTO gericht (name) VALUES ('Aal')");
-    db->con.exec("INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Aal', 1.23456)");
-    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (2, 6, 10)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name) VALUES ('Aal')");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO zutat (name, preis_pro_einheit) VALUES ('Aal', 1.23456)");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (2, 6, 10)");
     starte_seite();
     QCOMPARE(page->titel->text(), QStringLiteral("Aal"));
     QCOMPARE(zelle(0, S::Preis).data().toString(), QStringLiteral("1,23 €"));
@@ -648,12 +655,12 @@ void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
     QCOMPARE(page->k_wareneinsatz->v->text(), QStringLiteral("24,69 €"));
     QCOMPARE(summe_der_zeilen(modell()), page->k_wareneinsatz->v->text());
     // Neither the quantity nor a price editor left as it opened writes the price rounded.
-    const int aenderungen = db->con.getTotalChanges();
+    const int aenderungen = zelvo::test::datei(db->con).getTotalChanges();
     QDoubleSpinBox* preis = box(0, S::Preis);
     QVERIFY(preis);
     QCOMPARE(preis->value(), 1.23);
     QTest::keyClick(preis, Qt::Key_Return);
-    QCOMPARE(db->con.getTotalChanges(), aenderungen);
+    QCOMPARE(zelvo::test::datei(db->con).getTotalChanges(), aenderungen);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 6"), 1.23456);
 
     page->lade_gericht();
@@ -663,12 +670,13 @@ void TestKalkulationPage::zeilen_ergeben_den_wareneinsatz_auf_den_cent() {
 }
 
 void TestKalkulationPage::reihenfolge_deutsch() {
-    db->con.exec("INSERT INTO gericht (name) VALUES ('Äpfelmus'), ('apfelstrudel'), "
-                 "('Zwiebelkuchen')");
-    db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Äpfel', 'kg'), ('apfel', 'kg'), "
-                 "('Zwiebel', 'Stück')");
-    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES "
-                 "(1, 6, 1), (1, 7, 1), (1, 8, 1)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name) VALUES ('Äpfelmus'), ('apfelstrudel'), "
+                               "('Zwiebelkuchen')");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO zutat (name, einheit) VALUES ('Äpfel', 'kg'), ('apfel', 'kg'), "
+                      "('Zwiebel', 'Stück')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES "
+                               "(1, 6, 1), (1, 7, 1), (1, 8, 1)");
     starte_seite();
 
     QCOMPARE(listeneintraege(page->gerichte),
@@ -738,20 +746,20 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet() {
     QFETCH(QString, kosten);
     QFETCH(QStringList, karten);
 
-    db->con.exec("UPDATE gericht SET aktualisiert_am = '2000-01-01 00:00:00'");
-    db->con.exec("UPDATE zutat SET aktualisiert_am = '2000-01-01 00:00:00'");
+    zelvo::fuehre_aus(db->con, "UPDATE gericht SET aktualisiert_am = '2000-01-01 00:00:00'");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET aktualisiert_am = '2000-01-01 00:00:00'");
     const std::size_t eintraege_vorher = ZutatenStore(db->con).preisverlauf(2).size();
     QDoubleSpinBox* ziel = spalte < 0 ? page->vk : box(0, spalte);
     QVERIFY(ziel);
     ziel->setFocus();
     alles_auswaehlen(ziel);
-    const int vorher = db->con.getTotalChanges();
+    const int vorher = zelvo::test::datei(db->con).getTotalChanges();
     // Typed as keys reach the box, one by one: none of them writes.
     const QString tasten = mit_dezimalzeichen(QStringLiteral("9,5"));
     for (int i = 0; i < tasten.size(); ++i) {
         QTest::keyClicks(ziel, tasten.mid(i, 1));
         QCOMPARE(db_wert(abfrage.toUtf8().constData()), alt);
-        QCOMPARE(db->con.getTotalChanges(), vorher);
+        QCOMPARE(zelvo::test::datei(db->con).getTotalChanges(), vorher);
     }
     QCOMPARE(ziel->value(), 9.5);
     if (ende != 0)
@@ -759,7 +767,7 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet() {
     else
         QTest::mouseClick(page->titel, Qt::LeftButton);
     QTRY_COMPARE(db_wert(abfrage.toUtf8().constData()), 9.5);
-    QCOMPARE(db->con.getTotalChanges() - vorher, schreibt);
+    QCOMPARE(zelvo::test::datei(db->con).getTotalChanges() - vorher, schreibt);
     if (!stempel.isEmpty())
         QVERIFY(db_text(stempel.toUtf8().constData()) != QStringLiteral("2000-01-01 00:00:00"));
     QCOMPARE(ZutatenStore(db->con).preisverlauf(2).size(),
@@ -770,13 +778,13 @@ void TestKalkulationPage::eine_aenderung_wenn_die_eingabe_endet() {
     QCOMPARE(gezeigt, karten);
 
     // Leaving again without a change writes nothing more.
-    const int danach = db->con.getTotalChanges();
+    const int danach = zelvo::test::datei(db->con).getTotalChanges();
     QDoubleSpinBox* wieder = spalte < 0 ? page->vk : box(0, spalte);
     QVERIFY(wieder);
     wieder->setFocus();
     QTest::keyClick(wieder, Qt::Key_Return);
     QTest::mouseClick(page->titel, Qt::LeftButton);
-    QCOMPARE(db->con.getTotalChanges(), danach);
+    QCOMPARE(zelvo::test::datei(db->con).getTotalChanges(), danach);
 }
 void TestKalkulationPage::dezimalzeichen_in_jeder_sprache_data() {
     QTest::addColumn<QLocale>("locale");
@@ -919,7 +927,8 @@ void TestKalkulationPage::rad_aendert_nur_mit_fokus() {
 }
 
 void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {
-    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 3, 0.5)");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 3, 0.5)");
     starte_seite();
     // Equal names have no further order: find the two Cheddar rows.
     QStringList cheddar = zeilen(modell()).mid(1, 2);
@@ -930,10 +939,10 @@ void TestKalkulationPage::preis_erreicht_andere_zeilen_derselben_zutat() {
     const int andere = 3 - row;
 
     QDoubleSpinBox* preis = box(row, S::Preis);
-    const int vorher = db->con.getTotalChanges();
+    const int vorher = zelvo::test::datei(db->con).getTotalChanges();
     tippe(preis, QStringLiteral("2"));
     // One price and its history entry, not one per row.
-    QCOMPARE(db->con.getTotalChanges() - vorher, 2);
+    QCOMPARE(zelvo::test::datei(db->con).getTotalChanges() - vorher, 2);
     QCOMPARE(db_wert("SELECT preis_pro_einheit FROM zutat WHERE id = 3"), 2.0);
     QCOMPARE(zeile_text(modell(), row), QStringLiteral("Cheddar (kg) | 0.03 | 2 | 0,06 €"));
     QCOMPARE(zeile_text(modell(), andere), QStringLiteral("Cheddar (kg) | 0.5 | 2 | 1,00 €"));
@@ -964,7 +973,8 @@ void TestKalkulationPage::name() {
 }
 
 void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
-    db->con.exec("INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES ('Pasta', 9, 7)");
+    zelvo::fuehre_aus(
+        db->con, "INSERT INTO gericht (name, verkaufspreis, mwst_satz) VALUES ('Pasta', 9, 7)");
     page->lade_listen();
 
     QTest::mouseClick(knopf(QStringLiteral("+ Gericht")), Qt::LeftButton);
@@ -992,12 +1002,12 @@ void TestKalkulationPage::neues_gericht_zwischen_zwei_gerichten() {
 }
 
 void TestKalkulationPage::neu_laden_zeigt_das_erste_gericht() {
-    db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
     page->lade_listen();
     waehle_gericht(1);
     QCOMPARE(page->titel->text(), QStringLiteral("Pasta"));
     // A price changed elsewhere meanwhile shows after the refresh.
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 1.35 WHERE id = 2");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 1.35 WHERE id = 2");
 
     page->lade_listen();
     QCOMPARE(page->liste->currentIndex().row(), 0);
@@ -1011,8 +1021,9 @@ void TestKalkulationPage::geteilte_zutatenliste_wird_nicht_neu_gelesen() {
     // With the window's list of ingredients, a dish switch and a refresh read none of the
     // ingredients again: with tens of thousands that was most of a switch. The choosers
     // offer that list; an ingredient renamed shows once the list is read again.
-    db->con.exec("INSERT INTO gericht (name) VALUES ('Pasta')");
-    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (2, 5, 1)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name) VALUES ('Pasta')");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (2, 5, 1)");
     page.reset();
     geteilt = std::make_unique<ZutatenAuswahl>(db->con);
     page = std::make_unique<KalkulationPage>(db->con, geteilt.get());
@@ -1034,13 +1045,14 @@ void TestKalkulationPage::geteilte_zutatenliste_wird_nicht_neu_gelesen() {
     QCOMPARE(&liste->zutaten(), geteilt.get());
     QCOMPARE(liste->rowCount(), geteilt->rowCount());
 
-    db->con.exec("UPDATE zutat SET name = 'Brioche' WHERE id = 2");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET name = 'Brioche' WHERE id = 2");
     geteilt->neu_laden();
     QCOMPARE(zelle(0, S::Zutat).data().toString(), QStringLiteral("Brioche (Stück)"));
 
     // An ingredient the list does not know yet is read with the dish that uses it.
-    db->con.exec("INSERT INTO zutat (name, einheit) VALUES ('Trüffel', 'g')");
-    db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 6, 2)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name, einheit) VALUES ('Trüffel', 'g')");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 6, 2)");
     page->auffrischen();
     QCOMPARE(zelle(modell()->rowCount() - 1, S::Zutat).data().toString(),
              QStringLiteral("Trüffel (g)"));
@@ -1177,7 +1189,7 @@ void TestKalkulationPage::neue_zeile() {
 }
 
 void TestKalkulationPage::keine_zutaten() {
-    db->con.exec("DELETE FROM zutat");
+    zelvo::fuehre_aus(db->con, "DELETE FROM zutat");
     page->lade_listen();
     QCOMPARE(modell()->rowCount(), 0);
 
@@ -1212,7 +1224,7 @@ void TestKalkulationPage::fehlschlag() {
     const int spalte = aktion == 1 ? S::Menge : aktion == 2 ? S::Preis : S::Zutat;
     QWidget* editor = aktion >= 1 && aktion <= 3 ? oeffne(aktion == 3 ? 1 : 0, spalte) : nullptr;
     const QStringList vorher = db_inhalt();
-    db->con.exec("PRAGMA query_only = ON");
+    zelvo::fuehre_aus(db->con, "PRAGMA query_only = ON");
     const auto gesehen = test::beantworte_dialog([&] {
         switch (aktion) {
         case 0:
@@ -1264,7 +1276,7 @@ void TestKalkulationPage::fehlschlag() {
     loesche_aufgeschobene();
 
     // The page goes on working once the database can be written again.
-    db->con.exec("PRAGMA query_only = OFF");
+    zelvo::fuehre_aus(db->con, "PRAGMA query_only = OFF");
     page->lade_listen();
     tippe(page->vk, QStringLiteral("7"));
     QCOMPARE(db_wert("SELECT verkaufspreis FROM gericht WHERE id = 1"), 7.0);
@@ -1274,15 +1286,16 @@ void TestKalkulationPage::fehlschlag() {
 }
 
 void TestKalkulationPage::gesperrte_datenbank_beim_waehlen() {
-    db->con.exec("INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name, verkaufspreis) VALUES ('Pasta', 9)");
     page->lade_listen();
-    db->con.setBusyTimeout(0);
+    zelvo::test::datei(db->con).setBusyTimeout(0);
     {
         // Another instance holds the file; the page cannot even read the dish.
-        SQLite::Database andere(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
-        andere.exec("BEGIN EXCLUSIVE");
+        zelvo::Verbindung andere =
+            zelvo::test::datei_oeffnen(db->pfad().toStdString(), SQLite::OPEN_READWRITE);
+        zelvo::fuehre_aus(andere, "BEGIN EXCLUSIVE");
         const auto gesehen = test::beantworte_dialog([&] { waehle_gericht(1); });
-        andere.exec("ROLLBACK");
+        zelvo::fuehre_aus(andere, "ROLLBACK");
         QVERIFY(gesehen.erschienen);
         QCOMPARE(gesehen.icon, QMessageBox::Critical);
         QVERIFY2(gesehen.text.contains(QStringLiteral("locked")), qPrintable(gesehen.text));
@@ -1347,7 +1360,7 @@ void TestKalkulationPage::neues_gericht_trotz_suche_sichtbar() {
 void TestKalkulationPage::suche_wechselt_das_gericht_nicht() {
     // The search narrows the list; the dish shown stays until another is chosen, even
     // while the search hides it, and is marked again once it is back in view.
-    db->con.exec("INSERT INTO gericht (name) VALUES ('Pasta')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht (name) VALUES ('Pasta')");
     page->lade_listen();
     QCOMPARE(page->titel->text(), QStringLiteral("Cheeseburger"));
     QTest::keyClicks(page->suche, QStringLiteral("Pas"));
@@ -1427,11 +1440,11 @@ void TestKalkulationPage::langer_name_gekuerzt_mit_tooltip() {
     const QString lang = QStringLiteral("Bio-Weidemilch-Joghurt, griechische Art, 10 % Fett, "
                                         "aus der Molkerei am Berg");
     {
-        SQLite::Statement umbenennen(db->con,
-                                     "UPDATE zutat SET name = ? WHERE id = "
-                                     "(SELECT zutat_id FROM rezeptzeile ORDER BY id LIMIT 1)");
-        umbenennen.bind(1, lang.toStdString());
-        umbenennen.exec();
+        zelvo::Anweisung umbenennen(db->con,
+                                    "UPDATE zutat SET name = ? WHERE id = "
+                                    "(SELECT zutat_id FROM rezeptzeile ORDER BY id LIMIT 1)");
+        umbenennen.binde(1, lang.toStdString());
+        umbenennen.ausfuehren();
     }
     GerichteStore gerichte(db->con);
     const qint64 id = gerichte.anlegen(lang);

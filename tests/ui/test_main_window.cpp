@@ -11,6 +11,8 @@
 #include "test_support.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
@@ -100,8 +102,8 @@ namespace {
 // The statements the connection runs while it is watched, by their SQL text.
 class Mitschrift {
 public:
-    explicit Mitschrift(SQLite::Database& con)
-        : handle(con.getHandle()) {
+    explicit Mitschrift(zelvo::Verbindung& con)
+        : handle(zelvo::test::datei(con).getHandle()) {
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Mitschrift::notiere, this);
     }
     ~Mitschrift() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
@@ -150,19 +152,19 @@ void TestMainWindow::jede_anzeige_liest_die_seite_neu() {
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,37 €"));
 
     // Changes made behind a page's back show the next time it is shown.
-    db->con.exec("INSERT INTO gericht(name, verkaufspreis) VALUES ('Pasta', 9.5)");
+    zelvo::fuehre_aus(db->con, "INSERT INTO gericht(name, verkaufspreis) VALUES ('Pasta', 9.5)");
     QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QCOMPARE(kalkulation->liste->model()->rowCount(), 2);
     kalkulation->liste->setCurrentIndex(kalkulation->liste->model()->index(1, 0));
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Pasta"));
 
-    db->con.exec("INSERT INTO zutat(name) VALUES ('Basilikum')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat(name) VALUES ('Basilikum')");
     QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     QCOMPARE(zutaten->modell->rowCount(), 6);
     QCOMPARE(zutaten->modell->index(0, 0).data().toString(), QStringLiteral("Basilikum"));
 
     // Back on the dish costing page: the first dish again, costed at the current prices.
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 10 WHERE name = 'Rinderhack'");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 10 WHERE name = 'Rinderhack'");
     QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QCOMPARE(kalkulation->titel->text(), QStringLiteral("Cheeseburger"));
     QCOMPARE(kalkulation->k_wareneinsatz->v->text(), QStringLiteral("2,57 €"));

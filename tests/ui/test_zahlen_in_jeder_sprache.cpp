@@ -10,6 +10,8 @@
 #include "pages/zutaten_page.h"
 #include "test_support.h"
 
+#include "anweisung.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -23,7 +25,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
@@ -35,9 +36,9 @@ namespace {
 constexpr int BUN = 0;
 constexpr int RINDERHACK = 2;
 
-double db_wert(SQLite::Database& con, const char* sql) {
-    SQLite::Statement q(con, sql);
-    return q.executeStep() ? q.getColumn(0).getDouble() : -1;
+double db_wert(zelvo::Verbindung& con, const char* sql) {
+    zelvo::Anweisung q(con, sql);
+    return q.schritt() ? q.spalte(0).kommazahl() : -1;
 }
 
 // Keys as a keyboard sends them, "€" included.
@@ -130,7 +131,8 @@ void TestZahlenInJederSprache::jede_ansicht_zeigt_deutsche_zahlen() {
     QVERIFY2(preise.contains(QStringLiteral("0,35")), qPrintable(preise.join(u' ')));
 
     // A thousand euros in a price cell and in the effect panel, grouped as money is.
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 1234.5 WHERE name = 'Rinderhack'");
+    zelvo::fuehre_aus(db->con,
+                      "UPDATE zutat SET preis_pro_einheit = 1234.5 WHERE name = 'Rinderhack'");
     zutaten.neu_laden();
     bool gruppiert = false;
     for (int r = 0; r < zutaten.modell->rowCount(); ++r)
@@ -217,15 +219,16 @@ void TestZahlenInJederSprache::rad_in_tabellen_scrollt_nur_data() {
 void TestZahlenInJederSprache::rad_in_tabellen_scrollt_nur() {
     QFETCH(QString, tabelle);
     QFETCH(int, spalte);
-    const int aenderungen = db->con.getTotalChanges();
+    const int aenderungen = zelvo::test::datei(db->con).getTotalChanges();
     // Enough rows that the table can scroll.
     for (int i = 0; i < 30; ++i)
-        db->con.exec("INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 3, 0.125)");
+        zelvo::fuehre_aus(
+            db->con, "INSERT INTO rezeptzeile (gericht_id, zutat_id, menge) VALUES (1, 3, 0.125)");
     for (int i = 0; i < 30; ++i)
-        db->con.exec(
-            ("INSERT INTO zutat (name, einheit) VALUES ('Zutat " + std::to_string(i) + "', 'kg')")
-                .c_str());
-    const int eingerichtet = db->con.getTotalChanges();
+        zelvo::fuehre_aus(db->con, ("INSERT INTO zutat (name, einheit) VALUES ('Zutat " +
+                                    std::to_string(i) + "', 'kg')")
+                                       .c_str());
+    const int eingerichtet = zelvo::test::datei(db->con).getTotalChanges();
     (void)aenderungen;
 
     std::unique_ptr<ZutatenPage> zutaten;
@@ -272,7 +275,7 @@ void TestZahlenInJederSprache::rad_in_tabellen_scrollt_nur() {
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QCOMPARE(ansicht->model()->index(0, spalte).data(Qt::EditRole), vorher);
-    QCOMPARE(db->con.getTotalChanges(), eingerichtet);
+    QCOMPARE(zelvo::test::datei(db->con).getTotalChanges(), eingerichtet);
 }
 
 QTEST_MAIN(TestZahlenInJederSprache)

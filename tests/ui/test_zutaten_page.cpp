@@ -15,6 +15,8 @@
 #include "zahlen.h"
 #include "zutaten_store.h"
 
+#include "anweisung.h"
+
 #include <algorithm>
 
 #include <QAbstractSpinBox>
@@ -33,7 +35,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <SQLiteCpp/Statement.h>
 #include <memory>
 
 using namespace zelvo;
@@ -49,29 +50,29 @@ constexpr int SALAT = 4; // row of "Salat"
 // Everything stored of all ingredients, by id, so a comparison shows any write: id, name,
 // unit, price, supplier, time stamp, yield, piece weight (invalid for none), allergens,
 // additives.
-QList<QVariantList> zutaten(SQLite::Database& con) {
+QList<QVariantList> zutaten(zelvo::Verbindung& con) {
     QList<QVariantList> ergebnis;
-    SQLite::Statement q(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant, "
-                             "aktualisiert_am, ausbeute, stueckgewicht, allergene, zusatzstoffe "
-                             "FROM zutat ORDER BY id");
-    while (q.executeStep())
-        ergebnis << QVariantList{QVariant::fromValue<qint64>(q.getColumn(0).getInt64()),
-                                 QString::fromStdString(q.getColumn(1).getString()),
-                                 QString::fromStdString(q.getColumn(2).getString()),
-                                 q.getColumn(3).getDouble(),
-                                 QString::fromStdString(q.getColumn(4).getString()),
-                                 QString::fromStdString(q.getColumn(5).getString()),
-                                 q.getColumn(6).getDouble(),
-                                 q.getColumn(7).isNull() ? QVariant()
-                                                         : QVariant(q.getColumn(7).getDouble()),
-                                 QString::fromStdString(q.getColumn(8).getString()),
-                                 QString::fromStdString(q.getColumn(9).getString())};
+    zelvo::Anweisung q(con, "SELECT id, name, einheit, preis_pro_einheit, lieferant, "
+                            "aktualisiert_am, ausbeute, stueckgewicht, allergene, zusatzstoffe "
+                            "FROM zutat ORDER BY id");
+    while (q.schritt())
+        ergebnis << QVariantList{QVariant::fromValue<qint64>(q.spalte(0).ganzzahl()),
+                                 QString::fromStdString(q.spalte(1).bytes()),
+                                 QString::fromStdString(q.spalte(2).bytes()),
+                                 q.spalte(3).kommazahl(),
+                                 QString::fromStdString(q.spalte(4).bytes()),
+                                 QString::fromStdString(q.spalte(5).bytes()),
+                                 q.spalte(6).kommazahl(),
+                                 q.spalte(7).ist_null() ? QVariant()
+                                                        : QVariant(q.spalte(7).kommazahl()),
+                                 QString::fromStdString(q.spalte(8).bytes()),
+                                 QString::fromStdString(q.spalte(9).bytes())};
     return ergebnis;
 }
 
 constexpr int GEAENDERT = 5; // the time stamp's place in a row of zutaten()
 
-QVariantList zutat(SQLite::Database& con, const QString& name) {
+QVariantList zutat(zelvo::Verbindung& con, const QString& name) {
     for (const QVariantList& z : zutaten(con))
         if (z[1].toString() == name)
             return z;
@@ -296,13 +297,14 @@ void TestZutatenPage::init() {
     db = std::make_unique<test::TestDatenbank>();
     // Old time stamps and a price with more decimals than the table shows, so any
     // write-back stands out.
-    SQLite::Statement alt(db->con, "UPDATE zutat SET aktualisiert_am = ?");
-    alt.bind(1, ALT);
-    alt.exec();
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 1.23456 WHERE name = 'Salat'");
+    zelvo::Anweisung alt(db->con, "UPDATE zutat SET aktualisiert_am = ?");
+    alt.binde(1, ALT);
+    alt.ausfuehren();
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 1.23456 WHERE name = 'Salat'");
     // A piece weight with more places than a price shows, and something to declare.
-    db->con.exec("UPDATE zutat SET stueckgewicht = 0.085 WHERE name = 'Burger-Bun'");
-    db->con.exec("UPDATE zutat SET allergene = 'G', zusatzstoffe = '1, 2' WHERE name = 'Cheddar'");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET stueckgewicht = 0.085 WHERE name = 'Burger-Bun'");
+    zelvo::fuehre_aus(
+        db->con, "UPDATE zutat SET allergene = 'G', zusatzstoffe = '1, 2' WHERE name = 'Cheddar'");
 }
 
 void TestZutatenPage::cleanup() {
@@ -720,7 +722,8 @@ void TestZutatenPage::zutat_zweimal_hinzufuegen() {
 }
 
 void TestZutatenPage::cheddar_entfernen() {
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
+    zelvo::fuehre_aus(
+        db->con, "UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
     MainWindow w(db->con);
     w.show();
     auto* zutaten_seite = qobject_cast<ZutatenPage*>(w.seiten->widget(1));
@@ -817,7 +820,7 @@ void TestZutatenPage::suchen_data() {
 void TestZutatenPage::suchen() {
     QFETCH(QString, eingabe);
     QFETCH(QStringList, sichtbar);
-    db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name) VALUES ('Äpfel')");
     ZutatenPage& p = seite();
     p.suche->insert(eingabe); // as typed; Qt Test cannot click non-ASCII keys
     const auto gezeigt = [&] {
@@ -840,8 +843,9 @@ void TestZutatenPage::suchen() {
 void TestZutatenPage::als_csv_gespeichert() {
     // What a German spreadsheet opens directly: BOM, semicolons, decimal comma, and a
     // field with a semicolon or a quote quoted.
-    db->con.exec("INSERT INTO zutat (name, einheit, preis_pro_einheit, lieferant) VALUES "
-                 "('Zahnstocher \"spitz\"', 'Stück', 0.0035, 'Müller; Söhne')");
+    zelvo::fuehre_aus(db->con,
+                      "INSERT INTO zutat (name, einheit, preis_pro_einheit, lieferant) VALUES "
+                      "('Zahnstocher \"spitz\"', 'Stück', 0.0035, 'Müller; Söhne')");
     ZutatenPage& p = seite();
     // Every ingredient, whatever the search shows.
     p.suche->insert(QStringLiteral("Salat"));
@@ -856,7 +860,8 @@ void TestZutatenPage::als_csv_gespeichert() {
     QCOMPARE(zeilen.value(0), QStringLiteral("Name;Einheit;Preis;Ausbeute;Stückgewicht;Lieferant;"
                                              "Allergene;Zusatzstoffe"));
     QVERIFY(zeilen.contains(QStringLiteral("Salat;kg;1,23456;100;;Großmarkt;;")));
-    QVERIFY(zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;100;0,085;Bäckerei Wolf;A, F, N;")));
+    QVERIFY(
+        zeilen.contains(QStringLiteral("Burger-Bun;Stück;0,35;100;0,085;Bäckerei Wolf;A, F, N;")));
     QVERIFY(zeilen.contains(QStringLiteral("Cheddar;kg;11,5;100;;Großmarkt;G;1, 2")));
     QVERIFY(zeilen.contains(
         QStringLiteral("\"Zahnstocher \"\"spitz\"\"\";Stück;0,0035;100;;\"Müller; Söhne\";;")));
@@ -881,7 +886,7 @@ void TestZutatenPage::entfernen_ohne_aktuelle_zelle() {
 
 void TestZutatenPage::ordnung_deutsch() {
     db = std::make_unique<test::TestDatenbank>(false);
-    db->con.exec("INSERT INTO zutat (name) VALUES ('Äpfel'), ('apfel'), ('Zwiebel')");
+    zelvo::fuehre_aus(db->con, "INSERT INTO zutat (name) VALUES ('Äpfel'), ('apfel'), ('Zwiebel')");
     ZutatenPage& p = seite();
     QCOMPARE(spalte(p, 0), (QStringList{"apfel", "Äpfel", "Zwiebel"}));
     // The table's order is the file's too.
@@ -902,11 +907,11 @@ void TestZutatenPage::zeigen_liest_neu() {
     // Not read before it is first shown.
     QCOMPARE(p->modell->rowCount(), 0);
     // Changed elsewhere, as an invoice would.
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 4.5 WHERE name = 'Salat'");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 4.5 WHERE name = 'Salat'");
     QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("4,50"));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[5].toString(), QString::fromLatin1(ALT));
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 5 WHERE name = 'Salat'");
+    zelvo::fuehre_aus(db->con, "UPDATE zutat SET preis_pro_einheit = 5 WHERE name = 'Salat'");
     QTest::mouseClick(w.navigation[0], Qt::LeftButton);
     QTest::mouseClick(w.navigation[1], Qt::LeftButton);
     QCOMPARE(zelle(*p, SALAT, 2), QStringLiteral("5,00"));
@@ -927,7 +932,7 @@ void TestZutatenPage::fehlschlagende_anweisung() {
     ZutatenPage& p = seite();
     const QList<QStringList> tabelle = zellen(p);
     const QList<QVariantList> gespeichert = zutaten(db->con);
-    db->con.exec("PRAGMA query_only = ON");
+    zelvo::fuehre_aus(db->con, "PRAGMA query_only = ON");
 
     QString getippt;
     const test::GesehenerDialog box = test::beantworte_dialog([&] {
@@ -964,21 +969,21 @@ void TestZutatenPage::fehlschlagende_anweisung() {
     QVERIFY(!editor_offen(*p.tabelle));
 
     // Still usable once the database takes writes again.
-    db->con.exec("PRAGMA query_only = OFF");
+    zelvo::fuehre_aus(db->con, "PRAGMA query_only = OFF");
     tippe(p, SALAT, 2, QStringLiteral("4,2"));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[3].toDouble(), 4.2);
 }
 
 void TestZutatenPage::fehlschlagendes_lesen() {
     ZutatenPage& p = seite();
-    db->con.exec("ALTER TABLE zutat RENAME TO zutat_weg");
+    zelvo::fuehre_aus(db->con, "ALTER TABLE zutat RENAME TO zutat_weg");
     const test::GesehenerDialog box = test::beantworte_dialog([&] { p.neu_laden(); });
     QVERIFY(box.erschienen);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(QStringLiteral("no such table")), qPrintable(box.text));
     QCOMPARE(spalte(p, 0), BEISPIEL); // what was shown stays
 
-    db->con.exec("ALTER TABLE zutat_weg RENAME TO zutat");
+    zelvo::fuehre_aus(db->con, "ALTER TABLE zutat_weg RENAME TO zutat");
     QVERIFY(setze(p, SALAT, 2, QStringLiteral("4")));
     QCOMPARE(zutat(db->con, QStringLiteral("Salat"))[3].toDouble(), 4.0);
 }
@@ -991,7 +996,7 @@ int zeile_der_zutat(const ZutatenPage& p, const QString& name) {
 
 // What is stored of a column the model writes beyond the first four: yield, piece weight
 // (invalid for none), or "allergens|additives".
-QVariant gespeichert_in(SQLite::Database& con, const QString& name, int spalte) {
+QVariant gespeichert_in(zelvo::Verbindung& con, const QString& name, int spalte) {
     const QVariantList z = zutat(con, name);
     switch (spalte) {
     case ZutatenModell::Ausbeute:
@@ -1307,7 +1312,8 @@ void TestZutatenPage::aenderung_erreicht_jedes_gericht() {
     QFETCH(QString, wareneinsatz);
     QFETCH(QString, rechnung);
 
-    db->con.exec("UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
+    zelvo::fuehre_aus(
+        db->con, "UPDATE zutat SET preis_pro_einheit = 3.8 WHERE name = 'Salat'"); // as sampled
     ZutatenStore zutaten_store(db->con);
     GerichteStore gerichte(db->con);
     const qint64 zwiebeln =

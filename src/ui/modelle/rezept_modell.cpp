@@ -31,7 +31,7 @@ std::optional<QString> grund_gegen_einheit(const QString& einheit, const QString
 
 } // namespace
 
-RezeptModell::RezeptModell(SQLite::Database& con, const Zeilenauswahl& auswahl, QObject* parent)
+RezeptModell::RezeptModell(Verbindung& con, const Zeilenauswahl& auswahl, QObject* parent)
     : QAbstractTableModel(parent)
     , con(con)
     , auswahl(auswahl) {
@@ -334,10 +334,10 @@ QVariant RezeptModell::data(const QModelIndex& index, int rolle) const {
                 break;
             QString text = QStringLiteral("Einkaufspreis je %1 (netto)").arg(zutat->einheit);
             if (zutat->ausbeute < 100 && ausbeute_gueltig(zutat->ausbeute))
-                text += QStringLiteral("; bei %1 % Ausbeute kostet %2 verwendet %3")
-                            .arg(zahltext(zutat->ausbeute, 0, 2),
-                                 QStringLiteral("1 ") + zutat->einheit,
-                                 euro(kosten_je_einheit(*zutat)));
+                text +=
+                    QStringLiteral("; bei %1 % Ausbeute kostet %2 verwendet %3")
+                        .arg(zahltext(zutat->ausbeute, 0, 2), QStringLiteral("1 ") + zutat->einheit,
+                             euro(kosten_je_einheit(*zutat)));
             return text;
         }
         break;

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -43,7 +43,7 @@ public:
 
     // The ingredient cells show the ingredients and base recipes as the chooser's list names
     // them.
-    RezeptModell(SQLite::Database& con, const Zeilenauswahl& auswahl, QObject* parent = nullptr);
+    RezeptModell(Verbindung& con, const Zeilenauswahl& auswahl, QObject* parent = nullptr);
 
     // Shows the dish's lines as the costing read by the caller holds them (with what they
     // use), nothing without a dish.
@@ -109,7 +109,7 @@ private:
     // need no new read. Nothing for a dish; throws what the store throws.
     std::optional<Rezeptbuch> neu_gelesen(const GerichteStore& gerichte) const;
 
-    SQLite::Database& con;
+    Verbindung& con;
     const Zeilenauswahl& auswahl;
     std::optional<qint64> gericht_id;
     Rezeptbuch buch;

@@ -7,7 +7,7 @@
 
 namespace zelvo {
 
-ZutatenAuswahl::ZutatenAuswahl(SQLite::Database& con, QObject* parent)
+ZutatenAuswahl::ZutatenAuswahl(Verbindung& con, QObject* parent)
     : Auswahlliste(parent)
     , con(con) {
     try {

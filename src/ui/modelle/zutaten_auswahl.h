@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -34,7 +34,7 @@ class ZutatenAuswahl final : public Auswahlliste {
 public:
     // Reads the ingredients at once; should that fail, the list starts empty and the next
     // neu_laden tells why.
-    explicit ZutatenAuswahl(SQLite::Database& con, QObject* parent = nullptr);
+    explicit ZutatenAuswahl(Verbindung& con, QObject* parent = nullptr);
 
     // Re-reads the ingredients (a model reset). Throws what the store throws, and then
     // keeps the list as it was.
@@ -49,7 +49,7 @@ public:
 private:
     void uebernehme(std::vector<Zutat> neue);
 
-    SQLite::Database& con;
+    Verbindung& con;
     std::vector<Zutat> zutaten;
     QHash<qint64, int> zeilen_nach_id;
 };

@@ -79,7 +79,7 @@ std::optional<double> lies_wert(const QVariant& wert, int spalte) {
 
 } // namespace
 
-ZutatenModell::ZutatenModell(SQLite::Database& con, QObject* parent)
+ZutatenModell::ZutatenModell(Verbindung& con, QObject* parent)
     : QAbstractTableModel(parent)
     , con(con) {}
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -40,7 +40,7 @@ public:
     // What a column sorts by: the text, or a number column's number.
     static constexpr int SortierRolle = Qt::UserRole + 1;
 
-    explicit ZutatenModell(SQLite::Database& con, QObject* parent = nullptr);
+    explicit ZutatenModell(Verbindung& con, QObject* parent = nullptr);
 
     // Re-reads every ingredient (a model reset), clearing the marks of unsaved cells.
     // Throws what the store throws, and then keeps the rows as they were.
@@ -73,7 +73,7 @@ private:
     void schreibe(int zeile, int spalte, const QVariant& wert);
     void markiere(const QModelIndex& index, const QString& getippt);
 
-    SQLite::Database& con;
+    Verbindung& con;
     std::vector<Zutat> zutaten;
     QHash<qint64, int> zeilen_nach_id;
     // What was typed into a cell that could not be saved, by row and column.

@@ -187,16 +187,16 @@ protected:
 
 } // namespace
 
-BelegePage::BelegePage(SQLite::Database& con, QWidget* parent)
+BelegePage::BelegePage(Verbindung& con, QWidget* parent)
     : BelegePage(con, Erkennung::system(), parent) {}
 
-BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* parent)
+BelegePage::BelegePage(Verbindung& con, Erkennung erkennung, QWidget* parent)
     : BelegePage(con, std::move(erkennung), nullptr, parent) {}
 
-BelegePage::BelegePage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent)
+BelegePage::BelegePage(Verbindung& con, ZutatenAuswahl* auswahl, QWidget* parent)
     : BelegePage(con, Erkennung::system(), auswahl, parent) {}
 
-BelegePage::BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswahl* geteilt,
+BelegePage::BelegePage(Verbindung& con, Erkennung erkennung, ZutatenAuswahl* geteilt,
                        QWidget* parent)
     : QWidget(parent)
     , con(con)
@@ -607,9 +607,8 @@ void BelegePage::lieferant_gewaehlt() {
 void BelegePage::zeige_gebinde() {
     const auto& reihe = zeilen->pruefung().zeilen();
     tabelle->setColumnHidden(BelegzeilenModell::Gebinde,
-                             std::none_of(reihe.begin(), reihe.end(), [](const Belegzeile& z) {
-                                 return z.braucht_faktor();
-                             }));
+                             std::none_of(reihe.begin(), reihe.end(),
+                                          [](const Belegzeile& z) { return z.braucht_faktor(); }));
 }
 
 namespace {
@@ -754,8 +753,7 @@ void BelegePage::preise_uebernehmen() {
 
     Uebernahmebilanz bilanz;
     const bool geschrieben = mit_fehlermeldung(this, [&] {
-        bilanz =
-            uebernimm_preise(con, gewaehlt, herkunft, ablage ? &*ablage : nullptr, kennungen);
+        bilanz = uebernimm_preise(con, gewaehlt, herkunft, ablage ? &*ablage : nullptr, kennungen);
     });
     if (!geschrieben)
         return;
@@ -789,9 +787,8 @@ void BelegePage::preise_uebernehmen() {
 
 QMessageBox::StandardButton BelegePage::frage_dublette(const FruehereUebernahme& frueher) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Schon übernommen"),
-                    dublettenfrage(frueher), QMessageBox::Open | QMessageBox::Yes |
-                                                 QMessageBox::Cancel,
-                    this);
+                    dublettenfrage(frueher),
+                    QMessageBox::Open | QMessageBox::Yes | QMessageBox::Cancel, this);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(frueher.gleiche_datei
                                ? QStringLiteral("Es ist dieselbe Datei.")

@@ -22,8 +22,8 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -44,15 +44,15 @@ class BelegePage final : public QWidget, public Seite {
     Q_OBJECT
 
 public:
-    explicit BelegePage(SQLite::Database& con, QWidget* parent = nullptr);
-    BelegePage(SQLite::Database& con, Erkennung erkennung, QWidget* parent = nullptr);
+    explicit BelegePage(Verbindung& con, QWidget* parent = nullptr);
+    BelegePage(Verbindung& con, Erkennung erkennung, QWidget* parent = nullptr);
     // With the window's one list of ingredients, which every chooser of it shares.
-    BelegePage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
-    BelegePage(SQLite::Database& con, Erkennung erkennung, ZutatenAuswahl* auswahl,
+    BelegePage(Verbindung& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
+    BelegePage(Verbindung& con, Erkennung erkennung, ZutatenAuswahl* auswahl,
                QWidget* parent = nullptr);
     ~BelegePage() override;
 
-    SQLite::Database& con;
+    Verbindung& con;
     // The document being read; the newest one only, a former one is dropped.
     QPointer<Lesevorgang> lesung;
     QLabel* meldezeile = nullptr;

@@ -12,8 +12,8 @@
 #include "modelle/rezept_modell.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/datenbankfehler.h"
-#include "tabellen_dialoge.h"
 #include "rezeptur.h"
+#include "tabellen_dialoge.h"
 #include "text.h"
 #include "theme.h"
 #include "zutaten_store.h"
@@ -122,10 +122,10 @@ private:
 
 } // namespace
 
-KalkulationPage::KalkulationPage(SQLite::Database& con, QWidget* parent)
+KalkulationPage::KalkulationPage(Verbindung& con, QWidget* parent)
     : KalkulationPage(con, nullptr, parent) {}
 
-KalkulationPage::KalkulationPage(SQLite::Database& con, ZutatenAuswahl* geteilt, QWidget* parent)
+KalkulationPage::KalkulationPage(Verbindung& con, ZutatenAuswahl* geteilt, QWidget* parent)
     : QWidget(parent)
     , con(con)
     , auswahl(geteilt ? *geteilt : *new ZutatenAuswahl(con, this))
@@ -389,10 +389,10 @@ void KalkulationPage::baue() {
     });
     connect(neu_zeile, &QPushButton::clicked, this, &KalkulationPage::lege_zeile_an);
     connect(alle_als_csv, &QPushButton::clicked, this, [this] {
-        const QString pfad = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Alle Gerichte als CSV speichern"),
-            QDir::home().filePath(QStringLiteral("Kalkulation.csv")),
-            QStringLiteral("CSV-Dateien (*.csv)"));
+        const QString pfad =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Alle Gerichte als CSV speichern"),
+                                         QDir::home().filePath(QStringLiteral("Kalkulation.csv")),
+                                         QStringLiteral("CSV-Dateien (*.csv)"));
         if (!pfad.isEmpty())
             speichere_alle_gerichte(pfad);
     });

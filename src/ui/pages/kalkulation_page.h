@@ -16,8 +16,8 @@ class QListView;
 class QSortFilterProxyModel;
 class QTableView;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -34,15 +34,15 @@ class KalkulationPage final : public QWidget, public Seite {
 
 public:
     // Without a shared list of the ingredients the page keeps one of its own.
-    explicit KalkulationPage(SQLite::Database& con, QWidget* parent = nullptr);
-    KalkulationPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
+    explicit KalkulationPage(Verbindung& con, QWidget* parent = nullptr);
+    KalkulationPage(Verbindung& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
     ~KalkulationPage() override;
 
     void auffrischen() override { lade_listen(); }
     // Ctrl+N makes what the list shows: a base recipe while it shows only base recipes.
     void neu() override;
 
-    SQLite::Database& con;
+    Verbindung& con;
     std::optional<qint64> gericht_id;
     // While the page fills its fields from the store: what they report then is not an edit.
     bool laedt = true;

@@ -33,10 +33,10 @@
 
 namespace zelvo {
 
-ZutatenPage::ZutatenPage(SQLite::Database& con, QWidget* parent)
+ZutatenPage::ZutatenPage(Verbindung& con, QWidget* parent)
     : ZutatenPage(con, nullptr, parent) {}
 
-ZutatenPage::ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent)
+ZutatenPage::ZutatenPage(Verbindung& con, ZutatenAuswahl* auswahl, QWidget* parent)
     : QWidget(parent)
     , con(con)
     , auswahl(auswahl) {

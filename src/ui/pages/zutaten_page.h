@@ -11,8 +11,8 @@ class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
 
-namespace SQLite {
-class Database;
+namespace zelvo {
+class Verbindung;
 }
 
 namespace zelvo {
@@ -27,12 +27,12 @@ class ZutatenPage final : public QWidget, public Seite {
     Q_OBJECT
 
 public:
-    explicit ZutatenPage(SQLite::Database& con, QWidget* parent = nullptr);
+    explicit ZutatenPage(Verbindung& con, QWidget* parent = nullptr);
     // With the window's shared list of ingredients, which it re-reads after each change
     // that a chooser shows.
-    ZutatenPage(SQLite::Database& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
+    ZutatenPage(Verbindung& con, ZutatenAuswahl* auswahl, QWidget* parent = nullptr);
 
-    SQLite::Database& con;
+    Verbindung& con;
     ZutatenModell* modell = nullptr;
     // The rows the search field lets through, as the table shows them.
     QSortFilterProxyModel* filter = nullptr;

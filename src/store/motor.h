@@ -1,0 +1,93 @@
+#pragma once
+
+// What one kind of database must do for the stores; private to the store library. The
+// stores write their SQL once, in SQLite's words with "?" for each parameter; a motor for
+// another kind turns it into its own the first time it sees it.
+
+#include "db.h"
+#include "verbindung.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zelvo {
+
+using Parameter = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// A prepared statement of one motor, with the row it stands on.
+class Motoranweisung {
+public:
+    virtual ~Motoranweisung() = default;
+    virtual void binde(int stelle, Parameter wert) = 0;
+    // The next row of the result; false once there is none.
+    virtual bool schritt() = 0;
+    // Runs a statement that gives no rows; how many rows it changed.
+    virtual int ausfuehren() = 0;
+    // Ready to run again, with the values bound so far kept.
+    virtual void zuruecksetzen() = 0;
+    virtual int spaltenzahl() const = 0;
+    // -1 for a name the result has no column of.
+    virtual int spalte_nach_name(std::string_view name) const = 0;
+    virtual bool ist_null(int spalte) const = 0;
+    virtual std::int64_t ganzzahl(int spalte) const = 0;
+    virtual double kommazahl(int spalte) const = 0;
+    // The stored bytes, valid until the row moves.
+    virtual std::string_view bytes(int spalte) const = 0;
+};
+
+// How a transaction is to keep out what others write at the same time. A take-over and its
+// undo read prices and write them back, so they must see a world no one else changed in
+// between; everything else writes what the user typed.
+enum class Transaktionsart { Schreiben, Serialisierbar };
+
+class Motor {
+public:
+    virtual ~Motor() = default;
+    virtual Datenbankart art() const = 0;
+    virtual std::unique_ptr<Motoranweisung> bereite(const std::string& sql) = 0;
+    // Statements without parameters, several in one text where the motor allows it.
+    virtual void ausfuehren(const std::string& sql) = 0;
+    virtual void beginne(Transaktionsart art) = 0;
+    virtual void bestaetige() = 0;
+    virtual void verwirf() = 0;
+    virtual Datenstand stand() = 0;
+    virtual bool schreibgeschuetzt() = 0;
+    // The file behind a connection to one, else nullptr.
+    virtual SQLite::Database* datei() { return nullptr; }
+};
+
+std::unique_ptr<Motor> sqlite_motor(SQLite::Database datenbank);
+
+// A connection to a PostgreSQL server, by a libpq connection string or URI; throws a
+// Serverfehler with the server's reason where it cannot be reached.
+std::unique_ptr<Motor> postgresql_motor(const std::string& adresse);
+
+// A failure a server reported, with the SQLSTATE it gave ("40001"); "08000" and its kin
+// where the server could not be reached or the connection broke.
+class Serverfehler : public std::runtime_error {
+public:
+    Serverfehler(std::string zustand, const std::string& text)
+        : std::runtime_error(text)
+        , code(std::move(zustand)) {}
+    const std::string& zustand() const { return code; }
+
+private:
+    std::string code;
+};
+
+// What a server's failure means for the user, by its SQLSTATE.
+Datenbankfehlerart serverfehlerart(const Serverfehler& fehler);
+
+// Creates the schema on a server's empty database, or brings one of an earlier version up
+// to date, in one transaction.
+void richte_server_ein(Verbindung& con);
+
+} // namespace zelvo
