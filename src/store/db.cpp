@@ -2,6 +2,7 @@
 
 #include "anweisung.h"
 #include "motor.h"
+#include "serverziel.h"
 #include "transaktion.h"
 #include "zutaten_store.h"
 
@@ -298,7 +299,21 @@ Datenbankverbindung::Datenbankverbindung(const QString& datenbankpfad)
     seed_if_empty(*verbindung);
 }
 
+Datenbankverbindung::Datenbankverbindung(const Serverziel& ziel, const QString& passwort)
+    : verbindung(std::make_unique<Verbindung>(verbinde_server(ziel, passwort))) {
+    ensure_schema(*verbindung);
+}
+
 Datenbankverbindung::~Datenbankverbindung() = default;
+
+Verbindung verbinde_server(const Serverziel& ziel, const QString& passwort) {
+    return Verbindung(postgresql_motor(verbindungstext(ziel, passwort)));
+}
+
+bool braucht_passwort(const std::exception& fehler) {
+    const auto* server = dynamic_cast<const Serverfehler*>(&fehler);
+    return server && (server->zustand() == "28P01" || server->zustand() == "28000");
+}
 
 namespace {
 

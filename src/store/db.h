@@ -24,6 +24,17 @@ extern const int SCHEMA_VERSION;
 // failure. Tests pass a path of their own.
 Verbindung connect(const QString& datenbankpfad = DB_PATH);
 
+struct Serverziel;
+
+// Opens a connection to a kitchen's database on a server. The password, where given, is
+// used for this connection only; without one the server's client looks in ~/.pgpass and
+// PGPASSWORD. Throws with the server's own reason where it cannot be reached.
+Verbindung verbinde_server(const Serverziel& ziel, const QString& passwort = {});
+
+// Whether a failure to connect was the server asking for a password that was not given, or
+// refusing the one that was.
+bool braucht_passwort(const std::exception& fehler);
+
 // Creates what is missing of the schema and brings a file of an earlier version up to
 // SCHEMA_VERSION, in one transaction.
 void ensure_schema(Verbindung& con);
@@ -37,6 +48,10 @@ void seed_if_empty(Verbindung& con);
 class Datenbankverbindung final {
 public:
     explicit Datenbankverbindung(const QString& datenbankpfad = DB_PATH);
+    // A kitchen on a server: its schema put in place where the database is empty. The
+    // sample kitchen is for a first start on a file only; a server's empty database stays
+    // empty, so that a kitchen can be moved into it.
+    Datenbankverbindung(const Serverziel& ziel, const QString& passwort);
     ~Datenbankverbindung();
     Datenbankverbindung(const Datenbankverbindung&) = delete;
     Datenbankverbindung& operator=(const Datenbankverbindung&) = delete;

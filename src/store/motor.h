@@ -7,12 +7,14 @@
 #include "db.h"
 #include "verbindung.h"
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -62,13 +64,33 @@ public:
     virtual bool schreibgeschuetzt() = 0;
     // The file behind a connection to one, else nullptr.
     virtual SQLite::Database* datei() { return nullptr; }
+
+    // What other workstations changed: a socket that becomes readable when the server
+    // has told of a change (-1 where nothing is ever told), and the names of the tables
+    // changed since last asked, each once, own changes left out. Never blocks.
+    virtual int meldungssocket() const { return -1; }
+    virtual std::vector<std::string> neue_meldungen() { return {}; }
+
+    // After rows were copied in with their ids given, the next id a table hands out must
+    // lie above them; a file's tables see to that themselves.
+    virtual void ids_nachfuehren(const std::string& tabelle) { (void)tabelle; }
+
+    // How many times this connection has waited for the database's answer, for the
+    // measurement of a take-over; 0 where each statement is a call into the same process.
+    virtual std::int64_t rundreisen() const { return 0; }
 };
 
 std::unique_ptr<Motor> sqlite_motor(SQLite::Database datenbank);
 
-// A connection to a PostgreSQL server, by a libpq connection string or URI; throws a
-// Serverfehler with the server's reason where it cannot be reached.
-std::unique_ptr<Motor> postgresql_motor(const std::string& adresse);
+// A connection to a PostgreSQL server, by a libpq connection string; throws a Serverfehler
+// with the server's reason where it cannot be reached ("28P01" where it wants a password
+// that was not given or was wrong).
+std::unique_ptr<Motor> postgresql_motor(const std::string& verbindungstext);
+
+// The libpq connection string for a server, its values quoted; the password only where one
+// is given (else libpq looks in ~/.pgpass and PGPASSWORD).
+struct Serverziel;
+std::string verbindungstext(const Serverziel& ziel, const QString& passwort);
 
 // A failure a server reported, with the SQLSTATE it gave ("40001"); "08000" and its kin
 // where the server could not be reached or the connection broke.
