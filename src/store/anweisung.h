@@ -68,6 +68,25 @@ private:
     std::unique_ptr<Motoranweisung> anweisung;
 };
 
+// While it lives, the statements that give no rows are sent to a server without waiting for
+// each answer, so that a take-over of many rows costs a few waits rather than one per
+// statement. Their failures show at the next query or at the end; the counts of rows they
+// changed read 0. Meant inside a transaction, which such a failure then rolls back.
+class Sammelbetrieb final {
+public:
+    explicit Sammelbetrieb(Verbindung& con);
+    ~Sammelbetrieb() noexcept(false);
+    Sammelbetrieb(const Sammelbetrieb&) = delete;
+    Sammelbetrieb& operator=(const Sammelbetrieb&) = delete;
+
+    // Waits for every answer outstanding; throws the first failure.
+    void beenden();
+
+private:
+    Verbindung& con;
+    bool offen = true;
+};
+
 // Runs statements without parameters (several in one text where the database allows it).
 void fuehre_aus(Verbindung& con, const std::string& sql);
 

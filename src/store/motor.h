@@ -75,6 +75,13 @@ public:
     // lie above them; a file's tables see to that themselves.
     virtual void ids_nachfuehren(const std::string& tabelle) { (void)tabelle; }
 
+    // From sammeln_beginnen to sammeln_beenden, statements that give no rows are sent on
+    // without waiting for their answers (ausfuehren() then counts 0 rows); a query in
+    // between, and the end, first wait for every answer outstanding and throw the first
+    // failure among them. For a file, where nothing is waited for, both do nothing.
+    virtual void sammeln_beginnen() {}
+    virtual void sammeln_beenden() {}
+
     // How many times this connection has waited for the database's answer, for the
     // measurement of a take-over; 0 where each statement is a call into the same process.
     virtual std::int64_t rundreisen() const { return 0; }

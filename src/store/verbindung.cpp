@@ -3,6 +3,7 @@
 #include "anweisung.h"
 #include "motor.h"
 
+#include <exception>
 #include <stdexcept>
 
 namespace zelvo {
@@ -92,6 +93,32 @@ Spaltenwert Anweisung::spalte(const char* name) const {
     if (stelle < 0)
         throw std::out_of_range(std::string("Keine Spaltenwert ") + name);
     return Spaltenwert(*anweisung, stelle);
+}
+
+Sammelbetrieb::Sammelbetrieb(Verbindung& con)
+    : con(con) {
+    con.motor().sammeln_beginnen();
+}
+
+Sammelbetrieb::~Sammelbetrieb() noexcept(false) {
+    if (!offen)
+        return;
+    offen = false;
+    // Left by a failure on its way: the answers are collected, their own failure would
+    // only hide the first one. Otherwise a failure among them must be told.
+    if (std::uncaught_exceptions() > 0) {
+        try {
+            con.motor().sammeln_beenden();
+        } catch (...) {
+        }
+        return;
+    }
+    con.motor().sammeln_beenden();
+}
+
+void Sammelbetrieb::beenden() {
+    offen = false;
+    con.motor().sammeln_beenden();
 }
 
 void fuehre_aus(Verbindung& con, const std::string& sql) {
