@@ -3,12 +3,15 @@
 #include "motor.h"
 
 #include "db.h"
+#include "serverziel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -346,6 +349,51 @@ QString ersetze_durch_sicherung(const QString& datenbankpfad, const QString& sic
                          .arg(anzeige(sicherung), anzeige(ordner)));
     }
     return behalten;
+}
+
+bool kann_serverabzug() {
+    return !QStandardPaths::findExecutable(QStringLiteral("pg_dump")).isEmpty();
+}
+
+void schreibe_serverabzug(const Serverziel& ziel, const QString& passwort,
+                          const QString& zieldatei) {
+    const QString programm = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    if (programm.isEmpty())
+        throw fehler(QStringLiteral("pg_dump ist nicht installiert (Debian: Paket "
+                                    "postgresql-client)."));
+    // Written beside the target and put in its place only when whole.
+    const QString teil = zieldatei + QStringLiteral(".teil");
+    QProcess abzug;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    if (!passwort.isEmpty())
+        umgebung.insert(QStringLiteral("PGPASSWORD"), passwort);
+    // Where to connect goes through the environment: pg_dump would read a database name on
+    // its command line as a whole connection string of its own, and no shell is involved.
+    umgebung.insert(QStringLiteral("PGHOST"), ziel.host);
+    umgebung.insert(QStringLiteral("PGPORT"), QString::number(ziel.port));
+    umgebung.insert(QStringLiteral("PGUSER"), ziel.benutzer);
+    umgebung.insert(QStringLiteral("PGDATABASE"), ziel.datenbank);
+    umgebung.insert(QStringLiteral("PGSSLMODE"), ziel.tls);
+    abzug.setProcessEnvironment(umgebung);
+    abzug.start(programm, {QStringLiteral("--no-password"), QStringLiteral("--format=plain"),
+                           QStringLiteral("--no-owner"), QStringLiteral("--file=") + teil});
+    const bool fertig = abzug.waitForFinished(10 * 60 * 1000);
+    if (!fertig || abzug.exitStatus() != QProcess::NormalExit || abzug.exitCode() != 0) {
+        if (!fertig)
+            abzug.kill();
+        abzug.waitForFinished(5000);
+        QFile::remove(teil);
+        const QString grund = QString::fromUtf8(abzug.readAllStandardError()).trimmed();
+        throw fehler(
+            QStringLiteral("Der Abzug der Serverdatenbank ist fehlgeschlagen: %1")
+                .arg(grund.isEmpty() ? QStringLiteral("pg_dump antwortet nicht.") : grund));
+    }
+    QFile::remove(zieldatei);
+    if (!QFile::rename(teil, zieldatei)) {
+        QFile::remove(teil);
+        throw fehler(QStringLiteral("Der Abzug kann nicht nach %1 geschrieben werden.")
+                         .arg(anzeige(zieldatei)));
+    }
 }
 
 } // namespace zelvo

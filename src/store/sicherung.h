@@ -72,4 +72,15 @@ QString ersetze_durch_sicherung(const QString& datenbankpfad, const QString& sic
                                 const QString& ordner,
                                 const QDateTime& jetzt = QDateTime::currentDateTime());
 
+struct Serverziel;
+
+// Whether pg_dump, the server's own dump program, is installed here.
+bool kann_serverabzug();
+
+// Writes a dump of a server's kitchen into `zieldatei` with pg_dump (a plain SQL script that
+// psql reads back into an empty database). The password, where given, is handed to pg_dump
+// through its environment, never on its command line. Throws with pg_dump's own message.
+void schreibe_serverabzug(const Serverziel& ziel, const QString& passwort,
+                          const QString& zieldatei);
+
 } // namespace zelvo
