@@ -264,7 +264,10 @@ void Belegablage::lege_ab(Verbindung& con) {
 
 qint64 Belegablage::vermerke(Verbindung& con, const Uebernahmebilanz& bilanz) {
     ArchivStore archiv(con);
-    if (beleg_id == 0) {
+    // Kept apart until the take-over has committed: a pass run again after losing against
+    // another workstation must not take the document's row of the pass rolled back.
+    vermerkter_beleg = beleg_id;
+    if (vermerkter_beleg == 0) {
         Archivbeleg beleg;
         beleg.sha256 = sha256;
         beleg.datei = ablage->datei;
@@ -274,28 +277,38 @@ qint64 Belegablage::vermerke(Verbindung& con, const Uebernahmebilanz& bilanz) {
         beleg.lieferant = angaben.lieferant;
         beleg.nummer = angaben.nummer;
         beleg.datum = angaben.datum;
-        beleg_id = archiv.lege_an(beleg);
+        vermerkter_beleg = archiv.lege_an(beleg);
     }
     std::vector<Archivposition> positionen;
     for (const Belegposition& p : gelesen.positionen)
         positionen.push_back(
             {p.rohtext, p.name, p.einheit, p.menge, p.einzelpreis, p.artikelnummer});
     ZutatenStore zutaten(con);
+    QList<qint64> ids;
+    for (const Uebernahmebilanz::Preisaenderung& a : bilanz.geaendert)
+        ids << a.zutat_id;
+    for (const qint64 id : bilanz.neue_zutaten)
+        ids << id;
+    const QHash<qint64, Zutat> stand = zutaten.zutaten(ids);
+    const QHash<qint64, qint64> eintraege = zutaten.letzte_preiseintraege(
+        QList<qint64>(bilanz.neue_zutaten.begin(), bilanz.neue_zutaten.end()));
     std::vector<Archivpreis> preise;
     const auto preis_von = [&](qint64 id, bool neu, qint64 eintrag) {
-        if (const std::optional<Zutat> z = zutaten.zutat(id))
+        const auto z = stand.constFind(id);
+        if (z != stand.constEnd())
             preise.push_back({id, z->name, z->einheit, z->preis_pro_einheit, eintrag, neu});
     };
     // A price that stayed as it was wrote no history entry; the one before is another's.
     for (const Uebernahmebilanz::Preisaenderung& a : bilanz.geaendert)
         preis_von(a.zutat_id, false, a.vorher != a.nachher ? a.letzter_eintrag : 0);
     for (const qint64 id : bilanz.neue_zutaten)
-        preis_von(id, true, zutaten.letzter_preiseintrag(id));
-    return archiv.vermerke_uebernahme(beleg_id, positionen, preise);
+        preis_von(id, true, eintraege.value(id));
+    return archiv.vermerke_uebernahme(vermerkter_beleg, positionen, preise);
 }
 
 void Belegablage::abschliessen() {
     abgeschlossen = true;
+    beleg_id = vermerkter_beleg;
     if (ablage)
         schliesse_ab(ordner, *ablage);
 }

@@ -95,7 +95,8 @@ private:
     QString ordner;
     QString sha256;
     std::optional<Ablage> ablage;
-    qint64 beleg_id = 0; // the record there was before, 0 for none
+    qint64 beleg_id = 0;         // the record there was before, 0 for none
+    qint64 vermerkter_beleg = 0; // the record the take-over writes to, until it commits
     bool abgeschlossen = false;
 };
 

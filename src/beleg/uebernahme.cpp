@@ -1,5 +1,6 @@
 #include "uebernahme.h"
 
+#include "anweisung.h"
 #include "archiv.h"
 #include "archiv_store.h"
 #include "pruefung.h"
@@ -18,99 +19,137 @@ const QString& erkannt_von(const Uebernahmezeile& zeile) {
 
 } // namespace
 
-Uebernahmebilanz uebernimm_preise(Verbindung& con, const QList<Uebernahmezeile>& zeilen,
+namespace {
+
+// One pass of the take-over, inside its transaction; run again from the start when it lost
+// against another workstation's.
+Uebernahmebilanz uebernimm_einmal(Verbindung& con, const QList<Uebernahmezeile>& zeilen,
                                   const Preisherkunft& herkunft, Belegablage* ablage,
                                   const QStringList& kennungen) {
     Uebernahmebilanz bilanz;
-    if (zeilen.isEmpty())
-        ablage = nullptr;
-    // The file is on the disk before the prices it brought can commit.
-    if (ablage)
-        ablage->lege_ab(con);
-    Schreibtransaktion transaktion(con);
+    Schreibtransaktion transaktion(con, Transaktionsart::Serialisierbar);
     ZutatenStore zutaten(con);
-    // The same ingredient may stand in several rows; undo must go back to the price before
-    // the first of them.
-    QHash<qint64, std::size_t> aenderung_von;
     ZuordnungStore gedaechtnis(con);
     // Of rows for one ingredient the last is applied, once, and counted once; the others'
     // assignments are still remembered.
     QHash<qint64, qsizetype> letzte;
+    QList<qint64> ids;
     for (qsizetype i = 0; i < zeilen.size(); ++i)
-        if (zeilen[i].zutat_id != NEU)
+        if (zeilen[i].zutat_id != NEU) {
+            if (!letzte.contains(zeilen[i].zutat_id))
+                ids << zeilen[i].zutat_id;
             letzte.insert(zeilen[i].zutat_id, i);
+        }
+    // Everything is read first and then written without waiting for each answer: on a
+    // server a take-over costs a few round trips, not several for each row.
+    const QHash<qint64, Zutat> bisher = zutaten.zutaten(ids);
+    struct Merken {
+        QString name;
+        qint64 zutat_id;
+        std::optional<double> faktor;
+    };
+    std::vector<Merken> merken;
+    std::vector<Preissetzung> preise;
+    QList<QPair<qint64, QString>> lieferanten;
     for (qsizetype i = 0; i < zeilen.size(); ++i) {
         const Uebernahmezeile& zeile = zeilen[i];
+        const QString name = zuordnungsname(erkannt_von(zeile));
         if (zeile.zutat_id != NEU && letzte.value(zeile.zutat_id) != i) {
-            gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant,
-                              zeile.zutat_id, zeile.faktor);
+            merken.push_back({name, zeile.zutat_id, zeile.faktor});
             continue;
         }
         if (zeile.zutat_id == NEU) {
             const qint64 id = zutaten.anlegen(zeile.name, zeile.einheit, zeile.preis,
                                               herkunft.lieferant, herkunft);
             bilanz.neue_zutaten.push_back(id);
-            gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, id,
-                              zeile.faktor);
+            merken.push_back({name, id, zeile.faktor});
             ++bilanz.angelegt;
             continue;
         }
-        const std::optional<Zutat> bisher = zutaten.zutat(zeile.zutat_id);
-        const std::optional<double> vorher =
-            bisher ? std::optional<double>(bisher->preis_pro_einheit) : std::nullopt;
-        if (!vorher || !zutaten.setze_preis(zeile.zutat_id, zeile.preis, herkunft)) {
+        const auto vorher = bisher.constFind(zeile.zutat_id);
+        if (vorher == bisher.constEnd()) {
             ++bilanz.uebersprungen;
             continue;
         }
+        preise.push_back({zeile.zutat_id, zeile.preis});
         // The ingredients page names the supplier of the price that costs the dishes.
-        if (!herkunft.lieferant.isEmpty() && bisher->lieferant != herkunft.lieferant)
-            zutaten.aendere(zeile.zutat_id, Zutatenfeld::Lieferant, herkunft.lieferant);
-        gedaechtnis.merke(zuordnungsname(erkannt_von(zeile)), herkunft.lieferant, zeile.zutat_id,
-                          zeile.faktor);
+        if (!herkunft.lieferant.isEmpty() && vorher->lieferant != herkunft.lieferant)
+            lieferanten.append({zeile.zutat_id, herkunft.lieferant});
+        merken.push_back({name, zeile.zutat_id, zeile.faktor});
         ++bilanz.aktualisiert;
-        const auto bekannt = aenderung_von.constFind(zeile.zutat_id);
-        if (bekannt == aenderung_von.constEnd()) {
-            aenderung_von.insert(zeile.zutat_id, bilanz.geaendert.size());
-            bilanz.geaendert.push_back(
-                {zeile.zutat_id, *vorher, zeile.preis, 0, bisher->lieferant});
-        } else {
-            bilanz.geaendert[*bekannt].nachher = zeile.preis;
-        }
+        bilanz.geaendert.push_back(
+            {zeile.zutat_id, vorher->preis_pro_einheit, zeile.preis, 0, vorher->lieferant});
     }
+    schreibe_preise(con, preise, herkunft);
+    zutaten.setze_lieferanten(lieferanten);
+    {
+        Sammelbetrieb ohne_warten(con);
+        for (const Merken& m : merken)
+            gedaechtnis.merke(m.name, herkunft.lieferant, m.zutat_id, m.faktor);
+        if (!herkunft.lieferant.isEmpty() && !zeilen.isEmpty())
+            for (const QString& kennung : kennungen)
+                gedaechtnis.merke_kennung(kennung, herkunft.lieferant);
+        ohne_warten.beenden();
+    }
+    QList<qint64> geaenderte;
+    for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
+        geaenderte << aenderung.zutat_id;
+    const QHash<qint64, qint64> eintraege = zutaten.letzte_preiseintraege(geaenderte);
     for (Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
-        aenderung.letzter_eintrag = zutaten.letzter_preiseintrag(aenderung.zutat_id);
-    if (!herkunft.lieferant.isEmpty() && !zeilen.isEmpty())
-        for (const QString& kennung : kennungen)
-            gedaechtnis.merke_kennung(kennung, herkunft.lieferant);
+        aenderung.letzter_eintrag = eintraege.value(aenderung.zutat_id);
     if (ablage)
         bilanz.archivuebernahme = ablage->vermerke(con, bilanz);
     transaktion.commit();
+    return bilanz;
+}
+
+} // namespace
+
+Uebernahmebilanz uebernimm_preise(Verbindung& con, const QList<Uebernahmezeile>& zeilen,
+                                  const Preisherkunft& herkunft, Belegablage* ablage,
+                                  const QStringList& kennungen) {
+    if (zeilen.isEmpty())
+        ablage = nullptr;
+    // The file is on the disk before the prices it brought can commit.
+    if (ablage)
+        ablage->lege_ab(con);
+    const Uebernahmebilanz bilanz = mit_wiederholung(
+        [&] { return uebernimm_einmal(con, zeilen, herkunft, ablage, kennungen); });
     if (ablage)
         ablage->abschliessen();
     return bilanz;
 }
 
-Rueckgaengigbilanz mache_rueckgaengig(Verbindung& con, const Uebernahmebilanz& bilanz) {
+namespace {
+
+Rueckgaengigbilanz mache_einmal_rueckgaengig(Verbindung& con, const Uebernahmebilanz& bilanz) {
     Rueckgaengigbilanz ergebnis;
-    Schreibtransaktion transaktion(con);
+    Schreibtransaktion transaktion(con, Transaktionsart::Serialisierbar);
     ZutatenStore zutaten(con);
+    QList<qint64> ids;
+    for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
+        ids << aenderung.zutat_id;
+    const QHash<qint64, Zutat> jetzt = zutaten.zutaten(ids);
+    const QHash<qint64, qint64> eintraege = zutaten.letzte_preiseintraege(ids);
+    std::vector<Preissetzung> preise;
+    QList<QPair<qint64, QString>> lieferanten;
     for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert) {
-        const std::optional<double> jetzt = zutaten.preis(aenderung.zutat_id);
+        const auto z = jetzt.constFind(aenderung.zutat_id);
         // A deleted ingredient has no price to restore; one whose price moved on since
         // would lose that later change.
-        if (!jetzt)
+        if (z == jetzt.constEnd())
             continue;
-        if (*jetzt != aenderung.nachher ||
-            zutaten.letzter_preiseintrag(aenderung.zutat_id) != aenderung.letzter_eintrag)
+        if (z->preis_pro_einheit != aenderung.nachher ||
+            eintraege.value(aenderung.zutat_id) != aenderung.letzter_eintrag)
             throw NichtRueckgaengig("Rückgängig nicht möglich: ein übernommener Preis wurde "
                                     "seitdem geändert.");
+        preise.push_back({aenderung.zutat_id, aenderung.vorher});
+        lieferanten.append({aenderung.zutat_id, aenderung.lieferant_vorher});
     }
-    for (const Uebernahmebilanz::Preisaenderung& aenderung : bilanz.geaendert)
-        if (zutaten.setze_preis(aenderung.zutat_id, aenderung.vorher,
-                                {Preisquelle::Rueckgaengig, {}, {}, {}})) {
-            zutaten.aendere(aenderung.zutat_id, Zutatenfeld::Lieferant, aenderung.lieferant_vorher);
-            ++ergebnis.zurueckgesetzt;
-        }
+    for (const bool geschrieben :
+         schreibe_preise(con, preise, {Preisquelle::Rueckgaengig, {}, {}, {}}))
+        ergebnis.zurueckgesetzt += geschrieben ? 1 : 0;
+    zutaten.setze_lieferanten(lieferanten);
     for (const qint64 id : bilanz.neue_zutaten) {
         if (!zutaten.preis(id))
             continue;
@@ -125,6 +164,12 @@ Rueckgaengigbilanz mache_rueckgaengig(Verbindung& con, const Uebernahmebilanz& b
         ArchivStore(con).vermerke_ruecknahme(bilanz.archivuebernahme);
     transaktion.commit();
     return ergebnis;
+}
+
+} // namespace
+
+Rueckgaengigbilanz mache_rueckgaengig(Verbindung& con, const Uebernahmebilanz& bilanz) {
+    return mit_wiederholung([&] { return mache_einmal_rueckgaengig(con, bilanz); });
 }
 
 } // namespace zelvo

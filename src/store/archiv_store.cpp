@@ -117,6 +117,8 @@ qint64 ArchivStore::vermerke_uebernahme(qint64 beleg_id,
     Anweisung uebernahme(con, "INSERT INTO beleguebernahme (beleg_id) VALUES (?) RETURNING id");
     uebernahme.binde(1, spalten::id(beleg_id));
     const qint64 id = uebernahme.neue_id();
+    // Each position and price of a document is sent without waiting for its answer.
+    Sammelbetrieb ohne_warten(con);
 
     Anweisung position(con,
                        "INSERT INTO belegposition (uebernahme_id, rohtext, name, einheit, menge, "
@@ -154,6 +156,7 @@ qint64 ArchivStore::vermerke_uebernahme(qint64 beleg_id,
         preis.ausfuehren();
         preis.zuruecksetzen();
     }
+    ohne_warten.beenden();
     return id;
 }
 

@@ -5,6 +5,7 @@
 // another kind turns it into its own the first time it sees it.
 
 #include "db.h"
+#include "transaktion.h"
 #include "verbindung.h"
 
 #include <QString>
@@ -44,11 +45,6 @@ public:
     // The stored bytes, valid until the row moves.
     virtual std::string_view bytes(int spalte) const = 0;
 };
-
-// How a transaction is to keep out what others write at the same time. A take-over and its
-// undo read prices and write them back, so they must see a world no one else changed in
-// between; everything else writes what the user typed.
-enum class Transaktionsart { Schreiben, Serialisierbar };
 
 class Motor {
 public:

@@ -7,7 +7,10 @@
 
 namespace zelvo {
 
-enum class Transaktionsart;
+// How a transaction is to keep out what others write at the same time. A take-over and its
+// undo read prices and write them back, so they must see a world no one else changed in
+// between; everything else writes what the user typed.
+enum class Transaktionsart { Schreiben, Serialisierbar };
 
 // One write transaction, taken at once: another instance cannot make it fail half-way,
 // and unless commit() is reached nothing of it stays.

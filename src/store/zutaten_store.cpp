@@ -29,42 +29,90 @@ QString quelle_text(Preisquelle quelle) {
     return QString();
 }
 
+namespace {
+
+// A list of ids as one parameter: the JSON array the stores' "json_each(?)" reads.
+std::string id_liste(const QList<qint64>& ids) {
+    std::string liste = "[";
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            liste += ',';
+        liste += std::to_string(ids[i]);
+    }
+    return liste + ']';
+}
+
+} // namespace
+
 bool schreibe_preis(Verbindung& con, qint64 zutat_id, double preis, const Preisherkunft& herkunft) {
+    return schreibe_preise(con, {{zutat_id, preis}}, herkunft).front();
+}
+
+std::vector<bool> schreibe_preise(Verbindung& con, const std::vector<Preissetzung>& preise,
+                                  const Preisherkunft& herkunft) {
+    std::vector<bool> geschrieben(preise.size(), false);
+    if (preise.empty())
+        return geschrieben;
     // A savepoint nests inside a caller's transaction and stands alone outside one: the
-    // price and its history entry are written together or not at all.
+    // prices and their history entries are written together or not at all.
     spalten::Sicherungspunkt zusammen(con, "preis");
-    bool aenderung = false;
+    struct Bisher {
+        double preis = 0;
+        bool hat_verlauf = false;
+    };
+    QHash<qint64, Bisher> bisher;
     {
-        Anweisung bisher(con,
-                         "SELECT z.preis_pro_einheit, "
-                         "EXISTS (SELECT 1 FROM preis_historie h WHERE h.zutat_id = z.id) AS hat "
-                         "FROM zutat z WHERE z.id = ?");
-        bisher.binde(1, spalten::id(zutat_id));
-        if (!bisher.schritt())
-            return false;
-        aenderung = bisher.spalte(0).kommazahl() != preis || bisher.spalte("hat").ganzzahl() == 0;
+        QList<qint64> ids;
+        for (const Preissetzung& p : preise)
+            ids << p.zutat_id;
+        Anweisung lesen(con,
+                        "SELECT z.id, z.preis_pro_einheit, "
+                        "EXISTS (SELECT 1 FROM preis_historie h WHERE h.zutat_id = z.id) AS hat "
+                        "FROM zutat z WHERE z.id IN (SELECT value FROM json_each(?))");
+        lesen.binde(1, id_liste(ids));
+        while (lesen.schritt())
+            bisher.insert(lesen.spalte(0).ganzzahl(),
+                          {lesen.spalte(1).kommazahl(), lesen.spalte("hat").ganzzahl() != 0});
     }
     Anweisung aendern(con, "UPDATE zutat SET preis_pro_einheit = ?, "
                            "aktualisiert_am = datetime('now') WHERE id = ?");
-    aendern.binde(1, preis);
-    aendern.binde(2, spalten::id(zutat_id));
-    aendern.ausfuehren();
-    if (aenderung) {
-        Anweisung eintragen(
-            con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant, "
-                 "belegdatum) SELECT id, preis_pro_einheit, einheit, ?, ?, ?, ? FROM zutat "
-                 "WHERE id = ?");
-        eintragen.binde(1, quelle_text(herkunft.quelle).toStdString());
-        eintragen.binde(2, herkunft.beleg.toStdString());
-        eintragen.binde(3, herkunft.lieferant.toStdString());
-        eintragen.binde(4, herkunft.belegdatum.isValid()
-                               ? herkunft.belegdatum.toString(Qt::ISODate).toStdString()
-                               : std::string());
-        eintragen.binde(5, spalten::id(zutat_id));
-        eintragen.ausfuehren();
+    Anweisung eintragen(
+        con, "INSERT INTO preis_historie (zutat_id, preis, einheit, quelle, beleg, lieferant, "
+             "belegdatum) SELECT id, preis_pro_einheit, einheit, ?, ?, ?, ? FROM zutat "
+             "WHERE id = ?");
+    const std::string quelle = quelle_text(herkunft.quelle).toStdString();
+    const std::string beleg = herkunft.beleg.toStdString();
+    const std::string lieferant = herkunft.lieferant.toStdString();
+    const std::string belegdatum = herkunft.belegdatum.isValid()
+                                       ? herkunft.belegdatum.toString(Qt::ISODate).toStdString()
+                                       : std::string();
+    Sammelbetrieb ohne_warten(con);
+    for (std::size_t i = 0; i < preise.size(); ++i) {
+        const Preissetzung& p = preise[i];
+        const auto stand = bisher.find(p.zutat_id);
+        if (stand == bisher.end())
+            continue;
+        const bool aenderung = stand->preis != p.preis || !stand->hat_verlauf;
+        aendern.binde(1, p.preis);
+        aendern.binde(2, spalten::id(p.zutat_id));
+        aendern.ausfuehren();
+        aendern.zuruecksetzen();
+        if (aenderung) {
+            eintragen.binde(1, quelle);
+            eintragen.binde(2, beleg);
+            eintragen.binde(3, lieferant);
+            eintragen.binde(4, belegdatum);
+            eintragen.binde(5, spalten::id(p.zutat_id));
+            eintragen.ausfuehren();
+            eintragen.zuruecksetzen();
+        }
+        // The same ingredient again further down compares with the price just written.
+        *stand = {p.preis, true};
+        geschrieben[i] = true;
     }
+    ohne_warten.beenden();
     zusammen.freigeben();
-    return true;
+    return geschrieben;
 }
 
 std::vector<Preiseintrag> ZutatenStore::preisverlauf(qint64 id) const {
@@ -117,15 +165,11 @@ QHash<qint64, Preislage> ZutatenStore::preislagen(const QList<qint64>& ids) cons
         return lagen;
     // The ids as one JSON array: one statement, one parameter, however many rows; the
     // histories newest first, read as a single one is.
-    QStringList liste;
-    liste.reserve(ids.size());
-    for (const qint64 id : ids)
-        liste << QString::number(id);
     Anweisung abfrage(con, "SELECT zutat_id, id, preis, einheit, quelle, beleg, lieferant, "
                            "geaendert_am, belegdatum FROM preis_historie "
                            "WHERE zutat_id IN (SELECT value FROM json_each(?)) "
                            "ORDER BY zutat_id, id DESC");
-    abfrage.binde(1, ('[' + liste.join(u',') + ']').toStdString());
+    abfrage.binde(1, id_liste(ids));
     QHash<qint64, std::vector<Preiseintrag>> verlaeufe;
     while (abfrage.schritt())
         verlaeufe[abfrage.spalte("zutat_id").ganzzahl()].push_back(
@@ -157,6 +201,18 @@ std::optional<double> ZutatenStore::preis(qint64 id) const {
     if (!abfrage.schritt())
         return std::nullopt;
     return abfrage.spalte(0).kommazahl();
+}
+
+QHash<qint64, qint64> ZutatenStore::letzte_preiseintraege(const QList<qint64>& ids) const {
+    QHash<qint64, qint64> letzte;
+    for (const qint64 id : ids)
+        letzte.insert(id, 0);
+    Anweisung abfrage(con, "SELECT zutat_id, MAX(id) FROM preis_historie "
+                           "WHERE zutat_id IN (SELECT value FROM json_each(?)) GROUP BY zutat_id");
+    abfrage.binde(1, id_liste(ids));
+    while (abfrage.schritt())
+        letzte.insert(abfrage.spalte(0).ganzzahl(), abfrage.spalte(1).ganzzahl());
+    return letzte;
 }
 
 qint64 ZutatenStore::letzter_preiseintrag(qint64 id) const {
@@ -191,6 +247,18 @@ std::optional<Zutat> ZutatenStore::zutat(qint64 id) const {
     if (!abfrage.schritt())
         return std::nullopt;
     return spalten::zutat_aus(abfrage);
+}
+
+QHash<qint64, Zutat> ZutatenStore::zutaten(const QList<qint64>& ids) const {
+    QHash<qint64, Zutat> gefunden;
+    Anweisung abfrage(con, std::string("SELECT ") + spalten::ZUTAT_SPALTEN +
+                               " FROM zutat z WHERE z.id IN (SELECT value FROM json_each(?))");
+    abfrage.binde(1, id_liste(ids));
+    while (abfrage.schritt()) {
+        Zutat z = spalten::zutat_aus(abfrage);
+        gefunden.insert(z.id, std::move(z));
+    }
+    return gefunden;
 }
 
 void ZutatenStore::setze_ausbeute(qint64 id, double ausbeute) {
@@ -325,6 +393,19 @@ void ZutatenStore::aendere(qint64 id, Zutatenfeld feld, const QString& text) {
         eintragen.ausfuehren();
     }
     zusammen.freigeben();
+}
+
+void ZutatenStore::setze_lieferanten(const QList<QPair<qint64, QString>>& lieferanten) {
+    Anweisung aendern(con, "UPDATE zutat SET lieferant = ?, aktualisiert_am = datetime('now') "
+                           "WHERE id = ?");
+    Sammelbetrieb ohne_warten(con);
+    for (const auto& [id, lieferant] : lieferanten) {
+        aendern.binde(1, lieferant.toStdString());
+        aendern.binde(2, spalten::id(id));
+        aendern.ausfuehren();
+        aendern.zuruecksetzen();
+    }
+    ohne_warten.beenden();
 }
 
 void ZutatenStore::entfernen(qint64 id) {

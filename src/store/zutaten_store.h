@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -79,6 +81,18 @@ struct Preislage {
 bool schreibe_preis(Verbindung& con, qint64 zutat_id, double preis,
                     const Preisherkunft& herkunft = {});
 
+// One price of several written together.
+struct Preissetzung {
+    qint64 zutat_id = 0;
+    double preis = 0;
+};
+
+// The same for the prices of one document, in their order: read in one statement and
+// written without waiting for each answer, so that a take-over of hundreds of rows costs a
+// few round trips to a server. For each, whether its ingredient existed and took it.
+std::vector<bool> schreibe_preise(Verbindung& con, const std::vector<Preissetzung>& preise,
+                                  const Preisherkunft& herkunft = {});
+
 // The ingredients in the table `zutat`. Holds nothing but the connection: every call
 // reads or writes the file at once.
 class ZutatenStore final {
@@ -89,6 +103,8 @@ public:
     // Every ingredient, ordered by name.
     std::vector<Zutat> alle() const;
     std::optional<Zutat> zutat(qint64 id) const;
+    // Those of `ids` that exist, by id, in one statement.
+    QHash<qint64, Zutat> zutaten(const QList<qint64>& ids) const;
     // The first ingredient by name, if there is one.
     std::optional<qint64> erste_id() const;
 
@@ -99,6 +115,9 @@ public:
     // A new ingredient with all it says, in one statement and its first price; returns its id.
     qint64 anlegen(const Zutat& zutat, const Preisherkunft& herkunft = {});
     void aendere(qint64 id, Zutatenfeld feld, const QString& text);
+    // The supplier of each ingredient given, as aendere would set it, without waiting for
+    // each answer.
+    void setze_lieferanten(const QList<QPair<qint64, QString>>& lieferanten);
     // Everything the ingredient says but its price, in one statement; the price has its own
     // write. Throws std::invalid_argument (German) as the single setters below do.
     void speichere_angaben(const Zutat& zutat);
@@ -120,6 +139,8 @@ public:
     std::vector<Preiseintrag> preisverlauf(qint64 id) const;
     // The id of its newest history entry, 0 when it has none.
     qint64 letzter_preiseintrag(qint64 id) const;
+    // The same for each of `ids` (0 for none), in one statement.
+    QHash<qint64, qint64> letzte_preiseintraege(const QList<qint64>& ids) const;
     // Whether a recipe line of any dish uses it.
     bool wird_verwendet(qint64 id) const;
     // The recipe lines that use it, in every dish, go with it.
