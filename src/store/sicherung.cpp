@@ -230,7 +230,8 @@ void raeume_abgebrochene_auf(const QString& ordner) {
 
 std::optional<QString> sichere_taeglich(Verbindung& verbindung, const QString& ordner,
                                         const QDate& heute) {
-    SQLite::Database& con = datei_von(verbindung);
+    // A server's kitchen keeps the server's backups; refused before any folder is touched.
+    datei_von(verbindung);
     const QString ziel = QDir(ordner).filePath(
         QStringLiteral("zelvo-%1.sqlite3").arg(heute.toString(QStringLiteral("yyyy-MM-dd"))));
     raeume_abgebrochene_auf(ordner);
