@@ -1,5 +1,6 @@
 #include "aenderungen.h"
 #include "db.h"
+#include "serverziel.h"
 #include "test_support.h"
 #include "testserver.h"
 #include "transaktion.h"
@@ -161,7 +162,9 @@ private slots:
 
     void schema_wie_in_der_datei();
     void schema_einmal_und_gleichzeitig();
-    void neuere_version_abgelehnt();
+    void fremde_datenbank_abgelehnt_data();
+    void fremde_datenbank_abgelehnt();
+    void passwort_verlangt();
 
     void server_nicht_erreichbar();
     void server_stirbt_waehrend_des_schreibens();
@@ -685,18 +688,85 @@ void TestPostgresql::schema_einmal_und_gleichzeitig() {
              static_cast<std::int64_t>(std::size(dialekt::TABELLEN)));
 }
 
-void TestPostgresql::neuere_version_abgelehnt() {
+void TestPostgresql::fremde_datenbank_abgelehnt_data() {
+    QTest::addColumn<bool>("mit_schema");
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("set up by a newer Zelvo")
+        << true
+        << QStringLiteral("UPDATE zelvo_schema SET version = %1").arg(SCHEMA_VERSION + 1)
+        << "von einer neueren Zelvo-Version";
+    QTest::addRow("tables of another program")
+        << false << "CREATE TABLE gericht (x TEXT); CREATE TABLE lieferant_kennung (y TEXT)"
+        << "nicht von Zelvo eingerichtet wurden (gericht, lieferant_kennung)";
+}
+
+void TestPostgresql::fremde_datenbank_abgelehnt() {
+    QFETCH(bool, mit_schema);
+    QFETCH(QString, vorher);
+    QFETCH(QString, meldung);
     test::Testserverdatenbank db(url);
-    Verbindung con = test::serververbindung(db.url());
-    fuehre_aus(con, "UPDATE zelvo_schema SET version = " + std::to_string(SCHEMA_VERSION + 1));
+    Verbindung con = test::serververbindung(db.url(), mit_schema);
+    fuehre_aus(con, vorher.toStdString());
+    const auto tabellen = [&] {
+        return erste_zahl(con, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = "
+                               "current_schema()");
+    };
+    const std::int64_t bisher = tabellen();
     try {
         ensure_schema(con);
-        QFAIL("A schema of a newer version was taken.");
+        QFAIL("The database was taken.");
     } catch (const std::exception& f) {
-        QVERIFY2(QString::fromUtf8(f.what()).contains(u"von einer neueren Zelvo-Version"),
-                 f.what());
+        QVERIFY2(QString::fromUtf8(f.what()).contains(meldung), f.what());
     }
-    QCOMPARE(erste_zahl(con, "SELECT version FROM zelvo_schema"), SCHEMA_VERSION + 1);
+    // Nothing of it changed.
+    QCOMPARE(tabellen(), bisher);
+}
+
+void TestPostgresql::passwort_verlangt() {
+    // A server of the test's own that asks a user other than its owner for a password.
+    test::EigenerTestserver eigener;
+    Verbindung besitzer = test::serververbindung(eigener.url(), false);
+    fuehre_aus(besitzer, "CREATE ROLE koch LOGIN PASSWORD 'geheim'");
+    Anweisung ort(besitzer, "SELECT current_setting('hba_file')");
+    QVERIFY(ort.schritt());
+    fuehre_aus(besitzer, "COPY (SELECT 'host all zelvo_test 127.0.0.1/32 trust' UNION ALL "
+                         "SELECT 'host all all 127.0.0.1/32 scram-sha-256' UNION ALL "
+                         "SELECT 'local all all trust') TO '" +
+                             ort.spalte(0).bytes() + "'");
+    fuehre_aus(besitzer, "SELECT pg_reload_conf()");
+    QTest::qWait(500);
+    QString koch = eigener.url();
+    koch.replace(u"zelvo_test@"_qs, u"koch@"_qs);
+    const auto verbinde = [&](const QString& passwort) -> QString {
+        try {
+            std::string text = koch.toStdString();
+            if (!passwort.isEmpty())
+                text += "?password=" + passwort.toStdString();
+            postgresql_motor(text);
+        } catch (const Serverfehler& f) {
+            if (!braucht_passwort(f))
+                return QStringLiteral("kein Passwort verlangt: ") + QString::fromUtf8(f.what());
+            return QString::fromStdString(f.zustand());
+        }
+        return QStringLiteral("verbunden");
+    };
+    QCOMPARE(verbinde({}), u"28P01"_qs);
+    QCOMPARE(verbinde(u"falsch"_qs), u"28P01"_qs);
+    QCOMPARE(verbinde(u"geheim"_qs), u"verbunden"_qs);
+    // As the application connects: by the address the user gave, the password asked for.
+    QString fehler;
+    const std::optional<Serverziel> ziel =
+        lies_serveradresse(koch + QStringLiteral("?sslmode=disable"), &fehler);
+    QVERIFY2(ziel, qPrintable(fehler));
+    try {
+        verbinde_server(*ziel);
+        QFAIL("Connected without a password.");
+    } catch (const std::exception& f) {
+        QVERIFY(braucht_passwort(f));
+    }
+    Verbindung mit = verbinde_server(*ziel, u"geheim"_qs);
+    QCOMPARE(erste_zahl(mit, "SELECT 41 + 1"), 42);
 }
 
 void TestPostgresql::server_nicht_erreichbar() {
