@@ -421,6 +421,7 @@ private:
     }
 
     [[noreturn]] void abgebrochen() {
+        sammeln = false;
         in_transaktion = false;
         durch_sicherungspunkt = false;
         sicherungspunkte.clear();
@@ -655,8 +656,11 @@ void richte_server_ein(Verbindung& con) {
     // Two workstations starting on an empty database at once: the second waits and then
     // finds the schema in place.
     fuehre_aus(con, "SELECT pg_advisory_xact_lock(7234298815117012992)");
-    fuehre_aus(con, "CREATE TABLE IF NOT EXISTS zelvo_schema (version BIGINT NOT NULL)");
-    const std::int64_t version = erste_zahl(con, "SELECT COALESCE(MAX(version), 0) FROM zelvo_schema");
+    // Only read where it is there: a database open for reading only is still opened.
+    const std::int64_t version =
+        erste_zahl(con, "SELECT to_regclass('zelvo_schema') IS NOT NULL") != 0
+            ? erste_zahl(con, "SELECT COALESCE(MAX(version), 0) FROM zelvo_schema")
+            : 0;
     if (version > SCHEMA_VERSION)
         throw std::runtime_error(
             "Die Datenbank auf dem Server wurde von einer neueren Zelvo-Version eingerichtet "
@@ -682,6 +686,7 @@ void richte_server_ein(Verbindung& con) {
                                      "nicht von Zelvo eingerichtet wurden (" +
                                      fremde +
                                      "). Bitte eine leere Datenbank für Zelvo anlegen.");
+        fuehre_aus(con, "CREATE TABLE IF NOT EXISTS zelvo_schema (version BIGINT NOT NULL)");
         fuehre_aus(con, dialekt::serverschema());
         von = dialekt::SERVERSCHEMA_VERSION;
     }

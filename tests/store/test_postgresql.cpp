@@ -642,8 +642,16 @@ void TestPostgresql::schreibgeschuetzt() {
     QVERIFY(!ist_schreibgeschuetzt(con));
     fuehre_aus(con, "ALTER DATABASE " + db.name().toStdString() +
                         " SET default_transaction_read_only = on");
-    Verbindung lesend = test::serververbindung(db.url(), false);
+    // Opened as always, its schema found in place.
+    Verbindung lesend = test::serververbindung(db.url());
     QVERIFY(ist_schreibgeschuetzt(lesend));
+    try {
+        ZutatenStore(lesend).anlegen(u"Mehl"_qs, u"kg"_qs);
+        QFAIL("Written where only reading is allowed.");
+    } catch (const std::exception& f) {
+        QCOMPARE(fehlerart(f), Datenbankfehlerart::Schreibgeschuetzt);
+    }
+    QCOMPARE(ZutatenStore(lesend).alle().size(), std::size_t(0));
     QVERIFY(!ist_schreibgeschuetzt(con));
 }
 
