@@ -194,6 +194,12 @@ void TestPostgresql::uebersetzung_data() {
     QTest::addRow("marks in text, names and comments stay")
         << "SELECT '?', 'it''s ?', \"a?\" FROM t -- ?\nWHERE x = ? /* ? */"
         << "SELECT '?', 'it''s ?', \"a?\" FROM t -- ?\nWHERE x = $1 /* ? */" << 1;
+    QTest::addRow("a function's body stays")
+        << "CREATE FUNCTION f() RETURNS text AS $$ SELECT '?' || ? $$ LANGUAGE sql; "
+           "SELECT $x$ ? $x$, ?"
+        << "CREATE FUNCTION f() RETURNS text AS $$ SELECT '?' || ? $$ LANGUAGE sql; "
+           "SELECT $x$ ? $x$, $1"
+        << 1;
     QTest::addRow("datetime now")
         << "UPDATE zutat SET aktualisiert_am = datetime('now') WHERE id = ?"
         << "UPDATE zutat SET aktualisiert_am = " + jetzt + " WHERE id = $1" << 1;
