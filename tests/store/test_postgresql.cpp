@@ -1,5 +1,6 @@
 #include "aenderungen.h"
 #include "db.h"
+#include "gerichte_store.h"
 #include "serverziel.h"
 #include "test_support.h"
 #include "testserver.h"
@@ -12,6 +13,8 @@
 #include "spalten.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
 #include <bit>
@@ -149,6 +152,7 @@ private slots:
     void werte_kommen_genau_zurueck();
     void parameter_mit_ihren_typen();
     void text_mit_nullzeichen();
+    void zeit_wie_in_der_datei();
     void fehler_mit_sqlstate_data();
     void fehler_mit_sqlstate();
     void sicherungspunkt_ohne_transaktion();
@@ -361,6 +365,37 @@ void TestPostgresql::text_mit_nullzeichen() {
                  u"Ein Text mit einem Nullzeichen kann auf dem Server nicht gespeichert werden."_qs);
     }
     QCOMPARE(zutaten.zutat(id)->name, u"Möhren"_qs);
+}
+
+void TestPostgresql::zeit_wie_in_der_datei() {
+    // As a file's datetime('now') writes it, in UTC, whatever the server's time zone: by a
+    // column's default and by a store's statement.
+    test::Testserverdatenbank db(url);
+    Verbindung con = test::serververbindung(db.url());
+    fuehre_aus(con, "ALTER DATABASE " + db.name().toStdString() + " SET TimeZone = 'Asia/Tokyo'");
+    Verbindung tokio = test::serververbindung(db.url(), false);
+    const QDateTime vorher = QDateTime::currentDateTimeUtc().addSecs(-2);
+    GerichteStore gerichte(tokio);
+    const qint64 angelegt = gerichte.anlegen(u"Suppe"_qs);
+    const qint64 geaendert = gerichte.anlegen(u"Salat"_qs);
+    fuehre_aus(tokio, "UPDATE gericht SET aktualisiert_am = '' WHERE id = " +
+                          std::to_string(geaendert));
+    gerichte.setze_name(geaendert, u"Salatteller"_qs);
+    const QDateTime nachher = QDateTime::currentDateTimeUtc().addSecs(2);
+    for (const qint64 id : {angelegt, geaendert}) {
+        Anweisung a(tokio, "SELECT aktualisiert_am FROM gericht WHERE id = ?");
+        a.binde(1, id);
+        QVERIFY(a.schritt());
+        const QString text = a.spalte(0).text();
+        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_qs)
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+        QDateTime zeit = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_qs);
+        zeit.setTimeZone(QTimeZone::utc());
+        QVERIFY2(zeit >= vorher.addMSecs(-vorher.time().msec()) && zeit <= nachher,
+                 qPrintable(text));
+    }
 }
 
 void TestPostgresql::fehler_mit_sqlstate_data() {
