@@ -171,6 +171,7 @@ private slots:
     void passwort_verlangt();
 
     void server_nicht_erreichbar();
+    void server_stirbt_waehrend_des_schreibens_data();
     void server_stirbt_waehrend_des_schreibens();
 
 private:
@@ -844,7 +845,14 @@ void TestPostgresql::server_nicht_erreichbar() {
     }
 }
 
+void TestPostgresql::server_stirbt_waehrend_des_schreibens_data() {
+    QTest::addColumn<bool>("gesammelt");
+    QTest::addRow("one statement at a time") << false;
+    QTest::addRow("while statements are collected") << true;
+}
+
 void TestPostgresql::server_stirbt_waehrend_des_schreibens() {
+    QFETCH(bool, gesammelt);
     test::EigenerTestserver eigener;
     Verbindung con = test::serververbindung(eigener.url());
     ZutatenStore(con).anlegen(u"Mehl"_qs, u"kg"_qs, 0.9);
@@ -852,11 +860,20 @@ void TestPostgresql::server_stirbt_waehrend_des_schreibens() {
     QString zustand;
     {
         Schreibtransaktion tx(con);
-        ZutatenStore(con).anlegen(u"Salz"_qs, u"kg"_qs, 0.5);
-        eigener.toeten();
+        std::optional<Sammelbetrieb> sammlung;
+        if (gesammelt)
+            sammlung.emplace(con);
+        fuehre_aus(con, "INSERT INTO zutat (name) VALUES ('Salz')");
+        if (!gesammelt)
+            eigener.toeten();
         uhr.start();
         zustand = zustand_von([&] {
-            ZutatenStore(con).anlegen(u"Zucker"_qs, u"kg"_qs, 1.2);
+            fuehre_aus(con, "INSERT INTO zutat (name) VALUES ('Zucker')");
+            if (gesammelt) {
+                eigener.toeten();
+                uhr.start();
+                sammlung->beenden();
+            }
             tx.commit();
         });
     }
