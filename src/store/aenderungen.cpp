@@ -25,7 +25,9 @@ void Aenderungswaechter::pruefen() {
             tabellen << QString::fromStdString(t);
     } catch (const std::exception&) {
         // A broken connection shows at the next statement, with a message; the watch has
-        // nothing to add to it.
+        // nothing to add to it, and its socket, gone, would only wake it again and again.
+        if (melder)
+            melder->setEnabled(false);
         return;
     }
     if (!tabellen.isEmpty())
