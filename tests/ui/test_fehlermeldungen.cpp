@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 #include "anweisung.h"
+#include "motor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -77,6 +78,7 @@ enum Fehlerfall {
     Beschaedigt,
     KeineDatenbank,
     AndererSqlFehler,
+    ServerWeg,
     EigenerFehler,
 };
 
@@ -167,6 +169,9 @@ QString TestFehlermeldungen::meldung_fuer(Fehlerfall fall) {
         case AndererSqlFehler:
             zelvo::fuehre_aus(db->con, "SELECT * FROM gibt_es_nicht");
             break;
+        case ServerWeg:
+            // As the server's client reports a connection that broke off under a statement.
+            throw zelvo::Serverfehler("08006", "server closed the connection unexpectedly");
         case EigenerFehler:
             throw std::runtime_error("Ordner kann nicht angelegt werden: /nirgends");
         }
@@ -210,6 +215,12 @@ void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter_data() {
         << int(AndererSqlFehler)
         << "Die Datenbank hat den Vorgang abgelehnt; es wurde nichts geändert.\n\nno such "
            "table: gibt_es_nicht";
+    QTest::addRow("server gone under a statement")
+        << int(ServerWeg)
+        << "Der Datenbankserver ist nicht erreichbar, oder die Verbindung zu ihm ist "
+           "abgebrochen. Halb gespeichert wurde nichts: jede Änderung kommt ganz an oder gar "
+           "nicht. Bitte die Verbindung zum Server prüfen und es dann noch einmal versuchen."
+           "\n\nserver closed the connection unexpectedly";
     // Our own failures are worded in German already.
     QTest::addRow("failure of the program's own")
         << int(EigenerFehler) << "Ordner kann nicht angelegt werden: /nirgends";
