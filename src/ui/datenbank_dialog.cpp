@@ -192,7 +192,7 @@ DatenbankDialog::DatenbankDialog(std::optional<Serverziel> laufend, Verbindung* 
     , passwortfrage([this](const Serverziel& ziel, const QString& grund) {
         return frage_passwort(this, ziel, grund);
     })
-    , werte(Datenbankangaben::aus(laufend))
+    , werte(Datenbankangaben::aus(gespeicherter_server(QSettings())))
     , laufend(std::move(laufend))
     , datei(datei)
     , dateipfad(std::move(dateipfad)) {

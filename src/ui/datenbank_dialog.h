@@ -105,8 +105,10 @@ class DatenbankDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    // `laufend`: what this run uses. `datei`: the connection to the local file where this
-    // run has it open, else none (it is opened for a move); `dateipfad` the file's path.
+    // The fields show the saved choice, which a start that fell back to the file does not
+    // share. `laufend`: what this run uses, so that saving another choice offers a restart.
+    // `datei`: the connection to the local file where this run has it open, else none (it is
+    // opened for a move); `dateipfad` the file's path.
     DatenbankDialog(std::optional<Serverziel> laufend, Verbindung* datei, QString dateipfad,
                     QWidget* eltern = nullptr);
     ~DatenbankDialog() override;

@@ -122,10 +122,12 @@ void TestDatenbankDialog::tls_vorgabe_und_gespeicherter_server() {
     QCOMPARE(neu.tls_feld->count(), int(std::size(TLS_MODI)));
     QVERIFY(!neu.angaben().serverziel());
 
-    // The server of the run fills the fields.
+    // The saved server fills the fields, also where this run fell back to the file.
     const Serverziel laufend = *lies_serveradresse(
         QStringLiteral("postgresql://koch@db.example.org:6543/kueche?sslmode=verify-ca"));
-    DatenbankDialog dialog(laufend, nullptr, QStringLiteral("/nirgends/zelvo.sqlite3"));
+    QSettings einstellungen;
+    speichere_server(einstellungen, laufend);
+    DatenbankDialog dialog(std::nullopt, nullptr, QStringLiteral("/nirgends/zelvo.sqlite3"));
     QVERIFY(dialog.server_knopf->isChecked());
     QCOMPARE(dialog.host_feld->text(), QStringLiteral("db.example.org"));
     QCOMPARE(dialog.port_feld->value(), 6543);
@@ -148,6 +150,10 @@ void TestDatenbankDialog::gespeichert_ohne_passwort() {
     const Serverziel frueher = unerreichbar();
     // From the file to a server, or from a server back to the file: a choice other than the
     // run's.
+    if (!server) {
+        QSettings einstellungen;
+        speichere_server(einstellungen, frueher);
+    }
     DatenbankDialog dialog(server ? std::nullopt : std::optional<Serverziel>(frueher), nullptr,
                            QStringLiteral("/nirgends/zelvo.sqlite3"));
     if (server) {
