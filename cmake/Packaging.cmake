@@ -50,7 +50,8 @@ set(zelvo_depends
   tesseract-ocr-deu
   tesseract-ocr-eng
   tesseract-ocr-fra
-  libsqlite3-0)
+  libsqlite3-0
+  libpq5)
 find_program(ZELVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZELVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

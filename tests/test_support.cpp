@@ -3,6 +3,7 @@
 #include "motor.h"
 
 #include "db.h"
+#include "testserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,41 @@ TestDatenbank::TestDatenbank(bool mit_beispiel)
     ensure_schema(con);
     if (mit_beispiel)
         seed_if_empty(con);
+}
+
+Datenbankart testmotor() {
+    return qEnvironmentVariable("ZELVO_TEST_MOTOR") == QLatin1String("server")
+               ? Datenbankart::Server
+               : Datenbankart::Datei;
+}
+
+bool ohne_testserver() {
+    return testmotor() == Datenbankart::Server && testserver_url().isEmpty();
+}
+
+Verbindung serververbindung(const QString& url, bool mit_schema, bool mit_beispiel) {
+    Verbindung con(postgresql_motor(url.toStdString()));
+    if (mit_schema)
+        ensure_schema(con);
+    if (mit_beispiel)
+        seed_if_empty(con);
+    return con;
+}
+
+Testkueche::Testkueche(bool mit_beispiel, Datenbankart art)
+    : datei(art == Datenbankart::Datei ? std::make_unique<TestDatenbank>(mit_beispiel) : nullptr)
+    , server(art == Datenbankart::Server ? std::make_unique<Testserverdatenbank>() : nullptr)
+    , auf_dem_server(server ? std::make_unique<Verbindung>(
+                                  serververbindung(server->url(), true, mit_beispiel))
+                            : nullptr)
+    , con(datei ? datei->con : *auf_dem_server) {}
+
+Testkueche::~Testkueche() = default;
+
+Verbindung Testkueche::zweite_verbindung() const {
+    if (datei)
+        return connect(datei->pfad());
+    return serververbindung(server->url(), false);
 }
 
 GesehenerDialog beantworte_dialog(const std::function<void()>& ausloeser,

@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <functional>
+#include <memory>
 
 namespace zelvo::test {
 
@@ -21,6 +22,44 @@ public:
     QTemporaryDir dir;
     Verbindung con;
 };
+
+class Testserverdatenbank;
+
+// Which database the store tests run on: the test server's where ZELVO_TEST_MOTOR is
+// "server" (CTest's second run of each, "<test>_server"), the file otherwise.
+Datenbankart testmotor();
+
+// Whether the run is for the server but none was given (ZELVO_TEST_POSTGRESQL unset), so that
+// its tests skip; a server given but not there throws, and the tests fail.
+bool ohne_testserver();
+
+// A fresh kitchen of a test's own on the database the run is for: a file, as TestDatenbank,
+// or a database of its own on the test server; with the schema and, unless asked otherwise,
+// the sample data of a first start.
+class Testkueche final {
+public:
+    explicit Testkueche(bool mit_beispiel = true, Datenbankart art = testmotor());
+    ~Testkueche();
+    Testkueche(const Testkueche&) = delete;
+    Testkueche& operator=(const Testkueche&) = delete;
+
+    Datenbankart art() const { return con.art(); }
+    // Another connection to the same database, as a second workstation or copy opens it.
+    Verbindung zweite_verbindung() const;
+
+private:
+    std::unique_ptr<TestDatenbank> datei;
+    std::unique_ptr<Testserverdatenbank> server;
+    std::unique_ptr<Verbindung> auf_dem_server;
+
+public:
+    Verbindung& con;
+};
+
+// A connection to a database on a server by its address, with the schema in place and, if
+// asked, the sample kitchen.
+Verbindung serververbindung(const QString& url, bool mit_schema = true,
+                            bool mit_beispiel = false);
 
 // The file behind a connection to one, for tests that look at it (or write to it) past the
 // stores.

@@ -79,9 +79,12 @@ std::optional<Archivtreffer> ArchivStore::frueher_mit_nummer(const QString& lief
     if (n.isEmpty())
         return std::nullopt;
     // SQLite folds the case of ASCII letters only; a supplier's umlauts are compared here.
-    Anweisung abfrage(con, std::string("SELECT b.id, b.lieferant, ") + FRUEHESTE_UEBERNAHME +
+    // The moment is named in a query of its own: a condition may not use a column's name.
+    Anweisung abfrage(con, std::string("SELECT id, lieferant, am FROM (SELECT b.id, "
+                                       "b.lieferant, ") +
+                               FRUEHESTE_UEBERNAHME +
                                " AS am FROM archivbeleg b WHERE lower(trim(b.nummer)) = "
-                               "lower(?) AND am IS NOT NULL ORDER BY am");
+                               "lower(?)) t WHERE am IS NOT NULL ORDER BY am");
     abfrage.binde(1, n.toStdString());
     while (abfrage.schritt())
         if (spalten::text(abfrage.spalte(1))
@@ -199,8 +202,9 @@ std::vector<Archiveintrag> ArchivStore::liste(const Archivfilter& filter) const 
     }
     if (eintraege.empty())
         return eintraege;
+    // Each name once below, in the order the take-over wrote them.
     Anweisung zutaten(con,
-                      "SELECT DISTINCT u.beleg_id, COALESCE(z.name, p.zutat) FROM belegpreis p "
+                      "SELECT u.beleg_id, COALESCE(z.name, p.zutat) FROM belegpreis p "
                       "JOIN beleguebernahme u ON u.id = p.uebernahme_id "
                       "LEFT JOIN zutat z ON z.id = p.zutat_id "
                       "WHERE u.zurueckgenommen_am IS NULL ORDER BY u.beleg_id, p.id");

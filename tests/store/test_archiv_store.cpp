@@ -1,10 +1,10 @@
 #include "archiv_store.h"
+#include "db.h"
 #include "test_support.h"
 #include "transaktion.h"
 #include "zutaten_store.h"
 
 #include <QTest>
-#include <SQLiteCpp/Exception.h>
 
 using namespace zelvo;
 
@@ -30,6 +30,7 @@ class TestArchivStore : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void fruehere_uebernahme_data();
     void fruehere_uebernahme();
     void liste_nach_lieferant_und_zeitraum_data();
@@ -37,6 +38,11 @@ private slots:
     void preis_fuehrt_zu_seinem_beleg();
     void datei_nur_einmal();
 };
+
+void TestArchivStore::initTestCase() {
+    if (test::ohne_testserver())
+        QSKIP("No test server: ZELVO_TEST_POSTGRESQL is not set.");
+}
 
 void TestArchivStore::fruehere_uebernahme_data() {
     QTest::addColumn<bool>("uebernommen");
@@ -66,7 +72,7 @@ void TestArchivStore::fruehere_uebernahme() {
     QFETCH(bool, zurueckgenommen);
     QFETCH(QString, lieferant);
     QFETCH(QString, nummer);
-    test::TestDatenbank db;
+    test::Testkueche db;
     ArchivStore archiv(db.con);
     Archivbeleg b = beleg(QString(64, u'a'), QStringLiteral("Großmarkt"), QStringLiteral("RE-1"),
                           QDate(2026, 11, 10));
@@ -110,7 +116,7 @@ void TestArchivStore::liste_nach_lieferant_und_zeitraum() {
     QFETCH(QString, lieferant);
     QFETCH(QDate, von);
     QFETCH(QDate, bis);
-    test::TestDatenbank db;
+    test::Testkueche db;
     ArchivStore archiv(db.con);
     const qint64 re1 = archiv.lege_an(beleg(QString(64, u'1'), QStringLiteral("Großmarkt"),
                                             QStringLiteral("RE-1"), QDate(2026, 11, 1)));
@@ -146,7 +152,7 @@ void TestArchivStore::liste_nach_lieferant_und_zeitraum() {
 // The history entry a take-over wrote leads to its document, also after the ingredient was
 // renamed; an entry of a price typed by hand leads nowhere.
 void TestArchivStore::preis_fuehrt_zu_seinem_beleg() {
-    test::TestDatenbank db;
+    test::Testkueche db;
     ArchivStore archiv(db.con);
     ZutatenStore zutaten(db.con);
     const qint64 id = archiv.lege_an(beleg(QString(64, u'c'), QStringLiteral("Großmarkt"),
@@ -171,17 +177,26 @@ void TestArchivStore::preis_fuehrt_zu_seinem_beleg() {
 }
 
 void TestArchivStore::datei_nur_einmal() {
-    test::TestDatenbank db;
+    test::Testkueche db;
     ArchivStore archiv(db.con);
     const Archivbeleg b =
         beleg(QString(64, u'd'), QStringLiteral("Großmarkt"), QString(), QDate(2026, 11, 12));
     archiv.lege_an(b);
     Archivbeleg gleicher_inhalt = b;
     gleicher_inhalt.datei = QStringLiteral("2026/11/anders.pdf");
-    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, archiv.lege_an(gleicher_inhalt));
+    // Refused by the database itself, on a file as on a server.
+    const auto abgelehnt = [&](const Archivbeleg& noch_einer) {
+        try {
+            archiv.lege_an(noch_einer);
+        } catch (const std::exception& f) {
+            return fehlerart(f) != Datenbankfehlerart::KeinDatenbankfehler;
+        }
+        return false;
+    };
+    QVERIFY(abgelehnt(gleicher_inhalt));
     Archivbeleg gleiche_datei = b;
     gleiche_datei.sha256 = QString(64, u'e');
-    QVERIFY_THROWS_EXCEPTION(SQLite::Exception, archiv.lege_an(gleiche_datei));
+    QVERIFY(abgelehnt(gleiche_datei));
     QCOMPARE(archiv.dateien(), QStringList{b.datei});
     QCOMPARE(archiv.mit_datei(b.datei)->sha256, b.sha256);
 }

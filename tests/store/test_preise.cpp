@@ -65,6 +65,7 @@ class TestPreise : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void verlauf_vom_zutaten_blatt();
@@ -81,11 +82,16 @@ private slots:
     void rueckgaengig_auf_der_seite();
 
 private:
-    std::unique_ptr<test::TestDatenbank> db;
+    std::unique_ptr<test::Testkueche> db;
 };
 
+void TestPreise::initTestCase() {
+    if (test::ohne_testserver())
+        QSKIP("No test server: ZELVO_TEST_POSTGRESQL is not set.");
+}
+
 void TestPreise::init() {
-    db = std::make_unique<test::TestDatenbank>();
+    db = std::make_unique<test::Testkueche>();
 }
 
 void TestPreise::verlauf_vom_zutaten_blatt() {
@@ -141,8 +147,11 @@ void TestPreise::verlauf_aus_dem_beleg() {
 }
 
 void TestPreise::alte_datei_bekommt_den_verlauf() {
+    if (db->art() == Datenbankart::Server)
+        QSKIP("A file of the first version; a server starts at the whole schema.");
     // A file as the first version left it: the three tables, no history, version 0.
-    const QString pfad = db->dir.filePath(QStringLiteral("alt.sqlite3"));
+    const QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("alt.sqlite3"));
     {
         zelvo::Verbindung alt = zelvo::connect(pfad);
         zelvo::fuehre_aus(alt, SCHEMA);

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace zelvo;
@@ -138,6 +137,7 @@ class TestStores : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void namen_deutsch_geordnet();
@@ -165,11 +165,16 @@ private slots:
     void kreis_in_der_datei();
 
 private:
-    std::unique_ptr<test::TestDatenbank> db;
+    std::unique_ptr<test::Testkueche> db;
 };
 
+void TestStores::initTestCase() {
+    if (test::ohne_testserver())
+        QSKIP("No test server: ZELVO_TEST_POSTGRESQL is not set.");
+}
+
 void TestStores::init() {
-    db = std::make_unique<test::TestDatenbank>();
+    db = std::make_unique<test::Testkueche>();
 }
 
 void TestStores::namen_deutsch_geordnet() {
@@ -204,12 +209,20 @@ void TestStores::zutat_anlegen_aendern_entfernen() {
     const qint64 id = zutaten.anlegen(QStringLiteral("Möhren"), QStringLiteral("kg"), 1.25,
                                       QStringLiteral("Hof Lenz"));
     zutaten.aendere(id, Zutatenfeld::Einheit, QStringLiteral("Bund"));
-    zutaten.aendere(id, Zutatenfeld::Name, QStringLiteral("Möhren\u0000bio"));
+    // A NUL inside stays in a file; a server takes no text with one, and the name is kept.
+    const bool auf_dem_server = db->art() == Datenbankart::Server;
+    if (auf_dem_server)
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            zutaten.aendere(id, Zutatenfeld::Name, QStringLiteral("Möhren\u0000bio")));
+    else
+        zutaten.aendere(id, Zutatenfeld::Name, QStringLiteral("Möhren\u0000bio"));
     Zutat neu;
     for (const Zutat& z : zutaten.alle())
         if (z.id == id)
             neu = z;
-    QCOMPARE(neu.name, QStringLiteral("Möhren\u0000bio")); // a NUL inside stays
+    QCOMPARE(neu.name,
+             auf_dem_server ? QStringLiteral("Möhren") : QStringLiteral("Möhren\u0000bio"));
     QCOMPARE(neu.einheit, QStringLiteral("Bund"));
     QCOMPARE(neu.preis_pro_einheit, 1.25);
     QCOMPARE(neu.lieferant, QStringLiteral("Hof Lenz"));
@@ -366,8 +379,13 @@ void TestStores::uebernahme() {
 void TestStores::uebernahme_scheitert_ganz() {
     // A statement that fails half-way through the pass leaves nothing of it behind.
     zelvo::fuehre_aus(db->con,
-                      "CREATE TRIGGER kein_kaese BEFORE INSERT ON zutat WHEN NEW.name = 'Käse' "
-                      "BEGIN SELECT RAISE(ABORT, 'nein'); END");
+                      db->art() == Datenbankart::Datei
+                          ? "CREATE TRIGGER kein_kaese BEFORE INSERT ON zutat WHEN NEW.name = "
+                            "'Käse' BEGIN SELECT RAISE(ABORT, 'nein'); END"
+                          : "CREATE FUNCTION kein_kaese() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN RAISE EXCEPTION 'nein'; END $$; "
+                            "CREATE TRIGGER kein_kaese BEFORE INSERT ON zutat FOR EACH ROW "
+                            "WHEN (NEW.name = 'Käse') EXECUTE FUNCTION kein_kaese()");
     const QStringList vorher = zutaten_zeilen(db->con);
     const QList<Uebernahmezeile> gewaehlt = {
         {id_von(db->con, "zutat", QStringLiteral("Salat")), QStringLiteral("Salat"),
@@ -535,9 +553,10 @@ void TestStores::kreis_wird_abgelehnt() {
     QCOMPARE(kreisfehler, kreis);
     QTEST(meldung, "meldung");
     QCOMPARE(abbild(db->con), vorher);
-    // Nothing is left open: the next write commits on its own.
-    QVERIFY(zelvo::test::datei(db->con).getHandle() &&
-            sqlite3_get_autocommit(zelvo::test::datei(db->con).getHandle()));
+    // Nothing is left open: the next write commits on its own, for another connection to see.
+    ZutatenStore(db->con).anlegen(QStringLiteral("Probe"), QStringLiteral("kg"));
+    zelvo::Verbindung andere = db->zweite_verbindung();
+    QVERIFY(id_von(andere, "zutat", QStringLiteral("Probe")) != 0);
 }
 
 void TestStores::zeile_wechselt_die_art() {
@@ -613,10 +632,8 @@ void TestStores::verwendetes_grundrezept_entfernen() {
     QCOMPARE(gerichte.zeilen(k.creme).size(), std::size_t(1));
     QCOMPARE(gerichte.zeilen(k.creme).front().zutat_id, k.milch);
     QVERIFY(gerichte.mit_grundrezept(k.teig).empty());
-    QCOMPARE(zelvo::test::datei(db->con)
-                 .execAndGet("SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = " +
-                             std::to_string(k.teig))
-                 .getInt64(),
+    QCOMPARE(zelvo::erste_zahl(db->con, "SELECT COUNT(*) FROM rezeptzeile WHERE gericht_id = " +
+                                            std::to_string(k.teig)),
              0);
     const Rezeptbuch buch(gerichte.rezepturen_fuer(k.kuchen));
     QCOMPARE(buch.zeilen_ohne_kosten(k.kuchen), 0);
