@@ -397,7 +397,14 @@ void DatenbankDialog::uebertragen() {
             ensure_schema(*eigene);
         }
         QString kennwort = passwort();
-        const std::unique_ptr<Datenbankverbindung> server = melde_an(*ziel, kennwort, passwortfrage);
+        std::unique_ptr<Datenbankverbindung> server;
+        try {
+            server = melde_an(*ziel, kennwort, passwortfrage);
+        } catch (const std::exception& fehler) {
+            sage(QStringLiteral("Nicht übertragen: %1").arg(server_nicht_offen(*ziel, fehler)),
+                 true);
+            return;
+        }
         gemerktes_passwort = kennwort;
         const Umzugsbilanz bilanz = ziehe_um(datei ? *datei : *eigene, server->con());
         sage(QStringLiteral("Übertragen nach %1: %2. Mit „Speichern“ arbeitet Zelvo ab dem "

@@ -324,7 +324,8 @@ void TestDatenbankDialog::pruefen_und_uebertragen_ohne_server() {
     QCOMPARE(dialog.meldung(), zuvor);
     test::beantworte_dialog([&] { dialog.uebertragen(); }, QMessageBox::Yes);
     QVERIFY2(dialog.meldung().startsWith(
-                 QStringLiteral("Nicht übertragen: Der Datenbankserver ist nicht erreichbar")),
+                 QStringLiteral("Nicht übertragen: Der Datenbankserver koch@127.0.0.1:1/kueche "
+                                "ist nicht erreichbar.\n\nDer Server antwortet: ")),
              qPrintable(dialog.meldung()));
     QCOMPARE(ZutatenStore(datei.con).alle().size(), vorher);
 

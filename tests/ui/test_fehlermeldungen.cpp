@@ -79,6 +79,7 @@ enum Fehlerfall {
     KeineDatenbank,
     AndererSqlFehler,
     ServerWeg,
+    ServerKonflikt,
     EigenerFehler,
 };
 
@@ -172,6 +173,10 @@ QString TestFehlermeldungen::meldung_fuer(Fehlerfall fall) {
         case ServerWeg:
             // As the server's client reports a connection that broke off under a statement.
             throw zelvo::Serverfehler("08006", "server closed the connection unexpectedly");
+        case ServerKonflikt:
+            // What the server says of a write that met another's, retried in vain.
+            throw zelvo::Serverfehler("40001",
+                                      "could not serialize access due to concurrent update");
         case EigenerFehler:
             throw std::runtime_error("Ordner kann nicht angelegt werden: /nirgends");
         }
@@ -221,6 +226,11 @@ void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter_data() {
            "abgebrochen. Halb gespeichert wurde nichts: jede Änderung kommt ganz an oder gar "
            "nicht. Bitte die Verbindung zum Server prüfen und es dann noch einmal versuchen."
            "\n\nserver closed the connection unexpectedly";
+    QTest::addRow("another workstation's write at the same time")
+        << int(ServerKonflikt)
+        << "Ein anderer Arbeitsplatz hat zur selben Zeit dieselben Daten geändert; es wurde "
+           "nichts gespeichert. Bitte noch einmal versuchen.\n\ncould not serialize access due "
+           "to concurrent update";
     // Our own failures are worded in German already.
     QTest::addRow("failure of the program's own")
         << int(EigenerFehler) << "Ordner kann nicht angelegt werden: /nirgends";
