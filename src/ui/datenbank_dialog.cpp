@@ -91,7 +91,7 @@ std::optional<QString> frage_passwort(QWidget* eltern, const Serverziel& ziel,
     dialog.setLabelText(
         QStringLiteral("Der Server %1 verlangt ein Passwort.\n\nEr antwortet: %2\n\n"
                        "Das Passwort gilt nur, solange Zelvo läuft; es wird nicht gespeichert.")
-            .arg(ziel.anzeige(), grund.trimmed()));
+            .arg(ziel.anzeige(), grund.simplified()));
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(QStringLiteral("Anmelden"));
     if (dialog.exec() != QDialog::Accepted)
@@ -134,8 +134,9 @@ QString server_nicht_offen(const Serverziel& ziel, const std::exception& fehler)
         was = QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar.");
     else
         was = QStringLiteral("Die Datenbank %1 auf dem Server lässt sich nicht öffnen.");
+    // libpq breaks its answers into lines of its own, indented by tabs.
     return QStringLiteral("%1\n\nDer Server antwortet: %2")
-        .arg(was.arg(ziel.anzeige()), QString::fromUtf8(fehler.what()).trimmed());
+        .arg(was.arg(ziel.anzeige()), QString::fromUtf8(fehler.what()).simplified());
 }
 
 QMessageBox::StandardButton frage_bei_unerreichbarem_server(const Serverziel& ziel,
@@ -197,7 +198,8 @@ DatenbankDialog::DatenbankDialog(std::optional<Serverziel> laufend, Verbindung* 
     , datei(datei)
     , dateipfad(std::move(dateipfad)) {
     setWindowTitle(QStringLiteral("Datenbank"));
-    resize(520, 0);
+    // Room below the fields for what a check or a move says, a few lines of the server's.
+    resize(560, 480);
     auto* layout = new QVBoxLayout(this);
 
     datei_knopf = new QRadioButton(QStringLiteral("Lokale Datei"), this);
@@ -263,6 +265,7 @@ DatenbankDialog::DatenbankDialog(std::optional<Serverziel> laufend, Verbindung* 
     meldezeile->setWordWrap(true);
     meldezeile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(meldezeile);
+    layout->addStretch(1);
 
     auto* hinweis = new QLabel(
         QStringLiteral("Die Wahl gilt ab dem nächsten Start von Zelvo."), this);

@@ -111,7 +111,8 @@ ServersicherungDialog::ServersicherungDialog(Serverziel ziel, QString passwort, 
     , ziel(std::move(ziel))
     , passwort(std::move(passwort)) {
     setWindowTitle(QStringLiteral("Sicherungen"));
-    resize(460, 0);
+    // Room for the explanation's lines, which a wrapped label does not ask for itself.
+    resize(480, 240);
     auto* layout = new QVBoxLayout(this);
     const bool mit_abzug = kann_serverabzug();
     erklaerung = new QLabel(

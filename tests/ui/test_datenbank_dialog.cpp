@@ -285,7 +285,7 @@ void TestDatenbankDialog::unerreichbarer_server_beim_start() {
     } catch (const std::exception& fehler) {
         QVERIFY(!gefragt);
         QCOMPARE(fehlerart(fehler), Datenbankfehlerart::NichtErreichbar);
-        grund = QString::fromUtf8(fehler.what()).trimmed();
+        grund = QString::fromUtf8(fehler.what()).simplified();
         QMessageBox::StandardButton gewaehlt = QMessageBox::NoButton;
         const test::GesehenerDialog box = test::beantworte_dialog(
             [&] { gewaehlt = frage_bei_unerreichbarem_server(ziel, fehler); },

@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 using namespace zelvo;
@@ -88,12 +89,16 @@ private:
 
 void TestDatenbankServer::preis_aus_dem_anderen_fenster_data() {
     QTest::addColumn<bool>("editor_offen");
-    QTest::addRow("nothing being edited") << false;
-    QTest::addRow("a cell being edited") << true;
+    // The notice arrives while this window reads, and comes in with its answer.
+    QTest::addColumn<bool>("liest_gerade");
+    QTest::addRow("nothing being edited") << false << false;
+    QTest::addRow("a cell being edited") << true << false;
+    QTest::addRow("told while reading") << false << true;
 }
 
 void TestDatenbankServer::preis_aus_dem_anderen_fenster() {
     QFETCH(bool, editor_offen);
+    QFETCH(bool, liest_gerade);
     Datenbankverbindung hier(ziel, QString());
     Datenbankverbindung dort(ziel, QString());
     const qint64 salat = ZutatenStore(dort.con()).anlegen(QStringLiteral("Salat"),
@@ -120,6 +125,12 @@ void TestDatenbankServer::preis_aus_dem_anderen_fenster() {
     // The other window takes over a new price, and makes an ingredient.
     QVERIFY(ZutatenStore(dort.con()).setze_preis(salat, 5.2));
     ZutatenStore(dort.con()).anlegen(QStringLiteral("Gurken"), QStringLiteral("Stück"), 0.5);
+    if (liest_gerade) {
+        // Time for the notices to reach this connection's socket, and a read that takes them
+        // off it, before the window's event loop sees the socket.
+        QThread::msleep(300);
+        QCOMPARE(ZutatenStore(hier.con()).alle().size(), std::size_t(2));
+    }
     if (editor_offen) {
         QTest::qWait(800);
         QCOMPARE(gezeigt(), 3.8);
