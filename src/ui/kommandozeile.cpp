@@ -1,6 +1,7 @@
 #include "kommandozeile.h"
 
 #include "beleg_lesen.h"
+#include "datenbank_dialog.h"
 #include "db.h"
 #include "gerichte_store.h"
 #include "kuechentabellen.h"
@@ -9,12 +10,14 @@
 #include "pages/datenbankfehler.h"
 #include "ressourcen.h"
 #include "sicherung.h"
+#include "umzug.h"
 #include "zahlen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 #include <QTextStream>
 #include <chrono>
@@ -22,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -171,30 +176,77 @@ QTextStream& fehlerausgabe() {
     return err;
 }
 
-// Runs `arbeit` on the user's database as the window opens it: held against a second copy
-// by the same lock, upgraded, with the window's messages on standard error.
-template <typename Arbeit> int mit_datenbank(Arbeit&& arbeit) {
+// The program's own application object for a command, with the window's settings, where
+// the saved choice of database is.
+struct Befehlsanwendung {
     int argc = 1;
-    char name[] = "zelvo";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    const Startsperre sperre;
+    char name[6] = "zelvo";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    Befehlsanwendung() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Morvalden"));
+        QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+    }
+};
+
+// The server of a command, opened with the password that ~/.pgpass, PGPASSWORD or the
+// address gives: a command asks nobody. None after its reason on standard error.
+std::unique_ptr<Datenbankverbindung> oeffne_server(const Serverziel& ziel, QString passwort) {
+    try {
+        return melde_an(ziel, passwort, {});
+    } catch (const std::exception& fehler) {
+        fehlerausgabe() << server_nicht_offen(ziel, fehler) << '\n';
+        if (braucht_passwort(fehler))
+            fehlerausgabe() << QStringLiteral("Das Passwort kommt aus ~/.pgpass, PGPASSWORD oder "
+                                              "der Adresse (postgresql://benutzer:passwort@…).")
+                            << '\n';
+        return nullptr;
+    }
+}
+
+// Held while a command reads or writes the local file, as a window holds it: the lock that
+// keeps a second copy off it. False, after its reason on standard error, when it is taken.
+bool sperre_frei(const Startsperre& sperre) {
     if (!sperre.hindernis().isEmpty()) {
         fehlerausgabe() << sperre.hindernis() << '\n';
-        return 1;
+        return false;
     }
     if (sperre.laeuft_bereits()) {
         fehlerausgabe() << QStringLiteral("Zelvo läuft bereits.") << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Runs `arbeit` on the user's database as the window opens it: the saved choice or the one
+// "--datenbank" gives; the file held against a second copy by the same lock and upgraded,
+// with the window's messages on standard error.
+template <typename Arbeit> int mit_datenbank(const QStringList& argumente, Arbeit&& arbeit) {
+    const Befehlsanwendung anwendung;
+    const Datenbankwahl wahl = waehle_datenbank(argumente, QSettings());
+    if (!wahl.fehler.isEmpty()) {
+        fehlerausgabe() << wahl.fehler << '\n';
         return 1;
     }
-    std::optional<Datenbankverbindung> verbindung;
-    try {
-        verbindung.emplace();
-    } catch (const std::exception& fehler) {
-        fehlerausgabe() << QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n\n%2")
-                               .arg(QDir::toNativeSeparators(DB_PATH), datenbankfehler_text(fehler))
-                        << '\n';
-        return 1;
+    std::optional<Startsperre> sperre;
+    std::unique_ptr<Datenbankverbindung> verbindung;
+    if (wahl.server) {
+        verbindung = oeffne_server(*wahl.server, wahl.passwort);
+        if (!verbindung)
+            return 1;
+    } else {
+        sperre.emplace();
+        if (!sperre_frei(*sperre))
+            return 1;
+        try {
+            verbindung = std::make_unique<Datenbankverbindung>();
+        } catch (const std::exception& fehler) {
+            fehlerausgabe() << QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden:\n\n%2")
+                                   .arg(QDir::toNativeSeparators(DB_PATH),
+                                        datenbankfehler_text(fehler))
+                            << '\n';
+            return 1;
+        }
     }
     try {
         return arbeit(verbindung->con());
@@ -204,8 +256,85 @@ template <typename Arbeit> int mit_datenbank(Arbeit&& arbeit) {
     }
 }
 
-int kalkulation_ausgeben() {
-    return mit_datenbank([](Verbindung& con) {
+// Copies the local file into a server's empty database, and prints what it copied.
+int nach_postgresql(const QString& adresse) {
+    const Befehlsanwendung anwendung;
+    QString grund;
+    QString passwort;
+    const std::optional<Serverziel> ziel = lies_serveradresse(adresse, &grund, &passwort);
+    if (!ziel) {
+        fehlerausgabe() << grund << '\n';
+        return 1;
+    }
+    // Nothing is to be written to the file while it moves, and nothing after it (it would
+    // stay behind).
+    const Startsperre sperre;
+    if (!sperre_frei(sperre))
+        return 1;
+    if (!QFileInfo::exists(DB_PATH)) {
+        fehlerausgabe() << QStringLiteral("Es gibt keine lokale Datei %1, die übertragen werden "
+                                          "könnte.")
+                               .arg(QDir::toNativeSeparators(DB_PATH))
+                        << '\n';
+        return 1;
+    }
+    try {
+        // The file as it is: an empty one is not filled with the sample kitchen first.
+        Verbindung datei = connect(DB_PATH);
+        ensure_schema(datei);
+        const std::unique_ptr<Datenbankverbindung> server = oeffne_server(*ziel, passwort);
+        if (!server)
+            return 1;
+        const Umzugsbilanz bilanz = ziehe_um(datei, server->con());
+        QTextStream aus(stdout);
+        aus.setEncoding(QStringConverter::Utf8);
+        aus << QStringLiteral("Übertragen nach %1: %2.").arg(ziel->anzeige(), umzugsbericht(bilanz))
+            << '\n';
+        return 0;
+    } catch (const std::exception& fehler) {
+        fehlerausgabe() << QStringLiteral("Nicht übertragen: %1").arg(datenbankfehler_text(fehler))
+                        << '\n';
+        return 1;
+    }
+}
+
+int hilfe() {
+    QTextStream aus(stdout);
+    aus.setEncoding(QStringConverter::Utf8);
+    aus << QStringLiteral(
+        "Aufruf: zelvo [--datenbank ADRESSE]\n"
+        "        zelvo --kalkulation [--datenbank ADRESSE]\n"
+        "        zelvo --importiere DATEI… [--datenbank ADRESSE]\n"
+        "        zelvo --nach-postgresql ADRESSE\n"
+        "        zelvo --lies-beleg DATEI [--zeitlimit SEKUNDEN]\n"
+        "        zelvo --selftest\n"
+        "\n"
+        "Ohne Befehl öffnet Zelvo sein Fenster, auf der lokalen Datei oder dem Server, den\n"
+        "„Datenbank…“ gespeichert hat.\n"
+        "\n"
+        "  --datenbank ADRESSE        die Küche auf einem PostgreSQL-Server, für diesen Lauf\n"
+        "                             statt der gespeicherten Wahl:\n"
+        "                             postgresql://benutzer@server:5432/datenbank\n"
+        "                             (TLS verify-full; anders mit ?sslmode=require usw.).\n"
+        "                             Das Passwort kommt aus ~/.pgpass, PGPASSWORD oder der\n"
+        "                             Adresse; das Fenster fragt danach. Gespeichert wird es nie.\n"
+        "  --kalkulation              die Kalkulation jedes Gerichts als CSV auf die\n"
+        "                             Standardausgabe\n"
+        "  --importiere DATEI…        Zutaten.csv und/oder Rezepte.csv importieren, ganz oder\n"
+        "                             gar nicht\n"
+        "  --nach-postgresql ADRESSE  die lokale Datei in die leere Datenbank eines Servers\n"
+        "                             übertragen, in einem Schritt, mit Zählung danach\n"
+        "  --lies-beleg DATEI         eine Rechnung lesen und ihre Positionen ausgeben, eine je\n"
+        "                             Zeile, durch Tabulatoren getrennt\n"
+        "  --zeitlimit SEKUNDEN       so lange darf das Lesen dauern (Vorgabe %1)\n"
+        "  --selftest                 zelvo_selftest.txt in den temporären Ordner schreiben\n"
+        "  --help                     diese Hilfe\n")
+               .arg(LESEZEIT_MS / 1000);
+    return 0;
+}
+
+int kalkulation_ausgeben(const QStringList& argumente) {
+    return mit_datenbank(argumente, [](Verbindung& con) {
         const QByteArray tabelle = kalkulation_csv(GerichteStore(con).rezepturen());
         QFile aus;
         if (!aus.open(stdout, QIODevice::WriteOnly) || aus.write(tabelle) != tabelle.size() ||
@@ -215,8 +344,8 @@ int kalkulation_ausgeben() {
     });
 }
 
-int importieren(const QStringList& pfade) {
-    return mit_datenbank([&](Verbindung& con) {
+int importieren(const QStringList& argumente, const QStringList& pfade) {
+    return mit_datenbank(argumente, [&](Verbindung& con) {
         QList<Tabellendatei> dateien;
         for (const QString& pfad : pfade) {
             QFile datei(pfad);
@@ -234,11 +363,14 @@ int importieren(const QStringList& pfade) {
                             << QStringLiteral("Nichts wurde importiert.") << '\n';
             return 1;
         }
-        try {
-            // What the kitchen held before, should the import not be what was meant.
-            sichere_taeglich(con, sicherungsordner(DB_PATH));
-        } catch (const std::exception& fehler) {
-            qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+        // What the kitchen held before, should the import not be what was meant; a server's
+        // backups are its operator's.
+        if (con.art() == Datenbankart::Datei) {
+            try {
+                sichere_taeglich(con, sicherungsordner(DB_PATH));
+            } catch (const std::exception& fehler) {
+                qWarning("Zelvo: Sicherung nicht geschrieben: %s", fehler.what());
+            }
         }
         import.ausfuehren(con);
         QTextStream aus(stdout);
@@ -256,6 +388,9 @@ bool ist_lesebefehl(const char* argument) {
 } // namespace
 
 std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return hilfe();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--selftest") == 0)
             return selbsttest();
@@ -280,9 +415,22 @@ std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]) {
         if (ist_lesebefehl(argv[i]))
             return beleg_ausgeben(QString::fromLocal8Bit(argv[i + 1]),
                                   std::strcmp(argv[i], "--lies-beleg-json") == 0, zeitlimit_s);
+    QStringList argumente;
+    for (int i = 1; i < argc; ++i)
+        argumente << QString::fromLocal8Bit(argv[i]);
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--nach-postgresql") == 0) {
+            if (i + 1 >= argc) {
+                fehlerausgabe() << QStringLiteral("--nach-postgresql braucht die Adresse des "
+                                                  "Servers: postgresql://benutzer@server:5432/"
+                                                  "datenbank.")
+                                << '\n';
+                return 1;
+            }
+            return nach_postgresql(QString::fromLocal8Bit(argv[i + 1]));
+        }
         if (std::strcmp(argv[i], "--kalkulation") == 0)
-            return kalkulation_ausgeben();
+            return kalkulation_ausgeben(argumente);
         if (std::strcmp(argv[i], "--importiere") == 0) {
             QStringList pfade;
             for (int k = i + 1; k < argc && std::strncmp(argv[k], "--", 2) != 0; ++k)
@@ -293,7 +441,7 @@ std::optional<int> kommandozeile_ausfuehren(int argc, char* argv[]) {
                                 << '\n';
                 return 1;
             }
-            return importieren(pfade);
+            return importieren(argumente, pfade);
         }
     }
     return std::nullopt;

@@ -21,8 +21,17 @@ namespace zelvo {
 // "--kalkulation" prints Kalkulation.csv of the user's database to standard output.
 // "--importiere DATEI…" imports the tables of ingredients and/or recipes into it, all or
 // nothing, and prints what it took over; refused, it prints why on standard error and ends
-// with status 1. Both open the database as the window does, and end with status 1 and
-// "Zelvo läuft bereits." while a window holds it. Need no display.
+// with status 1. Both open the database as the window does (the saved choice, or the server
+// "--datenbank ADRESSE" names), and end with status 1 and "Zelvo läuft bereits." while a
+// window holds the local file. A server that cannot be reached, or wants a password that
+// neither ~/.pgpass, PGPASSWORD nor the address gives, is said on standard error, status 1.
+// Need no display.
+//
+// "--nach-postgresql ADRESSE" copies the local file into the server's empty database and
+// prints how many rows of each table it copied; refused (a database that is not empty, a
+// server out of reach, a window holding the file), it prints why and ends with status 1.
+//
+// "--help" prints the commands.
 //
 // The exit status when the arguments hold one of these switches; none when the window is
 // to start.

@@ -1,6 +1,9 @@
 #include "main_window.h"
 
+#include "aenderungen.h"
 #include "allergenkarte.h"
+#include "db.h"
+#include "verbindung.h"
 #include "gerichte_store.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/belege_page.h"
@@ -30,13 +33,18 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace zelvo {
 
-MainWindow::MainWindow(Verbindung& con, QWidget* parent)
+MainWindow::MainWindow(Verbindung& con, std::optional<Serverzugang> server, QWidget* parent)
     : QMainWindow(parent)
-    , con(con) {
+    , con(con)
+    , server(std::move(server)) {
     setWindowTitle(QStringLiteral("Zelvo – weiß, was dein Teller kostet"));
     resize(1040, 680);
 
@@ -71,7 +79,8 @@ MainWindow::MainWindow(Verbindung& con, QWidget* parent)
     seiten = new QStackedWidget(zentral);
     kalkulation = new KalkulationPage(con, auswahl);
     seiten->addWidget(kalkulation);
-    seiten->addWidget(new ZutatenPage(con, auswahl));
+    zutaten = new ZutatenPage(con, auswahl);
+    seiten->addWidget(zutaten);
     belege = new BelegePage(con, auswahl);
     seiten->addWidget(belege);
 
@@ -132,8 +141,17 @@ MainWindow::MainWindow(Verbindung& con, QWidget* parent)
                                    QStringLiteral("Sicherung wiederherstellen…"));
     connect(sicherung, &QPushButton::clicked, this, &MainWindow::zeige_sicherungen);
     sidebar_layout->addWidget(sicherung);
-    auto* foot = new QLabel(QStringLiteral("v0.1 · lokal"), sidebar);
+    auto* datenbank =
+        leiser_knopf(QStringLiteral("Datenbank…"), QStringLiteral("datenbank"),
+                     QStringLiteral("Lokale Datei oder Server, für mehrere Arbeitsplätze"));
+    connect(datenbank, &QPushButton::clicked, this, &MainWindow::zeige_datenbankwahl);
+    sidebar_layout->addWidget(datenbank);
+    auto* foot = new QLabel(this->server ? QStringLiteral("v0.1 · Server")
+                                         : QStringLiteral("v0.1 · lokal"),
+                            sidebar);
     foot->setObjectName(QStringLiteral("foot"));
+    if (this->server)
+        foot->setToolTip(this->server->ziel.anzeige());
     sidebar_layout->addWidget(foot);
 
     // The dish costing page needs about 780 px beside the sidebar. On a smaller screen the
@@ -158,6 +176,65 @@ MainWindow::MainWindow(Verbindung& con, QWidget* parent)
         zeige_seite(zuletzt);
     else
         waehle_seite(0);
+
+    nachlesen = new QTimer(this);
+    nachlesen->setInterval(250);
+    connect(nachlesen, &QTimer::timeout, this, &MainWindow::lies_fremde_aenderungen);
+    waechter = new Aenderungswaechter(con, this);
+    connect(waechter, &Aenderungswaechter::geaendert, this, &MainWindow::fremde_aenderungen);
+    if (con.art() == Datenbankart::Server) {
+        // A notice that came in with the answer to one of this window's own statements has
+        // been read off the socket already, which then tells nothing more; asked after
+        // anyway, without a round trip to the server.
+        auto* nachfragen = new QTimer(this);
+        nachfragen->setInterval(1000);
+        connect(nachfragen, &QTimer::timeout, waechter, &Aenderungswaechter::pruefen);
+        nachfragen->start();
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::fremde_aenderungen(const QStringList& tabellen) {
+    for (const QString& tabelle : tabellen)
+        offene_aenderungen.insert(tabelle);
+    lies_fremde_aenderungen();
+}
+
+bool MainWindow::wird_bearbeitet() const {
+    // A dialog over the window may hold what the page showed when it opened.
+    return QApplication::activeModalWidget() || zutaten->bearbeitet_gerade() ||
+           kalkulation->bearbeitet_gerade() ||
+           hat_offenen_editor(*belege->tabelle);
+}
+
+void MainWindow::lies_fremde_aenderungen() {
+    if (offene_aenderungen.isEmpty()) {
+        nachlesen->stop();
+        return;
+    }
+    if (wird_bearbeitet()) {
+        nachlesen->start();
+        return;
+    }
+    nachlesen->stop();
+    const QSet<QString> tabellen = std::exchange(offene_aenderungen, {});
+    const auto eine_von = [&](std::initializer_list<const char*> namen) {
+        return std::any_of(namen.begin(), namen.end(),
+                           [&](const char* name) { return tabellen.contains(QLatin1String(name)); });
+    };
+    // What each page shows comes from these; the other pages read when they are shown.
+    QWidget* gezeigt = seiten->currentWidget();
+    if (eine_von({"zutat"}))
+        mit_fehlermeldung(this, [this] { auswahl->neu_laden(); });
+    if (gezeigt == zutaten && eine_von({"zutat", "preis_historie"}))
+        zutaten->neu_laden();
+    else if (gezeigt == kalkulation &&
+             eine_von({"gericht", "rezeptzeile", "rezeptzeile_grundrezept", "zutat"}))
+        kalkulation->lies_neu();
+    else if (gezeigt == belege &&
+             eine_von({"gericht", "rezeptzeile", "rezeptzeile_grundrezept", "zutat"}))
+        belege->neu_laden();
 }
 
 void MainWindow::closeEvent(QCloseEvent* ereignis) {
@@ -186,9 +263,21 @@ void MainWindow::dropEvent(QDropEvent* ereignis) {
 }
 
 void MainWindow::zeige_sicherungen() {
+    if (server) {
+        ServersicherungDialog dialog(server->ziel, server->passwort, this);
+        dialog.exec();
+        return;
+    }
     SicherungDialog dialog(con, this);
     if (dialog.exec() == QDialog::Accepted)
         zeige_seite(seiten->currentIndex());
+}
+
+void MainWindow::zeige_datenbankwahl() {
+    DatenbankDialog dialog(server ? std::optional<Serverziel>(server->ziel) : std::nullopt,
+                           server ? nullptr : &con, DB_PATH, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.neustart_gewuenscht())
+        emit neustart_verlangt();
 }
 
 void MainWindow::frage_allergenkarte() {

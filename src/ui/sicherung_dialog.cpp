@@ -5,13 +5,17 @@
 
 #include "db.h"
 
+#include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <vector>
@@ -100,6 +104,73 @@ void SicherungDialog::wiederherstellen() {
         return;
     if (mit_fehlermeldung(this, [&] { stelle_wieder_her(con, pfad, ordner); }))
         accept();
+}
+
+ServersicherungDialog::ServersicherungDialog(Serverziel ziel, QString passwort, QWidget* parent)
+    : QDialog(parent)
+    , ziel(std::move(ziel))
+    , passwort(std::move(passwort)) {
+    setWindowTitle(QStringLiteral("Sicherungen"));
+    // Room for the explanation's lines, which a wrapped label does not ask for itself.
+    resize(480, 240);
+    auto* layout = new QVBoxLayout(this);
+    const bool mit_abzug = kann_serverabzug();
+    erklaerung = new QLabel(
+        QStringLiteral("Die Küche liegt auf dem Datenbankserver %1. Für ihre Sicherung sorgen "
+                       "die Sicherungen des Servers (pg_dump, durch den Betreiber des Servers); "
+                       "die täglichen Sicherungen von Zelvo gelten nur für die lokale Datei.\n\n%2")
+            .arg(this->ziel.anzeige(),
+                 mit_abzug ? QStringLiteral("Einen Abzug der Küche für sich selbst schreibt "
+                                            "„Abzug schreiben…“: eine SQL-Datei, die psql in "
+                                            "eine leere Datenbank einliest.")
+                           : QStringLiteral("Für einen eigenen Abzug der Küche fehlt hier "
+                                            "pg_dump (Paket postgresql-client).")),
+        this);
+    erklaerung->setWordWrap(true);
+    erklaerung->setTextFormat(Qt::PlainText);
+    layout->addWidget(erklaerung);
+
+    auto* knoepfe = new QHBoxLayout();
+    knoepfe->addStretch(1);
+    if (mit_abzug) {
+        abzug_knopf = new QPushButton(QStringLiteral("Abzug schreiben…"), this);
+        abzug_knopf->setObjectName(QStringLiteral("primary"));
+        knoepfe->addWidget(abzug_knopf);
+        connect(abzug_knopf, &QPushButton::clicked, this, &ServersicherungDialog::schreibe_abzug);
+    }
+    auto* schliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    knoepfe->addWidget(schliessen);
+    layout->addLayout(knoepfe);
+    connect(schliessen, &QPushButton::clicked, this, &QDialog::reject);
+
+    waehle_ziel = [this] {
+        const QString name = QStringLiteral("zelvo-%1-%2.sql")
+                                 .arg(this->ziel.datenbank,
+                                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Abzug speichern"),
+                                            QDir::home().filePath(name),
+                                            QStringLiteral("SQL-Dateien (*.sql)"));
+    };
+}
+
+bool ServersicherungDialog::schreibe_abzug() {
+    const QString pfad = waehle_ziel();
+    if (pfad.isEmpty())
+        return false;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto zurueck = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        schreibe_serverabzug(ziel, passwort, pfad);
+    } catch (const std::exception& fehler) {
+        zeige_meldung(this, QMessageBox::Critical, QStringLiteral("Abzug"),
+                      QStringLiteral("Der Abzug von %1 wurde nicht geschrieben.\n\n%2")
+                          .arg(ziel.anzeige(), QString::fromUtf8(fehler.what()).trimmed()));
+        return false;
+    }
+    zeige_meldung(this, QMessageBox::Information, QStringLiteral("Abzug"),
+                  QStringLiteral("Der Abzug von %1 steht in %2.")
+                      .arg(ziel.anzeige(), QDir::toNativeSeparators(pfad)));
+    return true;
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "serverziel.h"
+
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
 
+class QLabel;
 class QListWidget;
 class QMainWindow;
 class QPushButton;
@@ -33,6 +37,31 @@ public slots:
 
 private:
     QString ordner;
+};
+
+// "Sicherungen…" with the kitchen on a server: its backups are the server's own (pg_dump,
+// by whoever runs the server), not the daily snapshots of a file. Where pg_dump is installed
+// here, a dump of the kitchen can be written on request.
+class ServersicherungDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    // `passwort`: the one this run was given, empty where ~/.pgpass or PGPASSWORD gave it.
+    ServersicherungDialog(Serverziel ziel, QString passwort, QWidget* parent = nullptr);
+
+    QLabel* erklaerung = nullptr;
+    // "Abzug schreiben…"; none where pg_dump is not installed.
+    QPushButton* abzug_knopf = nullptr;
+    // Asks where the dump goes; an empty text means nowhere.
+    std::function<QString()> waehle_ziel;
+
+public slots:
+    // Asks where, writes the dump there and says how it went; true when written.
+    bool schreibe_abzug();
+
+private:
+    Serverziel ziel;
+    QString passwort;
 };
 
 // Says in the window's status bar, for as long as it is open, that the day's backup was not

@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 #include "anweisung.h"
+#include "motor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -77,6 +78,8 @@ enum Fehlerfall {
     Beschaedigt,
     KeineDatenbank,
     AndererSqlFehler,
+    ServerWeg,
+    ServerKonflikt,
     EigenerFehler,
 };
 
@@ -167,6 +170,13 @@ QString TestFehlermeldungen::meldung_fuer(Fehlerfall fall) {
         case AndererSqlFehler:
             zelvo::fuehre_aus(db->con, "SELECT * FROM gibt_es_nicht");
             break;
+        case ServerWeg:
+            // As the server's client reports a connection that broke off under a statement.
+            throw zelvo::Serverfehler("08006", "server closed the connection unexpectedly");
+        case ServerKonflikt:
+            // What the server says of a write that met another's, retried in vain.
+            throw zelvo::Serverfehler("40001",
+                                      "could not serialize access due to concurrent update");
         case EigenerFehler:
             throw std::runtime_error("Ordner kann nicht angelegt werden: /nirgends");
         }
@@ -210,6 +220,17 @@ void TestFehlermeldungen::deutsch_mit_sqlites_text_darunter_data() {
         << int(AndererSqlFehler)
         << "Die Datenbank hat den Vorgang abgelehnt; es wurde nichts geändert.\n\nno such "
            "table: gibt_es_nicht";
+    QTest::addRow("server gone under a statement")
+        << int(ServerWeg)
+        << "Der Datenbankserver ist nicht erreichbar, oder die Verbindung zu ihm ist "
+           "abgebrochen. Halb gespeichert wurde nichts: jede Änderung kommt ganz an oder gar "
+           "nicht. Bitte die Verbindung zum Server prüfen und es dann noch einmal versuchen."
+           "\n\nserver closed the connection unexpectedly";
+    QTest::addRow("another workstation's write at the same time")
+        << int(ServerKonflikt)
+        << "Ein anderer Arbeitsplatz hat zur selben Zeit dieselben Daten geändert; es wurde "
+           "nichts gespeichert. Bitte noch einmal versuchen.\n\ncould not serialize access due "
+           "to concurrent update";
     // Our own failures are worded in German already.
     QTest::addRow("failure of the program's own")
         << int(EigenerFehler) << "Ordner kann nicht angelegt werden: /nirgends";

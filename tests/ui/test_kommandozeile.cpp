@@ -60,6 +60,11 @@ private slots:
     void abgelehnter_import_aendert_nichts();
     void laufendes_fenster_sperrt_data();
     void laufendes_fenster_sperrt();
+    void hilfe_nennt_jeden_befehl();
+    void server_ausser_reichweite_data();
+    void server_ausser_reichweite();
+    void nach_postgresql_abgelehnt_data();
+    void nach_postgresql_abgelehnt();
 };
 
 void TestKommandozeile::kalkulation_einer_neuen_kueche() {
@@ -122,6 +127,9 @@ void TestKommandozeile::laufendes_fenster_sperrt_data() {
     QTest::addColumn<QStringList>("argumente");
     QTest::addRow("table of dishes") << QStringList{QStringLiteral("--kalkulation")};
     QTest::addRow("import") << QStringList{QStringLiteral("--importiere"), QStringLiteral("x.csv")};
+    QTest::addRow("move to a server")
+        << QStringList{QStringLiteral("--nach-postgresql"),
+                       QStringLiteral("postgresql://koch@127.0.0.1:1/kueche")};
 }
 
 void TestKommandozeile::laufendes_fenster_sperrt() {
@@ -135,6 +143,83 @@ void TestKommandozeile::laufendes_fenster_sperrt() {
     QCOMPARE(lauf.ausgabe, QByteArray());
     QCOMPARE(lauf.fehler, QByteArray("Zelvo läuft bereits.\n"));
     QVERIFY(!QFileInfo::exists(datenbank()));
+}
+
+void TestKommandozeile::hilfe_nennt_jeden_befehl() {
+    const Lauf lauf = laufe({QStringLiteral("--help")});
+    QCOMPARE(lauf.status, 0);
+    QCOMPARE(lauf.fehler, QByteArray());
+    for (const char* befehl : {"--datenbank ADRESSE", "--kalkulation", "--importiere DATEI…",
+                               "--nach-postgresql ADRESSE", "--lies-beleg DATEI", "--zeitlimit",
+                               "--selftest", "postgresql://benutzer@server:5432/datenbank",
+                               "~/.pgpass, PGPASSWORD"})
+        QVERIFY2(lauf.ausgabe.contains(befehl), befehl);
+    // Nothing opened, nothing made.
+    QVERIFY(!QFileInfo::exists(datenbank()));
+}
+
+// A port nothing listens on: refused at once, as by a server that is down.
+static const QString UNERREICHBAR =
+    QStringLiteral("postgresql://koch@127.0.0.1:1/kueche?sslmode=disable");
+
+void TestKommandozeile::server_ausser_reichweite_data() {
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<bool>("gespeichert"); // the server is the saved choice, not an argument
+    QTest::addRow("table of dishes") << QStringList{"--kalkulation", "--datenbank", UNERREICHBAR}
+                                     << false;
+    QTest::addRow("import") << QStringList{"--importiere", "x.csv", "--datenbank", UNERREICHBAR}
+                            << false;
+    QTest::addRow("table of dishes, saved server") << QStringList{"--kalkulation"} << true;
+}
+
+void TestKommandozeile::server_ausser_reichweite() {
+    QFETCH(QStringList, argumente);
+    QFETCH(bool, gespeichert);
+    if (gespeichert) {
+        QVERIFY(QDir().mkpath(home->filePath(QStringLiteral(".config/Morvalden"))));
+        datei(QStringLiteral(".config/Morvalden/Zelvo.conf"),
+              "[datenbank]\nserver=" + UNERREICHBAR.toUtf8() + "\n");
+    }
+    const Lauf lauf = laufe(argumente);
+    QCOMPARE(lauf.status, 1);
+    QCOMPARE(lauf.ausgabe, QByteArray());
+    QVERIFY2(lauf.fehler.startsWith("Der Datenbankserver koch@127.0.0.1:1/kueche ist nicht "
+                                    "erreichbar.\n\nDer Server antwortet: "),
+             lauf.fehler.constData());
+    // Never the local file instead, not even made.
+    QVERIFY(!QFileInfo::exists(datenbank()));
+}
+
+void TestKommandozeile::nach_postgresql_abgelehnt_data() {
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<bool>("mit_datei");
+    QTest::addColumn<QByteArray>("meldung");
+    QTest::addRow("server out of reach")
+        << QStringList{"--nach-postgresql", UNERREICHBAR} << true
+        << QByteArray("Der Datenbankserver koch@127.0.0.1:1/kueche ist nicht erreichbar.");
+    QTest::addRow("no address") << QStringList{"--nach-postgresql"} << true
+                                << QByteArray("--nach-postgresql braucht die Adresse des Servers");
+    QTest::addRow("not an address")
+        << QStringList{"--nach-postgresql", "kueche.sqlite3"} << true
+        << QByteArray("„kueche.sqlite3“ ist keine Serveradresse.");
+    QTest::addRow("no local file") << QStringList{"--nach-postgresql", UNERREICHBAR} << false
+                                   << QByteArray("Es gibt keine lokale Datei ");
+}
+
+void TestKommandozeile::nach_postgresql_abgelehnt() {
+    QFETCH(QStringList, argumente);
+    QFETCH(bool, mit_datei);
+    QFETCH(QByteArray, meldung);
+    QByteArray vorher;
+    if (mit_datei)
+        vorher = laufe({QStringLiteral("--kalkulation")}).ausgabe;
+    const Lauf lauf = laufe(argumente);
+    QCOMPARE(lauf.status, 1);
+    QCOMPARE(lauf.ausgabe, QByteArray());
+    QVERIFY2(lauf.fehler.startsWith(meldung), lauf.fehler.constData());
+    QCOMPARE(QFileInfo::exists(datenbank()), mit_datei);
+    if (mit_datei)
+        QCOMPARE(laufe({QStringLiteral("--kalkulation")}).ausgabe, vorher);
 }
 
 QTEST_GUILESS_MAIN(TestKommandozeile)

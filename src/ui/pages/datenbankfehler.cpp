@@ -6,7 +6,7 @@ namespace zelvo {
 
 namespace {
 
-// What the user can do about it, by the kind of failure SQLite reported.
+// What the user can do about it, by the kind of failure the database reported.
 QString was_zu_tun_ist(Datenbankfehlerart art) {
     switch (art) {
     case Datenbankfehlerart::Gesperrt:
@@ -30,6 +30,17 @@ QString was_zu_tun_ist(Datenbankfehlerart art) {
     case Datenbankfehlerart::EinAusgabe:
         return QStringLiteral("Die Datenbank ließ sich nicht lesen oder schreiben. Bitte den "
                               "Datenträger prüfen und es dann noch einmal versuchen.");
+    case Datenbankfehlerart::Konflikt:
+        return QStringLiteral("Ein anderer Arbeitsplatz hat zur selben Zeit dieselben Daten "
+                              "geändert; es wurde nichts gespeichert. Bitte noch einmal "
+                              "versuchen.");
+    case Datenbankfehlerart::NichtErreichbar:
+        // Every write is one transaction: a connection that broke off leaves it whole or not
+        // there at all.
+        return QStringLiteral("Der Datenbankserver ist nicht erreichbar, oder die Verbindung "
+                              "zu ihm ist abgebrochen. Halb gespeichert wurde nichts: jede "
+                              "Änderung kommt ganz an oder gar nicht. Bitte die Verbindung zum "
+                              "Server prüfen und es dann noch einmal versuchen.");
     case Datenbankfehlerart::Sonstiger:
     case Datenbankfehlerart::KeinDatenbankfehler:
         break;

@@ -18,11 +18,12 @@ zeige_meldung(QWidget* parent, QMessageBox::Icon art, const QString& titel, cons
               QMessageBox::StandardButton vorgabe = QMessageBox::NoButton,
               const QString& details = QString());
 
-// What a failure of the store means to the user: for a failure of SQLite a German sentence
-// that says what to do, with SQLite's own text below it; any other failure's text as it is.
-// For standard error, where there are no "Details".
+// What a failure of the store means to the user: for a failure of the database (the file's
+// or the server's) a German sentence that says what to do, with the database's own text
+// below it; any other failure's text as it is. For standard error, where there are no
+// "Details".
 QString datenbankfehler_text(const std::exception& fehler);
-// The same in two parts, for a box: the German sentence alone, and SQLite's own text (empty
+// The same in two parts, for a box: the German sentence alone, and the database's text (empty
 // for a failure of the program's own, whose text is the sentence).
 QString datenbankfehler_satz(const std::exception& fehler);
 QString datenbankfehler_details(const std::exception& fehler);

@@ -425,6 +425,31 @@ void KalkulationPage::lade_listen() {
     });
 }
 
+void KalkulationPage::lies_neu() {
+    const std::optional<qint64> gezeigt = gericht_id;
+    mit_fehlermeldung(this, [&] {
+        if (eigene_auswahl)
+            auswahl.neu_laden();
+        lade_gerichtliste();
+        // Gone on the other workstation: the first one stays shown, as after a removal here.
+        if (gezeigt)
+            zeige_gericht(*gezeigt);
+    });
+}
+
+bool KalkulationPage::bearbeitet_gerade() const {
+    if (hat_offenen_editor(*rezept))
+        return true;
+    const auto getippt = [](const QWidget* feld, bool geaendert) {
+        return feld->hasFocus() && geaendert;
+    };
+    const std::optional<int> zeile = gericht_id ? gerichte->zeile_von(*gericht_id) : std::nullopt;
+    const bool name_getippt =
+        zeile && gerichte->index(*zeile).data().toString() != getrimmt(titel->text());
+    return getippt(titel, name_getippt) || getippt(vk, vk->value() != vk_gespeichert) ||
+           getippt(ergibt_menge, ergibt_menge->value() != ergibt_gespeichert);
+}
+
 void KalkulationPage::lade_gerichtliste() {
     std::vector<GerichtKopf> alle = GerichteStore(con).alle();
     const std::optional<qint64> erstes =

@@ -39,6 +39,9 @@ public:
     ~KalkulationPage() override;
 
     void auffrischen() override { lade_listen(); }
+    // Whether a recipe line's editor is open, or a field of the head has been typed in and
+    // not yet left: a read would drop what was typed.
+    bool bearbeitet_gerade() const;
     // Ctrl+N makes what the list shows: a base recipe while it shows only base recipes.
     void neu() override;
 
@@ -95,6 +98,9 @@ public:
 
 public slots:
     void lade_listen();
+    // The list and the recipe shown read again, after another workstation changed them:
+    // the recipe shown stays shown, the search and the filter as they were.
+    void lies_neu();
     void lege_gericht_an();
     // "Neues Grundrezept", yielding 1 kg, selected.
     void lege_grundrezept_an();

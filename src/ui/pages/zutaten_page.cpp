@@ -190,6 +190,10 @@ void ZutatenPage::neu_laden() {
         tabelle->setCurrentIndex({});
 }
 
+bool ZutatenPage::bearbeitet_gerade() const {
+    return hat_offenen_editor(*tabelle);
+}
+
 void ZutatenPage::filtere() {
     filter->setFilterFixedString(getrimmt(suche->text()));
 }

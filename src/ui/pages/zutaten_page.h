@@ -45,6 +45,8 @@ public:
 
     void auffrischen() override { neu_laden(); }
     void neu() override { zutat_anlegen(); }
+    // Whether a cell's editor is open, whose value a read would drop.
+    bool bearbeitet_gerade() const;
 
 public slots:
     void neu_laden();
