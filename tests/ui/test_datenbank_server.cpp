@@ -22,8 +22,8 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 using namespace zelvo;
 
@@ -101,8 +101,8 @@ void TestDatenbankServer::preis_aus_dem_anderen_fenster() {
     QFETCH(bool, liest_gerade);
     Datenbankverbindung hier(ziel, QString());
     Datenbankverbindung dort(ziel, QString());
-    const qint64 salat = ZutatenStore(dort.con()).anlegen(QStringLiteral("Salat"),
-                                                          QStringLiteral("kg"), 3.8);
+    const qint64 salat =
+        ZutatenStore(dort.con()).anlegen(QStringLiteral("Salat"), QStringLiteral("kg"), 3.8);
     MainWindow fenster(hier.con(), Serverzugang{ziel, QString()});
     fenster.show();
     fenster.activateWindow();
@@ -111,7 +111,9 @@ void TestDatenbankServer::preis_aus_dem_anderen_fenster() {
     auto* seite = qobject_cast<ZutatenPage*>(fenster.seiten->widget(ZUTATEN_SEITE));
     const auto gezeigt = [&] {
         const std::optional<int> zeile = seite->modell->zeile_von(salat);
-        return zeile ? seite->modell->index(*zeile, ZutatenModell::Preis).data(Qt::EditRole).toDouble()
+        return zeile ? seite->modell->index(*zeile, ZutatenModell::Preis)
+                           .data(Qt::EditRole)
+                           .toDouble()
                      : -1.0;
     };
     QCOMPARE(gezeigt(), 3.8);
@@ -219,17 +221,15 @@ void TestDatenbankServer::befehle_auf_dem_server() {
                      .toUtf8()),
              umzug.ausgabe.constData());
 
-    const Lauf nochmal =
-        laufe(home.path(), {QStringLiteral("--nach-postgresql"), ziel.url()});
+    const Lauf nochmal = laufe(home.path(), {QStringLiteral("--nach-postgresql"), ziel.url()});
     QCOMPARE(nochmal.status, 1);
     QCOMPARE(nochmal.ausgabe, QByteArray());
     QVERIFY2(nochmal.fehler.startsWith("Nicht übertragen: "), nochmal.fehler.constData());
 
     // The table of dishes from the server, as from the file it came from.
     const Lauf datei = laufe(home.path(), {QStringLiteral("--kalkulation")});
-    const Lauf server =
-        laufe(home.path(), {QStringLiteral("--kalkulation"), QStringLiteral("--datenbank"),
-                            ziel.url()});
+    const Lauf server = laufe(
+        home.path(), {QStringLiteral("--kalkulation"), QStringLiteral("--datenbank"), ziel.url()});
     QCOMPARE(server.status, 0);
     QCOMPARE(server.fehler, QByteArray());
     QCOMPARE(server.ausgabe, datei.ausgabe);
