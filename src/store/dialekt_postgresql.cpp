@@ -39,6 +39,17 @@ std::size_t bis_zum_schluss(std::string_view sql, std::size_t i, char zeichen) {
     return sql.size();
 }
 
+// The length of the mark that opens a dollar-quoted text at `i`, 0 where none does.
+std::size_t dollarquote(std::string_view sql, std::size_t i) {
+    std::size_t j = i + 1;
+    if (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j])))
+        return 0; // $1, a parameter
+    while (j < sql.size() &&
+           (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+        ++j;
+    return j < sql.size() && sql[j] == '$' ? j - i + 1 : 0;
+}
+
 std::vector<Token> zerlege(std::string_view sql) {
     std::vector<Token> tokens;
     std::size_t i = 0;
@@ -64,6 +75,12 @@ std::vector<Token> zerlege(std::string_view sql) {
         } else if (c == '"') {
             ende = bis_zum_schluss(sql, i, '"');
             art = Token::Name;
+        } else if (c == '$' && dollarquote(sql, i) > 0) {
+            // $$ … $$ or $name$ … $name$: a function's body, taken as it stands.
+            const std::string_view marke = sql.substr(i, dollarquote(sql, i));
+            const std::size_t zu = sql.find(marke, i + marke.size());
+            ende = zu == std::string_view::npos ? sql.size() : zu + marke.size();
+            art = Token::Text;
         } else if (c == '?') {
             while (ende < sql.size() && std::isdigit(static_cast<unsigned char>(sql[ende])))
                 ++ende;

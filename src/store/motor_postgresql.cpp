@@ -339,6 +339,13 @@ public:
         const int anzahl = static_cast<int>(werte.size());
         auto gefunden = vorbereitet.find(schluessel);
         if (!sammeln) {
+            // Statements with their values written into the text would each stay prepared
+            // for the connection's life.
+            if (gefunden == vorbereitet.end() && vorbereitet.size() >= 1000) {
+                befehl("DEALLOCATE ALL");
+                vorbereitet.clear();
+                gefunden = vorbereitet.end();
+            }
             if (gefunden == vorbereitet.end()) {
                 const std::string name = "z" + std::to_string(++namen);
                 ++reisen;
@@ -398,6 +405,8 @@ private:
 
     std::shared_ptr<const dialekt::Uebersetzung> uebersetzt(const std::string& sql) {
         auto it = uebersetzungen.find(sql);
+        if (it == uebersetzungen.end() && uebersetzungen.size() >= 4000)
+            uebersetzungen.clear();
         if (it == uebersetzungen.end())
             it = uebersetzungen
                      .emplace(sql, std::make_shared<const dialekt::Uebersetzung>(
@@ -412,6 +421,7 @@ private:
     }
 
     [[noreturn]] void abgebrochen() {
+        sammeln = false;
         in_transaktion = false;
         durch_sicherungspunkt = false;
         sicherungspunkte.clear();
@@ -646,8 +656,11 @@ void richte_server_ein(Verbindung& con) {
     // Two workstations starting on an empty database at once: the second waits and then
     // finds the schema in place.
     fuehre_aus(con, "SELECT pg_advisory_xact_lock(7234298815117012992)");
-    fuehre_aus(con, "CREATE TABLE IF NOT EXISTS zelvo_schema (version BIGINT NOT NULL)");
-    const std::int64_t version = erste_zahl(con, "SELECT COALESCE(MAX(version), 0) FROM zelvo_schema");
+    // Only read where it is there: a database open for reading only is still opened.
+    const std::int64_t version =
+        erste_zahl(con, "SELECT to_regclass('zelvo_schema') IS NOT NULL") != 0
+            ? erste_zahl(con, "SELECT COALESCE(MAX(version), 0) FROM zelvo_schema")
+            : 0;
     if (version > SCHEMA_VERSION)
         throw std::runtime_error(
             "Die Datenbank auf dem Server wurde von einer neueren Zelvo-Version eingerichtet "
@@ -660,6 +673,20 @@ void richte_server_ein(Verbindung& con) {
     }
     int von = static_cast<int>(version);
     if (version == 0) {
+        // Tables of the same names that Zelvo did not set up belong to someone else.
+        std::string fremde;
+        for (const char* tabelle : dialekt::TABELLEN) {
+            Anweisung da(con, "SELECT to_regclass(?) IS NOT NULL");
+            da.binde(1, std::string(tabelle));
+            if (da.schritt() && da.spalte(0).ganzzahl())
+                fremde += (fremde.empty() ? "" : ", ") + std::string(tabelle);
+        }
+        if (!fremde.empty())
+            throw std::runtime_error("Die Datenbank auf dem Server enthält schon Tabellen, die "
+                                     "nicht von Zelvo eingerichtet wurden (" +
+                                     fremde +
+                                     "). Bitte eine leere Datenbank für Zelvo anlegen.");
+        fuehre_aus(con, "CREATE TABLE IF NOT EXISTS zelvo_schema (version BIGINT NOT NULL)");
         fuehre_aus(con, dialekt::serverschema());
         von = dialekt::SERVERSCHEMA_VERSION;
     }

@@ -1,5 +1,7 @@
 #include "aenderungen.h"
 #include "db.h"
+#include "gerichte_store.h"
+#include "serverziel.h"
 #include "test_support.h"
 #include "testserver.h"
 #include "transaktion.h"
@@ -11,6 +13,8 @@
 #include "spalten.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
 #include <bit>
@@ -148,6 +152,7 @@ private slots:
     void werte_kommen_genau_zurueck();
     void parameter_mit_ihren_typen();
     void text_mit_nullzeichen();
+    void zeit_wie_in_der_datei();
     void fehler_mit_sqlstate_data();
     void fehler_mit_sqlstate();
     void sicherungspunkt_ohne_transaktion();
@@ -161,9 +166,12 @@ private slots:
 
     void schema_wie_in_der_datei();
     void schema_einmal_und_gleichzeitig();
-    void neuere_version_abgelehnt();
+    void fremde_datenbank_abgelehnt_data();
+    void fremde_datenbank_abgelehnt();
+    void passwort_verlangt();
 
     void server_nicht_erreichbar();
+    void server_stirbt_waehrend_des_schreibens_data();
     void server_stirbt_waehrend_des_schreibens();
 
 private:
@@ -191,6 +199,12 @@ void TestPostgresql::uebersetzung_data() {
     QTest::addRow("marks in text, names and comments stay")
         << "SELECT '?', 'it''s ?', \"a?\" FROM t -- ?\nWHERE x = ? /* ? */"
         << "SELECT '?', 'it''s ?', \"a?\" FROM t -- ?\nWHERE x = $1 /* ? */" << 1;
+    QTest::addRow("a function's body stays")
+        << "CREATE FUNCTION f() RETURNS text AS $$ SELECT '?' || ? $$ LANGUAGE sql; "
+           "SELECT $x$ ? $x$, ?"
+        << "CREATE FUNCTION f() RETURNS text AS $$ SELECT '?' || ? $$ LANGUAGE sql; "
+           "SELECT $x$ ? $x$, $1"
+        << 1;
     QTest::addRow("datetime now")
         << "UPDATE zutat SET aktualisiert_am = datetime('now') WHERE id = ?"
         << "UPDATE zutat SET aktualisiert_am = " + jetzt + " WHERE id = $1" << 1;
@@ -352,6 +366,37 @@ void TestPostgresql::text_mit_nullzeichen() {
                  u"Ein Text mit einem Nullzeichen kann auf dem Server nicht gespeichert werden."_qs);
     }
     QCOMPARE(zutaten.zutat(id)->name, u"Möhren"_qs);
+}
+
+void TestPostgresql::zeit_wie_in_der_datei() {
+    // As a file's datetime('now') writes it, in UTC, whatever the server's time zone: by a
+    // column's default and by a store's statement.
+    test::Testserverdatenbank db(url);
+    Verbindung con = test::serververbindung(db.url());
+    fuehre_aus(con, "ALTER DATABASE " + db.name().toStdString() + " SET TimeZone = 'Asia/Tokyo'");
+    Verbindung tokio = test::serververbindung(db.url(), false);
+    const QDateTime vorher = QDateTime::currentDateTimeUtc().addSecs(-2);
+    GerichteStore gerichte(tokio);
+    const qint64 angelegt = gerichte.anlegen(u"Suppe"_qs);
+    const qint64 geaendert = gerichte.anlegen(u"Salat"_qs);
+    fuehre_aus(tokio, "UPDATE gericht SET aktualisiert_am = '' WHERE id = " +
+                          std::to_string(geaendert));
+    gerichte.setze_name(geaendert, u"Salatteller"_qs);
+    const QDateTime nachher = QDateTime::currentDateTimeUtc().addSecs(2);
+    for (const qint64 id : {angelegt, geaendert}) {
+        Anweisung a(tokio, "SELECT aktualisiert_am FROM gericht WHERE id = ?");
+        a.binde(1, id);
+        QVERIFY(a.schritt());
+        const QString text = a.spalte(0).text();
+        QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_qs)
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+        QDateTime zeit = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_qs);
+        zeit.setTimeZone(QTimeZone::utc());
+        QVERIFY2(zeit >= vorher.addMSecs(-vorher.time().msec()) && zeit <= nachher,
+                 qPrintable(text));
+    }
 }
 
 void TestPostgresql::fehler_mit_sqlstate_data() {
@@ -639,8 +684,16 @@ void TestPostgresql::schreibgeschuetzt() {
     QVERIFY(!ist_schreibgeschuetzt(con));
     fuehre_aus(con, "ALTER DATABASE " + db.name().toStdString() +
                         " SET default_transaction_read_only = on");
-    Verbindung lesend = test::serververbindung(db.url(), false);
+    // Opened as always, its schema found in place.
+    Verbindung lesend = test::serververbindung(db.url());
     QVERIFY(ist_schreibgeschuetzt(lesend));
+    try {
+        ZutatenStore(lesend).anlegen(u"Mehl"_qs, u"kg"_qs);
+        QFAIL("Written where only reading is allowed.");
+    } catch (const std::exception& f) {
+        QCOMPARE(fehlerart(f), Datenbankfehlerart::Schreibgeschuetzt);
+    }
+    QCOMPARE(ZutatenStore(lesend).alle().size(), std::size_t(0));
     QVERIFY(!ist_schreibgeschuetzt(con));
 }
 
@@ -685,18 +738,85 @@ void TestPostgresql::schema_einmal_und_gleichzeitig() {
              static_cast<std::int64_t>(std::size(dialekt::TABELLEN)));
 }
 
-void TestPostgresql::neuere_version_abgelehnt() {
+void TestPostgresql::fremde_datenbank_abgelehnt_data() {
+    QTest::addColumn<bool>("mit_schema");
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<QString>("meldung");
+    QTest::addRow("set up by a newer Zelvo")
+        << true
+        << QStringLiteral("UPDATE zelvo_schema SET version = %1").arg(SCHEMA_VERSION + 1)
+        << "von einer neueren Zelvo-Version";
+    QTest::addRow("tables of another program")
+        << false << "CREATE TABLE gericht (x TEXT); CREATE TABLE lieferant_kennung (y TEXT)"
+        << "nicht von Zelvo eingerichtet wurden (gericht, lieferant_kennung)";
+}
+
+void TestPostgresql::fremde_datenbank_abgelehnt() {
+    QFETCH(bool, mit_schema);
+    QFETCH(QString, vorher);
+    QFETCH(QString, meldung);
     test::Testserverdatenbank db(url);
-    Verbindung con = test::serververbindung(db.url());
-    fuehre_aus(con, "UPDATE zelvo_schema SET version = " + std::to_string(SCHEMA_VERSION + 1));
+    Verbindung con = test::serververbindung(db.url(), mit_schema);
+    fuehre_aus(con, vorher.toStdString());
+    const auto tabellen = [&] {
+        return erste_zahl(con, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = "
+                               "current_schema()");
+    };
+    const std::int64_t bisher = tabellen();
     try {
         ensure_schema(con);
-        QFAIL("A schema of a newer version was taken.");
+        QFAIL("The database was taken.");
     } catch (const std::exception& f) {
-        QVERIFY2(QString::fromUtf8(f.what()).contains(u"von einer neueren Zelvo-Version"),
-                 f.what());
+        QVERIFY2(QString::fromUtf8(f.what()).contains(meldung), f.what());
     }
-    QCOMPARE(erste_zahl(con, "SELECT version FROM zelvo_schema"), SCHEMA_VERSION + 1);
+    // Nothing of it changed.
+    QCOMPARE(tabellen(), bisher);
+}
+
+void TestPostgresql::passwort_verlangt() {
+    // A server of the test's own that asks a user other than its owner for a password.
+    test::EigenerTestserver eigener;
+    Verbindung besitzer = test::serververbindung(eigener.url(), false);
+    fuehre_aus(besitzer, "CREATE ROLE koch LOGIN PASSWORD 'geheim'");
+    Anweisung ort(besitzer, "SELECT current_setting('hba_file')");
+    QVERIFY(ort.schritt());
+    fuehre_aus(besitzer, "COPY (SELECT 'host all zelvo_test 127.0.0.1/32 trust' UNION ALL "
+                         "SELECT 'host all all 127.0.0.1/32 scram-sha-256' UNION ALL "
+                         "SELECT 'local all all trust') TO '" +
+                             ort.spalte(0).bytes() + "'");
+    fuehre_aus(besitzer, "SELECT pg_reload_conf()");
+    QTest::qWait(500);
+    QString koch = eigener.url();
+    koch.replace(u"zelvo_test@"_qs, u"koch@"_qs);
+    const auto verbinde = [&](const QString& passwort) -> QString {
+        try {
+            std::string text = koch.toStdString();
+            if (!passwort.isEmpty())
+                text += "?password=" + passwort.toStdString();
+            postgresql_motor(text);
+        } catch (const Serverfehler& f) {
+            if (!braucht_passwort(f))
+                return QStringLiteral("kein Passwort verlangt: ") + QString::fromUtf8(f.what());
+            return QString::fromStdString(f.zustand());
+        }
+        return QStringLiteral("verbunden");
+    };
+    QCOMPARE(verbinde({}), u"28P01"_qs);
+    QCOMPARE(verbinde(u"falsch"_qs), u"28P01"_qs);
+    QCOMPARE(verbinde(u"geheim"_qs), u"verbunden"_qs);
+    // As the application connects: by the address the user gave, the password asked for.
+    QString fehler;
+    const std::optional<Serverziel> ziel =
+        lies_serveradresse(koch + QStringLiteral("?sslmode=disable"), &fehler);
+    QVERIFY2(ziel, qPrintable(fehler));
+    try {
+        verbinde_server(*ziel);
+        QFAIL("Connected without a password.");
+    } catch (const std::exception& f) {
+        QVERIFY(braucht_passwort(f));
+    }
+    Verbindung mit = verbinde_server(*ziel, u"geheim"_qs);
+    QCOMPARE(erste_zahl(mit, "SELECT 41 + 1"), 42);
 }
 
 void TestPostgresql::server_nicht_erreichbar() {
@@ -725,7 +845,14 @@ void TestPostgresql::server_nicht_erreichbar() {
     }
 }
 
+void TestPostgresql::server_stirbt_waehrend_des_schreibens_data() {
+    QTest::addColumn<bool>("gesammelt");
+    QTest::addRow("one statement at a time") << false;
+    QTest::addRow("while statements are collected") << true;
+}
+
 void TestPostgresql::server_stirbt_waehrend_des_schreibens() {
+    QFETCH(bool, gesammelt);
     test::EigenerTestserver eigener;
     Verbindung con = test::serververbindung(eigener.url());
     ZutatenStore(con).anlegen(u"Mehl"_qs, u"kg"_qs, 0.9);
@@ -733,11 +860,20 @@ void TestPostgresql::server_stirbt_waehrend_des_schreibens() {
     QString zustand;
     {
         Schreibtransaktion tx(con);
-        ZutatenStore(con).anlegen(u"Salz"_qs, u"kg"_qs, 0.5);
-        eigener.toeten();
+        std::optional<Sammelbetrieb> sammlung;
+        if (gesammelt)
+            sammlung.emplace(con);
+        fuehre_aus(con, "INSERT INTO zutat (name) VALUES ('Salz')");
+        if (!gesammelt)
+            eigener.toeten();
         uhr.start();
         zustand = zustand_von([&] {
-            ZutatenStore(con).anlegen(u"Zucker"_qs, u"kg"_qs, 1.2);
+            fuehre_aus(con, "INSERT INTO zutat (name) VALUES ('Zucker')");
+            if (gesammelt) {
+                eigener.toeten();
+                uhr.start();
+                sammlung->beenden();
+            }
             tx.commit();
         });
     }
