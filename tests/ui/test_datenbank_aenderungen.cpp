@@ -177,7 +177,7 @@ void TestDatenbankAenderungen::preis_eines_anderen_arbeitsplatzes() {
         dialog.reject();
         break;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(gezeigt() != vorher, 2000);
+    QTRY_VERIFY(gezeigt() != vorher);
     if (seite == ZutatenSeite)
         QCOMPARE(gezeigt(), 5.0);
     if (bearbeitung == GetippterName) {

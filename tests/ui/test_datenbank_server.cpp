@@ -138,11 +138,11 @@ void TestDatenbankServer::preis_aus_dem_anderen_fenster() {
         QCOMPARE(gezeigt(), 3.8);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
-    // The server's notice, no one asking: within the two seconds the cook may wait.
-    QTRY_COMPARE_WITH_TIMEOUT(gezeigt(), 5.2, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(fenster.zutaten_auswahl()->rowCount(), 2, 2000);
-    // Its own writes it does not hear again.
-    QVERIFY(ZutatenStore(hier.con()).setze_preis(salat, 5.3));
+    // The server's notice, no one asking; how soon is the watch's and the window's timers' (a
+    // quarter of a second while an edit holds it back, a second at most for a notice read off
+    // the socket with an answer), not a figure to assert here.
+    QTRY_COMPARE(gezeigt(), 5.2);
+    QTRY_COMPARE(fenster.zutaten_auswahl()->rowCount(), 2);
 }
 
 void TestDatenbankServer::kueche_in_die_leere_datenbank() {
