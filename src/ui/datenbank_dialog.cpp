@@ -41,8 +41,8 @@ std::optional<Serverziel> gespeicherter_server(const QSettings& einstellungen, Q
     QString grund;
     std::optional<Serverziel> ziel = lies_serveradresse(adresse, &grund);
     if (!ziel && fehler)
-        *fehler = QStringLiteral("Die gespeicherte Serveradresse lässt sich nicht lesen: %1")
-                      .arg(grund);
+        *fehler =
+            QStringLiteral("Die gespeicherte Serveradresse lässt sich nicht lesen: %1").arg(grund);
     return ziel;
 }
 
@@ -204,10 +204,9 @@ DatenbankDialog::DatenbankDialog(std::optional<Serverziel> laufend, Verbindung* 
 
     datei_knopf = new QRadioButton(QStringLiteral("Lokale Datei"), this);
     datei_knopf->setToolTip(QDir::toNativeSeparators(this->dateipfad));
-    auto* datei_zeile =
-        new QLabel(QStringLiteral("%1 – nur auf diesem Rechner")
-                       .arg(QDir::toNativeSeparators(this->dateipfad)),
-                   this);
+    auto* datei_zeile = new QLabel(QStringLiteral("%1 – nur auf diesem Rechner")
+                                       .arg(QDir::toNativeSeparators(this->dateipfad)),
+                                   this);
     datei_zeile->setTextFormat(Qt::PlainText);
     datei_zeile->setContentsMargins(22, 0, 0, 6);
     server_knopf = new QRadioButton(QStringLiteral("Server (PostgreSQL), für mehrere "
@@ -267,8 +266,8 @@ DatenbankDialog::DatenbankDialog(std::optional<Serverziel> laufend, Verbindung* 
     layout->addWidget(meldezeile);
     layout->addStretch(1);
 
-    auto* hinweis = new QLabel(
-        QStringLiteral("Die Wahl gilt ab dem nächsten Start von Zelvo."), this);
+    auto* hinweis =
+        new QLabel(QStringLiteral("Die Wahl gilt ab dem nächsten Start von Zelvo."), this);
     hinweis->setTextFormat(Qt::PlainText);
     layout->addWidget(hinweis);
 
@@ -318,9 +317,9 @@ QString DatenbankDialog::meldung() const {
 }
 
 void DatenbankDialog::zeige_freigaben() {
-    for (QWidget* feld : std::initializer_list<QWidget*>{host_feld, port_feld, datenbank_feld,
-                                                         benutzer_feld, tls_feld, passwort_feld,
-                                                         pruefen_knopf, uebertragen_knopf})
+    for (QWidget* feld :
+         std::initializer_list<QWidget*>{host_feld, port_feld, datenbank_feld, benutzer_feld,
+                                         tls_feld, passwort_feld, pruefen_knopf, uebertragen_knopf})
         feld->setEnabled(werte.server);
 }
 
@@ -345,7 +344,8 @@ void DatenbankDialog::pruefen() {
     auto zurueck = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     try {
         QString kennwort = passwort();
-        const std::unique_ptr<Datenbankverbindung> server = melde_an(*ziel, kennwort, passwortfrage);
+        const std::unique_ptr<Datenbankverbindung> server =
+            melde_an(*ziel, kennwort, passwortfrage);
         gemerktes_passwort = kennwort;
         const std::size_t zutaten = ZutatenStore(server->con()).alle().size();
         const std::size_t rezepte = GerichteStore(server->con()).alle().size();

@@ -77,8 +77,8 @@ QString umzugsbericht(const Umzugsbilanz& bilanz);
 QString server_nicht_offen(const Serverziel& ziel, const std::exception& fehler);
 
 // At a start on a server that cannot be reached or opened (or that wants a password the
-// user did not give): says so with the server's own reason and offers the local file. QMessageBox::Open to open the local file instead, anything else
-// to end.
+// user did not give): says so with the server's own reason and offers the local file.
+// QMessageBox::Open to open the local file instead, anything else to end.
 QMessageBox::StandardButton frage_bei_unerreichbarem_server(const Serverziel& ziel,
                                                             const std::exception& fehler);
 

@@ -301,7 +301,7 @@ int nach_postgresql(const QString& adresse) {
 int hilfe() {
     QTextStream aus(stdout);
     aus.setEncoding(QStringConverter::Utf8);
-    aus << QStringLiteral(
+    const QString text = QStringLiteral(
         "Aufruf: zelvo [--datenbank ADRESSE]\n"
         "        zelvo --kalkulation [--datenbank ADRESSE]\n"
         "        zelvo --importiere DATEI… [--datenbank ADRESSE]\n"
@@ -328,8 +328,8 @@ int hilfe() {
         "                             Zeile, durch Tabulatoren getrennt\n"
         "  --zeitlimit SEKUNDEN       so lange darf das Lesen dauern (Vorgabe %1)\n"
         "  --selftest                 zelvo_selftest.txt in den temporären Ordner schreiben\n"
-        "  --help                     diese Hilfe\n")
-               .arg(LESEZEIT_MS / 1000);
+        "  --help                     diese Hilfe\n");
+    aus << text.arg(LESEZEIT_MS / 1000);
     return 0;
 }
 

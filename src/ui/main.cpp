@@ -203,9 +203,8 @@ int main(int argc, char* argv[]) {
     // Once the file's lock is given up, or the new copy would find this one still running.
     if (neu_starten) {
         const QString programm = programmdatei();
-        QProcess::startDetached(programm.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                   : programm,
-                                {});
+        QProcess::startDetached(
+            programm.isEmpty() ? QCoreApplication::applicationFilePath() : programm, {});
     }
     return status;
 }

@@ -3,7 +3,6 @@
 #include "aenderungen.h"
 #include "allergenkarte.h"
 #include "db.h"
-#include "verbindung.h"
 #include "gerichte_store.h"
 #include "modelle/zutaten_auswahl.h"
 #include "pages/belege_page.h"
@@ -13,6 +12,7 @@
 #include "ressourcen.h"
 #include "seite.h"
 #include "sicherung_dialog.h"
+#include "verbindung.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -137,8 +138,10 @@ MainWindow::MainWindow(Verbindung& con, std::optional<Serverzugang> server, QWid
                        "oder CSV"));
     connect(allergenkarte, &QPushButton::clicked, this, &MainWindow::frage_allergenkarte);
     sidebar_layout->addWidget(allergenkarte);
-    auto* sicherung = leiser_knopf(QStringLiteral("Sicherungen…"), QStringLiteral("sicherung"),
-                                   QStringLiteral("Sicherung wiederherstellen…"));
+    auto* sicherung =
+        leiser_knopf(QStringLiteral("Sicherungen…"), QStringLiteral("sicherung"),
+                     this->server ? QStringLiteral("Die Sicherungen des Servers, ein Abzug")
+                                  : QStringLiteral("Sicherung wiederherstellen…"));
     connect(sicherung, &QPushButton::clicked, this, &MainWindow::zeige_sicherungen);
     sidebar_layout->addWidget(sicherung);
     auto* datenbank =
@@ -146,9 +149,8 @@ MainWindow::MainWindow(Verbindung& con, std::optional<Serverzugang> server, QWid
                      QStringLiteral("Lokale Datei oder Server, für mehrere Arbeitsplätze"));
     connect(datenbank, &QPushButton::clicked, this, &MainWindow::zeige_datenbankwahl);
     sidebar_layout->addWidget(datenbank);
-    auto* foot = new QLabel(this->server ? QStringLiteral("v0.1 · Server")
-                                         : QStringLiteral("v0.1 · lokal"),
-                            sidebar);
+    auto* foot = new QLabel(
+        this->server ? QStringLiteral("v0.1 · Server") : QStringLiteral("v0.1 · lokal"), sidebar);
     foot->setObjectName(QStringLiteral("foot"));
     if (this->server)
         foot->setToolTip(this->server->ziel.anzeige());
@@ -204,8 +206,7 @@ void MainWindow::fremde_aenderungen(const QStringList& tabellen) {
 bool MainWindow::wird_bearbeitet() const {
     // A dialog over the window may hold what the page showed when it opened.
     return QApplication::activeModalWidget() || zutaten->bearbeitet_gerade() ||
-           kalkulation->bearbeitet_gerade() ||
-           hat_offenen_editor(*belege->tabelle);
+           kalkulation->bearbeitet_gerade() || hat_offenen_editor(*belege->tabelle);
 }
 
 void MainWindow::lies_fremde_aenderungen() {
@@ -220,17 +221,23 @@ void MainWindow::lies_fremde_aenderungen() {
     nachlesen->stop();
     const QSet<QString> tabellen = std::exchange(offene_aenderungen, {});
     const auto eine_von = [&](std::initializer_list<const char*> namen) {
-        return std::any_of(namen.begin(), namen.end(),
-                           [&](const char* name) { return tabellen.contains(QLatin1String(name)); });
+        return std::any_of(namen.begin(), namen.end(), [&](const char* name) {
+            return tabellen.contains(QLatin1String(name));
+        });
     };
     // What each page shows comes from these; the other pages read when they are shown.
     QWidget* gezeigt = seiten->currentWidget();
     if (eine_von({"zutat"}))
         mit_fehlermeldung(this, [this] { auswahl->neu_laden(); });
-    if (gezeigt == zutaten && eine_von({"zutat", "preis_historie"}))
+    if (gezeigt == zutaten && eine_von({"zutat", "preis_historie"})) {
+        // Where the cook was looking stays in view: another workstation's change moves
+        // nothing under the cursor.
+        QScrollBar* leiste = zutaten->tabelle->verticalScrollBar();
+        const int stelle = leiste->value();
         zutaten->neu_laden();
-    else if (gezeigt == kalkulation &&
-             eine_von({"gericht", "rezeptzeile", "rezeptzeile_grundrezept", "zutat"}))
+        leiste->setValue(stelle);
+    } else if (gezeigt == kalkulation &&
+               eine_von({"gericht", "rezeptzeile", "rezeptzeile_grundrezept", "zutat"}))
         kalkulation->lies_neu();
     else if (gezeigt == belege &&
              eine_von({"gericht", "rezeptzeile", "rezeptzeile_grundrezept", "zutat"}))

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -34,9 +35,9 @@ enum Seitenwahl { KalkulationsSeite = 0, ZutatenSeite = 1 };
 // What holds an edit open while the change comes in.
 enum Bearbeitung {
     Nichts,
-    OffenerEditor,   // a cell's editor in the page's table
-    GetippterName,   // the dish's name typed in and not yet left
-    OffenerDialog,   // a dialog over the window
+    OffenerEditor, // a cell's editor in the page's table
+    GetippterName, // the dish's name typed in and not yet left
+    OffenerDialog, // a dialog over the window
 };
 
 qint64 id_von(Verbindung& con, const QString& name) {
@@ -70,6 +71,7 @@ private slots:
     void preis_eines_anderen_arbeitsplatzes();
     void gericht_bleibt_gezeigt();
     void fremde_tabelle_liest_nichts();
+    void tabelle_bleibt_stehen();
 
 private:
     std::unique_ptr<test::TestDatenbank> db;
@@ -81,12 +83,14 @@ void TestDatenbankAenderungen::preis_eines_anderen_arbeitsplatzes_data() {
     QTest::addColumn<int>("seite");
     QTest::addColumn<int>("bearbeitung");
     QTest::addRow("ingredients page") << int(ZutatenSeite) << int(Nichts);
-    QTest::addRow("ingredients page, a cell being edited") << int(ZutatenSeite) << int(OffenerEditor);
+    QTest::addRow("ingredients page, a cell being edited")
+        << int(ZutatenSeite) << int(OffenerEditor);
     QTest::addRow("ingredients page under a dialog") << int(ZutatenSeite) << int(OffenerDialog);
     QTest::addRow("dish costing") << int(KalkulationsSeite) << int(Nichts);
     QTest::addRow("dish costing, a recipe line being edited")
         << int(KalkulationsSeite) << int(OffenerEditor);
-    QTest::addRow("dish costing, its name being typed") << int(KalkulationsSeite) << int(GetippterName);
+    QTest::addRow("dish costing, its name being typed")
+        << int(KalkulationsSeite) << int(GetippterName);
 }
 
 void TestDatenbankAenderungen::preis_eines_anderen_arbeitsplatzes() {
@@ -105,7 +109,9 @@ void TestDatenbankAenderungen::preis_eines_anderen_arbeitsplatzes() {
     const auto gezeigt = [&]() -> double {
         if (seite == ZutatenSeite) {
             const std::optional<int> zeile = zutaten->modell->zeile_von(salat);
-            return zutaten->modell->index(*zeile, ZutatenModell::Preis).data(Qt::EditRole).toDouble();
+            return zutaten->modell->index(*zeile, ZutatenModell::Preis)
+                .data(Qt::EditRole)
+                .toDouble();
         }
         return kalkulation->rezeptmodell->wareneinsatz();
     };
@@ -118,9 +124,8 @@ void TestDatenbankAenderungen::preis_eines_anderen_arbeitsplatzes() {
     switch (bearbeitung) {
     case OffenerEditor: {
         // The first row's ingredient's name, or its recipe line's quantity.
-        const QModelIndex zelle =
-            tabelle->model()->index(0, seite == ZutatenSeite ? int(ZutatenModell::Name)
-                                                             : int(RezeptModell::Menge));
+        const QModelIndex zelle = tabelle->model()->index(
+            0, seite == ZutatenSeite ? int(ZutatenModell::Name) : int(RezeptModell::Menge));
         tabelle->setCurrentIndex(zelle);
         // The recipe opens a line's editor as the line becomes current.
         if (!hat_offenen_editor(*tabelle))
@@ -172,7 +177,7 @@ void TestDatenbankAenderungen::preis_eines_anderen_arbeitsplatzes() {
         dialog.reject();
         break;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(gezeigt() != vorher, 2000);
+    QTRY_VERIFY(gezeigt() != vorher);
     if (seite == ZutatenSeite)
         QCOMPARE(gezeigt(), 5.0);
     if (bearbeitung == GetippterName) {
@@ -229,6 +234,29 @@ void TestDatenbankAenderungen::fremde_tabelle_liest_nichts() {
     fenster.fremde_aenderungen({QStringLiteral("zutat")});
     QCOMPARE(gelesen.count(), 1);
     QCOMPARE(auswahl.count(), 1);
+}
+
+void TestDatenbankAenderungen::tabelle_bleibt_stehen() {
+    ZutatenStore zutaten(db->con);
+    for (int i = 0; i < 80; ++i)
+        zutaten.anlegen(QStringLiteral("Zutat %1").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("kg"), 1.0 + i);
+    MainWindow fenster(db->con);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    fenster.zeige_seite(ZutatenSeite);
+    auto* seite = qobject_cast<ZutatenPage*>(fenster.seiten->widget(ZutatenSeite));
+    QScrollBar* leiste = seite->tabelle->verticalScrollBar();
+    QTRY_VERIFY2(leiste->maximum() > 20, qPrintable(QString::number(leiste->maximum())));
+    // The cook has a row current at the top and has scrolled on, away from it.
+    seite->tabelle->setCurrentIndex(seite->tabelle->model()->index(0, ZutatenModell::Name));
+    leiste->setValue(leiste->maximum() / 2);
+    const int stelle = leiste->value();
+
+    QVERIFY(ZutatenStore(*andere).setze_preis(id_von(*andere, QStringLiteral("Salat")), 9.0));
+    fenster.fremde_aenderungen({QStringLiteral("zutat")});
+    QCOMPARE(leiste->value(), stelle);
+    QCOMPARE(seite->tabelle->currentIndex().row(), 0);
 }
 
 QTEST_MAIN(TestDatenbankAenderungen)

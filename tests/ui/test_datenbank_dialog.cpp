@@ -65,28 +65,33 @@ void TestDatenbankDialog::felder_als_adresse_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("datenbank");
     QTest::addColumn<QString>("benutzer");
-    QTest::addColumn<int>("tls"); // index into TLS_MODI
+    QTest::addColumn<int>("tls");     // index into TLS_MODI
     QTest::addColumn<QString>("url"); // empty: refused
     QTest::addColumn<QString>("grund");
-    QTest::addRow("complete") << "db.example.org" << 5433 << "kueche" << "koch" << 0
+    QTest::addRow("complete") << "db.example.org" << 5433 << "kueche"
+                              << "koch" << 0
                               << "postgresql://koch@db.example.org:5433/kueche?sslmode=verify-full"
                               << "";
     QTest::addRow("blanks around, weaker TLS")
-        << "  10.0.0.7 " << 5432 << " kueche " << " koch" << 2
-        << "postgresql://koch@10.0.0.7:5432/kueche?sslmode=require" << "";
-    QTest::addRow("no server") << "" << 5432 << "kueche" << "koch" << 0 << ""
+        << "  10.0.0.7 " << 5432 << " kueche "
+        << " koch" << 2 << "postgresql://koch@10.0.0.7:5432/kueche?sslmode=require"
+        << "";
+    QTest::addRow("no server") << "" << 5432 << "kueche"
+                               << "koch" << 0 << ""
                                << "In der Serveradresse fehlt der Server.";
-    QTest::addRow("no database") << "db" << 5432 << "" << "koch" << 0 << ""
+    QTest::addRow("no database") << "db" << 5432 << ""
+                                 << "koch" << 0 << ""
                                  << "In der Serveradresse fehlt die Datenbank (…/datenbank am "
                                     "Ende).";
-    QTest::addRow("no user") << "db" << 5432 << "kueche" << "" << 0 << ""
+    QTest::addRow("no user") << "db" << 5432 << "kueche"
+                             << "" << 0 << ""
                              << "In der Serveradresse fehlt der Benutzer (benutzer@server).";
-    QTest::addRow("blank inside the server's name")
-        << "db server" << 5432 << "kueche" << "koch" << 0 << ""
-        << "„db server“ ist kein Servername.";
-    QTest::addRow("a whole address typed as the server")
-        << "koch@db/kueche" << 5432 << "kueche" << "koch" << 0 << ""
-        << "„koch@db/kueche“ ist kein Servername.";
+    QTest::addRow("blank inside the server's name") << "db server" << 5432 << "kueche"
+                                                    << "koch" << 0 << ""
+                                                    << "„db server“ ist kein Servername.";
+    QTest::addRow("a whole address typed as the server") << "koch@db/kueche" << 5432 << "kueche"
+                                                         << "koch" << 0 << ""
+                                                         << "„koch@db/kueche“ ist kein Servername.";
 }
 
 void TestDatenbankDialog::felder_als_adresse() {
@@ -177,8 +182,9 @@ void TestDatenbankDialog::gespeichert_ohne_passwort() {
     einstellungen.sync();
     const std::optional<Serverziel> gespeichert = gespeicherter_server(einstellungen);
     if (server)
-        QCOMPARE(gespeichert->url(),
-                 QStringLiteral("postgresql://koch@db.example.org:5432/kueche?sslmode=verify-full"));
+        QCOMPARE(
+            gespeichert->url(),
+            QStringLiteral("postgresql://koch@db.example.org:5432/kueche?sslmode=verify-full"));
     else
         QVERIFY(!gespeichert);
     // Neither in clear text nor in any other spelling of it the settings file would hold.
@@ -215,33 +221,47 @@ void TestDatenbankDialog::wahl_beim_start_data() {
     QTest::addColumn<QString>("passwort"); // for this run only
     QTest::addColumn<QString>("fehler");
     const QString server = QStringLiteral("postgresql://koch@db:5432/kueche?sslmode=verify-full");
-    QTest::addRow("nothing saved: the file") << "" << QStringList{} << "" << "" << "";
-    QTest::addRow("the saved server") << server << QStringList{} << server << "" << "";
+    QTest::addRow("nothing saved: the file") << "" << QStringList{} << ""
+                                             << ""
+                                             << "";
+    QTest::addRow("the saved server") << server << QStringList{} << server << ""
+                                      << "";
     QTest::addRow("--datenbank over the saved choice")
         << server << QStringList{"zelvo", "--datenbank", "postgres://anna@filiale2/kasse"}
-        << "postgresql://anna@filiale2:5432/kasse?sslmode=verify-full" << "" << "";
+        << "postgresql://anna@filiale2:5432/kasse?sslmode=verify-full"
+        << ""
+        << "";
     QTest::addRow("--datenbank with a password")
-        << "" << QStringList{"zelvo", "--datenbank", "postgresql://anna:s3cret@filiale2:6000/kasse?sslmode=require"}
-        << "postgresql://anna@filiale2:6000/kasse?sslmode=require" << "s3cret" << "";
+        << ""
+        << QStringList{"zelvo", "--datenbank",
+                       "postgresql://anna:s3cret@filiale2:6000/kasse?sslmode=require"}
+        << "postgresql://anna@filiale2:6000/kasse?sslmode=require"
+        << "s3cret"
+        << "";
     QTest::addRow("--datenbank without an address")
-        << server << QStringList{"zelvo", "--datenbank"} << "" << ""
+        << server << QStringList{"zelvo", "--datenbank"} << ""
+        << ""
         << "--datenbank braucht eine Serveradresse: "
            "postgresql://benutzer@server:5432/datenbank.";
     QTest::addRow("--datenbank followed by another switch")
-        << "" << QStringList{"zelvo", "--datenbank", "--kalkulation"} << "" << ""
+        << "" << QStringList{"zelvo", "--datenbank", "--kalkulation"} << ""
+        << ""
         << "--datenbank braucht eine Serveradresse: "
            "postgresql://benutzer@server:5432/datenbank.";
     QTest::addRow("--datenbank of another kind")
-        << "" << QStringList{"zelvo", "--datenbank", "mysql://koch@db/kueche"} << "" << ""
+        << "" << QStringList{"zelvo", "--datenbank", "mysql://koch@db/kueche"} << ""
+        << ""
         << "„mysql://koch@db/kueche“ ist keine Serveradresse. Erwartet wird "
            "postgresql://benutzer@server:5432/datenbank.";
     QTest::addRow("an unknown TLS mode")
         << "" << QStringList{"zelvo", "--datenbank", "postgresql://koch@db/kueche?sslmode=sicher"}
-        << "" << ""
+        << ""
+        << ""
         << "„sicher“ ist kein TLS-Modus; möglich sind verify-full, verify-ca, require, prefer "
            "und disable.";
     QTest::addRow("a setting edited by hand")
-        << "postgresql://db/kueche" << QStringList{} << "" << ""
+        << "postgresql://db/kueche" << QStringList{} << ""
+        << ""
         << "Die gespeicherte Serveradresse lässt sich nicht lesen: In der Serveradresse fehlt "
            "der Benutzer (benutzer@server).";
 }
@@ -330,7 +350,8 @@ void TestDatenbankDialog::pruefen_und_uebertragen_ohne_server() {
     QCOMPARE(ZutatenStore(datei.con).alle().size(), vorher);
 
     // Without a file of its own, none is made up to be moved.
-    DatenbankDialog ohne(std::nullopt, nullptr, datei.dir.filePath(QStringLiteral("keine.sqlite3")));
+    DatenbankDialog ohne(std::nullopt, nullptr,
+                         datei.dir.filePath(QStringLiteral("keine.sqlite3")));
     ohne.zeige(angaben);
     QVERIFY(!test::beantworte_dialog([&] { ohne.uebertragen(); }, QMessageBox::Yes).erschienen);
     QVERIFY(ohne.meldung().startsWith(QStringLiteral("Es gibt keine lokale Datei")));
