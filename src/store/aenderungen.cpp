@@ -3,6 +3,7 @@
 #include "motor.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 namespace zelvo {
 
@@ -14,6 +15,13 @@ Aenderungswaechter::Aenderungswaechter(Verbindung& con, QObject* eltern)
         return;
     melder = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
     connect(melder.get(), &QSocketNotifier::activated, this, &Aenderungswaechter::pruefen);
+    // A notice that came in with the answer to one of this connection's own statements has
+    // been read off the socket already, which then tells nothing more; asked after once a
+    // second anyway, which costs no round trip to the server.
+    nachfragen = std::make_unique<QTimer>();
+    nachfragen->setInterval(1000);
+    connect(nachfragen.get(), &QTimer::timeout, this, &Aenderungswaechter::pruefen);
+    nachfragen->start();
 }
 
 Aenderungswaechter::~Aenderungswaechter() = default;
@@ -28,6 +36,8 @@ void Aenderungswaechter::pruefen() {
         // nothing to add to it, and its socket, gone, would only wake it again and again.
         if (melder)
             melder->setEnabled(false);
+        if (nachfragen)
+            nachfragen->stop();
         return;
     }
     if (!tabellen.isEmpty())

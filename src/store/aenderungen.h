@@ -5,6 +5,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace zelvo {
 
@@ -29,6 +30,7 @@ signals:
 private:
     Verbindung& con;
     std::unique_ptr<QSocketNotifier> melder;
+    std::unique_ptr<QTimer> nachfragen;
 };
 
 } // namespace zelvo

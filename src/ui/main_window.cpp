@@ -184,15 +184,6 @@ MainWindow::MainWindow(Verbindung& con, std::optional<Serverzugang> server, QWid
     connect(nachlesen, &QTimer::timeout, this, &MainWindow::lies_fremde_aenderungen);
     waechter = new Aenderungswaechter(con, this);
     connect(waechter, &Aenderungswaechter::geaendert, this, &MainWindow::fremde_aenderungen);
-    if (con.art() == Datenbankart::Server) {
-        // A notice that came in with the answer to one of this window's own statements has
-        // been read off the socket already, which then tells nothing more; asked after
-        // anyway, without a round trip to the server.
-        auto* nachfragen = new QTimer(this);
-        nachfragen->setInterval(1000);
-        connect(nachfragen, &QTimer::timeout, waechter, &Aenderungswaechter::pruefen);
-        nachfragen->start();
-    }
 }
 
 MainWindow::~MainWindow() = default;

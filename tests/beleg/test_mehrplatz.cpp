@@ -140,12 +140,13 @@ private slots:
             Verbindung con = verbinde(datenbank.url());
             for (int i = 0; i < 15; ++i) {
                 // Each invoice takes over a different half of the ingredients, in an order of
-                // its own, so that the two places' rows overlap.
+                // its own, so that the two places' rows overlap; its price is one no other
+                // invoice and no ingredient had, so each of its rows writes a history entry.
                 QList<qint64> auswahl;
                 for (int k = 0; k < 10; ++k)
                     auswahl << ids[(platz * 7 + i * 3 + k * (platz == 0 ? 1 : 3)) % 20];
                 try {
-                    uebernimm_preise(con, rechnung(auswahl, 1.0 + platz + i * 0.01),
+                    uebernimm_preise(con, rechnung(auswahl, 1.5 + platz + i * 0.01),
                                      beleg(QStringLiteral("p%1-%2.pdf").arg(platz).arg(i)));
                     ++erfolgreich;
                 } catch (const std::exception& e) {
