@@ -5,14 +5,20 @@
 #include "transaktion.h"
 
 #include <libpq-fe.h>
+#include <openssl/ssl.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace zelvo {
@@ -106,6 +112,57 @@ std::int64_t lies_ganzzahl(std::string_view text) {
     return wert;
 }
 
+using Uhr = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// What the motor sets for a statement on the server where the connection string says nothing.
+constexpr milliseconds VORGABE_ANWEISUNGSGRENZE{60'000};
+// Beyond the server's own limit on a statement, what its answer may take on the way; past
+// both, a server that has not answered is asked to cancel, and given a little more.
+constexpr milliseconds SPIELRAUM{5'000};
+constexpr milliseconds ABBRUCHGRENZE{2'000};
+constexpr milliseconds NACHFRIST{3'000};
+
+// statement_timeout as SHOW gives it: "0", "1500ms", "60s", "2min", "1h", "1d".
+milliseconds dauer_aus(std::string_view text) {
+    std::int64_t zahl = 0;
+    const auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), zahl);
+    if (fehler != std::errc())
+        return VORGABE_ANWEISUNGSGRENZE;
+    const std::string_view einheit(ende,
+                                   static_cast<std::size_t>(text.data() + text.size() - ende));
+    const std::int64_t faktor = einheit == "s"     ? 1'000
+                                : einheit == "min" ? 60'000
+                                : einheit == "h"   ? 3'600'000
+                                : einheit == "d"   ? 86'400'000
+                                                   : 1;
+    return milliseconds(zahl * faktor);
+}
+
+// libpq's cancel request is a connection of its own that waits as long as the server lets
+// it; a machine that has stopped answering keeps it waiting, so it runs apart and is given
+// up on after its limit (the thread then ends whenever the request does).
+bool abbrechen_lassen(PGconn* con) {
+    std::shared_ptr<PGcancel> abbruch(PQgetCancel(con), PQfreeCancel);
+    if (!abbruch)
+        return false;
+    auto erledigt = std::make_shared<std::promise<bool>>();
+    std::future<bool> ausgang = erledigt->get_future();
+    std::thread([abbruch, erledigt] {
+        char grund[256];
+        erledigt->set_value(PQcancel(abbruch.get(), grund, sizeof grund) == 1);
+    }).detach();
+    return ausgang.wait_for(ABBRUCHGRENZE) == std::future_status::ready && ausgang.get();
+}
+
+// Bytes TLS has taken off the socket but libpq not yet read: the socket shows nothing of them.
+bool entschluesselt_wartend(PGconn* con) {
+    if (PQsslInUse(con) != 1)
+        return false;
+    const auto* ssl = static_cast<const SSL*>(PQsslStruct(con, "OpenSSL"));
+    return ssl && SSL_pending(ssl) > 0;
+}
+
 bool schreibt(const PGresult* r) {
     const char* befehl = PQcmdStatus(const_cast<PGresult*>(r));
     for (const char* art : {"INSERT", "UPDATE", "DELETE", "MERGE", "COPY"})
@@ -181,7 +238,21 @@ public:
         // Notices ("there is no transaction in progress") are no failures; libpq would print
         // them on the terminal.
         PQsetNoticeReceiver(con.get(), [](void*, const PGresult*) {}, nullptr);
-        befehl(std::string("LISTEN ") + dialekt::KANAL);
+        // Nothing waits inside libpq: sending never blocks, and every answer is waited for
+        // in warte(), which gives up on a server that stopped answering.
+        if (PQsetnonblocking(con.get(), 1) != 0)
+            abgebrochen();
+        // The limit the server puts on a statement, as the connection string may have set
+        // it. None at all (0) is waited for as the motor's own: a server that never answers
+        // must not hold the window without end either.
+        const Ergebnis grenze =
+            befehl(std::string("LISTEN ") + dialekt::KANAL + "; SHOW statement_timeout");
+        milliseconds anweisungsgrenze = grenze && PQntuples(grenze.get()) == 1
+                                            ? dauer_aus(PQgetvalue(grenze.get(), 0, 0))
+                                            : VORGABE_ANWEISUNGSGRENZE;
+        if (anweisungsgrenze <= milliseconds(0))
+            anweisungsgrenze = VORGABE_ANWEISUNGSGRENZE;
+        geduld = anweisungsgrenze + SPIELRAUM;
     }
 
     Datenbankart art() const override { return Datenbankart::Server; }
@@ -348,9 +419,14 @@ public:
             }
             if (gefunden == vorbereitet.end()) {
                 const std::string name = "z" + std::to_string(++namen);
-                ++reisen;
-                Ergebnis r(PQprepare(con.get(), name.c_str(), anweisung.uebersetzung().sql.c_str(),
-                                     anzahl, typen.data()));
+                const auto bereite_vor = [&] {
+                    if (PQsendPrepare(con.get(), name.c_str(), anweisung.uebersetzung().sql.c_str(),
+                                      anzahl, typen.data()) != 1)
+                        abgebrochen();
+                    ++reisen;
+                    return ganze_antwort();
+                };
+                Ergebnis r = bereite_vor();
                 // A NULL where nothing tells its type ("? IS NULL") is taken as text.
                 if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR &&
                     std::string_view(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)
@@ -358,16 +434,16 @@ public:
                                          : "") == "42P18" &&
                     std::find(typen.begin(), typen.end(), 0) != typen.end()) {
                     std::replace(typen.begin(), typen.end(), Oid(0), TEXT);
-                    ++reisen;
-                    r.reset(PQprepare(con.get(), name.c_str(), anweisung.uebersetzung().sql.c_str(),
-                                      anzahl, typen.data()));
+                    r = bereite_vor();
                 }
                 pruefe(r);
                 gefunden = vorbereitet.emplace(schluessel, Vorbereitung{name, true}).first;
             }
+            if (PQsendQueryPrepared(con.get(), gefunden->second.name.c_str(), anzahl, zeiger.data(),
+                                    nullptr, nullptr, 0) != 1)
+                abgebrochen();
             ++reisen;
-            Ergebnis r(PQexecPrepared(con.get(), gefunden->second.name.c_str(), anzahl,
-                                      zeiger.data(), nullptr, nullptr, 0));
+            Ergebnis r = ganze_antwort();
             pruefe(r);
             anweisung.nimm(std::move(r));
             return;
@@ -426,6 +502,8 @@ private:
         durch_sicherungspunkt = false;
         sicherungspunkte.clear();
         ausstehend.clear();
+        if (!con)
+            throw Serverfehler("08006", verstummt);
         std::string grund = ohne_rand(PQerrorMessage(con.get()));
         throw Serverfehler("08006", "Die Verbindung zum Server ist abgebrochen" +
                                         (grund.empty() ? std::string(".") : ": " + grund));
@@ -460,13 +538,85 @@ private:
         throw fehler_aus(r.get());
     }
 
+    // The one place that waits for the server: until libpq holds the next answer whole (or
+    // knows the connection broke, which PQgetResult then tells). A server silent past the
+    // limit it puts on a statement, and some seconds more, is asked to cancel; silent still,
+    // it is given up on and the connection closed, so that the server, should it wake,
+    // rolls back what the connection had begun and nothing stays half-written.
+    void warte() {
+        Uhr::time_point frist = Uhr::now() + geduld;
+        bool abbruch_verlangt = false;
+        for (;;) {
+            if (PQstatus(con.get()) == CONNECTION_BAD)
+                return;
+            const int unversandt = PQflush(con.get());
+            if (unversandt < 0)
+                return;
+            if (unversandt == 0 && PQisBusy(con.get()) == 0)
+                return;
+            if (entschluesselt_wartend(con.get())) {
+                if (PQconsumeInput(con.get()) == 0)
+                    return;
+                continue;
+            }
+            const Uhr::time_point jetzt = Uhr::now();
+            if (jetzt >= frist) {
+                if (abbruch_verlangt)
+                    verstummt_aufgeben();
+                abbruch_verlangt = true;
+                abbrechen_lassen(con.get());
+                frist = Uhr::now() + NACHFRIST;
+                continue;
+            }
+            pollfd warten_auf{PQsocket(con.get()),
+                              static_cast<short>(POLLIN | (unversandt == 1 ? POLLOUT : 0)), 0};
+            const auto rest = std::chrono::ceil<milliseconds>(frist - jetzt);
+            const int bereit = poll(&warten_auf, 1, static_cast<int>(rest.count()));
+            if (bereit < 0 && errno != EINTR)
+                verstummt_aufgeben();
+            if (bereit > 0 && (warten_auf.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) &&
+                PQconsumeInput(con.get()) == 0)
+                return;
+        }
+    }
+
+    [[noreturn]] void verstummt_aufgeben() {
+        const auto sekunden = std::chrono::ceil<std::chrono::seconds>(geduld + NACHFRIST);
+        verstummt = "Der Datenbankserver antwortet nicht mehr: nach " +
+                    std::to_string(sekunden.count()) +
+                    " Sekunden ohne Antwort wurde die Verbindung getrennt; was gerade "
+                    "gespeichert werden sollte, ist nicht gespeichert.";
+        con.reset();
+        abgebrochen();
+    }
+
+    Ergebnis naechste_antwort() {
+        warte();
+        return Ergebnis(PQgetResult(con.get()));
+    }
+
+    // All that one statement sent brings: its last result, or the first failure among them.
+    Ergebnis ganze_antwort() {
+        Ergebnis letzte;
+        while (Ergebnis r = naechste_antwort()) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (letzte && status != PGRES_FATAL_ERROR &&
+                PQresultStatus(letzte.get()) == PGRES_FATAL_ERROR)
+                continue;
+            letzte = std::move(r);
+        }
+        return letzte;
+    }
+
     // A statement without parameters, in the simple protocol (several in one text) or, while
     // collecting, sent on; `warten` waits for it and every answer before it even then.
     Ergebnis befehl(const std::string& sql, bool warten = false) {
         pruefe_verbindung();
         if (!sammeln) {
+            if (PQsendQuery(con.get(), sql.c_str()) != 1)
+                abgebrochen();
             ++reisen;
-            Ergebnis r(PQexec(con.get(), sql.c_str()));
+            Ergebnis r = ganze_antwort();
             pruefe(r);
             return r;
         }
@@ -490,7 +640,7 @@ private:
         bool synchron = false;
         int leer = 0;
         while (!synchron) {
-            Ergebnis r(PQgetResult(con.get()));
+            Ergebnis r = naechste_antwort();
             if (!r) {
                 if (PQstatus(con.get()) == CONNECTION_BAD || ++leer > 1)
                     abgebrochen();
@@ -540,7 +690,10 @@ private:
         }
     }
 
+    // Null once given up on for not answering; then every call throws `verstummt`.
     Pgverbindung con;
+    std::string verstummt;
+    milliseconds geduld = VORGABE_ANWEISUNGSGRENZE + SPIELRAUM;
     const int eigene_pid;
     std::unordered_map<std::string, std::shared_ptr<const dialekt::Uebersetzung>> uebersetzungen;
     std::unordered_map<std::string, Vorbereitung> vorbereitet;
@@ -586,12 +739,32 @@ int PostgresqlAnweisung::ausfuehren() {
     return ergebnis ? static_cast<int>(lies_ganzzahl(PQcmdTuples(ergebnis.get()))) : 0;
 }
 
+// The server settings a connection string gives ("options=-c statement_timeout=5000"), between
+// the motor's defaults and what it relies on, so that the string's win over the one and not
+// over the other. Its own options would otherwise replace all of the motor's.
+std::string serveroptionen(const std::string& verbindungstext) {
+    std::string gegeben;
+    char* fehler = nullptr;
+    if (PQconninfoOption* teile = PQconninfoParse(verbindungstext.c_str(), &fehler)) {
+        for (const PQconninfoOption* t = teile; t->keyword; ++t)
+            if (std::strcmp(t->keyword, "options") == 0 && t->val)
+                gegeben = t->val;
+        PQconninfoFree(teile);
+    }
+    // An address libpq cannot read is refused below, with its reason.
+    PQfreemem(fehler);
+    return "-c statement_timeout=" + std::to_string(VORGABE_ANWEISUNGSGRENZE.count()) + " " +
+           gegeben + " -c extra_float_digits=3";
+}
+
 } // namespace
 
 std::unique_ptr<Motor> postgresql_motor(const std::string& verbindungstext) {
     // Before the address: settings it may give otherwise. After it: what the motor relies on.
     // A server that stops answering in the middle of a write is given up on after some
-    // seconds (keepalives, unacknowledged data), a statement after a minute.
+    // seconds (keepalives, unacknowledged data); one that holds the connection but answers
+    // nothing, after its limit on a statement and a margin (warte()).
+    const std::string optionen = serveroptionen(verbindungstext);
     const char* const schluessel[] = {"connect_timeout",
                                       "keepalives",
                                       "keepalives_idle",
@@ -603,16 +776,11 @@ std::unique_ptr<Motor> postgresql_motor(const std::string& verbindungstext) {
                                       "client_encoding",
                                       "options",
                                       nullptr};
-    const char* const werte[] = {"10",
-                                 "1",
-                                 "5",
-                                 "2",
-                                 "3",
-                                 "10000",
-                                 "Zelvo",
-                                 verbindungstext.c_str(),
-                                 "UTF8",
-                                 "-c extra_float_digits=3 -c statement_timeout=60000",
+    const char* const werte[] = {"10",    "1",
+                                 "5",     "2",
+                                 "3",     "10000",
+                                 "Zelvo", verbindungstext.c_str(),
+                                 "UTF8",  optionen.c_str(),
                                  nullptr};
     Pgverbindung con(PQconnectdbParams(schluessel, werte, 1));
     if (!con)

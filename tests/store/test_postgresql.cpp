@@ -13,15 +13,20 @@
 #include "spalten.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <thread>
+
+#include <csignal>
+#include <future>
+#include <sys/types.h>
 
 using namespace zelvo;
 
@@ -42,6 +47,51 @@ QString zustand_von(const std::function<void()>& schritt) {
     }
     return QStringLiteral("kein Fehler");
 }
+
+// A server's process held still, as a machine meets it that hangs while its network still
+// acknowledges what is sent: the connection stands, nothing answers. Let go again at the
+// end in every case, or the server could not be stopped; and after a minute at the latest,
+// so that a client that waits forever fails the test instead of stalling the run.
+class Angehalten final {
+public:
+    explicit Angehalten(std::int64_t pid)
+        : pid(static_cast<pid_t>(pid)) {
+        if (::kill(this->pid, SIGSTOP) != 0)
+            return;
+        waechter = std::thread([this, ende = los.get_future()] {
+            ende.wait_for(std::chrono::seconds(60));
+            ::kill(this->pid, SIGCONT);
+        });
+        // The signal arrives on its own time; a statement sent before it would be answered.
+        QElapsedTimer uhr;
+        uhr.start();
+        while (!gestoppt && uhr.elapsed() < 5'000) {
+            QFile stand(QStringLiteral("/proc/%1/stat").arg(this->pid));
+            if (stand.open(QIODevice::ReadOnly)) {
+                const QByteArray zeile = stand.readAll();
+                const qsizetype ende = zeile.lastIndexOf(')');
+                gestoppt = ende >= 0 && zeile.mid(ende + 2, 1) == "T";
+            }
+            if (!gestoppt)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~Angehalten() {
+        if (!waechter.joinable())
+            return;
+        los.set_value();
+        waechter.join();
+    }
+    Angehalten(const Angehalten&) = delete;
+    Angehalten& operator=(const Angehalten&) = delete;
+    bool steht() const { return gestoppt; }
+
+private:
+    pid_t pid;
+    bool gestoppt = false;
+    std::promise<void> los;
+    std::thread waechter;
+};
 
 // A key's column is told by being one: SQLite's INTEGER PRIMARY KEY neither has a default
 // nor says NOT NULL, where the server's identity has and does both.
@@ -173,6 +223,8 @@ private slots:
     void server_nicht_erreichbar();
     void server_stirbt_waehrend_des_schreibens_data();
     void server_stirbt_waehrend_des_schreibens();
+    void server_antwortet_nicht_mehr_data();
+    void server_antwortet_nicht_mehr();
 
 private:
     QString url;
@@ -890,6 +942,74 @@ void TestPostgresql::server_stirbt_waehrend_des_schreibens() {
     }
     // Started again, the server has what was committed and nothing of the transaction.
     eigener.starten();
+    Verbindung neu = test::serververbindung(eigener.url(), false);
+    QCOMPARE(erste_zahl(neu, "SELECT COUNT(*) FROM zutat"), 1);
+}
+
+void TestPostgresql::server_antwortet_nicht_mehr_data() {
+    QTest::addColumn<bool>("gesammelt");
+    QTest::addRow("one statement at a time") << false;
+    QTest::addRow("while statements are collected") << true;
+}
+
+void TestPostgresql::server_antwortet_nicht_mehr() {
+    QFETCH(bool, gesammelt);
+    test::EigenerTestserver eigener;
+    // The server's limit on a statement as a connection string sets it: the motor waits that
+    // long, and a margin, before it cancels and then gives up.
+    constexpr qint64 grenze = 1'000;
+    Verbindung con = test::serververbindung(
+        eigener.url() + QStringLiteral("?options=-c%20statement_timeout%3D%1").arg(grenze));
+    const auto einstellung = [&](const char* name) {
+        Anweisung wert(con, "SELECT current_setting(?)");
+        wert.binde(1, std::string(name));
+        return wert.schritt() ? wert.spalte(0).text() : QString();
+    };
+    QCOMPARE(einstellung("statement_timeout"), u"1s"_qs);
+    // What the motor relies on stays beside the string's own options.
+    QCOMPARE(einstellung("extra_float_digits"), u"3"_qs);
+    ZutatenStore(con).anlegen(u"Mehl"_qs, u"kg"_qs, 0.9);
+    const std::int64_t pid = erste_zahl(con, "SELECT pg_backend_pid()");
+    QElapsedTimer uhr;
+    qint64 gewartet = 0;
+    QString zustand;
+    {
+        Schreibtransaktion tx(con);
+        std::optional<Sammelbetrieb> sammlung;
+        if (gesammelt)
+            sammlung.emplace(con);
+        fuehre_aus(con, "INSERT INTO zutat (name) VALUES ('Salz')");
+        Angehalten angehalten(pid);
+        QVERIFY(angehalten.steht());
+        uhr.start();
+        zustand = zustand_von([&] {
+            fuehre_aus(con, "INSERT INTO zutat (name) VALUES ('Zucker')");
+            if (gesammelt)
+                sammlung->beenden();
+            tx.commit();
+        });
+        gewartet = uhr.elapsed();
+    }
+    QCOMPARE(zustand, u"08006"_qs);
+    // Not before the server's own limit could have answered; and far from forever: the
+    // limit, the margin and the cancel's few seconds are all well inside this, even on a
+    // loaded machine.
+    QVERIFY2(gewartet >= grenze, qPrintable(QString::number(gewartet)));
+    QVERIFY2(gewartet < grenze + 25'000, qPrintable(QString::number(gewartet)));
+    // As a broken connection: each further statement says so at once, in German.
+    uhr.start();
+    QCOMPARE(zustand_von([&] { ZutatenStore(con).alle(); }), u"08006"_qs);
+    QCOMPARE(zustand_von([&] { Sammelbetrieb s(con); }), u"08006"_qs);
+    QCOMPARE(zustand_von([&] { datenstand(con); }), u"08006"_qs);
+    QVERIFY2(uhr.elapsed() < 5'000, qPrintable(QString::number(uhr.elapsed())));
+    try {
+        ZutatenStore(con).alle();
+        QFAIL("A statement went through on a connection given up on.");
+    } catch (const std::exception& f) {
+        QCOMPARE(fehlerart(f), Datenbankfehlerart::NichtErreichbar);
+        QVERIFY2(QString::fromUtf8(f.what()).contains(u"antwortet nicht mehr"), f.what());
+    }
+    // Let go again, the server has what was committed and nothing of the transaction.
     Verbindung neu = test::serververbindung(eigener.url(), false);
     QCOMPARE(erste_zahl(neu, "SELECT COUNT(*) FROM zutat"), 1);
 }
