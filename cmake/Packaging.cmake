@@ -51,7 +51,8 @@ set(zelvo_depends
   tesseract-ocr-eng
   tesseract-ocr-fra
   libsqlite3-0
-  libpq5)
+  libpq5
+  libssl3)
 find_program(ZELVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZELVO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
