@@ -31,6 +31,9 @@ bool eines_von(const QString& wort, std::initializer_list<const char16_t*> woert
 enum class Kopfwort { Nummer, Ware, Artikel, Menge, Einheit, Einzelpreis, Betrag, Zusatz, Keines };
 
 Kopfwort art_von(const QString& roh) {
+    // The "à" heading the unit prices alone, as recognition reads it in a row's cells too.
+    if (eines_von(roh.trimmed(), {u"a", u"ä", u"&", u"@"}))
+        return Kopfwort::Einzelpreis;
     const QString w = kopfwort(roh);
     if (w.isEmpty())
         return Kopfwort::Keines;

@@ -117,6 +117,12 @@ void TestTabellenleser::kopfzeilen_data() {
         << u"Artikel Beschreibung Menge ME EP Betrag"_qs << u"Nr Ware Menge Einheit EP Betrag"_qs;
     QTest::newRow("Artikel alone is the goods") << u"Art.Nr. Artikel Liefermenge Einheit à Wert"_qs
                                                 << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    // Recognition reads the "à" over the unit prices as it reads the one in the rows.
+    QTest::newRow("the à read as a") << u"Art.-Nr. Bezeichnung Menge Einheit a Gesamt"_qs
+                                     << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    QTest::newRow("the à read as ä") << u"Artikel Menge ä Betrag"_qs << u"Ware Menge EP Betrag"_qs;
+    QTest::newRow("the à read as @") << u"Ware Menge @ Summe"_qs << u"Ware Menge EP Betrag"_qs;
+    QTest::newRow("the à read as &") << u"Produkt Anzahl & Wert"_qs << u"Ware Menge EP Betrag"_qs;
     QTest::newRow("short wording, no unit column")
         << u"Artikel Menge Betrag"_qs << u"Ware Menge Betrag"_qs;
     QTest::newRow("currency and net words join their heading")
