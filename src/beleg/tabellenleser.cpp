@@ -162,11 +162,32 @@ Spaltenart spalte_von(const WortBox& w, const std::vector<Tabellenspalte>& spalt
     return art;
 }
 
+// Where the header's unit price heading was not read, its figures stand under none of the
+// headings left, between the quantity's or unit's and the amount's: they are the unit
+// prices still, not the end of the unit ("kg 2,10") nor a second amount.
+bool einzelpreis_ohne_kopf(const WortBox& w, const std::vector<Tabellenspalte>& spalten) {
+    if (!zahl_der_zelle(w.text) || !w.text.contains(u','))
+        return false;
+    double davor = -1;
+    for (const Tabellenspalte& s : spalten) {
+        if (s.art == Spaltenart::Einzelpreis || (s.rechts > double(w.x) && s.links < rechts_von(w)))
+            return false;
+        if (s.art == Spaltenart::Menge || s.art == Spaltenart::Einheit)
+            davor = std::max(davor, s.rechts);
+        if (s.art == Spaltenart::Betrag)
+            return davor >= 0 && davor < double(w.x) && rechts_von(w) < s.links;
+    }
+    return false;
+}
+
 Zellen zellen_von(const std::vector<WortBox>& reihe, const std::vector<Tabellenspalte>& spalten) {
     Zellen zellen;
     for (const WortBox& w : reihe) {
         const bool nach_menge = zahl_der_zelle(zellen.von(Spaltenart::Menge)).has_value();
-        QString& zelle = zellen.text[int(spalte_von(w, spalten, nach_menge))];
+        const Spaltenart art = einzelpreis_ohne_kopf(w, spalten)
+                                   ? Spaltenart::Einzelpreis
+                                   : spalte_von(w, spalten, nach_menge);
+        QString& zelle = zellen.text[int(art)];
         if (!zelle.isEmpty())
             zelle += QLatin1Char(' ');
         zelle += w.text;

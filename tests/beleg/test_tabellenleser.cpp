@@ -226,6 +226,15 @@ void TestTabellenleser::zeilen_data() {
         << Seite{reihe({{10, u"Artikel"}, {250, u"Menge"}, {540, u"> Betrag"}}, 100),
                  reihe({{10, u"Basilikum frisch"}, {250, u"3 Bund"}, {540, u"> 3,60"}}, 120)}
         << QStringList{u"Basilikum frisch||Bund|3|1.2|3.6|"_qs};
+    QTest::newRow("unit prices under a heading not read stay unit prices")
+        << Seite{reihe({{10, u"Art.-Nr."},
+                        {80, u"Bezeichnung"},
+                        {300, u"> Menge"},
+                        {310, u"Einheit"},
+                        {540, u"> Gesamt"}},
+                       100),
+                 grosshandelszeile(u"40100", u"Rinderhack", u"2,5", u"kg", u"8,90", u"22,25", 120)}
+        << QStringList{u"Rinderhack|40100|kg|2.5|8.9|22.25|"_qs};
     QTest::newRow("a run-on line joins its row, the next row stands apart")
         << Seite{grosshandelskopf(100),
                  grosshandelszeile(u"40100", u"Rinderhack", u"2,5", u"kg", u"8,90", u"22,25", 120),
