@@ -30,11 +30,7 @@ bool eines_von(const QString& wort, std::initializer_list<const char16_t*> woert
 // them, and then the article number: told by the caller.
 enum class Kopfwort { Nummer, Ware, Artikel, Menge, Einheit, Einzelpreis, Betrag, Zusatz, Keines };
 
-Kopfwort art_von(const QString& roh) {
-    // The "à" heading the unit prices alone, as recognition reads it in a row's cells too.
-    if (eines_von(roh.trimmed(), {u"a", u"ä", u"&", u"@"}))
-        return Kopfwort::Einzelpreis;
-    const QString w = kopfwort(roh);
+Kopfwort art_genau(const QString& w) {
     if (w.isEmpty())
         return Kopfwort::Keines;
     if (eines_von(w, {u"artnr", u"artikelnr", u"artikelnummer", u"nr", u"nummer", u"artno",
@@ -60,6 +56,44 @@ Kopfwort art_von(const QString& roh) {
         return Kopfwort::Einzelpreis;
     if (eines_von(w, {u"eur", u"euro", u"netto", u"brutto", u"\u20AC", u"in", u"pro", u"je"}))
         return Kopfwort::Zusatz;
+    return Kopfwort::Keines;
+}
+
+// Whether two words are one but for a letter read otherwise, one too many or one missing.
+bool bis_auf_einen_buchstaben(const QString& a, const QString& b) {
+    if (std::abs(a.size() - b.size()) > 1)
+        return false;
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    qsizetype ja = a.size();
+    qsizetype jb = b.size();
+    while (ja > i && jb > i && a[ja - 1] == b[jb - 1]) {
+        --ja;
+        --jb;
+    }
+    return ja - i <= 1 && jb - i <= 1;
+}
+
+Kopfwort art_von(const QString& roh) {
+    // The "à" heading the unit prices alone, as recognition reads it in a row's cells too.
+    if (eines_von(roh.trimmed(), {u"a", u"ä", u"&", u"@"}))
+        return Kopfwort::Einzelpreis;
+    const QString w = kopfwort(roh);
+    const Kopfwort art = art_genau(w);
+    if (art != Kopfwort::Keines || w.size() < 6)
+        return art;
+    // Recognition reads a heading's letter otherwise now and then ("Bereichnung"); the
+    // longer headings are told apart by more than one letter.
+    static const char16_t* const LANGE[] = {
+        u"bezeichnung",      u"beschreibung",  u"artikelbezeichnung",
+        u"warenbezeichnung", u"artikelnummer", u"einzelpreis",
+        u"liefermenge",      u"gesamtpreis",   u"einheit",
+        u"anzahl",           u"betrag",        u"gesamt",
+        u"produkt"};
+    for (const char16_t* lang : LANGE)
+        if (bis_auf_einen_buchstaben(w, QString::fromUtf16(lang)))
+            return art_genau(QString::fromUtf16(lang));
     return Kopfwort::Keines;
 }
 

@@ -123,6 +123,11 @@ void TestTabellenleser::kopfzeilen_data() {
     QTest::newRow("the à read as ä") << u"Artikel Menge ä Betrag"_qs << u"Ware Menge EP Betrag"_qs;
     QTest::newRow("the à read as @") << u"Ware Menge @ Summe"_qs << u"Ware Menge EP Betrag"_qs;
     QTest::newRow("the à read as &") << u"Produkt Anzahl & Wert"_qs << u"Ware Menge EP Betrag"_qs;
+    QTest::newRow("a long heading with a letter read otherwise, one too many or missing")
+        << u"Art.-Nr. Bereichnung Menge Einheit Einzelpre1s Betraq"_qs
+        << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    QTest::newRow("a short heading with a letter read otherwise is none")
+        << u"Artikel Menqe Betrag"_qs << QString();
     QTest::newRow("short wording, no unit column")
         << u"Artikel Menge Betrag"_qs << u"Ware Menge Betrag"_qs;
     QTest::newRow("currency and net words join their heading")
