@@ -30,8 +30,7 @@ bool eines_von(const QString& wort, std::initializer_list<const char16_t*> woert
 // them, and then the article number: told by the caller.
 enum class Kopfwort { Nummer, Ware, Artikel, Menge, Einheit, Einzelpreis, Betrag, Zusatz, Keines };
 
-Kopfwort art_von(const QString& roh) {
-    const QString w = kopfwort(roh);
+Kopfwort art_genau(const QString& w) {
     if (w.isEmpty())
         return Kopfwort::Keines;
     if (eines_von(w, {u"artnr", u"artikelnr", u"artikelnummer", u"nr", u"nummer", u"artno",
@@ -57,6 +56,44 @@ Kopfwort art_von(const QString& roh) {
         return Kopfwort::Einzelpreis;
     if (eines_von(w, {u"eur", u"euro", u"netto", u"brutto", u"\u20AC", u"in", u"pro", u"je"}))
         return Kopfwort::Zusatz;
+    return Kopfwort::Keines;
+}
+
+// Whether two words are one but for a letter read otherwise, one too many or one missing.
+bool bis_auf_einen_buchstaben(const QString& a, const QString& b) {
+    if (std::abs(a.size() - b.size()) > 1)
+        return false;
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    qsizetype ja = a.size();
+    qsizetype jb = b.size();
+    while (ja > i && jb > i && a[ja - 1] == b[jb - 1]) {
+        --ja;
+        --jb;
+    }
+    return ja - i <= 1 && jb - i <= 1;
+}
+
+Kopfwort art_von(const QString& roh) {
+    // The "à" heading the unit prices alone, as recognition reads it in a row's cells too.
+    if (eines_von(roh.trimmed(), {u"a", u"ä", u"&", u"@"}))
+        return Kopfwort::Einzelpreis;
+    const QString w = kopfwort(roh);
+    const Kopfwort art = art_genau(w);
+    if (art != Kopfwort::Keines || w.size() < 5)
+        return art;
+    // Recognition reads a heading's letter otherwise now and then ("Bereichnung", "Nenge");
+    // headings of five letters and more are told apart by more than one letter.
+    static const char16_t* const LANGE[] = {
+        u"bezeichnung",      u"beschreibung",  u"artikelbezeichnung",
+        u"warenbezeichnung", u"artikelnummer", u"einzelpreis",
+        u"liefermenge",      u"gesamtpreis",   u"einheit",
+        u"anzahl",           u"betrag",        u"gesamt",
+        u"produkt",          u"menge"};
+    for (const char16_t* lang : LANGE)
+        if (bis_auf_einen_buchstaben(w, QString::fromUtf16(lang)))
+            return art_genau(QString::fromUtf16(lang));
     return Kopfwort::Keines;
 }
 
@@ -147,6 +184,10 @@ Spaltenart spalte_von(const WortBox& w, const std::vector<Tabellenspalte>& spalt
     const Spaltenart art = beste_ueberdeckung > 0 ? spalten[beste].art : spalten[naechster].art;
     const bool zahlenspalte =
         art == Spaltenart::Menge || art == Spaltenart::Einzelpreis || art == Spaltenart::Betrag;
+    // A unit price read with a glyph for its last digit, as one word ("1,3 g").
+    static const QRegularExpression PREIS_MIT_ZEICHEN(QStringLiteral(R"(^\d+,\d ?[gqlI|oOsS]$)"));
+    if (art == Spaltenart::Einzelpreis && PREIS_MIT_ZEICHEN.match(w.text).hasMatch())
+        return art;
     if (zahlenspalte && !sieht_wie_zahl_aus(w.text)) {
         if (art == Spaltenart::Menge && (nach_menge || einheit_aus_wort(w.text)))
             return art;
@@ -159,11 +200,49 @@ Spaltenart spalte_von(const WortBox& w, const std::vector<Tabellenspalte>& spalt
     return art;
 }
 
+// Where the header's unit price heading was not read, its figures stand under none of the
+// headings left, between the quantity's or unit's and the amount's: they are the unit
+// prices still, not the end of the unit ("kg 2,10") nor a second amount.
+bool einzelpreis_ohne_kopf(const WortBox& w, const std::vector<Tabellenspalte>& spalten) {
+    if (!zahl_der_zelle(w.text) || !w.text.contains(u','))
+        return false;
+    double davor = -1;
+    for (const Tabellenspalte& s : spalten) {
+        if (s.art == Spaltenart::Einzelpreis || (s.rechts > double(w.x) && s.links < rechts_von(w)))
+            return false;
+        if (s.art == Spaltenart::Menge || s.art == Spaltenart::Einheit)
+            davor = std::max(davor, s.rechts);
+        if (s.art == Spaltenart::Betrag)
+            return davor >= 0 && davor < double(w.x) && rechts_von(w) < s.links;
+    }
+    return false;
+}
+
+// A glyph under the unit price's heading right after its figure, of those a digit is read
+// as ("1,3 g" for 1,39), is a digit of it, not the unit nor the end of the name. An amount
+// keeps its own column: a tax code may follow it ("12,50 A").
+bool rest_des_preises(const WortBox& w, std::optional<Spaltenart> davor,
+                      const std::vector<Tabellenspalte>& spalten) {
+    if (w.text.size() != 1 || !QStringLiteral("gqlI|oOsS").contains(w.text) ||
+        davor != Spaltenart::Einzelpreis)
+        return false;
+    return std::any_of(spalten.begin(), spalten.end(), [&](const Tabellenspalte& s) {
+        return s.art == Spaltenart::Einzelpreis && s.rechts > double(w.x) &&
+               s.links < rechts_von(w);
+    });
+}
+
 Zellen zellen_von(const std::vector<WortBox>& reihe, const std::vector<Tabellenspalte>& spalten) {
     Zellen zellen;
+    std::optional<Spaltenart> davor;
     for (const WortBox& w : reihe) {
         const bool nach_menge = zahl_der_zelle(zellen.von(Spaltenart::Menge)).has_value();
-        QString& zelle = zellen.text[int(spalte_von(w, spalten, nach_menge))];
+        const Spaltenart art = einzelpreis_ohne_kopf(w, spalten) ? Spaltenart::Einzelpreis
+                               : rest_des_preises(w, davor, spalten)
+                                   ? *davor
+                                   : spalte_von(w, spalten, nach_menge);
+        davor = art;
+        QString& zelle = zellen.text[int(art)];
         if (!zelle.isEmpty())
             zelle += QLatin1Char(' ');
         zelle += w.text;
@@ -204,6 +283,39 @@ std::optional<Mengenzelle> menge_am_namensende(QString& name) {
     Mengenzelle menge{zahl_der_zelle(treffer.captured(1)), treffer.captured(2)};
     name.truncate(treffer.capturedStart());
     return menge;
+}
+
+// A unit price recognition read with a digit too few, a glyph otherwise or without its
+// comma ("1,3 g" for 1,39, "249" for 2,49): the one reading of its digits that makes the
+// quantity times it the amount to the cent. None where no reading or more than one does.
+std::optional<double> einzelpreis_nachgerechnet(const QString& zelle, double menge, double betrag) {
+    QString ziffern;
+    qsizetype komma = -1;
+    for (const QChar c : zelle) {
+        if (c.isDigit())
+            ziffern.append(c);
+        else if ((c == u',' || c == u'.') && komma < 0 && !ziffern.isEmpty())
+            komma = ziffern.size();
+    }
+    if (ziffern.size() < 2 || ziffern.size() > 6)
+        return std::nullopt;
+    QStringList lesarten;
+    const qsizetype stellen = komma < 0 ? -1 : ziffern.size() - komma;
+    if (stellen == 1)
+        for (char d = '0'; d <= '9'; ++d)
+            lesarten << ziffern + QLatin1Char(d);
+    else if (stellen < 0 || stellen == 2)
+        lesarten << ziffern;
+    std::optional<double> gefunden;
+    for (const QString& l : std::as_const(lesarten)) {
+        const double preis = l.toDouble() / 100;
+        if (std::abs(menge * preis - betrag) > 0.0051)
+            continue;
+        if (gefunden)
+            return std::nullopt;
+        gefunden = preis;
+    }
+    return gefunden;
 }
 
 bool ist_pfand(const QString& name) {
@@ -307,6 +419,16 @@ std::optional<std::vector<Tabellenspalte>> tabellenkopf(const std::vector<WortBo
     };
     const int zahlen = int(hat(Spaltenart::Menge)) + int(hat(Spaltenart::Einzelpreis)) +
                        int(hat(Spaltenart::Betrag));
+    // Tables end with the amount: a header naming the goods and two figures that ends in a
+    // heading not read ("Cersnt"), right of every column, has the amount there.
+    if (!hat(Spaltenart::Betrag) && hat(Spaltenart::Bezeichnung) && zahlen >= 2 &&
+        !woerter.empty() && woerter.back().art == Kopfwort::Keines &&
+        kopfwort(woerter.back().wort->text).size() >= 4 &&
+        double(woerter.back().wort->x) > spalten.back().rechts) {
+        spalten.push_back(
+            {Spaltenart::Betrag, double(woerter.back().wort->x), rechts_von(*woerter.back().wort)});
+        --unbekannt;
+    }
     // A sentence that happens to name a price is no header: its other words outnumber the
     // headings.
     if (!hat(Spaltenart::Bezeichnung) || zahlen < 2 ||
@@ -372,6 +494,10 @@ std::optional<Tabellenseite> lies_tabelle(const std::vector<std::vector<WortBox>
         p.name = name;
         p.preis = *betrag;
         p.artikelnummer = zellen.von(Spaltenart::Artikelnummer).simplified();
+        // An article number's last one read as a letter set apart ("4013 l").
+        static const QRegularExpression EINS_AM_ENDE(QStringLiteral(R"(^(\d{3,}) ?[lI|]$)"));
+        if (const auto eins = EINS_AM_ENDE.match(p.artikelnummer); eins.hasMatch())
+            p.artikelnummer = eins.captured(1) + QLatin1Char('1');
         Mengenzelle menge = menge_der_zelle(zellen.von(Spaltenart::Menge));
         QString einheitstext = zellen.von(Spaltenart::Einheit).trimmed();
         if (!menge.menge && !einheitstext.isEmpty()) {
@@ -399,9 +525,15 @@ std::optional<Tabellenseite> lies_tabelle(const std::vector<std::vector<WortBox>
         }
         if (menge.menge)
             p.menge = *menge.menge / teiler;
+        std::optional<double> einzel = zahl_der_zelle(zellen.von(Spaltenart::Einzelpreis));
+        if (teiler == 1 && p.menge && *p.menge > 0 &&
+            !zellen.von(Spaltenart::Einzelpreis).isEmpty() &&
+            (!einzel || !betrag_stimmt(*p.menge, *einzel, p.preis)))
+            if (const auto nachgerechnet = einzelpreis_nachgerechnet(
+                    zellen.von(Spaltenart::Einzelpreis), *p.menge, p.preis))
+                einzel = nachgerechnet;
         if (hat(Spaltenart::Betrag))
-            if (const auto einzel = zahl_der_zelle(zellen.von(Spaltenart::Einzelpreis));
-                einzel && *einzel > 0) {
+            if (einzel && *einzel > 0) {
                 // Beside grams or millilitres a wholesaler prints the price per kilogram or
                 // litre, and some the price per gram: the one that makes the amount is it.
                 const bool je_kilo = teiler != 1 && p.menge &&

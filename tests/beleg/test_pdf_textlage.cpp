@@ -528,6 +528,32 @@ void TestPdfTextlage::zeilen_aus_der_textlage_data() {
         << QStringLiteral("Rinderhack 2,5 kg . . . . . . . . . . . . 22,25\n"
                           "Cheddar gerieben 1 kg . . . . . . . . . . . . 11,50\n"
                           "Eier Bodenhaltung 30 Stk . . . . . . . . . . . . 8,70");
+    {
+        // Each cell drawn by itself, the leader in a column of its own, as a layout engine
+        // sets it: ten dots on a row of some twenty letters and digits.
+        const auto punktlinien_spalten = [](const QString& familie) {
+            return qt_pdf([familie](QPainter& m, QPdfWriter&) {
+                QFont f(familie);
+                f.setPixelSize(10);
+                m.setFont(f);
+                double y = 80;
+                for (const Posten& p : POSTEN) {
+                    m.drawText(QPointF(56, y), p.name);
+                    m.drawText(QPointF(260, y), p.menge);
+                    m.drawText(QPointF(340, y), QStringLiteral(". . . . . . . . . ."));
+                    rechts(m, 540, y, p.preis);
+                    y += 20;
+                }
+            });
+        };
+        const QString zeilen = QStringLiteral("Rinderhack 2,5 kg . . . . . . . . . . 22,25\n"
+                                              "Cheddar gerieben 1 kg . . . . . . . . . . 11,50\n"
+                                              "Eier Bodenhaltung 30 Stk . . . . . . . . . . 8,70");
+        QTest::addRow("dotted leader in a column, proportional type")
+            << punktlinien_spalten(QStringLiteral("DejaVu Serif")) << zeilen;
+        QTest::addRow("dotted leader in a column, monospaced type")
+            << punktlinien_spalten(QStringLiteral("DejaVu Sans Mono")) << zeilen;
+    }
     QTest::addRow("ruled table with white headings on a dark bar")
         << qt_pdf([](QPainter& m, QPdfWriter&) {
                m.fillRect(QRectF(50, 60, 495, 16), Qt::black);

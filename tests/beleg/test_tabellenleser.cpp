@@ -117,6 +117,20 @@ void TestTabellenleser::kopfzeilen_data() {
         << u"Artikel Beschreibung Menge ME EP Betrag"_qs << u"Nr Ware Menge Einheit EP Betrag"_qs;
     QTest::newRow("Artikel alone is the goods") << u"Art.Nr. Artikel Liefermenge Einheit à Wert"_qs
                                                 << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    // Recognition reads the "à" over the unit prices as it reads the one in the rows.
+    QTest::newRow("the à read as a") << u"Art.-Nr. Bezeichnung Menge Einheit a Gesamt"_qs
+                                     << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    QTest::newRow("the à read as ä") << u"Artikel Menge ä Betrag"_qs << u"Ware Menge EP Betrag"_qs;
+    QTest::newRow("the à read as @") << u"Ware Menge @ Summe"_qs << u"Ware Menge EP Betrag"_qs;
+    QTest::newRow("the à read as &") << u"Produkt Anzahl & Wert"_qs << u"Ware Menge EP Betrag"_qs;
+    QTest::newRow("a long heading with a letter read otherwise, one too many or missing")
+        << u"Art.-Nr. Bereichnung Nenge Einheit Einzelpre1s Betraq"_qs
+        << u"Nr Ware Menge Einheit EP Betrag"_qs;
+    QTest::newRow("a heading of four letters with a letter read otherwise is none")
+        << u"Artikel Menge Wirt"_qs << QString();
+    QTest::newRow("the last heading not read, right of the others, is the amount")
+        << u"Art.-Nr. Bezeichnung Menge Einheit Einzelpreis Cersnt"_qs
+        << u"Nr Ware Menge Einheit EP Betrag"_qs;
     QTest::newRow("short wording, no unit column")
         << u"Artikel Menge Betrag"_qs << u"Ware Menge Betrag"_qs;
     QTest::newRow("currency and net words join their heading")
@@ -220,6 +234,53 @@ void TestTabellenleser::zeilen_data() {
         << Seite{reihe({{10, u"Artikel"}, {250, u"Menge"}, {540, u"> Betrag"}}, 100),
                  reihe({{10, u"Basilikum frisch"}, {250, u"3 Bund"}, {540, u"> 3,60"}}, 120)}
         << QStringList{u"Basilikum frisch||Bund|3|1.2|3.6|"_qs};
+    QTest::newRow("unit prices under a heading not read stay unit prices")
+        << Seite{reihe({{10, u"Art.-Nr."},
+                        {80, u"Bezeichnung"},
+                        {300, u"> Menge"},
+                        {310, u"Einheit"},
+                        {540, u"> Gesamt"}},
+                       100),
+                 grosshandelszeile(u"40100", u"Rinderhack", u"2,5", u"kg", u"8,90", u"22,25", 120)}
+        << QStringList{u"Rinderhack|40100|kg|2.5|8.9|22.25|"_qs};
+    // Recognition's misreadings of a unit price, put right by the row's figures where one
+    // reading alone makes the amount.
+    QTest::newRow("unit price with a glyph for its last digit")
+        << Seite{grosshandelskopf(100), reihe({{10, u"40210"},
+                                               {80, u"Zwiebeln rot"},
+                                               {300, u"> 14"},
+                                               {310, u"kg"},
+                                               {450, u"> 1,3 g"},
+                                               {540, u"> 19,46"}},
+                                              120)}
+        << QStringList{u"Zwiebeln rot|40210|kg|14|1.39|19.46|"_qs};
+    {
+        std::vector<WortBox> zeile =
+            grosshandelszeile(u"40210", u"Zwiebeln rot", u"14", u"kg", u"1,39", u"19,46", 120);
+        for (WortBox& w : zeile)
+            if (w.text == u"1,39")
+                w.text = u"1,3g"_qs;
+        QTest::newRow("unit price with a glyph for its last digit, in one word")
+            << Seite{grosshandelskopf(100), zeile}
+            << QStringList{u"Zwiebeln rot|40210|kg|14|1.39|19.46|"_qs};
+    }
+    QTest::newRow("an article number's last one read as a letter")
+        << Seite{grosshandelskopf(100), grosshandelszeile(u"4013 l", u"Cheddar gerieben", u"9,5",
+                                                          u"kg", u"11,50", u"109,25", 120)}
+        << QStringList{u"Cheddar gerieben|40131|kg|9.5|11.5|109.25|"_qs};
+    QTest::newRow("unit price without its comma")
+        << Seite{grosshandelskopf(100),
+                 grosshandelszeile(u"40174", u"Tomaten rispe", u"10", u"kg", u"249", u"24,90", 120)}
+        << QStringList{u"Tomaten rispe|40174|kg|10|2.49|24.9|"_qs};
+    QTest::newRow("unit price a digit short that two readings fit: printed, flagged")
+        << Seite{grosshandelskopf(100), reihe({{10, u"40359"},
+                                               {80, u"Butter"},
+                                               {300, u"> 1"},
+                                               {310, u"kg"},
+                                               {450, u"> 7,8"},
+                                               {540, u"> 7,84"}},
+                                              120)}
+        << QStringList{u"Butter|40359|kg|1|7.84|7.84|"_qs};
     QTest::newRow("a run-on line joins its row, the next row stands apart")
         << Seite{grosshandelskopf(100),
                  grosshandelszeile(u"40100", u"Rinderhack", u"2,5", u"kg", u"8,90", u"22,25", 120),

@@ -480,8 +480,11 @@ void TestBelegePage::aufbau() {
     QStringList koepfe;
     for (int c = 0; c < 6; ++c)
         koepfe << page->zeilen->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(koepfe, (QStringList{"Übernehmen", "Erkannte Position", "€ / Einheit", "→ Zutat",
-                                  "Hinweis", "Menge"}));
+    QCOMPARE(koepfe,
+             (QStringList{"Übernehmen", "Position", "€ / Einheit", "→ Zutat", "Hinweis", "Menge"}));
+    // Short enough not to be cut with the packs and article numbers shown; whole on hover.
+    QCOMPARE(page->zeilen->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Erkannte Position"));
     QVERIFY(page->tabelle->verticalHeader()->isHidden());
     QCOMPARE(page->tabelle->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
     QCOMPARE(page->tabelle->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);

@@ -93,10 +93,24 @@ bool auf_einer_zeile(const QRectF& a, const QRectF& b) {
 class Wortgrenzen {
 public:
     explicit Wortgrenzen(const std::vector<const Wort*>& zeile) {
+        // Marks on the baseline (a leader's dots, commas, full stops) tell nothing of the
+        // type's size or width, nor does the step between two of them, a leader being spaced
+        // as its producer likes. Counted, the ten dots of a leader make a row's type smaller
+        // and narrower than it is: the comma of "4,5" no longer a narrow glyph, monospaced
+        // type not told, and the bearings inside its words taken for spaces.
+        double hoechste = 0;
+        for (const Wort* w : zeile)
+            for (const QRectF& g : w->glyphen)
+                hoechste = std::max(hoechste, g.height());
+        const auto am_fuss = [&](const Wort* w, const QRectF& g) {
+            return w->einzeln && g.height() < 0.3 * hoechste;
+        };
         std::vector<double> groessen;
         std::vector<double> breiten;
         for (const Wort* w : zeile)
             for (const QRectF& g : w->glyphen) {
+                if (am_fuss(w, g))
+                    continue;
                 // A glyph's ink is about two thirds of the font size high, a word's box with
                 // ascenders and descenders nearly all of it.
                 groessen.push_back(g.height() / (w->einzeln ? 0.68 : 0.9));
@@ -112,12 +126,16 @@ public:
         };
         std::vector<Paar> paare;
         const QRectF* vorher = nullptr;
+        bool vorher_am_fuss = false;
         for (const Wort* w : zeile)
             for (const QRectF& g : w->glyphen) {
-                if (vorher && w->einzeln && g.left() - vorher->right() < 0.6 * em)
+                const bool unten = am_fuss(w, g);
+                if (vorher && w->einzeln && g.left() - vorher->right() < 0.6 * em &&
+                    !(unten && vorher_am_fuss))
                     paare.push_back({g.center().x() - vorher->center().x(),
                                      std::min(g.width(), vorher->width()) < schmal});
                 vorher = w->einzeln ? &g : nullptr;
+                vorher_am_fuss = unten;
             }
         std::vector<double> breite_paare;
         for (const Paar& p : paare)

@@ -228,13 +228,18 @@ Qt::ItemFlags BelegzeilenModell::flags(const QModelIndex& index) const {
 }
 
 QVariant BelegzeilenModell::headerData(int abschnitt, Qt::Orientation richtung, int rolle) const {
+    // The style sheet's header does not elide: with the packs and the article numbers shown,
+    // at 1040 px "Erkannte Position" lost letters at both ends. The short word fits; the
+    // whole one is its tooltip.
+    if (richtung == Qt::Horizontal && rolle == Qt::ToolTipRole && abschnitt == Position)
+        return QStringLiteral("Erkannte Position");
     if (richtung != Qt::Horizontal || rolle != Qt::DisplayRole)
         return QAbstractTableModel::headerData(abschnitt, richtung, rolle);
     switch (abschnitt) {
     case Uebernehmen:
         return QStringLiteral("Übernehmen");
     case Position:
-        return QStringLiteral("Erkannte Position");
+        return QStringLiteral("Position");
     case Preis:
         return QStringLiteral("€ / Einheit");
     case Zutat:
