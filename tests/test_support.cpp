@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLocale>
+#include <QProcess>
 #include <QTimer>
 
 namespace zelvo::test {
@@ -42,6 +43,24 @@ bool ohne_testserver() {
     return testmotor() == Datenbankart::Server && testserver_url().isEmpty();
 }
 
+Programmlauf laufe_programm(const QString& programm, const QString& home,
+                            const QStringList& argumente) {
+    QProcess zelvo;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("HOME"), home);
+    umgebung.remove(QStringLiteral("DISPLAY"));
+    umgebung.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    zelvo.setProcessEnvironment(umgebung);
+    zelvo.start(programm, argumente);
+    Programmlauf lauf;
+    if (!zelvo.waitForFinished(120000) || zelvo.exitStatus() != QProcess::NormalExit)
+        return lauf;
+    lauf.status = zelvo.exitCode();
+    lauf.ausgabe = zelvo.readAllStandardOutput();
+    lauf.fehler = zelvo.readAllStandardError();
+    return lauf;
+}
+
 Verbindung serververbindung(const QString& url, bool mit_schema, bool mit_beispiel) {
     Verbindung con(postgresql_motor(url.toStdString()));
     if (mit_schema)
@@ -54,9 +73,9 @@ Verbindung serververbindung(const QString& url, bool mit_schema, bool mit_beispi
 Testkueche::Testkueche(bool mit_beispiel, Datenbankart art)
     : datei(art == Datenbankart::Datei ? std::make_unique<TestDatenbank>(mit_beispiel) : nullptr)
     , server(art == Datenbankart::Server ? std::make_unique<Testserverdatenbank>() : nullptr)
-    , auf_dem_server(server ? std::make_unique<Verbindung>(
-                                  serververbindung(server->url(), true, mit_beispiel))
-                            : nullptr)
+    , auf_dem_server(
+          server ? std::make_unique<Verbindung>(serververbindung(server->url(), true, mit_beispiel))
+                 : nullptr)
     , con(datei ? datei->con : *auf_dem_server) {}
 
 Testkueche::~Testkueche() = default;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "verbindung.h"
+#include <QByteArray>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -56,10 +58,21 @@ public:
     Verbindung& con;
 };
 
+// What a run of the built program gave: its exit status (-1 where it did not end by itself
+// within two minutes) and what it wrote.
+struct Programmlauf {
+    int status = -1;
+    QByteArray ausgabe;
+    QByteArray fehler;
+};
+
+// Runs the built program `programm` with a HOME of its own and no display.
+Programmlauf laufe_programm(const QString& programm, const QString& home,
+                            const QStringList& argumente);
+
 // A connection to a database on a server by its address, with the schema in place and, if
 // asked, the sample kitchen.
-Verbindung serververbindung(const QString& url, bool mit_schema = true,
-                            bool mit_beispiel = false);
+Verbindung serververbindung(const QString& url, bool mit_schema = true, bool mit_beispiel = false);
 
 // The file behind a connection to one, for tests that look at it (or write to it) past the
 // stores.

@@ -3,7 +3,7 @@
 
 #include "anweisung.h"
 #include "db.h"
-#include "serverziel.h"
+#include "test_support.h"
 #include "testserver.h"
 #include "transaktion.h"
 #include "uebernahme.h"
@@ -18,16 +18,6 @@
 using namespace zelvo;
 
 namespace {
-
-Verbindung verbinde(const QString& url) {
-    const std::optional<Serverziel> ziel =
-        lies_serveradresse(url + QStringLiteral("?sslmode=disable"));
-    if (!ziel)
-        throw std::runtime_error("Keine Serveradresse: " + url.toStdString());
-    Verbindung con = verbinde_server(*ziel);
-    ensure_schema(con);
-    return con;
-}
 
 // `anzahl` ingredients "Zutat 1" … at 1,00 € each.
 QList<qint64> lege_zutaten_an(Verbindung& con, int anzahl) {
@@ -89,8 +79,8 @@ private slots:
     // loses, and is run again on the world after the other's commit.
     void uebernahme_gegen_offene_fremde_aenderung() {
         test::Testserverdatenbank datenbank;
-        Verbindung a = verbinde(datenbank.url());
-        Verbindung b = verbinde(datenbank.url());
+        Verbindung a = test::serververbindung(datenbank.url());
+        Verbindung b = test::serververbindung(datenbank.url());
         const QList<qint64> ids = lege_zutaten_an(a, 5);
 
         auto fremd = std::make_unique<Schreibtransaktion>(b, Transaktionsart::Serialisierbar);
@@ -127,7 +117,7 @@ private slots:
     // each take-over is whole or, where it lost too often, refused as a conflict.
     void zwei_plaetze_zugleich() {
         test::Testserverdatenbank datenbank;
-        Verbindung einrichten = verbinde(datenbank.url());
+        Verbindung einrichten = test::serververbindung(datenbank.url());
         const QList<qint64> ids = lege_zutaten_an(einrichten, 20);
         std::atomic<int> erfolgreich = 0;
         std::atomic<int> abgewiesen = 0;
@@ -137,7 +127,7 @@ private slots:
             for (int i = 0; i < 15; ++i)
                 belege << QStringLiteral("p%1-%2.pdf").arg(platz).arg(i);
         const auto arbeite = [&](int platz) {
-            Verbindung con = verbinde(datenbank.url());
+            Verbindung con = test::serververbindung(datenbank.url());
             for (int i = 0; i < 15; ++i) {
                 // Each invoice takes over a different half of the ingredients, in an order of
                 // its own, so that the two places' rows overlap; its price is one no other
@@ -171,8 +161,8 @@ private slots:
     // then changes nothing.
     void rueckgaengig_nach_fremder_aenderung() {
         test::Testserverdatenbank datenbank;
-        Verbindung a = verbinde(datenbank.url());
-        Verbindung b = verbinde(datenbank.url());
+        Verbindung a = test::serververbindung(datenbank.url());
+        Verbindung b = test::serververbindung(datenbank.url());
         const QList<qint64> ids = lege_zutaten_an(a, 3);
         const Uebernahmebilanz bilanz =
             uebernimm_preise(a, rechnung(ids, 2.0), beleg(QStringLiteral("a.pdf")));
@@ -190,7 +180,7 @@ private slots:
         test::EigenerTestserver server;
         QList<qint64> ids;
         {
-            Verbindung con = verbinde(server.url());
+            Verbindung con = test::serververbindung(server.url());
             ids = lege_zutaten_an(con, 60);
             // Holds the take-over in the middle of its rows, long enough to be killed there.
             fuehre_aus(con, "CREATE FUNCTION halte_an() RETURNS trigger AS $$ BEGIN "
@@ -199,7 +189,7 @@ private slots:
             fuehre_aus(con, "CREATE TRIGGER halte_an BEFORE INSERT ON preis_historie "
                             "FOR EACH ROW EXECUTE FUNCTION halte_an()");
         }
-        Verbindung con = verbinde(server.url());
+        Verbindung con = test::serververbindung(server.url());
         QList<Uebernahmezeile> zeilen = rechnung(ids, 4.0);
         zeilen[30].preis = 99.5;
         std::thread toeter([&] {
@@ -216,7 +206,7 @@ private slots:
         toeter.join();
         QVERIFY(gescheitert);
         server.starten();
-        Verbindung danach = verbinde(server.url());
+        Verbindung danach = test::serververbindung(server.url());
         QCOMPARE(zahl(danach, "SELECT COUNT(*) FROM zutat WHERE preis_pro_einheit <> 1"), 0);
         QCOMPARE(zahl(danach, "SELECT COUNT(*) FROM preis_historie WHERE beleg = 'halb.pdf'"), 0);
         QCOMPARE(zahl(danach, "SELECT COUNT(*) FROM zuordnung"), 0);

@@ -3,7 +3,6 @@
 #include "anweisung.h"
 #include "db.h"
 #include "gerichte_store.h"
-#include "serverziel.h"
 #include "test_support.h"
 #include "testserver.h"
 #include "transaktion.h"
@@ -16,12 +15,6 @@
 using namespace zelvo;
 
 namespace {
-
-Verbindung verbinde(const QString& url) {
-    Verbindung con = verbinde_server(*lies_serveradresse(url + QStringLiteral("?sslmode=disable")));
-    ensure_schema(con);
-    return con;
-}
 
 // Every table the file has, by SQLite's own list, so that a table the move forgot shows.
 QStringList tabellen_der_datei(Verbindung& datei) {
@@ -81,7 +74,7 @@ private slots:
                               QStringLiteral("Bäckerei Wolf"), QDate(2026, 12, 1)});
         QCOMPARE(bilanz.aktualisiert, 1);
         test::Testserverdatenbank datenbank;
-        Verbindung server = verbinde(datenbank.url());
+        Verbindung server = test::serververbindung(datenbank.url());
 
         const Umzugsbilanz umzug = ziehe_um(datei.con, server);
 
@@ -102,7 +95,7 @@ private slots:
     void nicht_leer_abgewiesen() {
         test::TestDatenbank datei;
         test::Testserverdatenbank datenbank;
-        Verbindung server = verbinde(datenbank.url());
+        Verbindung server = test::serververbindung(datenbank.url());
         ZutatenStore(server).anlegen(QStringLiteral("Schon da"), "kg", 1.0);
         try {
             ziehe_um(datei.con, server);
@@ -131,7 +124,7 @@ private slots:
             tx.commit();
         }
         test::Testserverdatenbank datenbank;
-        Verbindung server = verbinde(datenbank.url());
+        Verbindung server = test::serververbindung(datenbank.url());
         const Umzugsbilanz umzug = ziehe_um(datei.con, server);
         QCOMPARE(umzug.zeilen(), 5000 + 5000 + 500 + 5000);
         for (const QString& tabelle : {QStringLiteral("zutat"), QStringLiteral("preis_historie"),

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableView>
@@ -31,28 +30,11 @@ namespace {
 
 constexpr int ZUTATEN_SEITE = 1;
 
-struct Lauf {
-    int status = -1;
-    QByteArray ausgabe;
-    QByteArray fehler;
-};
+using Lauf = test::Programmlauf;
 
 // The built program, with a HOME of its own and no display.
 Lauf laufe(const QString& home, const QStringList& argumente) {
-    QProcess zelvo;
-    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-    umgebung.insert(QStringLiteral("HOME"), home);
-    umgebung.remove(QStringLiteral("DISPLAY"));
-    umgebung.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    zelvo.setProcessEnvironment(umgebung);
-    zelvo.start(QStringLiteral(ZELVO_PROGRAMM), argumente);
-    Lauf lauf;
-    if (!zelvo.waitForFinished(120000) || zelvo.exitStatus() != QProcess::NormalExit)
-        return lauf;
-    lauf.status = zelvo.exitCode();
-    lauf.ausgabe = zelvo.readAllStandardOutput();
-    lauf.fehler = zelvo.readAllStandardError();
-    return lauf;
+    return test::laufe_programm(QStringLiteral(ZELVO_PROGRAMM), home, argumente);
 }
 
 } // namespace

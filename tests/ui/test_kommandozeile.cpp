@@ -1,20 +1,17 @@
 // The kitchen's tables on the command line: the built program run as its own process with a
 // HOME of the test's own and no display.
 
+#include "test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Lauf {
-    int status = -1;
-    QByteArray ausgabe;
-    QByteArray fehler;
-};
+using Lauf = zelvo::test::Programmlauf;
 
 } // namespace
 
@@ -24,20 +21,7 @@ class TestKommandozeile : public QObject {
     std::unique_ptr<QTemporaryDir> home;
 
     Lauf laufe(const QStringList& argumente) const {
-        QProcess zelvo;
-        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
-        umgebung.insert(QStringLiteral("HOME"), home->path());
-        umgebung.remove(QStringLiteral("DISPLAY"));
-        umgebung.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        zelvo.setProcessEnvironment(umgebung);
-        zelvo.start(QStringLiteral(ZELVO_PROGRAMM), argumente);
-        Lauf lauf;
-        if (!zelvo.waitForFinished(120000) || zelvo.exitStatus() != QProcess::NormalExit)
-            return lauf;
-        lauf.status = zelvo.exitCode();
-        lauf.ausgabe = zelvo.readAllStandardOutput();
-        lauf.fehler = zelvo.readAllStandardError();
-        return lauf;
+        return zelvo::test::laufe_programm(QStringLiteral(ZELVO_PROGRAMM), home->path(), argumente);
     }
 
     QString datei(const QString& name, const QByteArray& inhalt) const {
@@ -78,13 +62,13 @@ void TestKommandozeile::kalkulation_einer_neuen_kueche() {
 }
 
 void TestKommandozeile::import_und_danach_die_kalkulation() {
-    const QString zutaten = datei(QStringLiteral("meine zutaten.csv"),
-                                  "\xEF\xBB\xBFName;Einheit;Preis;Allergene\r\n"
-                                  "Eier;kg;4,20;C\r\nMilch;l;1,10;G\r\n");
-    const QString rezepte = datei(QStringLiteral("rezepte.csv"),
-                                  "Rezept;Art;Verkaufspreis;Zutat;Menge;Einheit\n"
-                                  "Omelett;Gericht;8,90;Eier;150;g\n"
-                                  "Omelett;;;Milch;50;ml\n");
+    const QString zutaten =
+        datei(QStringLiteral("meine zutaten.csv"), "\xEF\xBB\xBFName;Einheit;Preis;Allergene\r\n"
+                                                   "Eier;kg;4,20;C\r\nMilch;l;1,10;G\r\n");
+    const QString rezepte =
+        datei(QStringLiteral("rezepte.csv"), "Rezept;Art;Verkaufspreis;Zutat;Menge;Einheit\n"
+                                             "Omelett;Gericht;8,90;Eier;150;g\n"
+                                             "Omelett;;;Milch;50;ml\n");
     const Lauf import = laufe({QStringLiteral("--importiere"), zutaten, rezepte});
     QCOMPARE(import.status, 0);
     QCOMPARE(import.fehler, QByteArray());
@@ -107,7 +91,8 @@ void TestKommandozeile::abgelehnter_import_aendert_nichts_data() {
     QTest::addRow("bad row") << QByteArray("Name;Einheit;Preis\nMehl;kg;1\nZucker;kg;billig\n")
                              << QByteArray("zutaten.csv, Zeile 3, Preis: „billig“ ist keine Zahl.\n"
                                            "Nichts wurde importiert.\n");
-    QTest::addRow("missing file") << QByteArray() << QByteArray("zutaten.csv lässt sich nicht lesen");
+    QTest::addRow("missing file") << QByteArray()
+                                  << QByteArray("zutaten.csv lässt sich nicht lesen");
 }
 
 void TestKommandozeile::abgelehnter_import_aendert_nichts() {
@@ -149,10 +134,10 @@ void TestKommandozeile::hilfe_nennt_jeden_befehl() {
     const Lauf lauf = laufe({QStringLiteral("--help")});
     QCOMPARE(lauf.status, 0);
     QCOMPARE(lauf.fehler, QByteArray());
-    for (const char* befehl : {"--datenbank ADRESSE", "--kalkulation", "--importiere DATEI…",
-                               "--nach-postgresql ADRESSE", "--lies-beleg DATEI", "--zeitlimit",
-                               "--selftest", "postgresql://benutzer@server:5432/datenbank",
-                               "~/.pgpass, PGPASSWORD"})
+    for (const char* befehl :
+         {"--datenbank ADRESSE", "--kalkulation", "--importiere DATEI…",
+          "--nach-postgresql ADRESSE", "--lies-beleg DATEI", "--zeitlimit", "--selftest",
+          "postgresql://benutzer@server:5432/datenbank", "~/.pgpass, PGPASSWORD"})
         QVERIFY2(lauf.ausgabe.contains(befehl), befehl);
     // Nothing opened, nothing made.
     QVERIFY(!QFileInfo::exists(datenbank()));
@@ -165,8 +150,8 @@ static const QString UNERREICHBAR =
 void TestKommandozeile::server_ausser_reichweite_data() {
     QTest::addColumn<QStringList>("argumente");
     QTest::addColumn<bool>("gespeichert"); // the server is the saved choice, not an argument
-    QTest::addRow("table of dishes") << QStringList{"--kalkulation", "--datenbank", UNERREICHBAR}
-                                     << false;
+    QTest::addRow("table of dishes")
+        << QStringList{"--kalkulation", "--datenbank", UNERREICHBAR} << false;
     QTest::addRow("import") << QStringList{"--importiere", "x.csv", "--datenbank", UNERREICHBAR}
                             << false;
     QTest::addRow("table of dishes, saved server") << QStringList{"--kalkulation"} << true;
@@ -199,9 +184,8 @@ void TestKommandozeile::nach_postgresql_abgelehnt_data() {
         << QByteArray("Der Datenbankserver koch@127.0.0.1:1/kueche ist nicht erreichbar.");
     QTest::addRow("no address") << QStringList{"--nach-postgresql"} << true
                                 << QByteArray("--nach-postgresql braucht die Adresse des Servers");
-    QTest::addRow("not an address")
-        << QStringList{"--nach-postgresql", "kueche.sqlite3"} << true
-        << QByteArray("„kueche.sqlite3“ ist keine Serveradresse.");
+    QTest::addRow("not an address") << QStringList{"--nach-postgresql", "kueche.sqlite3"} << true
+                                    << QByteArray("„kueche.sqlite3“ ist keine Serveradresse.");
     QTest::addRow("no local file") << QStringList{"--nach-postgresql", UNERREICHBAR} << false
                                    << QByteArray("Es gibt keine lokale Datei ");
 }
