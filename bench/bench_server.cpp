@@ -115,19 +115,23 @@ QList<zelvo::Uebernahmezeile> rechnung(int durchgang) {
     return zeilen;
 }
 
+const zelvo::Preisherkunft& herkunft() {
+    static const zelvo::Preisherkunft beleg{zelvo::Preisquelle::Beleg, QStringLiteral("r.pdf"),
+                                            QStringLiteral("Großmarkt"), QDate(2026, 12, 21)};
+    return beleg;
+}
+
 void BM_uebernahme_200(benchmark::State& state) {
     const auto art = static_cast<Art>(state.range(0));
     state.SetLabel(name_der(art));
     Kueche kueche(art, 5000);
     zelvo::Verbindung& con = *kueche.con;
-    const zelvo::Preisherkunft herkunft{zelvo::Preisquelle::Beleg, QStringLiteral("r.pdf"),
-                                        QStringLiteral("Großmarkt"), QDate(2026, 12, 21)};
     int durchgang = 0;
     std::int64_t rundreisen = 0;
     for (auto _ : state) {
         const std::int64_t vorher = con.motor().rundreisen();
         const zelvo::Uebernahmebilanz bilanz =
-            zelvo::uebernimm_preise(con, rechnung(++durchgang), herkunft);
+            zelvo::uebernimm_preise(con, rechnung(++durchgang), herkunft());
         rundreisen = con.motor().rundreisen() - vorher;
         benchmark::DoNotOptimize(bilanz.aktualisiert);
     }
@@ -141,14 +145,12 @@ void BM_rueckgaengig_200(benchmark::State& state) {
     state.SetLabel(name_der(art));
     Kueche kueche(art, 5000);
     zelvo::Verbindung& con = *kueche.con;
-    const zelvo::Preisherkunft herkunft{zelvo::Preisquelle::Beleg, QStringLiteral("r.pdf"),
-                                        QStringLiteral("Großmarkt"), QDate(2026, 12, 21)};
     int durchgang = 0;
     std::int64_t rundreisen = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const zelvo::Uebernahmebilanz bilanz =
-            zelvo::uebernimm_preise(con, rechnung(++durchgang), herkunft);
+            zelvo::uebernimm_preise(con, rechnung(++durchgang), herkunft());
         state.ResumeTiming();
         const std::int64_t vorher = con.motor().rundreisen();
         benchmark::DoNotOptimize(zelvo::mache_rueckgaengig(con, bilanz).zurueckgesetzt);
